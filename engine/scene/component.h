@@ -1,0 +1,74 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/scene/message.h"
+#include "engine/scene/object.h"
+#include "engine/scene/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Runtime;
+class Collider;
+struct Collision;
+class Gizmos;
+
+// Base of every behaviour. The runtime calls the hooks in the frame order of
+// docs/ARCHITECTURE.md; all of them are empty here.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& GetGameObject() const { return *gameObject_; }
+  Transform& GetTransform() const;
+  Runtime& GetRuntime() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, created, not destroyed, and its object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+
+  // Hooks.
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnAfterFrame() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnCollisionStay(const Collision& /*collision*/) {}
+  virtual void OnEditorDraw(Gizmos& /*gizmos*/) {}
+  virtual void OnEditorDrawSelected(Gizmos& /*gizmos*/) {}
+  virtual void OnDestroy() {}
+
+  // A message sent by name; return true when this component has a handler of that name.
+  virtual bool OnMessage(std::string_view /*name*/, MessageArg /*arg*/) { return false; }
+
+  // Timed routines, owned by this component.
+  void StartRoutine(std::string name, Routine routine);
+  void StopRoutine(std::string_view name);
+  void StopAllRoutines();
+  int RunningRoutines(std::string_view name) const;
+
+  // Runtime bookkeeping.
+  bool Created() const { return created_; }
+  bool HadFirstFrame() const { return hadFirstFrame_; }
+  bool Destroyed() const { return destroyed_; }
+
+ private:
+  friend class GameObject;
+  friend class Runtime;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool hadFirstFrame_ = false;
+  bool destroyed_ = false;
+  bool enableSent_ = false;  // OnEnable delivered without a matching OnDisable
+};
+
+}  // namespace engine

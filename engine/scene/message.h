@@ -1,0 +1,24 @@
+#pragma once
+#include <typeinfo>
+
+namespace engine {
+
+// The argument of a message sent by name; typed, so a handler only accepts what it expects.
+class MessageArg {
+ public:
+  MessageArg() = default;
+  template <class T>
+  MessageArg(T& value) : ptr_(&value), type_(&typeid(T)) {}
+
+  template <class T>
+  T* As() const {
+    return type_ && *type_ == typeid(T) ? static_cast<T*>(const_cast<void*>(ptr_)) : nullptr;
+  }
+  bool Empty() const { return ptr_ == nullptr; }
+
+ private:
+  const void* ptr_ = nullptr;
+  const std::type_info* type_ = nullptr;
+};
+
+}  // namespace engine

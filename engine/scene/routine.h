@@ -1,0 +1,90 @@
+#pragma once
+// Timed routines: C++20 coroutines owned by a component, resumed by the runtime
+// after the per-frame hooks. Waits count game time, so time scale 0 freezes them.
+#include <coroutine>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Component;
+
+// Awaitables.
+struct WaitSeconds {
+  float seconds;
+};
+struct WaitFrame {};
+
+class Routine {
+ public:
+  struct promise_type {
+    double wakeTime = 0.0;
+    bool waitsFrame = false;
+
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+    std::suspend_always await_transform(WaitSeconds wait);
+    std::suspend_always await_transform(WaitFrame) {
+      waitsFrame = true;
+      return {};
+    }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = {}; }
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = o.handle_;
+      o.handle_ = {};
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
+  Handle Release() {
+    Handle h = handle_;
+    handle_ = {};
+    return h;
+  }
+
+ private:
+  Handle handle_;
+};
+
+// Runs the routines of every component; one per runtime.
+class RoutineScheduler {
+ public:
+  ~RoutineScheduler();
+  // Takes the routine over and runs its first step at once.
+  void Start(Component& owner, std::string name, Routine routine);
+  void Stop(const Component& owner, std::string_view name);
+  void StopAll(const Component& owner);
+  // Frame step: resumes every routine whose wait is over.
+  void ResumeDue(double now);
+  int Running(const Component& owner, std::string_view name) const;
+  size_t Count() const;
+
+ private:
+  struct Entry {
+    Component* owner;
+    std::string name;
+    Routine::Handle handle;
+    bool stopped = false;
+    bool running = false;
+  };
+  void Finish(Entry& e);
+  void Compact();
+  std::vector<Entry> entries_;
+  bool resuming_ = false;
+};
+
+}  // namespace engine
