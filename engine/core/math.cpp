@@ -73,16 +73,26 @@ Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
 }
 
 Vec3 Quat::EulerAngles() const {
-  // Inverse of Euler(): q = qy * qx * qz.
-  float sinX = 2.0f * (w * x - y * z);
-  float ex;
-  if (std::fabs(sinX) >= 1.0f) ex = std::copysign(kPi / 2.0f, sinX);
-  else ex = std::asin(sinX);
-  float ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
-  float ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
+  // Inverse of Euler(): q = qy * qx * qz, read off the rotation matrix.
+  float sinX = 2.0f * (w * x - y * z);                // -m12
+  float m10 = 2.0f * (x * y + w * z), m11 = 1.0f - 2.0f * (x * x + z * z);
+  float cosX = std::sqrt(m10 * m10 + m11 * m11);      // |cos(pitch)|
+  // atan2 keeps pitch accurate near +-90 where asin loses most of its digits.
+  float ex = std::atan2(sinX, cosX);
+  float ey, ez;
+  if (cosX < 3e-4f) {
+    // Looking straight up or down: yaw and roll turn about the same axis, so put it all in yaw.
+    float m00 = 1.0f - 2.0f * (y * y + z * z), m01 = 2.0f * (x * y - w * z);
+    ey = std::atan2(sinX > 0.0f ? m01 : -m01, m00);
+    ez = 0.0f;
+  } else {
+    ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
+    ez = std::atan2(m10, m11);
+  }
   auto wrap = [](float deg) {
     deg = std::fmod(deg, 360.0f);
-    return deg < 0.0f ? deg + 360.0f : deg;
+    if (deg < 0.0f) deg += 360.0f;
+    return deg >= 360.0f ? 0.0f : deg;  // -tiny + 360 rounds to 360
   };
   return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), wrap(ez * kRad2Deg)};
 }

@@ -69,6 +69,7 @@ class Component : public Object {
   bool hadFirstFrame_ = false;
   bool destroyed_ = false;
   bool enableSent_ = false;  // OnEnable delivered without a matching OnDisable
+  size_t slot_ = 0;          // index in the runtime's component list
 };
 
 }  // namespace engine

@@ -21,6 +21,7 @@ class Routine {
   struct promise_type {
     double wakeTime = 0.0;
     bool waitsFrame = false;
+    long waitFrame = 0;  // frame in which a frame wait began
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -28,10 +29,7 @@ class Routine {
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
     std::suspend_always await_transform(WaitSeconds wait);
-    std::suspend_always await_transform(WaitFrame) {
-      waitsFrame = true;
-      return {};
-    }
+    std::suspend_always await_transform(WaitFrame);
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -63,13 +61,14 @@ class Routine {
 // Runs the routines of every component; one per runtime.
 class RoutineScheduler {
  public:
-  ~RoutineScheduler();
+  ~RoutineScheduler() { Clear(); }
+  void Clear();
   // Takes the routine over and runs its first step at once.
   void Start(Component& owner, std::string name, Routine routine);
   void Stop(const Component& owner, std::string_view name);
   void StopAll(const Component& owner);
   // Frame step: resumes every routine whose wait is over.
-  void ResumeDue(double now);
+  void ResumeDue(double now, long frame);
   int Running(const Component& owner, std::string_view name) const;
   size_t Count() const;
 
@@ -84,7 +83,7 @@ class RoutineScheduler {
   void Finish(Entry& e);
   void Compact();
   std::vector<Entry> entries_;
-  bool resuming_ = false;
+  int busy_ = 0;  // inside Start or ResumeDue: entries must not move
 };
 
 }  // namespace engine

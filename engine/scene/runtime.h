@@ -12,10 +12,9 @@
 #include "engine/scene/resources.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/scene.h"
+#include "engine/store/store.h"
 
 namespace engine {
-
-class Store;
 
 // Engine-wide state that lives as long as the runtime (input, physics world,
 // quality settings, ...). Created on first use through Runtime::Service<T>().
@@ -45,6 +44,8 @@ class Runtime {
   void Frame(float realDeltaSeconds);
 
   Time& GetTime() { return time_; }
+  // Game time of the running hook at full precision (the physics clock inside physics steps).
+  double GameTimeExact() const { return time_.inPhysicsStep ? fixedTime_ : gameTime_; }
   const Time& GetTime() const { return time_; }
   Store& GetStore() { return *store_; }
   Resources& GetResources() { return resources_; }
@@ -130,6 +131,7 @@ class Runtime {
   void RunPhysicsSteps();
   void DestroyDue(bool everything);
   void DestroyNow(GameObject& object);
+  void DestroyComponentNow(Component& c);
   void ForgetComponent(Component& c);
   void CompactComponents();
   static bool Eligible(const Component& c);
@@ -155,13 +157,13 @@ class Runtime {
   int pendingLoad_ = -1;
   std::unique_ptr<Scene> activeScene_;
   std::unique_ptr<Scene> persistent_;
-  std::unique_ptr<Scene> empty_;  // active before any load
 
   // Every live component in creation order; destroyed ones become null until compacted.
   std::vector<Component*> components_;
   std::vector<Component*> awaitingFirstFrame_;
   std::vector<Component*> pendingCreate_;
-  std::vector<GameObject*> destroyQueue_;
+  std::vector<Handle<GameObject>> destroyQueue_;
+  std::vector<Handle<Component>> componentDestroyQueue_;
   int buildDepth_ = 0;
   bool componentsDirty_ = false;
   Runtime* previous_ = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -7,6 +8,7 @@
 namespace engine {
 
 class GameObject;
+struct LifeBlock;
 
 // Position, rotation and scale of a scene object, relative to its parent.
 class Transform {
@@ -16,6 +18,8 @@ class Transform {
   Transform& operator=(const Transform&) = delete;
 
   GameObject& GetGameObject() const { return *owner_; }
+  // A transform lives and dies with its object, so handles to it watch the object.
+  const std::shared_ptr<LifeBlock>& Life() const;
 
   Vec3 LocalPosition() const { return localPosition_; }
   Quat LocalRotation() const { return localRotation_; }
@@ -67,6 +71,7 @@ class Transform {
 
  private:
   friend class GameObject;
+  friend class Runtime;
   void DetachFromParent();
   GameObject* owner_;
   Transform* parent_ = nullptr;

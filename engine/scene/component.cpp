@@ -1,0 +1,37 @@
+#include "engine/scene/component.h"
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+
+Runtime& Component::GetRuntime() const { return gameObject_->GetScene().GetRuntime(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (gameObject_) GetRuntime().OnComponentEnabledChanged(*this);
+}
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && created_ && !destroyed_ && gameObject_ && gameObject_->ActiveInHierarchy();
+}
+
+void Component::StartRoutine(std::string name, Routine routine) {
+  // A routine started on an inactive object never runs, as on any engine of this kind.
+  if (destroyed_ || !gameObject_->ActiveInHierarchy()) return;
+  GetRuntime().Routines().Start(*this, std::move(name), std::move(routine));
+}
+
+void Component::StopRoutine(std::string_view name) { GetRuntime().Routines().Stop(*this, name); }
+
+void Component::StopAllRoutines() { GetRuntime().Routines().StopAll(*this); }
+
+int Component::RunningRoutines(std::string_view name) const {
+  return gameObject_ ? GetRuntime().Routines().Running(*this, name) : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime_fixture.h"
+
+namespace {
+
+using engine::Component;
+using engine::GameObject;
+using Journal = std::vector<std::string>;
+
+// Writes every hook it receives into a journal; an optional action runs in OnFrame.
+class Recorder : public Component {
+ public:
+  Recorder(Journal& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
+  std::function<void()> onFrame;
+
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnDisable() override { Note("disable"); }
+  void OnFirstFrame() override { Note("first"); }
+  void OnPhysicsStep() override { Note("step"); }
+  void OnFrame() override {
+    Note("frame");
+    if (onFrame) onFrame();
+  }
+  void OnAfterFrame() override { Note("after"); }
+  void OnDestroy() override { Note("destroy"); }
+
+ private:
+  void Note(const char* hook) { journal_.push_back(label_ + ":" + hook); }
+  Journal& journal_;
+  std::string label_;
+};
+
+class FrameOrderTest : public testing_support::RuntimeTest {
+ protected:
+  Journal journal;
+  // A whole physics step per frame keeps the expected tables short.
+  static constexpr float kStep = 0.02f;
+
+  Recorder& Make(const std::string& label, engine::Transform* parent = nullptr) {
+    return Create(label, parent).AddComponent<Recorder>(journal, label);
+  }
+  Journal Take() {
+    Journal out;
+    out.swap(journal);
+    return out;
+  }
+};
+
+TEST_F(FrameOrderTest, OneFrameCallsTheHooksInOrder) {
+  {
+    engine::Runtime::BuildScope build(runtime);
+    Make("A");
+    Make("B");
+    EXPECT_TRUE(journal.empty()) << "hooks must wait for the build to close";
+  }
+  EXPECT_EQ(Take(), (Journal{"A:create", "A:enable", "B:create", "B:enable"}));
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:first", "B:first", "A:step", "B:step", "A:frame", "B:frame", "A:after", "B:after"}));
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "A:frame", "B:frame", "A:after", "B:after"}));
+}
+
+TEST_F(FrameOrderTest, PhysicsStepsFollowTheAccumulatedTime) {
+  Make("A");
+  Take();
+  struct Case {
+    float delta;
+    int steps;
+  };
+  // 0.01 + 0.01 makes one step; 0.05 makes two and carries 0.01.
+  const Case cases[] = {{0.01f, 0}, {0.01f, 1}, {0.05f, 2}, {0.01f, 1}, {0.0f, 0}};
+  for (const Case& c : cases) {
+    runtime.Frame(c.delta);
+    Journal j = Take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "A:step"), c.steps) << "delta " << c.delta;
+  }
+}
+
+TEST_F(FrameOrderTest, ObjectCreatedDuringAFrameStartsNextFrame) {
+  Recorder& a = Make("A");
+  Make("B");
+  runtime.Frame(kStep);
+  Take();
+  a.onFrame = [&] {
+    Make("C");
+    a.onFrame = nullptr;
+  };
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "A:frame", "C:create", "C:enable", "B:frame", "A:after", "B:after"}));
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"C:first", "A:step", "B:step", "C:step", "A:frame", "B:frame", "C:frame", "A:after",
+                             "B:after", "C:after"}));
+}
+
+TEST_F(FrameOrderTest, DeactivationStopsHooksAtOnce) {
+  Recorder& a = Make("A");
+  Recorder& b = Make("B");
+  Make("B/child", &b.GetTransform());
+  runtime.Frame(kStep);
+  Take();
+  a.onFrame = [&] { b.GetGameObject().SetActive(false); };
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "B/child:step", "A:frame", "B:disable", "B/child:disable", "A:after"}));
+  a.onFrame = [&] { b.GetGameObject().SetActive(true); };
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "A:frame", "B:enable", "B/child:enable", "B:frame", "B/child:frame", "A:after",
+                             "B:after", "B/child:after"}));
+}
+
+TEST_F(FrameOrderTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+  Recorder& a = Make("A");
+  Recorder& b = Make("B");
+  engine::Handle<Recorder> handle(b);
+  runtime.Frame(kStep);
+  Take();
+  a.onFrame = [&] {
+    runtime.Destroy(b.GetGameObject());
+    a.onFrame = nullptr;
+  };
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "A:frame", "B:frame", "A:after", "B:after", "B:disable", "B:destroy"}));
+  EXPECT_FALSE(handle);
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "A:frame", "A:after"}));
+}
+
+TEST_F(FrameOrderTest, DelayedDestroyWaitsGameTime) {
+  GameObject& o = Make("A").GetGameObject();
+  engine::Handle<GameObject> handle(o);
+  runtime.Destroy(o, 0.5f);
+  RunFor(0.45f);
+  EXPECT_TRUE(handle);
+  RunFor(0.1f);
+  EXPECT_FALSE(handle);
+}
+
+TEST_F(FrameOrderTest, SceneLoadReplacesTheSceneAtTheNextFrame) {
+  runtime.AddScene("one", [&](engine::Scene& s) { s.CreateObject("X").AddComponent<Recorder>(journal, "X"); });
+  runtime.AddScene("two", [&](engine::Scene& s) { s.CreateObject("Y").AddComponent<Recorder>(journal, "Y"); });
+  runtime.LoadScene("one");
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"X:create", "X:enable", "X:first", "X:step", "X:frame", "X:after"}));
+
+  EXPECT_TRUE(runtime.LoadScene("two"));
+  EXPECT_EQ(runtime.ActiveScene().Name(), "one") << "a load waits for the next frame";
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"X:disable", "X:destroy", "Y:create", "Y:enable", "Y:first", "Y:step", "Y:frame", "Y:after"}));
+  EXPECT_EQ(runtime.ActiveScene().Name(), "two");
+  EXPECT_EQ(runtime.ActiveScene().BuildIndex(), 1);
+  EXPECT_EQ(runtime.LoadedSceneCount(), 1);
+  EXPECT_EQ(&runtime.LoadedScene(0), &runtime.ActiveScene());
+}
+
+TEST_F(FrameOrderTest, UnknownSceneIsRefusedAndTheSceneStays) {
+  runtime.AddScene("one", [](engine::Scene& s) { s.CreateObject("X"); });
+  runtime.LoadScene(0);
+  runtime.Frame(kStep);
+  EXPECT_FALSE(runtime.LoadScene("nowhere"));
+  EXPECT_FALSE(runtime.LoadScene(7));
+  runtime.Frame(kStep);
+  EXPECT_EQ(runtime.ActiveScene().Name(), "one");
+  EXPECT_NE(runtime.FindActive("X"), nullptr);
+  EXPECT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Error);
+}
+
+TEST_F(FrameOrderTest, KeptObjectsSurviveLoads) {
+  runtime.AddScene("one", [&](engine::Scene& s) {
+    GameObject& keep = s.CreateObject("Keep");
+    keep.AddComponent<Recorder>(journal, "Keep");
+    s.CreateObject("Drop");
+  });
+  runtime.LoadScene("one");
+  runtime.Frame(kStep);
+  runtime.KeepAcrossLoads(*runtime.FindActive("Keep"));
+  runtime.LoadScene("one");
+  runtime.Frame(kStep);
+  runtime.Frame(kStep);
+  int keeps = 0;
+  for (const auto& o : runtime.PersistentScene().Objects()) keeps += o->Name() == "Keep";
+  EXPECT_EQ(keeps, 1);
+  EXPECT_EQ(runtime.ActiveScene().Objects().size(), 2u) << "the reloaded scene builds its own two objects";
+}
+
+TEST_F(FrameOrderTest, InactiveObjectIsCreatedOnFirstActivation) {
+  engine::GameObject* o;
+  {
+    engine::Runtime::BuildScope build(runtime);
+    o = &Create("Late");
+    o->SetActive(false);
+    o->AddComponent<Recorder>(journal, "Late");
+  }
+  runtime.Frame(kStep);
+  EXPECT_TRUE(Take().empty());
+  o->SetActive(true);
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"Late:create", "Late:enable", "Late:first", "Late:step", "Late:frame", "Late:after"}));
+}
+
+TEST_F(FrameOrderTest, TimeScaleZeroStopsStepsButNotFrames) {
+  Make("A");
+  runtime.Frame(kStep);
+  Take();
+  runtime.GetTime().timeScale = 0.0f;
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:frame", "A:after"}));
+  EXPECT_EQ(runtime.GetTime().deltaTime, 0.0f);
+}
+
+}  // namespace

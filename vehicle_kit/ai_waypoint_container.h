@@ -1,0 +1,16 @@
+#pragma once
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/scene/transform.h"
+
+namespace vehicle_kit {
+
+// The route AI cars follow: waypoint transforms in driving order.
+class AIWaypointContainer : public engine::Component {
+ public:
+  std::vector<engine::Handle<engine::Transform>> waypoints;
+};
+
+}  // namespace vehicle_kit
