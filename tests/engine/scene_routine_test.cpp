@@ -113,9 +113,9 @@ TEST_F(RoutineTest, DeactivationAndDestroyEndRoutinesButDisableDoesNot) {
     engine::GameObject& parent = Create("P");
     Ticker& t = Create("T", &parent.GetTransform()).AddComponent<Ticker>();
     t.StartRoutine("tick", t.Every(0.1f, "t"));
+    engine::Handle<Ticker> h(t);
     c.act(runtime, t);
     RunFor(0.5f);
-    engine::Handle<Ticker> h(t);
     size_t steps = h ? h->steps.size() : 1;
     EXPECT_EQ(steps > 1, c.keepsRunning) << c.what;
     runtime.Destroy(parent);

@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+struct ColliderState;
+
+// Base of the shapes. Without a rigid body on its object or a parent it is
+// static; moving its transform by code moves it. A trigger reports enter
+// events and exerts no force; ray casts ignore triggers.
+class Collider : public Component {
+ public:
+  Collider();
+  ~Collider() override;
+
+  bool isTrigger = false;
+
+  // The rigid body this collider is part of, or null when static.
+  Rigidbody* GetRigidbody() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  std::unique_ptr<ColliderState> state_;
+  PhysicsWorld* world_ = nullptr;
+};
+
+// A box in the object's local axes (scaled by the object's scale).
+class BoxCollider : public Collider {
+ public:
+  Vec3 center;
+  Vec3 size = Vec3::One();
+};
+
+// A static triangle mesh (roads, terrain). Vertices and indices are in the
+// object's local space, three indices per triangle. A mesh collider never
+// joins a rigid body: it stays static and follows its transform.
+class MeshCollider : public Collider {
+ public:
+  // Copies the mesh; the shape is rebuilt before the next step or ray cast.
+  void SetMesh(std::vector<Vec3> vertices, std::vector<int> indices);
+  const std::vector<Vec3>& Vertices() const { return vertices_; }
+  const std::vector<int>& Indices() const { return indices_; }
+  int TriangleCount() const { return static_cast<int>(indices_.size() / 3); }
+
+ private:
+  friend class PhysicsWorld;
+  std::vector<Vec3> vertices_;
+  std::vector<int> indices_;
+  int meshVersion_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 1000.0f;
+  bool orthographic = false;
+  float orthographicSize = 5.0f;
+  float depth = 0.0f;
+  Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
+  std::string targetTexture;  // name of a render target; empty draws to the screen
+
+  // First enabled camera tagged "MainCamera" of the current runtime (in enable order).
+  static Camera* Main();
+  // Enabled cameras of the current runtime, in enable order.
+  static std::vector<Camera*> AllCameras();
+
+  // Requests one render; the frontend draws, the count is state for tests.
+  void Render() { ++renderCount_; }
+  int RenderCount() const { return renderCount_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  int renderCount_ = 0;
+};
+
+}  // namespace engine

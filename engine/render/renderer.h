@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+
+#include "engine/render/material.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+// Draws its object with a material. Several renderers can share one material;
+// GetMaterial() gives this renderer its own copy (made on first call, kept after,
+// and then also its sharedMaterial), so changing it leaves the others alone.
+class Renderer : public Component {
+ public:
+  std::shared_ptr<Material> sharedMaterial;
+  bool visible = true;
+
+  Material& GetMaterial();
+  bool HasOwnMaterial() const { return own_ && sharedMaterial == own_; }
+
+ private:
+  std::shared_ptr<Material> own_;
+};
+
+class MeshRenderer : public Renderer {};
+
+}  // namespace engine

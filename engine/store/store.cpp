@@ -1,0 +1,499 @@
+#include "engine/store/store.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Marks a file as ours, so a foreign SQLite file is never written into.
+constexpr int kApplicationId = 0x44524654;  // "DRFT"
+constexpr int kSchemaVersion = 1;
+
+const char* const kCreateSchema =
+    "BEGIN;"
+    "PRAGMA application_id=1146242644;"
+    "PRAGMA user_version=1;"
+    // value has no declared type so SQLite keeps each value's own storage class.
+    "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+    "COMMIT;";
+static_assert(kApplicationId == 1146242644);
+
+// Files SQLite keeps next to the database; they belong to it and move with it.
+const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  // SQLITE_ROW, SQLITE_DONE or an error.
+  int Step() { return rc_ == SQLITE_OK ? sqlite3_step(stmt_) : rc_; }
+  sqlite3_stmt* Get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_;
+};
+
+bool IsTransient(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+  if (db && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
+  return sqlite3_errstr(rc);
+}
+
+// Runs a pragma or query whose first column of the first row is wanted.
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+  Statement s(db, sql);
+  int rc = s.Step();
+  if (rc == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(s.Get(), 0);
+    out = text ? reinterpret_cast<const char*>(text) : "";
+    return SQLITE_OK;
+  }
+  if (rc == SQLITE_DONE) {
+    out.clear();
+    return SQLITE_OK;
+  }
+  return rc;
+}
+
+int QueryInt(sqlite3* db, const char* sql, long long& out) {
+  Statement s(db, sql);
+  int rc = s.Step();
+  if (rc == SQLITE_ROW) {
+    out = sqlite3_column_int64(s.Get(), 0);
+    return SQLITE_OK;
+  }
+  return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+}
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+// Renames without ever replacing an existing file.
+bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  err = errno;
+  if (err != EINVAL && err != ENOSYS) return false;
+  // File systems without RENAME_NOREPLACE: link() refuses an existing target too.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+  err = errno;
+  return false;
+}
+
+}  // namespace
+
+Store::Store(std::string path) : path_(std::move(path)) {
+  if (!path_.empty()) Open();
+}
+
+Store::~Store() { Close(); }
+
+void Store::Close() {
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(erase_);
+  sqlite3_finalize(eraseAll_);
+  upsert_ = erase_ = eraseAll_ = nullptr;
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void Store::Open() {
+  std::error_code ec;
+  fs::file_status status = fs::status(path_, ec);
+  bool existed = fs::exists(status);
+  if (existed && !fs::is_regular_file(status)) {
+    Log::Error("Store: " + path_ + " is not a regular file; progress is kept in memory only");
+    return;
+  }
+  if (!existed) {
+    fs::path parent = fs::path(path_).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+  }
+
+  std::string error;
+  OpenResult result = TryOpen(existed, error);
+  if (result == OpenResult::Ok) return;
+  if (result == OpenResult::ReadOnly) {
+    Log::Error("Store: progress file " + path_ + " is read-only (" + error +
+               "); progress is loaded but changes are kept in memory only");
+    return;
+  }
+  if (result == OpenResult::Keep || !existed) {
+    Log::Error("Store: cannot use progress file " + path_ + " (" + error +
+               "); progress is kept in memory only");
+    return;
+  }
+
+  std::string movedTo, moveError;
+  if (!MoveAside(movedTo, moveError)) {
+    Log::Error("Store: progress file " + path_ + " is unusable (" + error + ") and could not be moved aside (" +
+               moveError + "); it is left untouched and progress is kept in memory only");
+    return;
+  }
+  std::string freshError;
+  result = TryOpen(false, freshError);
+  if (result != OpenResult::Ok) {
+    Close();
+    values_.clear();
+    Log::Error("Store: progress file " + path_ + " is unusable (" + error + "); moved it to " + movedTo +
+               ", but a new file cannot be created (" + freshError + "); progress is kept in memory only");
+    return;
+  }
+  Log::Error("Store: progress file " + path_ + " is unusable (" + error + "); moved it to " + movedTo +
+             " and started with empty progress");
+}
+
+Store::OpenResult Store::TryOpen(bool existed, std::string& error) {
+  Close();
+  values_.clear();
+  // A file that does not open is only ours to move aside if it was there before.
+  auto fail = [&](int rc, OpenResult kind) {
+    error = ErrorText(db_, rc);
+    Close();
+    values_.clear();
+    if (IsTransient(rc)) return OpenResult::Keep;
+    return kind;
+  };
+
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return fail(rc, existed ? OpenResult::Bad : OpenResult::Keep);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 2000);
+  // Until the file is known to be ours and sound, nothing may be written to it,
+  // not even the checkpoint SQLite does on close.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if ((rc = sqlite3_exec(db_, "PRAGMA query_only=ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc, OpenResult::Bad);
+
+  std::string check;
+  if ((rc = QueryText(db_, "PRAGMA quick_check", check)) != SQLITE_OK) return fail(rc, OpenResult::Bad);
+  if (check != "ok") {
+    error = "damaged: " + check;
+    Close();
+    return OpenResult::Bad;
+  }
+  long long appId = 0, version = 0, objects = 0;
+  if ((rc = QueryInt(db_, "PRAGMA application_id", appId)) != SQLITE_OK ||
+      (rc = QueryInt(db_, "PRAGMA user_version", version)) != SQLITE_OK ||
+      (rc = QueryInt(db_, "SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK)
+    return fail(rc, OpenResult::Bad);
+
+  bool fresh = appId == 0 && version == 0 && objects == 0;
+  if (!fresh) {
+    if (appId != kApplicationId || version != kSchemaVersion) {
+      error = "not a progress file of this game";
+      Close();
+      return OpenResult::Bad;
+    }
+    std::string columns, name;
+    Statement info(db_, "SELECT name FROM pragma_table_info('progress') ORDER BY cid");
+    while ((rc = info.Step()) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(info.Get(), 0);
+      columns += text ? reinterpret_cast<const char*>(text) : "";
+      columns += ',';
+    }
+    if (rc != SQLITE_DONE) return fail(rc, OpenResult::Bad);
+    if (columns != "key,type,value,") {
+      error = "unexpected table layout";
+      Close();
+      return OpenResult::Bad;
+    }
+  }
+
+  bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+  if (readOnly) {
+    if (fresh) return fail(SQLITE_READONLY, OpenResult::Keep);
+    if (!LoadValues(error)) return fail(sqlite3_errcode(db_), OpenResult::Bad);
+    error = "cannot write to it";
+    Close();
+    return OpenResult::ReadOnly;
+  }
+
+  if ((rc = sqlite3_exec(db_, "PRAGMA query_only=OFF", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc, OpenResult::Keep);
+  std::string mode;
+  if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK)
+    return fail(rc, fresh ? OpenResult::Keep : OpenResult::Bad);
+  if (mode != "wal") {
+    error = "cannot switch to WAL mode (" + mode + ")";
+    Close();
+    return OpenResult::Keep;
+  }
+  // NORMAL in WAL mode: a commit survives a killed process; Flush() adds power-loss safety.
+  if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc, OpenResult::Keep);
+  if (fresh) {
+    char* message = nullptr;
+    rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+      sqlite3_free(message);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail(rc, OpenResult::Keep);
+    }
+  } else if (!LoadValues(error)) {
+    return fail(sqlite3_errcode(db_), OpenResult::Bad);
+  }
+
+  const char* upsert =
+      "INSERT INTO progress(key, type, value) VALUES(?1, ?2, ?3) "
+      "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+  if ((rc = sqlite3_prepare_v2(db_, upsert, -1, &upsert_, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress WHERE key = ?1", -1, &erase_, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress", -1, &eraseAll_, nullptr)) != SQLITE_OK)
+    return fail(rc, OpenResult::Keep);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return OpenResult::Ok;
+}
+
+bool Store::LoadValues(std::string& error) {
+  Statement rows(db_, "SELECT key, type, value FROM progress");
+  int skipped = 0;
+  int rc;
+  while ((rc = rows.Step()) == SQLITE_ROW) {
+    sqlite3_stmt* s = rows.Get();
+    const unsigned char* keyText = sqlite3_column_text(s, 0);
+    if (!keyText) {
+      ++skipped;
+      continue;
+    }
+    std::string key(reinterpret_cast<const char*>(keyText), static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    long long type = sqlite3_column_int64(s, 1);
+    int storage = sqlite3_column_type(s, 2);
+    if (type == static_cast<long long>(Type::Int) && storage == SQLITE_INTEGER) {
+      long long v = sqlite3_column_int64(s, 2);
+      if (v < INT_MIN || v > INT_MAX) {
+        ++skipped;
+        continue;
+      }
+      values_.insert_or_assign(std::move(key), static_cast<int>(v));
+    } else if (type == static_cast<long long>(Type::Float) &&
+               (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER || storage == SQLITE_NULL)) {
+      // SQLite stores a NaN as NULL.
+      float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                       : static_cast<float>(sqlite3_column_double(s, 2));
+      values_.insert_or_assign(std::move(key), v);
+    } else if (type == static_cast<long long>(Type::String) && (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
+      const void* data = storage == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, 2))
+                                                : sqlite3_column_blob(s, 2);
+      std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
+      values_.insert_or_assign(std::move(key), std::string(data ? static_cast<const char*>(data) : "", size));
+    } else {
+      ++skipped;
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    error = ErrorText(db_, rc);
+    return false;
+  }
+  if (skipped > 0)
+    Log::Error("Store: skipped " + std::to_string(skipped) + " unreadable entries in " + path_ +
+               "; they read as defaults");
+  return true;
+}
+
+bool Store::MoveAside(std::string& movedTo, std::string& error) const {
+  std::string stamp = path_ + ".corrupt-" + Timestamp();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string target = attempt == 0 ? stamp : stamp + "-" + std::to_string(attempt);
+    std::error_code ec;
+    bool companionsFree = true;
+    for (const char* suffix : kCompanions)
+      if (fs::exists(fs::symlink_status(target + suffix, ec))) companionsFree = false;
+    if (!companionsFree) continue;
+    int err = 0;
+    if (!RenameNoReplace(path_, target, err)) {
+      if (err == EEXIST) continue;
+      error = std::strerror(err);
+      return false;
+    }
+    // The journal or WAL may hold part of the data, and a stale one must not be
+    // replayed into the new file: they go along with the moved file.
+    for (const char* suffix : kCompanions) {
+      std::string from = path_ + suffix;
+      if (!fs::exists(fs::symlink_status(from, ec))) continue;
+      if (!RenameNoReplace(from, target + suffix, err)) {
+        error = "moved " + target + " but not " + from + ": " + std::strerror(err);
+        movedTo = target;
+        return false;
+      }
+    }
+    movedTo = target;
+    return true;
+  }
+  error = "no free name next to it";
+  return false;
+}
+
+Store::Value& Store::Slot(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
+  return it->second;
+}
+
+int Store::GetInt(std::string_view key, int defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+float Store::GetFloat(std::string_view key, float defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const float* v = std::get_if<float>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+std::string Store::GetString(std::string_view key, std::string_view defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::string(defaultValue);
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : std::string(defaultValue);
+}
+
+bool Store::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void Store::SetInt(std::string_view key, int value) {
+  Value& slot = Slot(key);
+  slot = value;
+  WriteValue(key, slot);
+}
+
+void Store::SetFloat(std::string_view key, float value) {
+  Value& slot = Slot(key);
+  slot = value;
+  WriteValue(key, slot);
+}
+
+void Store::SetString(std::string_view key, std::string_view value) {
+  Value& slot = Slot(key);
+  // Reuse the held string's buffer when the key already is a string.
+  if (std::string* held = std::get_if<std::string>(&slot))
+    held->assign(value);
+  else
+    slot.emplace<std::string>(value);
+  WriteValue(key, slot);
+}
+
+void Store::WriteValue(std::string_view key, const Value& value) {
+  if (!db_) return;
+  // An empty view may have a null data pointer, which SQLite would bind as NULL.
+  const char* keyData = key.data() ? key.data() : "";
+  sqlite3_bind_text64(upsert_, 1, keyData, key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
+  if (const int* i = std::get_if<int>(&value)) {
+    sqlite3_bind_int(upsert_, 3, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    if (std::isnan(*f))
+      sqlite3_bind_null(upsert_, 3);
+    else
+      sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
+  } else {
+    const std::string& s = std::get<std::string>(value);
+    sqlite3_bind_text64(upsert_, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+  int rc = sqlite3_step(upsert_);
+  if (rc != SQLITE_DONE) WriteFailed("save", key);
+  sqlite3_reset(upsert_);
+  sqlite3_clear_bindings(upsert_);
+}
+
+void Store::DeleteKey(std::string_view key) {
+  if (db_) {
+    const char* keyData = key.data() ? key.data() : "";
+    sqlite3_bind_text64(erase_, 1, keyData, key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    int rc = sqlite3_step(erase_);
+    if (rc != SQLITE_DONE) WriteFailed("delete", key);
+    sqlite3_reset(erase_);
+    sqlite3_clear_bindings(erase_);
+  }
+  auto it = values_.find(key);
+  if (it != values_.end()) values_.erase(it);
+}
+
+void Store::DeleteAll() {
+  values_.clear();
+  if (!db_) return;
+  int rc = sqlite3_step(eraseAll_);
+  if (rc != SQLITE_DONE) WriteFailed("delete", "all keys");
+  sqlite3_reset(eraseAll_);
+}
+
+void Store::WriteFailed(std::string_view what, std::string_view key) {
+  Log::Error("Store: could not " + std::string(what) + " \"" + std::string(key) + "\" in " + path_ + " (" +
+             sqlite3_errmsg(db_) + "); the value is kept for this session only");
+}
+
+void Store::Flush() {
+  if (!db_) return;
+  // With synchronous=NORMAL a checkpoint syncs the WAL and then the database file.
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK)
+    Log::Error("Store: could not flush " + path_ + " (" + ErrorText(db_, rc) + ")");
+}
+
+std::string Store::DefaultPath() {
+  const char* store = std::getenv("DRIFT_STORE");
+  if (store && *store) return store;
+
+  fs::path dir;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // The XDG rules say a relative value is to be ignored.
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) {
+    dir = fs::path(xdg) / "drift";
+  } else {
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env) {
+      home = env;
+    } else {
+      passwd entry{};
+      passwd* found = nullptr;
+      char buf[4096];
+      if (getpwuid_r(getuid(), &entry, buf, sizeof buf, &found) == 0 && found && found->pw_dir) home = found->pw_dir;
+    }
+    if (home.empty()) {
+      Log::Error("Store: no home folder found; progress is kept in memory only");
+      return "";
+    }
+    dir = fs::path(home) / ".local" / "share" / "drift";
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) Log::Error("Store: cannot create folder " + dir.string() + " (" + ec.message() + ")");
+  return (dir / "progress.db").string();
+}
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#include "engine/ui/button.h"
+
+namespace engine {
+
+bool Button::Click() {
+  if (!IsInteractable()) return false;
+  onClick.Invoke();
+  return true;
+}
+
+void Button::OnPointerClick(PointerEventData& /*eventData*/) { Click(); }
+
+}  // namespace engine

@@ -1,0 +1,258 @@
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+
+namespace engine {
+
+namespace {
+
+// Enabled event systems of a runtime, in enable order.
+class EventSystemList : public RuntimeService {
+ public:
+  std::vector<Handle<EventSystem>> systems;
+};
+
+bool Usable(const Component& c) { return c.IsActiveAndEnabled(); }
+
+// First object from `start` upward with an enabled handler of interface I.
+template <class I>
+GameObject* FindHandlerObject(GameObject* start) {
+  for (Transform* t = start ? &start->GetTransform() : nullptr; t; t = t->Parent()) {
+    GameObject& o = t->GetGameObject();
+    for (const auto& c : o.Components())
+      if (dynamic_cast<I*>(c.get()) && Usable(*c)) return &o;
+  }
+  return nullptr;
+}
+
+// Calls every enabled handler of interface I on the object. Handlers may add
+// components, so walk by index against the live list.
+template <class I, class F>
+void Execute(GameObject* object, F&& call) {
+  if (!object) return;
+  Handle<GameObject> keep(object);
+  const auto& list = object->Components();
+  for (size_t i = 0; keep && i < list.size(); ++i) {
+    Component* c = list[i].get();
+    if (auto* h = dynamic_cast<I*>(c); h && Usable(*c)) call(*h);
+  }
+}
+
+}  // namespace
+
+EventSystem::EventSystem() { pointers_.reserve(11); }
+EventSystem::~EventSystem() = default;
+
+EventSystem* EventSystem::Current() {
+  if (!Runtime::HasCurrent()) return nullptr;
+  for (auto& h : Runtime::Current().Service<EventSystemList>().systems)
+    if (h && h->IsActiveAndEnabled()) return h.Get();
+  return nullptr;
+}
+
+void EventSystem::OnEnable() {
+  auto& list = GetRuntime().Service<EventSystemList>().systems;
+  std::erase_if(list, [this](const Handle<EventSystem>& h) { return !h || h.Get() == this; });
+  list.emplace_back(this);
+}
+
+void EventSystem::OnDisable() {
+  auto& list = GetRuntime().Service<EventSystemList>().systems;
+  std::erase_if(list, [this](const Handle<EventSystem>& h) { return !h || h.Get() == this; });
+  // Presses in flight end without a click.
+  for (auto& p : pointers_) {
+    p.down = false;
+    p.pressed.Reset();
+    p.clickTarget.Reset();
+  }
+}
+
+bool EventSystem::ReadsInput() const {
+  bool hasModule = false;
+  for (const auto& c : GetGameObject().Components()) {
+    if (!dynamic_cast<StandaloneInputModule*>(c.get()) || c->Destroyed()) continue;
+    if (c->Enabled()) return true;
+    hasModule = true;
+  }
+  return !hasModule;
+}
+
+void EventSystem::OnFrame() {
+  // Only one event system reads the devices, or each press would count twice.
+  if (Current() != this || !ReadsInput()) return;
+  Input& input = GetRuntime().Service<Input>();
+
+  Vec2 mouse = input.MousePosition();
+  State(-1).position = mouse;
+  bool down = input.GetMouseButtonDown(0), up = input.GetMouseButtonUp(0);
+  // Both in one frame: the held state tells which came last.
+  if (down && up && input.GetMouseButton(0)) {
+    PointerUp(mouse, -1);
+    PointerDown(mouse, -1);
+  } else {
+    if (down) PointerDown(mouse, -1);
+    if (up) PointerUp(mouse, -1);
+  }
+
+  for (const Touch& t : input.Touches()) {
+    switch (t.phase) {
+      case TouchPhase::Began:
+        PointerDown(t.position, t.fingerId);
+        break;
+      case TouchPhase::Ended: {
+        // A tap that began and ended between two frames never showed as began.
+        const PointerState* s = FindState(t.fingerId);
+        if (!s || !s->down) PointerDown(t.position, t.fingerId);
+        PointerUp(t.position, t.fingerId);
+        break;
+      }
+      case TouchPhase::Canceled:
+        PointerCancel(t.position, t.fingerId);
+        break;
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary:
+        State(t.fingerId).position = t.position;
+        break;
+    }
+  }
+}
+
+EventSystem::PointerState& EventSystem::State(int pointerId) {
+  for (auto& p : pointers_)
+    if (p.id == pointerId) return p;
+  pointers_.push_back({});
+  pointers_.back().id = pointerId;
+  return pointers_.back();
+}
+
+const EventSystem::PointerState* EventSystem::FindState(int pointerId) const {
+  for (const auto& p : pointers_)
+    if (p.id == pointerId) return &p;
+  return nullptr;
+}
+
+bool EventSystem::IsHit(GameObject& object, Vec2 screen) const {
+  auto* rect = object.GetComponent<RectTransform>();
+  if (!rect) return false;
+  bool target = false;
+  for (const auto& c : object.Components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->IsActiveAndEnabled()) {
+      target = true;
+      break;
+    }
+  const Camera* cam = eventCamera.Get();
+  if (!target || !rect->ContainsScreenPoint(screen, cam)) return false;
+  for (const auto& c : object.Components())
+    if (auto* f = dynamic_cast<IRaycastFilter*>(c.get()); f && c->Enabled() && !c->Destroyed())
+      if (!f->IsRaycastLocationValid(screen, cam)) return false;
+  return true;
+}
+
+// Draw order: the object, then its children in order; the last hit is on top.
+GameObject* EventSystem::RaycastObject(GameObject& object, Vec2 screen) const {
+  if (!object.ActiveInHierarchy()) return nullptr;
+  GameObject* top = IsHit(object, screen) ? &object : nullptr;
+  for (Transform* child : object.GetTransform().Children())
+    if (GameObject* hit = RaycastObject(child->GetGameObject(), screen)) top = hit;
+  return top;
+}
+
+GameObject* EventSystem::RaycastScene(const Scene& scene, Vec2 screen) const {
+  GameObject* top = nullptr;
+  for (const auto& o : scene.Objects())
+    if (!o->GetTransform().Parent())
+      if (GameObject* hit = RaycastObject(*o, screen)) top = hit;
+  return top;
+}
+
+GameObject* EventSystem::RaycastTop(Vec2 screen) const {
+  Runtime& rt = GetRuntime();
+  GameObject* top = rt.HasActiveScene() ? RaycastScene(rt.ActiveScene(), screen) : nullptr;
+  // Objects kept across loads draw over the scene.
+  if (GameObject* hit = RaycastScene(rt.PersistentScene(), screen)) top = hit;
+  return top;
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  const PointerState* s = FindState(pointerId);
+  Vec2 p = s ? s->position : GetRuntime().Service<Input>().MousePosition();
+  if (!s && pointerId != -1) return false;
+  return RaycastTop(p) != nullptr;
+}
+
+void EventSystem::PointerDown(Vec2 screen, int pointerId) {
+  {
+    const PointerState* s = FindState(pointerId);
+    if (s && s->down) Release(s->position, pointerId, false);  // a lost up: end the old press
+  }
+  PointerEventData data;
+  data.position = data.pressPosition = screen;
+  data.pointerId = pointerId;
+  data.eventCamera = eventCamera.Get();
+  data.hit = RaycastTop(screen);
+  GameObject* downObject = FindHandlerObject<IPointerDownHandler>(data.hit);
+  GameObject* clickObject = FindHandlerObject<IPointerClickHandler>(data.hit);
+  data.pressed = downObject ? downObject : clickObject;
+
+  PointerState& s = State(pointerId);
+  s.down = true;
+  s.position = s.pressPosition = screen;
+  s.pressed = data.pressed;
+  s.clickTarget = clickObject;
+  selected_ = data.pressed && data.pressed->GetComponent<Selectable>() ? data.pressed : nullptr;
+
+  Execute<IPointerDownHandler>(downObject, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+}
+
+void EventSystem::PointerUp(Vec2 screen, int pointerId) { Release(screen, pointerId, true); }
+
+void EventSystem::PointerCancel(Vec2 screen, int pointerId) { Release(screen, pointerId, false); }
+
+void EventSystem::Click(Vec2 screen, int pointerId) {
+  PointerDown(screen, pointerId);
+  PointerUp(screen, pointerId);
+}
+
+void EventSystem::Release(Vec2 screen, int pointerId, bool allowClick) {
+  PointerEventData data;
+  data.position = screen;
+  data.pointerId = pointerId;
+  data.eventCamera = eventCamera.Get();
+  data.hit = RaycastTop(screen);
+
+  PointerState& s = State(pointerId);
+  GameObject* upObject = nullptr;
+  GameObject* clickObject = nullptr;
+  if (s.down) {
+    data.pressPosition = s.pressPosition;
+    data.pressed = s.pressed.Get();
+    upObject = FindHandlerObject<IPointerUpHandler>(data.pressed);
+    if (allowClick && s.clickTarget && FindHandlerObject<IPointerClickHandler>(data.hit) == s.clickTarget.Get())
+      clickObject = s.clickTarget.Get();
+  } else {
+    data.pressPosition = screen;
+    upObject = FindHandlerObject<IPointerUpHandler>(data.hit);
+  }
+  s.down = false;
+  s.position = screen;
+  s.pressed.Reset();
+  s.clickTarget.Reset();
+
+  Handle<GameObject> click(clickObject);
+  Execute<IPointerUpHandler>(upObject, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+  if (click) {
+    data.clickCount = 1;
+    Execute<IPointerClickHandler>(click.Get(), [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace game {
+
+// Gives an AI car a random paint colour (once) and a random display name.
+class CarRandomColor : public engine::Component {
+ public:
+  bool colSet = false;
+
+  void OnFirstFrame() override;
+  void OnEnable() override;
+  void NewColor(engine::Color c);
+};
+
+}  // namespace game

@@ -1,0 +1,557 @@
+#include "engine/store/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "support/runtime_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+using engine::LogLevel;
+using engine::Store;
+using Value = std::variant<int, float, std::string>;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ExecSql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  std::string text = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+// Files in dir whose name starts with prefix, sorted.
+std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void Set(Store& store, const std::string& key, const Value& v) {
+  if (auto i = std::get_if<int>(&v))
+    store.SetInt(key, *i);
+  else if (auto f = std::get_if<float>(&v))
+    store.SetFloat(key, *f);
+  else
+    store.SetString(key, std::get<std::string>(v));
+}
+
+// Reads the key with the type of expected; the same bits must come back.
+void ExpectHolds(const Store& store, const std::string& key, const Value& expected) {
+  ASSERT_TRUE(store.HasKey(key));
+  if (auto i = std::get_if<int>(&expected)) {
+    EXPECT_EQ(store.GetInt(key, *i ^ 1), *i);
+  } else if (auto f = std::get_if<float>(&expected)) {
+    float got = store.GetFloat(key, 12345.0f);
+    if (std::isnan(*f))
+      EXPECT_TRUE(std::isnan(got)) << got;
+    else
+      EXPECT_EQ(std::memcmp(&got, f, sizeof got), 0) << got << " vs " << *f;
+  } else {
+    const std::string& s = std::get<std::string>(expected);
+    EXPECT_EQ(store.GetString(key, s + "x"), s);
+  }
+}
+
+int ErrorCount(const Log::Capture& log) {
+  int n = 0;
+  for (const auto& line : log.Lines()) n += line.level == LogLevel::Error;
+  return n;
+}
+
+std::string AllLines(const Log::Capture& log) {
+  std::string all;
+  for (const auto& line : log.Lines()) all += line.text + "\n";
+  return all;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  std::string path = dir.File("progress.db");
+  Log::Capture log;
+};
+
+struct ValueCase {
+  const char* name;
+  std::string key;
+  Value value;
+};
+
+const std::vector<ValueCase>& ValueCases() {
+  static const std::vector<ValueCase> cases = {
+      {"int zero", "i.zero", 0},
+      {"int negative", "i.neg", -7},
+      {"int max", "i.max", INT_MAX},
+      {"int min", "i.min", INT_MIN},
+      {"float", "f.plain", 93.25f},
+      {"float negative zero", "f.negzero", -0.0f},
+      {"float tiny", "f.denorm", std::numeric_limits<float>::denorm_min()},
+      {"float max", "f.max", FLT_MAX},
+      {"float rounding", "f.third", 1.0f / 3.0f},
+      {"float infinity", "f.inf", std::numeric_limits<float>::infinity()},
+      {"float minus infinity", "f.ninf", -std::numeric_limits<float>::infinity()},
+      {"float nan", "f.nan", std::numeric_limits<float>::quiet_NaN()},
+      {"string empty", "s.empty", std::string()},
+      {"string plain", "s.plain", std::string("Night Harbour")},
+      {"string that looks like a number", "s.num", std::string("0042")},
+      {"string with a nul byte", "s.nul", std::string("a\0b", 3)},
+      {"string utf-8", "s.utf8", std::string("Rüsselsheim \xe2\x86\x92 東京")},
+      {"string sql text", "s.sql", std::string("x'); DROP TABLE progress; --")},
+      {"string long", "s.long", std::string(100000, 'z')},
+      {"empty key", "", 5},
+      {"key with sql text", "a' OR '1'='1", 6},
+      {"key with a nul byte", std::string("k\0z", 3), 7},
+      {"key case differs 1", "Lap", 1},
+      {"key case differs 2", "lap", 2},
+  };
+  return cases;
+}
+
+TEST_F(StoreTest, ValuesReadBackInMemoryAndAfterReopen) {
+  Store memory;
+  {
+    Store file(path);
+    ASSERT_TRUE(file.IsPersistent());
+    for (const auto& c : ValueCases()) {
+      Set(memory, c.key, c.value);
+      Set(file, c.key, c.value);
+    }
+    for (const auto& c : ValueCases()) {
+      SCOPED_TRACE(c.name);
+      ExpectHolds(memory, c.key, c.value);
+      ExpectHolds(file, c.key, c.value);
+    }
+  }
+  Store reopened(path);
+  for (const auto& c : ValueCases()) {
+    SCOPED_TRACE(c.name);
+    ExpectHolds(reopened, c.key, c.value);
+  }
+  EXPECT_FALSE(memory.IsPersistent());
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+TEST_F(StoreTest, MissingKeysReadAsTheDefault) {
+  Store store(path);
+  store.SetInt("present", 1);
+  EXPECT_EQ(store.GetInt("absent"), 0);
+  EXPECT_EQ(store.GetFloat("absent"), 0.0f);
+  EXPECT_EQ(store.GetString("absent"), "");
+  EXPECT_EQ(store.GetInt("absent", -3), -3);
+  EXPECT_EQ(store.GetFloat("absent", 2.5f), 2.5f);
+  EXPECT_EQ(store.GetString("absent", "Rookie"), "Rookie");
+  EXPECT_EQ(store.GetInt("Present", 9), 9);
+  EXPECT_FALSE(store.HasKey("absent"));
+}
+
+TEST_F(StoreTest, OtherTypeReadsAsTheDefaultAndNewTypeReplaces) {
+  struct Case {
+    const char* name;
+    Value written;
+  };
+  // 1.0f shares no bits with int 1; "1" would parse as 1: neither may leak through.
+  const Case cases[] = {{"int", 1}, {"float", 1.0f}, {"string", std::string("1")}};
+  {
+    Store store(path);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      Set(store, "k", c.written);
+      if (!std::holds_alternative<int>(c.written)) EXPECT_EQ(store.GetInt("k", -1), -1);
+      if (!std::holds_alternative<float>(c.written)) EXPECT_EQ(store.GetFloat("k", -1.0f), -1.0f);
+      if (!std::holds_alternative<std::string>(c.written)) EXPECT_EQ(store.GetString("k", "d"), "d");
+      ExpectHolds(store, "k", c.written);
+    }
+    store.SetString("k", "last");
+    store.SetInt("other", 3);
+    store.SetFloat("other", 4.5f);
+  }
+  Store reopened(path);
+  EXPECT_EQ(reopened.GetString("k"), "last");
+  EXPECT_EQ(reopened.GetInt("k", -1), -1);
+  EXPECT_EQ(reopened.GetFloat("other"), 4.5f);
+  EXPECT_EQ(reopened.GetInt("other", -1), -1);
+}
+
+TEST_F(StoreTest, DeletesApplyInMemoryAndInTheFile) {
+  {
+    Store store(path);
+    store.SetInt("a", 1);
+    store.SetFloat("b", 2.0f);
+    store.SetString("c", "3");
+    store.DeleteKey("b");
+    store.DeleteKey("never-set");
+    EXPECT_TRUE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_EQ(store.GetFloat("b", 7.0f), 7.0f);
+  }
+  {
+    Store store(path);
+    EXPECT_TRUE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_TRUE(store.HasKey("c"));
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("c"));
+    store.SetInt("after", 1);
+  }
+  Store store(path);
+  EXPECT_FALSE(store.HasKey("a"));
+  EXPECT_FALSE(store.HasKey("c"));
+  EXPECT_EQ(store.GetInt("after"), 1);
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+TEST_F(StoreTest, MemoryStoreWritesNoFile) {
+  {
+    Store store;
+    store.SetInt("a", 1);
+    store.DeleteKey("a");
+    store.SetString("b", "x");
+    store.Flush();
+    EXPECT_EQ(store.GetString("b"), "x");
+    EXPECT_EQ(store.Path(), "");
+  }
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
+  EXPECT_TRUE(log.Lines().empty()) << AllLines(log);
+}
+
+TEST_F(StoreTest, FlushLeavesEverythingInTheDatabaseFile) {
+  Store store(path);
+  store.SetInt("laps", 3);
+  store.SetString("car", "Comet");
+  store.Flush();
+  // Only the main file is copied: without the checkpoint the values would sit in the WAL.
+  std::string copy = dir.File("copy.db");
+  fs::copy_file(path, copy);
+  Store fromCopy(copy);
+  EXPECT_EQ(fromCopy.GetInt("laps"), 3);
+  EXPECT_EQ(fromCopy.GetString("car"), "Comet");
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+// The child opens the store, writes and dies without running any destructor.
+TEST_F(StoreTest, KilledProcessLosesNothingThatWasSet) {
+  enum class Death { Kill, Exit };
+  for (Death death : {Death::Kill, Death::Exit}) {
+    SCOPED_TRACE(death == Death::Kill ? "SIGKILL" : "_exit");
+    fs::remove(path);
+    {
+      Store store(path);
+      store.SetInt("old", 1);
+      store.SetInt("doomed", 2);
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Store* store = new Store(path);  // never deleted: no close, no checkpoint
+      store->SetInt("best", 42);
+      store->SetFloat("time", 61.5f);
+      store->SetString("name", "Vera");
+      store->SetInt("old", 10);
+      store->DeleteKey("doomed");
+      if (death == Death::Kill) raise(SIGKILL);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (death == Death::Kill)
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    else
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    Store store(path);
+    EXPECT_EQ(store.GetInt("best"), 42);
+    EXPECT_EQ(store.GetFloat("time"), 61.5f);
+    EXPECT_EQ(store.GetString("name"), "Vera");
+    EXPECT_EQ(store.GetInt("old"), 10);
+    EXPECT_FALSE(store.HasKey("doomed"));
+  }
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+struct BadFileCase {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+std::string Garbage(std::size_t size) {
+  std::string bytes(size, '\0');
+  unsigned x = 12345;
+  for (auto& b : bytes) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<char>(x >> 16);
+  }
+  return bytes;
+}
+
+const BadFileCase kBadFiles[] = {
+    {"garbage bytes", [](const std::string& p) { WriteFile(p, Garbage(8192)); }},
+    {"short text file", [](const std::string& p) { WriteFile(p, "best=42\n"); }},
+    {"another program's database",
+     [](const std::string& p) { ExecSql(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);"); }},
+    {"our marker but another table layout",
+     [](const std::string& p) {
+       ExecSql(p, "PRAGMA application_id=1146242644; PRAGMA user_version=1; CREATE TABLE progress(key TEXT, v);");
+     }},
+    {"a newer schema version",
+     [](const std::string& p) {
+       ExecSql(p,
+               "PRAGMA application_id=1146242644; PRAGMA user_version=2;"
+               "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;");
+     }},
+    {"damaged pages",
+     [](const std::string& p) {
+       {
+         Store store(p);
+         for (int i = 0; i < 300; ++i) store.SetString("key" + std::to_string(i), std::string(200, 'v'));
+       }
+       std::string bytes = ReadFile(p);
+       ASSERT_GT(bytes.size(), 3 * 4096u);
+       std::string junk = Garbage(bytes.size() - 4096);
+       bytes.replace(4096, junk.size(), junk);
+       WriteFile(p, bytes);
+     }},
+};
+
+TEST_F(StoreTest, BadFileIsMovedAsideAndAnEmptyStoreTakesItsPlace) {
+  for (const auto& c : kBadFiles) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir caseDir;
+    std::string file = caseDir.File("progress.db");
+    c.make(file);
+    std::string original = ReadFile(file);
+    ASSERT_FALSE(original.empty());
+    log.Clear();
+    {
+      Store store(file);
+      ASSERT_EQ(ErrorCount(log), 1) << AllLines(log);
+      const std::string& line = log.Lines().back().text;
+      EXPECT_NE(line.find(file), std::string::npos) << line;
+      EXPECT_NE(line.find("moved"), std::string::npos) << line;
+      EXPECT_TRUE(store.IsPersistent());
+      EXPECT_FALSE(store.HasKey("key1"));
+      store.SetInt("best", 42);
+    }
+    auto moved = FilesStartingWith(caseDir.Path(), "progress.db.corrupt-");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(log.Lines().back().text.find(moved[0].string()), std::string::npos);
+    EXPECT_TRUE(ReadFile(moved[0]) == original) << "the bad file was changed";
+
+    log.Clear();
+    Store reopened(file);
+    EXPECT_EQ(reopened.GetInt("best"), 42);
+    EXPECT_TRUE(log.Lines().empty()) << AllLines(log);
+  }
+}
+
+TEST_F(StoreTest, SecondBadFileDoesNotReplaceTheFirstMovedAside) {
+  const std::string first = Garbage(5000), second = "second bad file";
+  for (const std::string& bytes : {first, second}) {
+    WriteFile(path, bytes);
+    Store store(path);
+    EXPECT_TRUE(store.IsPersistent());
+  }
+  // Both happen within the same second, so the names must still differ.
+  auto moved = FilesStartingWith(dir.Path(), "progress.db.corrupt-");
+  ASSERT_EQ(moved.size(), 2u);
+  std::vector<std::string> contents = {ReadFile(moved[0]), ReadFile(moved[1])};
+  std::sort(contents.begin(), contents.end());
+  std::vector<std::string> expected = {first, second};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(contents == expected);
+  EXPECT_EQ(ErrorCount(log), 2) << AllLines(log);
+}
+
+TEST_F(StoreTest, WriteAheadLogOfABadFileMovesWithIt) {
+  const std::string mainBytes = Garbage(4096), walBytes = Garbage(3000);
+  WriteFile(path, mainBytes);
+  WriteFile(path + "-wal", walBytes);
+  {
+    Store store(path);
+    store.SetInt("fresh", 1);
+  }
+  auto moved = FilesStartingWith(dir.Path(), "progress.db.corrupt-");
+  ASSERT_EQ(moved.size(), 2u) << "the moved file and its WAL";
+  EXPECT_TRUE(ReadFile(moved[0]) == mainBytes);
+  EXPECT_EQ(moved[1].string(), moved[0].string() + "-wal");
+  EXPECT_TRUE(ReadFile(moved[1]) == walBytes);
+  Store store(path);
+  EXPECT_EQ(store.GetInt("fresh"), 1);
+}
+
+TEST_F(StoreTest, UnusableLocationRunsMemoryOnly) {
+  struct Case {
+    const char* name;
+    std::string file;
+    void (*prepare)(const testing_support::TempDir&);
+  };
+  const Case cases[] = {
+      {"folder is a regular file", dir.File("blocker/progress.db"),
+       [](const testing_support::TempDir& d) { WriteFile(d.File("blocker"), "x"); }},
+      {"path is a folder", dir.File("folder"),
+       [](const testing_support::TempDir& d) { fs::create_directory(d.File("folder")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(dir);
+    auto before = FilesStartingWith(dir.Path(), "");
+    log.Clear();
+    Store store(c.file);
+    ASSERT_EQ(ErrorCount(log), 1) << AllLines(log);
+    EXPECT_NE(log.Lines().back().text.find(c.file), std::string::npos) << AllLines(log);
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_EQ(store.Path(), c.file);
+    store.SetInt("best", 5);
+    store.SetString("name", "x");
+    store.DeleteKey("name");
+    store.Flush();
+    EXPECT_EQ(store.GetInt("best"), 5);
+    EXPECT_FALSE(store.HasKey("name"));
+    EXPECT_EQ(ErrorCount(log), 1) << "memory-only writes are not failures";
+    EXPECT_TRUE(FilesStartingWith(dir.Path(), "") == before) << "nothing was moved or created";
+  }
+}
+
+TEST_F(StoreTest, EntriesThatDoNotFitTheirTypeReadAsDefaults) {
+  { Store store(path); }
+  ExecSql(path,
+          "INSERT INTO progress VALUES('good', 0, 5);"
+          "INSERT INTO progress VALUES('too big', 0, 5000000000);"
+          "INSERT INTO progress VALUES('text as int', 0, 'abc');"
+          "INSERT INTO progress VALUES('unknown type', 9, 1);");
+  Store store(path);
+  EXPECT_EQ(store.GetInt("good"), 5);
+  EXPECT_EQ(store.GetInt("too big", -1), -1);
+  EXPECT_EQ(store.GetInt("text as int", -1), -1);
+  EXPECT_FALSE(store.HasKey("unknown type"));
+  EXPECT_EQ(ErrorCount(log), 1) << AllLines(log);
+  store.SetInt("too big", 7);
+  EXPECT_EQ(store.GetInt("too big"), 7);
+}
+
+// A write that fails at run time (here: the file size limit, as on a full disk)
+// is logged once per failure and the game keeps the value in memory.
+TEST_F(StoreTest, FailedWriteIsLoggedAndTheValueKept) {
+  {
+    Store store(path);
+    store.SetInt("before", 1);
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failures = 0;
+    {
+      Log::Capture childLog;
+      Store store(path);
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{0, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+      store.SetString("big", std::string(20000, 'b'));
+      store.SetInt("before", 2);
+      if (ErrorCount(childLog) != 2) failures |= 1;
+      if (store.GetString("big") != std::string(20000, 'b')) failures |= 2;
+      if (store.GetInt("before") != 2) failures |= 4;
+      if (childLog.Lines().empty() || childLog.Lines()[0].text.find("\"big\"") == std::string::npos) failures |= 8;
+      limit.rlim_cur = RLIM_INFINITY;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: error count, 2/4: value lost, 8: key not named";
+
+  Store store(path);
+  EXPECT_EQ(store.GetInt("before"), 1);
+  EXPECT_FALSE(store.HasKey("big"));
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+class DefaultPathTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  const char* names[3] = {"DRIFT_STORE", "XDG_DATA_HOME", "HOME"};
+  std::optional<std::string> saved[3];
+
+  DefaultPathTest() {
+    for (int i = 0; i < 3; ++i)
+      if (const char* v = std::getenv(names[i])) saved[i] = v;
+  }
+  ~DefaultPathTest() override {
+    for (int i = 0; i < 3; ++i) {
+      if (saved[i])
+        setenv(names[i], saved[i]->c_str(), 1);
+      else
+        unsetenv(names[i]);
+    }
+  }
+};
+
+TEST_F(DefaultPathTest, EnvironmentPicksTheFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> driftStore, xdg, home;
+    std::string expected;
+  };
+  const std::string d = dir.Path().string();
+  const Case cases[] = {
+      {"override wins", d + "/custom/my.db", d + "/xdg", d + "/home", d + "/custom/my.db"},
+      {"xdg data home", std::nullopt, d + "/xdg", d + "/home", d + "/xdg/drift/progress.db"},
+      {"empty override is unset", "", d + "/xdg2", d + "/home", d + "/xdg2/drift/progress.db"},
+      {"relative xdg is ignored", std::nullopt, "relative/data", d + "/home", d + "/home/.local/share/drift/progress.db"},
+      {"home", std::nullopt, std::nullopt, d + "/home2", d + "/home2/.local/share/drift/progress.db"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string>* values[3] = {&c.driftStore, &c.xdg, &c.home};
+    for (int i = 0; i < 3; ++i) {
+      if (*values[i])
+        setenv(names[i], (*values[i])->c_str(), 1);
+      else
+        unsetenv(names[i]);
+    }
+    std::string got = Store::DefaultPath();
+    EXPECT_EQ(got, c.expected);
+    if (!c.driftStore || c.driftStore->empty()) EXPECT_TRUE(fs::is_directory(fs::path(got).parent_path()));
+  }
+  EXPECT_FALSE(fs::exists("relative")) << "a relative XDG folder was created";
+}
+
+}  // namespace
