@@ -11,6 +11,7 @@ static int Usage() {
 }
 
 int main(int argc, char** argv) {
+  (void)argv;
   if (argc < 2) return Usage();
   return Usage();
 }

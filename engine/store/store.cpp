@@ -426,7 +426,7 @@ void Store::WriteValue(std::string_view key, const Value& value) {
     sqlite3_bind_text64(upsert_, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
   int rc = sqlite3_step(upsert_);
-  if (rc != SQLITE_DONE) WriteFailed("save", key);
+  if (rc != SQLITE_DONE) WriteFailed("save \"" + std::string(key) + "\" to", "the value is kept for this session only");
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
 }
@@ -436,7 +436,8 @@ void Store::DeleteKey(std::string_view key) {
     const char* keyData = key.data() ? key.data() : "";
     sqlite3_bind_text64(erase_, 1, keyData, key.size(), SQLITE_STATIC, SQLITE_UTF8);
     int rc = sqlite3_step(erase_);
-    if (rc != SQLITE_DONE) WriteFailed("delete", key);
+    if (rc != SQLITE_DONE)
+      WriteFailed("delete \"" + std::string(key) + "\" from", "it is gone for this session only");
     sqlite3_reset(erase_);
     sqlite3_clear_bindings(erase_);
   }
@@ -448,13 +449,12 @@ void Store::DeleteAll() {
   values_.clear();
   if (!db_) return;
   int rc = sqlite3_step(eraseAll_);
-  if (rc != SQLITE_DONE) WriteFailed("delete", "all keys");
+  if (rc != SQLITE_DONE) WriteFailed("delete all keys from", "they are gone for this session only");
   sqlite3_reset(eraseAll_);
 }
 
-void Store::WriteFailed(std::string_view what, std::string_view key) {
-  Log::Error("Store: could not " + std::string(what) + " \"" + std::string(key) + "\" in " + path_ + " (" +
-             sqlite3_errmsg(db_) + "); the value is kept for this session only");
+void Store::WriteFailed(const std::string& what, std::string_view outcome) {
+  Log::Error("Store: could not " + what + " " + path_ + " (" + sqlite3_errmsg(db_) + "); " + std::string(outcome));
 }
 
 void Store::Flush() {

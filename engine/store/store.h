@@ -72,7 +72,7 @@ class Store {
   void Close();
   Value& Slot(std::string_view key);
   void WriteValue(std::string_view key, const Value& value);
-  void WriteFailed(std::string_view what, std::string_view key);
+  void WriteFailed(const std::string& what, std::string_view outcome);
 
   std::string path_;
   Map values_;

@@ -184,9 +184,9 @@ GameObject* EventSystem::RaycastTop(Vec2 screen) const {
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
   const PointerState* s = FindState(pointerId);
-  Vec2 p = s ? s->position : GetRuntime().Service<Input>().MousePosition();
-  if (!s && pointerId != -1) return false;
-  return RaycastTop(p) != nullptr;
+  if (s) return RaycastTop(s->position) != nullptr;
+  // The mouse before any frame has read it.
+  return pointerId == -1 && RaycastTop(GetRuntime().Service<Input>().MousePosition()) != nullptr;
 }
 
 void EventSystem::PointerDown(Vec2 screen, int pointerId) {

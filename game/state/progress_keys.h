@@ -43,7 +43,8 @@ inline constexpr FloatKey VolumenMaster{"VolumenMaster", 2.0f};
 inline constexpr IntKey QualitySettingsS{"QualitySettingsS", 3};
 inline constexpr StringKey ShadowsS{"ShadowsS", "Frye"};
 inline constexpr StringKey Fogs{"fogs", "FogFalse"};
-inline constexpr std::string_view ScaredExit = "ScaredExit";  // int, presence tested
+// Presence tested: absent counts as 0 exits.
+inline constexpr IntKey ScaredExit{"ScaredExit", 0};
 // Rating prompt: 0 = may ask.
 inline constexpr IntKey UserRating{"UserRating", 0};
 

@@ -62,6 +62,19 @@ std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& 
   return found;
 }
 
+// The moved-aside database files, without the SQLite side files that go with them.
+std::vector<fs::path> MovedAside(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& p : FilesStartingWith(dir, "progress.db.corrupt-")) {
+    std::string name = p.filename().string();
+    bool side = false;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+      side = side || name.ends_with(suffix);
+    if (!side) found.push_back(p);
+  }
+  return found;
+}
+
 void Set(Store& store, const std::string& key, const Value& v) {
   if (auto i = std::get_if<int>(&v))
     store.SetInt(key, *i);
@@ -192,9 +205,15 @@ TEST_F(StoreTest, OtherTypeReadsAsTheDefaultAndNewTypeReplaces) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       Set(store, "k", c.written);
-      if (!std::holds_alternative<int>(c.written)) EXPECT_EQ(store.GetInt("k", -1), -1);
-      if (!std::holds_alternative<float>(c.written)) EXPECT_EQ(store.GetFloat("k", -1.0f), -1.0f);
-      if (!std::holds_alternative<std::string>(c.written)) EXPECT_EQ(store.GetString("k", "d"), "d");
+      if (!std::holds_alternative<int>(c.written)) {
+        EXPECT_EQ(store.GetInt("k", -1), -1);
+      }
+      if (!std::holds_alternative<float>(c.written)) {
+        EXPECT_EQ(store.GetFloat("k", -1.0f), -1.0f);
+      }
+      if (!std::holds_alternative<std::string>(c.written)) {
+        EXPECT_EQ(store.GetString("k", "d"), "d");
+      }
       ExpectHolds(store, "k", c.written);
     }
     store.SetString("k", "last");
@@ -368,7 +387,7 @@ TEST_F(StoreTest, BadFileIsMovedAsideAndAnEmptyStoreTakesItsPlace) {
       EXPECT_FALSE(store.HasKey("key1"));
       store.SetInt("best", 42);
     }
-    auto moved = FilesStartingWith(caseDir.Path(), "progress.db.corrupt-");
+    auto moved = MovedAside(caseDir.Path());
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_NE(log.Lines().back().text.find(moved[0].string()), std::string::npos);
     EXPECT_TRUE(ReadFile(moved[0]) == original) << "the bad file was changed";
@@ -388,7 +407,7 @@ TEST_F(StoreTest, SecondBadFileDoesNotReplaceTheFirstMovedAside) {
     EXPECT_TRUE(store.IsPersistent());
   }
   // Both happen within the same second, so the names must still differ.
-  auto moved = FilesStartingWith(dir.Path(), "progress.db.corrupt-");
+  auto moved = MovedAside(dir.Path());
   ASSERT_EQ(moved.size(), 2u);
   std::vector<std::string> contents = {ReadFile(moved[0]), ReadFile(moved[1])};
   std::sort(contents.begin(), contents.end());
@@ -406,11 +425,10 @@ TEST_F(StoreTest, WriteAheadLogOfABadFileMovesWithIt) {
     Store store(path);
     store.SetInt("fresh", 1);
   }
-  auto moved = FilesStartingWith(dir.Path(), "progress.db.corrupt-");
-  ASSERT_EQ(moved.size(), 2u) << "the moved file and its WAL";
+  auto moved = MovedAside(dir.Path());
+  ASSERT_EQ(moved.size(), 1u);
   EXPECT_TRUE(ReadFile(moved[0]) == mainBytes);
-  EXPECT_EQ(moved[1].string(), moved[0].string() + "-wal");
-  EXPECT_TRUE(ReadFile(moved[1]) == walBytes);
+  EXPECT_TRUE(ReadFile(moved[0].string() + "-wal") == walBytes);
   Store store(path);
   EXPECT_EQ(store.GetInt("fresh"), 1);
 }
@@ -549,7 +567,9 @@ TEST_F(DefaultPathTest, EnvironmentPicksTheFile) {
     }
     std::string got = Store::DefaultPath();
     EXPECT_EQ(got, c.expected);
-    if (!c.driftStore || c.driftStore->empty()) EXPECT_TRUE(fs::is_directory(fs::path(got).parent_path()));
+    if (!c.driftStore || c.driftStore->empty()) {
+      EXPECT_TRUE(fs::is_directory(fs::path(got).parent_path()));
+    }
   }
   EXPECT_FALSE(fs::exists("relative")) << "a relative XDG folder was created";
 }

@@ -1,0 +1,76 @@
+#pragma once
+#include <limits>
+#include <memory>
+
+#include "engine/core/math.h"
+#include "engine/scene/runtime.h"
+
+class btDiscreteDynamicsWorld;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class WheelCollider;
+class GameObject;
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec3 point;
+  Vec3 normal;
+  float distance = 0.0f;
+  Rigidbody* rigidbody = nullptr;  // the hit collider's rigid body, or null when static
+
+  GameObject* GetGameObject() const;
+};
+
+// The physics scene of a runtime: get it with runtime.Service<PhysicsWorld>().
+// Bullet does bodies, contacts and ray casts; one step of fixedDelta per call of
+// OnPhysicsStep: transforms in, wheels (per internal step), step, poses out,
+// then trigger-enter, collision-enter and collision-stay events.
+class PhysicsWorld : public RuntimeService {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void OnPhysicsStep(float fixedDelta) override;
+
+  // Closest non-trigger hit along a ray. The direction need not be unit length;
+  // an infinite distance is capped at kMaxRayDistance.
+  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
+               float maxDistance = std::numeric_limits<float>::infinity());
+  bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = std::numeric_limits<float>::infinity());
+  static constexpr float kMaxRayDistance = 100000.0f;
+
+  Vec3 Gravity() const;
+  void SetGravity(Vec3 gravity);
+
+  // Counts for tests and tools.
+  int BodyCount() const;
+  int StaticColliderCount() const;
+  int WheelCount() const;
+
+  // The Bullet world, for tools and benchmarks.
+  btDiscreteDynamicsWorld& BulletWorld();
+
+  struct Impl;
+
+ private:
+  friend class Rigidbody;
+  friend class Collider;
+  friend class MeshCollider;
+  friend class WheelCollider;
+  void Register(Rigidbody& body);
+  void Unregister(Rigidbody& body);
+  void Register(Collider& collider);
+  void Unregister(Collider& collider);
+  void Register(WheelCollider& wheel);
+  void Unregister(WheelCollider& wheel);
+  void MarkDirty();
+
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+Material& Renderer::GetMaterial() {
+  if (HasOwnMaterial()) return *own_;
+  // A renderer without a material gets a default one of its own.
+  own_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+  own_->name += " (Instance)";
+  sharedMaterial = own_;
+  return *own_;
+}
+
+}  // namespace engine
