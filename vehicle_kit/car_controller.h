@@ -1,23 +1,24 @@
 #pragma once
 #include "engine/core/math.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
 namespace engine {
 class Rigidbody;
-class WheelCollider;
 }  // namespace engine
 
 namespace vehicle_kit {
 
+class AICarController;
 class DriftScorer;
-class WheelEffects;
 
 enum class WheelDrive { Front, Rear, All };
 
 // The vehicle package's car controller: turns throttle, brake, handbrake and
 // steering into torques and steer angles on four wheel colliders. Reads the
 // input axes while player-controlled; AI drivers write the commands instead.
+// The driving model is written down in docs/vehicle_kit.md.
 class CarController : public engine::Component {
  public:
   // Flags other components rely on.
@@ -28,16 +29,28 @@ class CarController : public engine::Component {
   float maxSpeed = 180.0f;           // km/h
   bool engineRunning = true;
 
-  // Car set-up.
+  // Car set-up. Wheels left unset are found among the children by position.
   engine::Handle<engine::WheelCollider> frontLeft, frontRight, rearLeft, rearRight;
-  float maxMotorTorque = 2600.0f;    // N m at the driven axle
-  float maxBrakeTorque = 4000.0f;
-  float handbrakeTorque = 6000.0f;
-  float maxSteerAngle = 32.0f;       // degrees
-  float steerSpeed = 140.0f;         // degrees per second
-  float downforce = 2.0f;            // N per (m/s)^2
+  float maxMotorTorque = 2000.0f;     // N m summed over the driven wheels
+  float torqueFalloff = 0.45f;        // share of the torque lost between 40 % of maxSpeed and maxSpeed
+  float maxReverseSpeed = 30.0f;      // km/h
+  float maxBrakeTorque = 1300.0f;     // N m per front wheel
+  float rearBrakeShare = 0.6f;        // rear wheel brake torque relative to a front wheel
+  float handbrakeTorque = 4000.0f;    // N m per rear wheel; locks them so the tail can slide
+  float idleBrakeTorque = 250.0f;     // N m per wheel while the car may not drive
+  float coastBrakeTorque = 30.0f;     // N m per wheel with neither throttle nor brake
+  float maxSteerAngle = 32.0f;        // degrees at standstill
+  float highSpeedSteerAngle = 9.0f;   // degrees at highSpeedSteerAt
+  float highSpeedSteerAt = 40.0f;     // m/s
+  float steerSpeed = 140.0f;          // degrees per second
+  float downforce = 1.2f;             // N per (m/s)^2
+  float antiRollFront = 9000.0f;      // N per unit of travel difference across the axle
+  float antiRollRear = 6000.0f;
+  float dragCoefficient = 0.35f;      // N per (m/s)^2, along the velocity
+  float driftSlipThreshold = 0.25f;   // |sideways slip| of the rear right wheel that counts as a slide
 
-  // Commands, -1..1 (throttle, steer) and 0..1 (brake); written by the input axes or an AI.
+  // Commands: throttle -1..1 (negative = reverse drive), steer -1..1 (positive = right),
+  // brake 0..1; written by the input axes or an AI.
   float throttleInput = 0.0f;
   float steerInput = 0.0f;
   float brakeInput = 0.0f;
@@ -49,8 +62,12 @@ class CarController : public engine::Component {
   // Readings.
   float SpeedKmh() const;
   float ForwardSpeed() const;  // m/s along the car's forward axis
-  engine::Rigidbody* Body() const;
+  engine::Rigidbody* Body() const { return body_.Get(); }
   float CurrentSteerAngle() const { return steerAngle_; }
+  // Whether this step's commands come from the input axes.
+  bool ReadsPlayerInput() const;
+  bool CanDrive() const { return playerControlled && engineRunning; }
+  DriftScorer* Scorer() const { return driftScorer_.Get(); }
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -58,11 +75,17 @@ class CarController : public engine::Component {
   void OnFrame() override;
 
  private:
+  void FindParts();
   void ReadPlayerInput();
   void ApplyCommands(float dt);
-  engine::Rigidbody* body_ = nullptr;
+  void ApplyAntiRoll(engine::WheelCollider* left, engine::WheelCollider* right, float stiffness);
+  void SenseDrift();
+
+  engine::Handle<engine::Rigidbody> body_;
+  engine::Handle<AICarController> ai_;
   engine::Handle<DriftScorer> driftScorer_;
   float steerAngle_ = 0.0f;
+  engine::WheelHit hit_;  // reused every step
 };
 
 }  // namespace vehicle_kit

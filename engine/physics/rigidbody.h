@@ -7,6 +7,7 @@
 namespace engine {
 
 class PhysicsWorld;
+class Transform;
 struct BodyState;
 
 enum class ForceMode {
@@ -69,6 +70,7 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   friend class WheelCollider;
+  friend Rigidbody* FindAttachedBody(const Transform& from);
   std::unique_ptr<BodyState> state_;
   PhysicsWorld* world_ = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "engine/store/store.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -9,11 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <limits>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 
@@ -126,7 +126,8 @@ void Store::Close() {
   sqlite3_finalize(erase_);
   sqlite3_finalize(eraseAll_);
   upsert_ = erase_ = eraseAll_ = nullptr;
-  if (db_) sqlite3_close(db_);
+  // close_v2: the connection really goes even if a statement is still being finalized.
+  if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
@@ -147,8 +148,8 @@ void Store::Open() {
   OpenResult result = TryOpen(existed, error);
   if (result == OpenResult::Ok) return;
   if (result == OpenResult::ReadOnly) {
-    Log::Error("Store: progress file " + path_ + " is read-only (" + error +
-               "); progress is loaded but changes are kept in memory only");
+    Log::Error("Store: progress file " + path_ +
+               " is read-only; progress is loaded but changes are kept in memory only");
     return;
   }
   if (result == OpenResult::Keep || !existed) {
@@ -159,8 +160,8 @@ void Store::Open() {
 
   std::string movedTo, moveError;
   if (!MoveAside(movedTo, moveError)) {
-    Log::Error("Store: progress file " + path_ + " is unusable (" + error + ") and could not be moved aside (" +
-               moveError + "); it is left untouched and progress is kept in memory only");
+    Log::Error("Store: progress file " + path_ + " is unusable (" + error +
+               ") and could not be moved aside (" + moveError + "); progress is kept in memory only");
     return;
   }
   std::string freshError;
@@ -188,7 +189,9 @@ Store::OpenResult Store::TryOpen(bool existed, std::string& error) {
     return kind;
   };
 
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A name starting with "file:" could be read as a URI with options if SQLite has URIs on.
+  std::string name = path_.rfind("file:", 0) == 0 ? "./" + path_ : path_;
+  int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return fail(rc, existed ? OpenResult::Bad : OpenResult::Keep);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 2000);
@@ -218,12 +221,14 @@ Store::OpenResult Store::TryOpen(bool existed, std::string& error) {
       Close();
       return OpenResult::Bad;
     }
-    std::string columns, name;
-    Statement info(db_, "SELECT name FROM pragma_table_info('progress') ORDER BY cid");
-    while ((rc = info.Step()) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(info.Get(), 0);
-      columns += text ? reinterpret_cast<const char*>(text) : "";
-      columns += ',';
+    std::string columns;
+    {
+      Statement info(db_, "SELECT name FROM pragma_table_info('progress') ORDER BY cid");
+      while ((rc = info.Step()) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(info.Get(), 0);
+        columns += text ? reinterpret_cast<const char*>(text) : "";
+        columns += ',';
+      }
     }
     if (rc != SQLITE_DONE) return fail(rc, OpenResult::Bad);
     if (columns != "key,type,value,") {
@@ -237,7 +242,6 @@ Store::OpenResult Store::TryOpen(bool existed, std::string& error) {
   if (readOnly) {
     if (fresh) return fail(SQLITE_READONLY, OpenResult::Keep);
     if (!LoadValues(error)) return fail(sqlite3_errcode(db_), OpenResult::Bad);
-    error = "cannot write to it";
     Close();
     return OpenResult::ReadOnly;
   }
@@ -271,7 +275,8 @@ Store::OpenResult Store::TryOpen(bool existed, std::string& error) {
       "INSERT INTO progress(key, type, value) VALUES(?1, ?2, ?3) "
       "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
   if ((rc = sqlite3_prepare_v2(db_, upsert, -1, &upsert_, nullptr)) != SQLITE_OK ||
-      (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress WHERE key = ?1", -1, &erase_, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress WHERE key = ?1", -1, &erase_, nullptr)) !=
+          SQLITE_OK ||
       (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress", -1, &eraseAll_, nullptr)) != SQLITE_OK)
     return fail(rc, OpenResult::Keep);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -289,7 +294,8 @@ bool Store::LoadValues(std::string& error) {
       ++skipped;
       continue;
     }
-    std::string key(reinterpret_cast<const char*>(keyText), static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    std::string key(reinterpret_cast<const char*>(keyText),
+                    static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
     long long type = sqlite3_column_int64(s, 1);
     int storage = sqlite3_column_type(s, 2);
     if (type == static_cast<long long>(Type::Int) && storage == SQLITE_INTEGER) {
@@ -305,7 +311,8 @@ bool Store::LoadValues(std::string& error) {
       float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
                                        : static_cast<float>(sqlite3_column_double(s, 2));
       values_.insert_or_assign(std::move(key), v);
-    } else if (type == static_cast<long long>(Type::String) && (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
+    } else if (type == static_cast<long long>(Type::String) &&
+               (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
       const void* data = storage == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, 2))
                                                 : sqlite3_column_blob(s, 2);
       std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
@@ -426,7 +433,8 @@ void Store::WriteValue(std::string_view key, const Value& value) {
     sqlite3_bind_text64(upsert_, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
   int rc = sqlite3_step(upsert_);
-  if (rc != SQLITE_DONE) WriteFailed("save \"" + std::string(key) + "\" to", "the value is kept for this session only");
+  if (rc != SQLITE_DONE)
+    WriteFailed("save \"" + std::string(key) + "\" to", "the value is kept for this session only");
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
 }
@@ -454,15 +462,15 @@ void Store::DeleteAll() {
 }
 
 void Store::WriteFailed(const std::string& what, std::string_view outcome) {
-  Log::Error("Store: could not " + what + " " + path_ + " (" + sqlite3_errmsg(db_) + "); " + std::string(outcome));
+  Log::Error("Store: could not " + what + " " + path_ + " (" + sqlite3_errmsg(db_) + "); " +
+             std::string(outcome));
 }
 
 void Store::Flush() {
   if (!db_) return;
   // With synchronous=NORMAL a checkpoint syncs the WAL and then the database file.
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc != SQLITE_OK)
-    Log::Error("Store: could not flush " + path_ + " (" + ErrorText(db_, rc) + ")");
+  if (rc != SQLITE_OK) Log::Error("Store: could not flush " + path_ + " (" + ErrorText(db_, rc) + ")");
 }
 
 std::string Store::DefaultPath() {
@@ -482,7 +490,8 @@ std::string Store::DefaultPath() {
       passwd entry{};
       passwd* found = nullptr;
       char buf[4096];
-      if (getpwuid_r(getuid(), &entry, buf, sizeof buf, &found) == 0 && found && found->pw_dir) home = found->pw_dir;
+      if (getpwuid_r(getuid(), &entry, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+        home = found->pw_dir;
     }
     if (home.empty()) {
       Log::Error("Store: no home folder found; progress is kept in memory only");

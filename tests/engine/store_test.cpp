@@ -68,8 +68,7 @@ std::vector<fs::path> MovedAside(const fs::path& dir) {
   for (const auto& p : FilesStartingWith(dir, "progress.db.corrupt-")) {
     std::string name = p.filename().string();
     bool side = false;
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-      side = side || name.ends_with(suffix);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) side = side || name.ends_with(suffix);
     if (!side) found.push_back(p);
   }
   return found;
@@ -343,16 +342,20 @@ const BadFileCase kBadFiles[] = {
     {"garbage bytes", [](const std::string& p) { WriteFile(p, Garbage(8192)); }},
     {"short text file", [](const std::string& p) { WriteFile(p, "best=42\n"); }},
     {"another program's database",
-     [](const std::string& p) { ExecSql(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);"); }},
+     [](const std::string& p) {
+       ExecSql(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+     }},
     {"our marker but another table layout",
      [](const std::string& p) {
-       ExecSql(p, "PRAGMA application_id=1146242644; PRAGMA user_version=1; CREATE TABLE progress(key TEXT, v);");
+       ExecSql(
+           p, "PRAGMA application_id=1146242644; PRAGMA user_version=1; CREATE TABLE progress(key TEXT, v);");
      }},
     {"a newer schema version",
      [](const std::string& p) {
        ExecSql(p,
                "PRAGMA application_id=1146242644; PRAGMA user_version=2;"
-               "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;");
+               "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT "
+               "ROWID;");
      }},
     {"damaged pages",
      [](const std::string& p) {
@@ -505,7 +508,8 @@ TEST_F(StoreTest, FailedWriteIsLoggedAndTheValueKept) {
       if (ErrorCount(childLog) != 2) failures |= 1;
       if (store.GetString("big") != std::string(20000, 'b')) failures |= 2;
       if (store.GetInt("before") != 2) failures |= 4;
-      if (childLog.Lines().empty() || childLog.Lines()[0].text.find("\"big\"") == std::string::npos) failures |= 8;
+      if (childLog.Lines().empty() || childLog.Lines()[0].text.find("\"big\"") == std::string::npos)
+        failures |= 8;
       limit.rlim_cur = RLIM_INFINITY;
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -553,7 +557,8 @@ TEST_F(DefaultPathTest, EnvironmentPicksTheFile) {
       {"override wins", d + "/custom/my.db", d + "/xdg", d + "/home", d + "/custom/my.db"},
       {"xdg data home", std::nullopt, d + "/xdg", d + "/home", d + "/xdg/drift/progress.db"},
       {"empty override is unset", "", d + "/xdg2", d + "/home", d + "/xdg2/drift/progress.db"},
-      {"relative xdg is ignored", std::nullopt, "relative/data", d + "/home", d + "/home/.local/share/drift/progress.db"},
+      {"relative xdg is ignored", std::nullopt, "relative/data", d + "/home",
+       d + "/home/.local/share/drift/progress.db"},
       {"home", std::nullopt, std::nullopt, d + "/home2", d + "/home2/.local/share/drift/progress.db"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,48 @@
+#include "engine/physics/collider.h"
+
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+
+namespace engine {
+
+Rigidbody* FindAttachedBody(const Transform& from) {
+  for (const Transform* t = &from; t; t = t->Parent()) {
+    for (const auto& c : t->GetGameObject().Components()) {
+      auto* body = dynamic_cast<Rigidbody*>(c.get());
+      if (body && !body->Destroyed() && body->state_ && body->state_->registered) return body;
+    }
+  }
+  return nullptr;
+}
+
+Collider::Collider() : state_(std::make_unique<ColliderState>()) {}
+
+Collider::~Collider() {
+  if (world_) world_->Unregister(*this);
+}
+
+void Collider::OnEnable() { GetRuntime().Service<PhysicsWorld>().Register(*this); }
+
+void Collider::OnDisable() {
+  if (world_) world_->Unregister(*this);
+}
+
+void Collider::OnDestroy() {
+  if (world_) world_->Unregister(*this);
+}
+
+Rigidbody* Collider::GetRigidbody() const {
+  if (state_->kind == ColliderKind::Mesh || dynamic_cast<const MeshCollider*>(this)) return nullptr;
+  return FindAttachedBody(GetTransform());
+}
+
+void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> indices) {
+  vertices_ = std::move(vertices);
+  indices_ = std::move(indices);
+  ++meshVersion_;
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#pragma once
+// Shared by the physics sources only: Bullet conversions, the per-component
+// state the world keeps, and the transform helpers.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class WheelCollider;
+
+inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// Collision filter groups. Triggers never pair with static geometry; body
+// triggers (a trigger collider on a rigid body) have a group of their own so
+// static triggers can see them without static-static pairs.
+constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
+constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
+constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
+constexpr int kGroupStaticTrigger = btBroadphaseProxy::SensorTrigger;
+constexpr int kGroupBodyTrigger = 64;
+constexpr int kTriggerGroups = kGroupStaticTrigger | kGroupBodyTrigger;
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kKindNone = 0, kKindStatic = 1, kKindBodyTrigger = 2, kKindBody = 3 };
+
+// Unity-like friction 0.6 for every pair: Bullet multiplies the two values.
+constexpr float kObjectFriction = 0.7745967f;
+
+// World position, rotation and scale of a transform, composed root first.
+// The one place the physics layer reads world poses, so comparisons are exact.
+void WorldPose(const Transform& t, Vec3& position, Quat& rotation, Vec3* scale = nullptr);
+
+// Local position/rotation/scale of every transform from `from` up to (not
+// including) `stopAt`: tells whether anything between them moved.
+struct ChainCache {
+  static constexpr int kMax = 6;
+  int length = -1;  // -1: not captured; kMax + 1: too deep, always changed
+  Vec3 pos[kMax];
+  Quat rot[kMax];
+  Vec3 scale[kMax];
+  // True when the chain differs from the stored one (and stores the new one).
+  bool Update(const Transform* from, const Transform* stopAt);
+  void Invalidate() { length = -1; }
+};
+
+enum class ColliderKind { Box, Mesh };
+
+struct ColliderState {
+  ColliderKind kind = ColliderKind::Box;
+  bool registered = false;
+  int slot = -1;
+  uint32_t serial = 0;
+  Rigidbody* body = nullptr;  // attachment, resolved at flush
+  int childIndex = -1;        // position in the body's compound
+  bool trigger = false;       // the flag the Bullet objects were built with
+
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static colliders and body triggers
+  bool inWorld = false;
+  // Mesh data Bullet points into (own copy, scaled).
+  std::vector<btVector3> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+
+  // Values the shape was built from.
+  Vec3 builtCenter;
+  Vec3 builtSize;
+  Vec3 builtScale;
+  int builtMeshVersion = -1;
+
+  // Static: last world pose applied.
+  Vec3 lastPos;
+  Quat lastRot;
+  // Attached: pose relative to the body's object frame (unscaled), centre included.
+  btTransform relToObject = btTransform::getIdentity();
+  ChainCache chain;
+};
+
+// Per wheel on a body: where it sits relative to the body's object frame.
+struct WheelLink {
+  WheelCollider* wheel = nullptr;
+  Vec3 relPos;    // wheel object origin
+  Quat relRot;    // wheel object rotation
+  Vec3 relScale = Vec3::One();
+  ChainCache chain;
+};
+
+struct BodyState {
+  bool registered = false;
+  int slot = -1;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> emptyShape;
+  btCollisionShape* shape = nullptr;  // compound, the only child's shape, or empty
+  bool shapeDirty = true;
+  bool inWorld = false;
+
+  std::vector<Collider*> children;  // solid colliders, compound order
+  std::vector<Collider*> triggers;  // trigger colliders riding on this body
+  std::vector<WheelLink> wheels;
+
+  // Centre-of-mass frame in the object frame (unscaled). Bullet's body frame.
+  btTransform comLocal = btTransform::getIdentity();
+  btVector3 unitInertia{1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f};  // per kg
+  Vec3 shapeCom;  // from the colliders
+  bool customCom = false;
+  Vec3 customComValue;
+
+  // Field values applied to Bullet.
+  float appliedMass = -1.0f;
+  bool appliedKinematic = false;
+  bool appliedGravity = true;
+
+  // Object pose last written to (or read from) the transform.
+  Vec3 lastPos;
+  Quat lastRot;
+
+  bool hasMovePos = false, hasMoveRot = false;
+  Vec3 movePos;
+  Quat moveRot;
+
+  // Collected for the next step.
+  btVector3 force{0, 0, 0};
+  btVector3 torque{0, 0, 0};
+  btVector3 impulse{0, 0, 0};
+  btVector3 angularImpulse{0, 0, 0};
+  btVector3 acceleration{0, 0, 0};
+  btVector3 angularAcceleration{0, 0, 0};
+  btVector3 deltaV{0, 0, 0};
+  btVector3 deltaW{0, 0, 0};
+
+  // Kept while there is no Bullet body.
+  Vec3 pendingVelocity;
+  Vec3 pendingAngularVelocity;
+};
+
+// The registered rigid body a collider or wheel belongs to: the nearest one on
+// its object or a parent. Mesh colliders never join a body.
+Rigidbody* FindAttachedBody(const Transform& from);
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// Wheel rays of one car at a time: one broadphase query for the region under
+// the car, the static triangles there gathered once, then each wheel's ray
+// tested against those few triangles (and the few other bodies found) instead
+// of a full world ray test per wheel.
+#include <btBulletDynamicsCommon.h>
+
+namespace engine {
+
+struct WheelRayHit {
+  bool hit = false;
+  float distance = 0.0f;
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 1, 0};  // faces the ray origin
+  const btCollisionObject* object = nullptr;
+  int childIndex = -1;  // compound child of a body hit, else -1
+};
+
+class WheelCaster {
+ public:
+  static constexpr int kMaxTriangles = 96;
+  static constexpr int kMaxObjects = 24;
+  static constexpr int kMaxMeshes = 8;
+
+  // Collects what lies in the box, skipping triggers and the body with `ownSlot`.
+  void Gather(btBroadphaseInterface& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int ownSlot);
+  // Closest hit along from + dir * [0, length]; dir is unit length.
+  bool Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit) const;
+
+  // Filled by Gather (public for the broadphase and triangle callbacks).
+  struct Triangle {
+    btVector3 a, e1, e2, normal;
+    const btCollisionObject* object;
+  };
+  Triangle triangles[kMaxTriangles];
+  int triangleCount = 0;
+  // Meshes whose triangles did not fit: ray-cast through their BVH per wheel.
+  const btCollisionObject* overflowMeshes[kMaxMeshes];
+  int overflowMeshCount = 0;
+  // Anything that is not a static triangle mesh.
+  const btCollisionObject* objects[kMaxObjects];
+  int objectCount = 0;
+  // Too much in the region: fall back to a world ray test.
+  bool overflow = false;
+  btCollisionWorld* world = nullptr;
+  int ownSlot = -1;
+  btVector3 queryMin, queryMax;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#include "game/drift/drift_collision.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "vehicle_kit/ai_car_controller.h"
+
+namespace game {
+
+void DriftCollision::OnFirstFrame() { manager = GetRuntime().FindObjectOfType<DriftManager>(); }
+
+void DriftCollision::OnCollisionEnter(const engine::Collision& collision) {
+  const auto* ai = GetGameObject().GetComponent<vehicle_kit::AICarController>();
+  if (ai && ai->Enabled()) return;
+  const engine::GameObject* other =
+      collision.collider ? &collision.collider->GetGameObject() : collision.gameObject;
+  if (!other || other->Tag() != cornerTag || !manager) return;
+  manager->driftScore(0.0f);
+  manager->ResetDriftFactor();
+}
+
+}  // namespace game

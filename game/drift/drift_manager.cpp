@@ -1,0 +1,360 @@
+#include "game/drift/drift_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/state/progress_keys.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kRoadRayInterval = 0.1f;
+constexpr float kRoadRayLength = 100.0f;
+constexpr float kAutosaveInterval = 3.0f;
+
+// Rounded down and kept inside int, so absurd totals never become undefined behaviour.
+int FloorToInt(float v) {
+  if (std::isnan(v)) return 0;
+  const double f = std::floor(static_cast<double>(v));
+  if (f <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (f >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  return static_cast<int>(f);
+}
+
+int SaturatingAdd(int a, int b) {
+  const long long s = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp(s, static_cast<long long>(std::numeric_limits<int>::min()),
+                                      static_cast<long long>(std::numeric_limits<int>::max())));
+}
+
+void AppendInt(std::string& out, long long v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  out.append(buf, end);
+}
+
+// The "###,###,###,###" pattern with comma grouping: 0 prints no digits at all.
+void AppendGrouped(std::string& out, long long v) {
+  if (v == 0) return;
+  if (v < 0) out.push_back('-');
+  const unsigned long long magnitude =
+      v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude);
+  (void)ec;
+  const int n = static_cast<int>(end - buf);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
+    out.push_back(buf[i]);
+  }
+}
+
+// General format: whole values without a fraction (1, 2), others as the shortest round-trip text.
+void AppendGeneral(std::string& out, float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  out.append(buf, end);
+}
+
+void ShowLabel(const engine::Handle<engine::Text>& label, const std::string& text) {
+  if (label && label->text != text) label->text = text;
+}
+
+}  // namespace
+
+void DriftManager::driftScore(float value) {
+  _driftScore = engine::Clamp(value, 0.0f, static_cast<float>(maxDriftScore));
+}
+
+// ---- drift source ------------------------------------------------------------
+
+void DriftManager::StartDrfit() {
+  StopRoutine("stopDriftNow");
+  isRunningDrift = false;
+  isDrifting = true;
+}
+
+void DriftManager::StopDrift() {
+  if (isRunningDrift || !GetGameObject().ActiveInHierarchy()) return;
+  isRunningDrift = true;
+  StartRoutine("stopDriftNow", stopDriftNow());
+}
+
+void DriftManager::ReportSliding(bool slidingNow, float speedKmh) {
+  isDriftingTemp = slidingNow;
+  speed = speedKmh;
+}
+
+void DriftManager::ResetDriftFactor() {
+  driftFactor = 1.0f;
+  // Restart only a multiplier that is counting: started while no drift is in
+  // progress it would climb unseen and inflate the next drift.
+  const bool counting = RunningRoutines("DriftFactor") > 0;
+  StopRoutine("DriftFactor");
+  if (counting) StartRoutine("DriftFactor", DriftFactor());
+}
+
+// ---- hooks ---------------------------------------------------------------------
+
+void DriftManager::OnFirstFrame() {
+  engine::Runtime& rt = GetRuntime();
+  input_ = &rt.Service<engine::Input>();
+  if (roadDetection) StartRoutine("RayscastUpdate", RayscastUpdate());
+  totalDriftScore = static_cast<float>(progress::Get(keys::TotalScores));
+  totalCash = progress::Get(keys::Cash);
+  if (healthSlider) healthSlider->maxValue = maxHealth;
+  StartRoutine("Autosave", Autosave());
+
+  switch (driftMode) {
+    case DriftMode::Normal:
+      SetGaugeShown(healthSlider.Get(), false);
+      if (damageIcon) damageIcon->SetActive(false);
+      SetGaugeShown(delaySliderImage.Get(), false);
+      break;
+    case DriftMode::Power:
+      if (healthSlider) healthSlider->SetValue(0.0f);
+      SetGaugeShown(healthSlider.Get(), true);
+      if (damageIcon) damageIcon->SetActive(false);
+      SetGaugeShown(delaySliderImage.Get(), false);
+      break;
+    case DriftMode::DelayPower:
+      if (healthSlider) healthSlider->SetValue(0.0f);
+      SetGaugeShown(healthSlider.Get(), true);
+      if (damageIcon) damageIcon->SetActive(false);
+      SetGaugeShown(delaySliderImage.Get(), true);
+      break;
+    case DriftMode::Delay:
+      SetGaugeShown(healthSlider.Get(), false);
+      if (damageIcon) damageIcon->SetActive(false);
+      SetGaugeShown(delaySliderImage.Get(), true);
+      break;
+  }
+}
+
+void DriftManager::OnFrame() {
+  switch (driftMode) {
+    case DriftMode::Normal:
+      if (isDrifting) {
+        ScoreTick();
+        PanelOpen();
+        ScoreLabel();
+      } else {
+        Bank();
+        PanelClose();
+      }
+      break;
+    case DriftMode::Power:
+      DamageColour();
+      if (isDrifting) {
+        ScoreTick();
+        PanelOpen();
+        DamageWhileDrifting();
+        ScoreLabel();
+      } else {
+        Bank();
+        PanelClose();
+        DamageRecovery();
+      }
+      break;
+    case DriftMode::Delay:
+      if (isDrifting) {
+        DelayOpen();
+        if (canDrift) {
+          ScoreTick();
+          PanelOpen();
+          ScoreLabel();
+        } else {
+          DelayDrain();
+        }
+      } else {
+        DelayReset();
+        Bank();
+        PanelClose();
+      }
+      break;
+    case DriftMode::DelayPower:
+      DamageColour();
+      if (isDrifting) {
+        DelayOpen();
+        if (canDrift) {
+          ScoreTick();
+          PanelOpen();
+          DamageWhileDrifting();
+          ScoreLabel();
+        } else {
+          DelayDrain();
+        }
+      } else {
+        DelayReset();
+        Bank();
+        PanelClose();
+        DamageRecovery();
+      }
+      break;
+  }
+
+  if (input_ && input_->GetKeyDown(engine::KeyCode::J))
+    engine::Log::Info("My score right now is " + std::to_string(progress::Get(keys::TotalScores)));
+}
+
+// ---- per-frame steps ---------------------------------------------------------------
+
+void DriftManager::ScoreTick() {
+  // Per rendered frame, so a higher frame rate scores more (up to the cap).
+  if (isDriftingTemp && (!roadDetection || isOnRoad)) driftScore(driftScore() + speed / 100.0f);
+}
+
+void DriftManager::PanelOpen() {
+  if (!driftScoreMenu || driftScoreMenu->ActiveSelf()) return;
+  driftScoreMenu->SetActive(true);
+  StartRoutine("DriftFactor", DriftFactor());
+}
+
+void DriftManager::ScoreLabel() {
+  scoreLabel_.clear();
+  AppendInt(scoreLabel_, FloorToInt(driftScore()));
+  ShowLabel(driftScoreText, scoreLabel_);
+  saved = false;
+}
+
+void DriftManager::Bank() {
+  if (saved) return;
+  const float a = driftScore() * driftFactor;
+  totalDriftScore += a;
+  Award(FloorToInt(a));
+  saved = true;
+  driftScore(0.0f);
+
+  totalLabel_.clear();
+  AppendGrouped(totalLabel_, FloorToInt(totalDriftScore));
+  totalLabel_.append(" PTS");
+  ShowLabel(totalDriftScoreText, totalLabel_);
+
+  cashLabel_.clear();
+  AppendInt(cashLabel_, totalCash);
+  cashLabel_.append(" XP");
+  ShowLabel(totalCashText, cashLabel_);
+}
+
+void DriftManager::PanelClose() {
+  if (!driftScoreMenu || !driftScoreMenu->ActiveSelf()) return;
+  driftScoreMenu->SetActive(false);
+  StopRoutine("DriftFactor");
+  driftFactor = 1.0f;
+}
+
+void DriftManager::DamageColour() {
+  if (!healthSlider) return;
+  const float p = healthSlider->Value() * 100.0f / maxHealth;
+  if (p > 90.0f) {
+    if (healthSliderImage) healthSliderImage->color = engine::Color::Red();
+    if (damageIcon) damageIcon->SetActive(true);
+  } else if (p > 70.0f) {
+    if (healthSliderImage) healthSliderImage->color = engine::Color::Yellow();
+  } else {
+    if (healthSliderImage) healthSliderImage->color = engine::Color::Green();
+    if (damageIcon) damageIcon->SetActive(false);
+  }
+}
+
+void DriftManager::DamageWhileDrifting() {
+  if (!healthSlider) return;
+  const float v = healthSlider->Value();
+  if (isDriftingTemp && v < maxHealth) healthSlider->SetValue(v + 1.0f);
+  if (!isDriftingTemp && v > 0.0f) healthSlider->SetValue(v - 1.0f);
+}
+
+void DriftManager::DamageRecovery() {
+  if (!healthSlider) return;
+  const float v = healthSlider->Value();
+  if (!isDriftingTemp && v > 0.0f) healthSlider->SetValue(v - 1.0f);
+}
+
+void DriftManager::DelayOpen() { SetGaugeShown(delaySliderImage.Get(), true); }
+
+void DriftManager::DelayDrain() {
+  if (!delaySliderImage) return;
+  const float dt = GetRuntime().GetTime().deltaTime;
+  const float fill = delaySliderImage->fillAmount - dt * 0.1f * driftDelaySpeed * (speed / 100.0f) * 2.0f;
+  delaySliderImage->fillAmount = engine::Clamp01(fill);
+  if (delaySliderImage->fillAmount == 0.0f) canDrift = true;
+}
+
+void DriftManager::DelayReset() {
+  canDrift = false;
+  if (!delaySliderImage) return;
+  delaySliderImage->fillAmount = 1.0f;
+  SetGaugeShown(delaySliderImage.Get(), false);
+}
+
+void DriftManager::Award(int points) {
+  progress::Set(keys::TotalScores, FloorToInt(totalDriftScore));
+  const int xp = FloorToInt(xpRatio * static_cast<float>(points));
+  // Added to the stored balance, not to our copy of it: XP written to "Cash"
+  // during the scene (the finish prize) would otherwise be lost.
+  const int balance = SaturatingAdd(progress::Get(keys::Cash), xp);
+  progress::Set(keys::Cash, balance);
+  totalCash = balance;
+}
+
+void DriftManager::ShowDriftFactor() {
+  factorLabel_.clear();
+  AppendGeneral(factorLabel_, driftFactor);
+  factorLabel_.push_back('x');
+  ShowLabel(driftFactorText, factorLabel_);
+}
+
+void DriftManager::SetGaugeShown(engine::Component* gauge, bool shown) {
+  if (gauge) gauge->GetGameObject().SetActive(shown);
+}
+
+// ---- timed routines -----------------------------------------------------------------
+
+engine::Routine DriftManager::DriftFactor() {
+  ShowDriftFactor();
+  for (;;) {
+    co_await engine::WaitSeconds{driftFactorDelay};
+    if (driftFactor < static_cast<float>(maxDriftFactor)) driftFactor += 1.0f;
+    ShowDriftFactor();
+  }
+}
+
+engine::Routine DriftManager::stopDriftNow() {
+  co_await engine::WaitSeconds{driftTime};
+  if (!isDriftingTemp) isDrifting = false;
+  isRunningDrift = false;
+}
+
+engine::Routine DriftManager::RayscastUpdate() {
+  auto& physics = GetRuntime().Service<engine::PhysicsWorld>();
+  for (;;) {
+    co_await engine::WaitSeconds{kRoadRayInterval};
+    if (!raycastSpot) continue;
+    const engine::Transform& spot = *raycastSpot;
+    if (physics.Raycast(spot.Position(), -spot.Up(), hit, kRoadRayLength))
+      isOnRoad = hit.collider && hit.collider->GetGameObject().Tag() == roadTag;
+  }
+}
+
+engine::Routine DriftManager::Autosave() {
+  for (;;) {
+    co_await engine::WaitSeconds{kAutosaveInterval};
+    progress::Set(keys::TotalScores, FloorToInt(totalDriftScore));
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/object.h"
+#include "engine/scene/resources.h"
+
+namespace game {
+
+// Instantiates the menu template once, when created.
+class Menu : public engine::Component {
+ public:
+  const engine::Template* prefabMenu = nullptr;
+
+  void OnCreate() override;
+
+  const engine::Handle<engine::GameObject>& InstMenuUI() const { return instMenuUI; }
+
+ private:
+  engine::Handle<engine::GameObject> instMenuUI;
+};
+
+}  // namespace game

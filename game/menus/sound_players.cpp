@@ -1,0 +1,26 @@
+#include "game/menus/sound_players.h"
+
+#include "engine/core/random.h"
+#include "engine/scene/game_object.h"
+
+namespace game {
+
+void AudioWin::OnFirstFrame() {
+  auto* source = GetGameObject().GetComponent<engine::AudioSource>();
+  if (!source) return;
+  source->clip = audioWin;
+  source->Play();
+}
+
+void RandomSound::OnFirstFrame() {
+  audioSource = GetGameObject().GetComponent<engine::AudioSource>();
+  // No clip to choose from: stay silent rather than index an empty list.
+  if (shoot.empty()) return;
+  const int index = engine::Random::Shared().Range(0, static_cast<int>(shoot.size()));
+  shootClip = shoot[static_cast<size_t>(index)];
+  if (!audioSource) return;
+  audioSource->clip = shootClip;
+  audioSource->Play();
+}
+
+}  // namespace game

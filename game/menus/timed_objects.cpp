@@ -1,0 +1,27 @@
+#include "game/menus/timed_objects.h"
+
+#include "engine/scene/runtime.h"
+
+namespace game {
+
+void activeSceneObject::OnFirstFrame() { StartRoutine("startToShow", startToShow()); }
+
+engine::Routine activeSceneObject::startToShow() {
+  co_await engine::WaitSeconds{time};
+  if (timerobject) timerobject->SetActive(true);
+}
+
+void DisableAfterXSecondsV1::OnCreate() { StartRoutine("Disable", Disable()); }
+
+engine::Routine DisableAfterXSecondsV1::Disable() {
+  co_await engine::WaitSeconds{lifeTime};
+  GetGameObject().SetActive(false);
+}
+
+void DestroyAfterVESK::OnFirstFrame() { GetRuntime().Destroy(GetGameObject(), destroyAfter); }
+
+void DestroyMobileControl::OnFirstFrame() {
+  if (onMobileToDestroy) GetRuntime().Destroy(*onMobileToDestroy);
+}
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#include "game/progression/car_random_color.h"
+
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "game/progression/p_deadbody.h"
+#include "game/progression/random_car_names.h"
+#include "game/progression/random_color_manager.h"
+#include "game/race/car_laps.h"
+
+namespace game {
+
+void CarRandomColor::OnFirstFrame() { RandomCarNames::GetRandomName(GetGameObject()); }
+
+void CarRandomColor::OnEnable() {
+  // Drawn once: a car disabled and enabled again keeps its colour.
+  if (colSet) return;
+  colSet = true;
+  NewColor(RandomColorManager::getRandomColor());
+}
+
+void CarRandomColor::NewColor(engine::Color c) {
+  if (auto* laps = GetGameObject().GetComponent<CarLaps>()) laps->carColor = c;
+  auto* body = GetGameObject().GetComponentInChildren<p_Deadbody>();
+  if (!body) return;
+  // The renderer's own copy, so other cars sharing the material keep their paint.
+  if (auto* renderer = body->GetGameObject().GetComponent<engine::MeshRenderer>())
+    renderer->GetMaterial().color = c;
+}
+
+}  // namespace game

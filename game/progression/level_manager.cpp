@@ -1,0 +1,30 @@
+#include "game/progression/level_manager.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "game/state/progress_keys.h"
+
+namespace game {
+
+std::shared_ptr<const LevelSO> LevelManager::level;
+
+void LevelManager::OnCreate() {
+  auto catalogue = LevelSO::LoadCatalogue();
+  if (catalogue.empty()) {
+    engine::Log::Error("Level catalogue is empty: no level to race");
+    level.reset();
+    return;
+  }
+  int index = progress::Get(keys::CurrentLevel);
+  const int count = static_cast<int>(catalogue.size());
+  // Levels may have been removed since the index was stored.
+  if (index < 0 || index >= count) {
+    engine::Log::Error("Stored currentLevel " + std::to_string(index) + " is outside the level catalogue of " +
+                       std::to_string(count) + " levels, racing level 0");
+    index = 0;
+  }
+  level = catalogue[static_cast<size_t>(index)];
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+// Display names for the AI cars of a race; each name is handed out once per scene.
+class RandomCarNames : public engine::Component {
+ public:
+  std::vector<std::string> names;
+  static engine::Handle<RandomCarNames> instance;
+
+  void OnCreate() override;
+
+  // Renames the car to a name drawn from the list and takes that name off the list.
+  static void GetRandomName(engine::GameObject& car);
+};
+
+}  // namespace game

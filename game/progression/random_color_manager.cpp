@@ -1,0 +1,47 @@
+#include "game/progression/random_color_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+
+namespace game {
+
+engine::Handle<RandomColorManager> RandomColorManager::instance;
+
+namespace {
+engine::Color AnyColor() {
+  auto& rnd = engine::Random::Shared();
+  // Drawn red, green, blue in that order (argument order is unspecified).
+  const float r = rnd.Range(0.1f, 1.0f);
+  const float g = rnd.Range(0.1f, 1.0f);
+  const float b = rnd.Range(0.1f, 1.0f);
+  return {r, g, b, 1.0f};
+}
+}  // namespace
+
+void RandomColorManager::OnCreate() {
+  engine::Runtime& rt = GetRuntime();
+  if (instance) {
+    rt.Destroy(GetGameObject());
+    return;
+  }
+  instance = this;
+  // The paint shop fills the list on its own first frame as well; a shop
+  // already in the scene is asked here in case it met no manager then.
+  // (No paint shop class exists in the game yet, so there is nothing to ask.)
+  rt.KeepAcrossLoads(GetGameObject());
+}
+
+engine::Color RandomColorManager::getRandomColor() {
+  if (!instance) {
+    engine::Log::Error("no random color instance");
+    return AnyColor();
+  }
+  const auto& list = instance->colors;
+  // An empty list is a data fault; a random colour beats an out-of-range read.
+  if (list.empty()) return AnyColor();
+  return list[static_cast<size_t>(engine::Random::Shared().Range(0, static_cast<int>(list.size())))];
+}
+
+}  // namespace game

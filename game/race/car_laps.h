@@ -1,0 +1,35 @@
+#pragma once
+#include <string_view>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace game {
+
+class Waypoint;
+
+// Lap counter of a racing car, on the object that holds its controllers. Accepts
+// checkpoints only in driving order; the car starts as if checkpoints 0 and 1 were
+// behind it, so the first one it can take is 2.
+class CarLaps : public engine::Component {
+ public:
+  static constexpr float kFinishedAIDestroyDelay = 5.0f;
+
+  int currentLap = 0;            // laps completed
+  int currentWaypoint = 1;       // last checkpoint accepted in this lap
+  bool isLastWaypoint = false;   // the last accepted checkpoint is the lap's last one
+  engine::Color carColor = engine::Color::White();
+  bool isPlayer = false;         // set on first frame
+
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  bool OnMessage(std::string_view name, engine::MessageArg arg) override;
+
+  // Receiver of the checkpoints' "OnWaypoint" message.
+  void OnWaypoint(const Waypoint& waypoint);
+
+ private:
+  void Finish();
+};
+
+}  // namespace game

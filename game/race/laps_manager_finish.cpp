@@ -1,0 +1,165 @@
+// The finish screen of the race manager: result rows, the player's results, the
+// best drift score of the track and the place prize.
+#include <cmath>
+#include <cstdio>
+
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/resources.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/progression/level_manager.h"
+#include "game/race/car_laps.h"
+#include "game/race/laps_manager.h"
+#include "game/state/progress_keys.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kMenuScene = "_Menu";
+
+void SetText(const engine::Handle<engine::Text>& label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+
+void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+// Row parts are addressed by child position; a row template without them loses only that part.
+engine::Transform* ChildAt(engine::Transform& parent, int index) {
+  return index < parent.ChildCount() ? &parent.Child(index) : nullptr;
+}
+
+void SetChildText(engine::Transform* child, const std::string& text) {
+  if (!child) return;
+  if (auto* label = child->GetGameObject().GetComponent<engine::Text>()) label->text = text;
+}
+
+void FireTrigger(const engine::Handle<engine::Text>& label, const char* trigger) {
+  if (!label) return;
+  if (auto* animator = label->GetGameObject().GetComponent<engine::Animator>()) animator->SetTrigger(trigger);
+}
+}  // namespace
+
+void LapsManager::FinishMenu() {
+  finished = true;
+  SetActive(finishMenu, true);
+  SetActive(audioTrackRace, false);
+  for (const auto& object : toDisable) SetActive(object, false);
+  SetText(mapName, progress::Get(keys::MapName));
+
+  // Index loops: rows are built from records and cars that must not move meanwhile.
+  for (size_t k = 0; k < finishedCars.size(); ++k) NewFinishMenuPosition(finishedCars[k], static_cast<int>(k));
+  const int finishedCount = static_cast<int>(finishedCars.size());
+  int m = 0;
+  for (const auto& car : cars)
+    if (car) NewFinishMenuPosition(*car, finishedCount + m++);
+
+  StartRoutine("fireAnimators", fireAnimators());
+}
+
+std::string LapsManager::FormatRaceTime(float t) {
+  const float minutes = std::floor(t / 60.0f);
+  const float r = t - minutes * 60.0f;
+  const float seconds = std::floor(r);
+  // Whole milliseconds, so 5 ms reads "05", not "50".
+  const float milliseconds = std::floor((r - seconds) * 1000.0f);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(minutes), static_cast<int>(seconds),
+                static_cast<int>(milliseconds));
+  return text;
+}
+
+engine::GameObject* LapsManager::NewRow(int pos, const std::string& driver, const std::string& time, bool isPlayer) {
+  if (!leaderboardPositionPrefab) return nullptr;
+  engine::GameObject& row = GetRuntime().Instantiate(*leaderboardPositionPrefab, holderLeaderboard.Get());
+  engine::Transform& t = row.GetTransform();
+  SetChildText(ChildAt(t, 0), serialNum(pos + 1));
+  if (engine::Transform* driverBox = ChildAt(t, 1)) SetChildText(ChildAt(*driverBox, 0), driver);
+  SetChildText(ChildAt(t, 2), time);
+  if (engine::Transform* highlight = ChildAt(t, 3)) highlight->GetGameObject().SetActive(isPlayer);
+  if (auto* animator = row.GetComponent<engine::Animator>()) positionsAnimators.emplace_back(*animator);
+  return &row;
+}
+
+void LapsManager::NewFinishMenuPosition(const CarInfo& carInfo, int pos) {
+  NewRow(pos, carInfo.isPlayer ? "You" : carInfo.name, FormatRaceTime(carInfo.time), carInfo.isPlayer);
+  if (carInfo.isPlayer) UpdatePlayerStatsFinish(pos);
+}
+
+void LapsManager::NewFinishMenuPosition(CarLaps& lapsCar, int pos) {
+  NewRow(pos, lapsCar.isPlayer ? "You" : lapsCar.GetGameObject().Name(), "DNF", lapsCar.isPlayer);
+  if (lapsCar.isPlayer) UpdatePlayerStatsFinish(pos);
+}
+
+std::string LapsManager::serialNum(int n) {
+  switch (n) {
+    case 1: return "1st";
+    case 2: return "2nd";
+    case 3: return "3rd";
+    default: return std::to_string(n) + "th";
+  }
+}
+
+void LapsManager::UpdatePlayerStatsFinish(int pos) {
+  SetText(playerPos1, std::to_string(pos + 1) + ".");
+  SetText(playerPos2, serialNum(pos + 1) + " Place");
+  const int drift = progress::Get(keys::TotalScores) - startDrift;
+  // XP the drift scoring converted during the race; the prize is not in it yet.
+  const int earned = progress::Get(keys::Cash) - startXP;
+  SetText(totalTrackXP, "Earned: " + std::to_string(earned) + " XP");
+  SetText(totalDriftXP, "Drift: " + std::to_string(drift) + " PTS");
+  SetText(positionText, "POS " + std::to_string(pos + 1) + "/" + std::to_string(cars.size() + finishedCars.size()));
+
+  if (trophyImage) {
+    if (pos >= 0 && pos < 3) {
+      if (static_cast<size_t>(pos) < trophyImgs.size()) trophyImage->sprite = trophyImgs[static_cast<size_t>(pos)];
+    } else {
+      trophyImage->color = engine::Color::Clear();
+    }
+  }
+
+  engine::Store& store = GetRuntime().GetStore();
+  const std::string bestKey = keys::BestScore(progress::Get(keys::MapName));
+  // Equal is no new best.
+  if (store.GetInt(bestKey, 0) < drift) {
+    store.SetInt(bestKey, drift);
+    FireTrigger(totalDriftXP, "highscore");
+  }
+
+  int prize = 0;
+  if (const LevelSO* level = LevelManager::level.get()) {
+    if (pos == 0) prize = level->FirstXP_Prize;
+    else if (pos == 1) prize = level->SecondXP_Prize;
+    else if (pos == 2) prize = level->ThirdXP_Prize;
+  } else if (pos >= 0 && pos < 3) {
+    engine::Log::Error("No level published by a LevelManager: no place prize paid");
+  }
+  SetText(bonusTxt, "+" + std::to_string(prize) + " XP");
+  if (prize != 0) FireTrigger(bonusTxt, "animate");
+  progress::Set(keys::Cash, progress::Get(keys::Cash) + prize);
+}
+
+engine::Routine LapsManager::fireAnimators() {
+  while (!positionsAnimators.empty()) {
+    engine::Handle<engine::Animator> row = positionsAnimators.front();
+    positionsAnimators.erase(positionsAnimators.begin());
+    if (row) row->SetTrigger("show");
+    co_await engine::WaitSeconds{kRevealInterval};
+  }
+}
+
+void LapsManager::Restart() {
+  engine::Runtime& runtime = GetRuntime();
+  if (!runtime.HasActiveScene()) return;
+  // Copy: the name belongs to the scene the load replaces.
+  const std::string scene = runtime.ActiveScene().Name();
+  runtime.LoadScene(scene);
+}
+
+void LapsManager::Garage() { GetRuntime().LoadScene(kMenuScene); }
+
+}  // namespace game

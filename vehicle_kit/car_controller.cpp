@@ -1,0 +1,196 @@
+#include "vehicle_kit/car_controller.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "vehicle_kit/ai_car_controller.h"
+#include "vehicle_kit/drift_source.h"
+
+namespace vehicle_kit {
+
+using engine::Vec3;
+using engine::WheelCollider;
+
+namespace {
+
+// Extension of a grounded wheel's suspension, 0 = fully compressed, 1 = fully
+// extended; 1 when the wheel is in the air.
+float Extension(const WheelCollider& wheel, engine::WheelHit& hit, Vec3 up, bool& grounded) {
+  grounded = wheel.GetGroundHit(hit);
+  if (!grounded || wheel.suspensionDistance <= 0.0f) return 1.0f;
+  Vec3 hardPoint = wheel.GetTransform().TransformPoint(wheel.center);
+  float compression = wheel.suspensionDistance + wheel.radius - engine::Dot(hardPoint - hit.point, up);
+  return 1.0f - engine::Clamp01(compression / wheel.suspensionDistance);
+}
+
+}  // namespace
+
+float CarController::SpeedKmh() const {
+  engine::Rigidbody* body = body_.Get();
+  return body ? body->Velocity().Length() * 3.6f : 0.0f;
+}
+
+float CarController::ForwardSpeed() const {
+  engine::Rigidbody* body = body_.Get();
+  return body ? engine::Dot(body->Velocity(), GetTransform().Forward()) : 0.0f;
+}
+
+bool CarController::ReadsPlayerInput() const {
+  if (!playerControlled || externalController) return false;
+  AICarController* ai = ai_.Get();
+  return !(ai && ai->Enabled());
+}
+
+void CarController::FindParts() {
+  engine::GameObject& self = GetGameObject();
+  if (!body_) body_ = self.GetComponentInParent<engine::Rigidbody>();
+  if (!ai_) ai_ = self.GetComponent<AICarController>();
+  if (frontLeft && frontRight && rearLeft && rearRight) return;
+  // Unset wheels: sort the children's wheels into corners by their place on the car.
+  std::vector<WheelCollider*> wheels = self.GetComponentsInChildren<WheelCollider>(true);
+  for (WheelCollider* w : wheels) {
+    Vec3 local = GetTransform().InverseTransformPoint(w->GetTransform().TransformPoint(w->center));
+    bool front = local.z > 0.0f, left = local.x < 0.0f;
+    auto& slot = front ? (left ? frontLeft : frontRight) : (left ? rearLeft : rearRight);
+    if (!slot) slot = w;
+  }
+}
+
+void CarController::OnCreate() { FindParts(); }
+
+void CarController::OnFirstFrame() {
+  FindParts();
+  // Drift source: report only from a car that carries the wall sensor, to a scorer in the scene.
+  if (useDriftManager) {
+    DriftScorer* scorer = nullptr;
+    if (GetGameObject().GetComponent<DriftWallSensor>()) scorer = GetRuntime().FindObjectOfType<DriftScorer>();
+    if (scorer) driftScorer_ = scorer;
+    else useDriftManager = false;
+  }
+}
+
+void CarController::ReadPlayerInput() {
+  const engine::Input& input = GetRuntime().Service<engine::Input>();
+  float vertical = engine::Clamp(input.GetAxis("Vertical"), -1.0f, 1.0f);
+  steerInput = engine::Clamp(input.GetAxis("Horizontal"), -1.0f, 1.0f);
+  handbrakeInput = input.GetAxis("Jump") > 0.5f || input.GetButton("Jump");
+  // Backwards on the stick brakes while rolling forward and reverses once (nearly) stopped.
+  if (vertical < 0.0f && ForwardSpeed() > 1.0f) {
+    throttleInput = 0.0f;
+    brakeInput = -vertical;
+  } else {
+    throttleInput = vertical;
+    brakeInput = 0.0f;
+  }
+}
+
+void CarController::ApplyAntiRoll(WheelCollider* left, WheelCollider* right, float stiffness) {
+  engine::Rigidbody* body = body_.Get();
+  if (!left || !right || !body || stiffness <= 0.0f) return;
+  Vec3 up = GetTransform().Up();
+  bool groundedL = false, groundedR = false;
+  float extL = Extension(*left, hit_, up, groundedL);
+  Vec3 pointL = hit_.point;
+  float extR = Extension(*right, hit_, up, groundedR);
+  Vec3 pointR = hit_.point;
+  float force = (extL - extR) * stiffness;
+  if (groundedL) body->AddForceAtPosition(up * -force, pointL);
+  if (groundedR) body->AddForceAtPosition(up * force, pointR);
+}
+
+void CarController::ApplyCommands(float dt) {
+  engine::Rigidbody* body = body_.Get();
+  if (!body) return;
+  const float forwardSpeed = ForwardSpeed();
+  const float kmh = forwardSpeed * 3.6f;
+  const bool canDrive = CanDrive();
+
+  // Steering: rate limited, and the lock shrinks with speed so a full stick stays drivable.
+  float lock = engine::Lerp(maxSteerAngle, highSpeedSteerAngle, std::fabs(forwardSpeed) / highSpeedSteerAt);
+  float steerTarget = engine::Clamp(steerInput, -1.0f, 1.0f) * lock;
+  steerAngle_ = engine::MoveTowards(steerAngle_, steerTarget, steerSpeed * dt);
+  if (frontLeft) frontLeft->steerAngle = steerAngle_;
+  if (frontRight) frontRight->steerAngle = steerAngle_;
+
+  // Drive: torque falls off toward top speed and fades out at the limiter.
+  float throttle = canDrive ? engine::Clamp(throttleInput, -1.0f, 1.0f) : 0.0f;
+  float speedShare = engine::InverseLerp(0.4f * maxSpeed, maxSpeed, std::fabs(kmh));
+  float torque = throttle * maxMotorTorque * (1.0f - torqueFalloff * speedShare);
+  if (throttle > 0.0f) {
+    float band = 0.02f * maxSpeed + 1.0f;
+    torque *= engine::Clamp01((maxSpeed - kmh) / band);
+  } else if (throttle < 0.0f) {
+    torque *= engine::Clamp01((maxReverseSpeed + kmh) / 5.0f);
+  }
+  float front = 0.0f, rear = 0.0f;
+  switch (wheelDrive) {
+    case WheelDrive::Front: front = 0.5f * torque; break;
+    case WheelDrive::Rear: rear = 0.5f * torque; break;
+    case WheelDrive::All: front = rear = 0.25f * torque; break;
+  }
+  if (frontLeft) frontLeft->motorTorque = front;
+  if (frontRight) frontRight->motorTorque = front;
+  if (rearLeft) rearLeft->motorTorque = rear;
+  if (rearRight) rearRight->motorTorque = rear;
+
+  // Brakes: biased to the front; a car that may not drive holds itself gently.
+  float brake = canDrive ? engine::Clamp01(brakeInput) : 0.0f;
+  float frontBrake = brake * maxBrakeTorque;
+  float rearBrake = brake * maxBrakeTorque * rearBrakeShare;
+  if (!canDrive) {
+    frontBrake = std::max(frontBrake, idleBrakeTorque);
+    rearBrake = std::max(rearBrake, idleBrakeTorque);
+  } else if (throttle == 0.0f && brake == 0.0f) {
+    // Rolling resistance and engine braking while coasting.
+    frontBrake = rearBrake = coastBrakeTorque;
+  }
+  if (handbrakeInput && canDrive) rearBrake = std::max(rearBrake, handbrakeTorque);
+  if (frontLeft) frontLeft->brakeTorque = frontBrake;
+  if (frontRight) frontRight->brakeTorque = frontBrake;
+  if (rearLeft) rearLeft->brakeTorque = rearBrake;
+  if (rearRight) rearRight->brakeTorque = rearBrake;
+
+  // Aerodynamics: drag along the velocity, downforce along the car's down axis.
+  Vec3 velocity = body->Velocity();
+  float speed = velocity.Length();
+  if (speed > 0.01f) {
+    body->AddForce(velocity * (-dragCoefficient * speed));
+    body->AddForce(GetTransform().Up() * (-downforce * speed * speed));
+  }
+  ApplyAntiRoll(frontLeft.Get(), frontRight.Get(), antiRollFront);
+  ApplyAntiRoll(rearLeft.Get(), rearRight.Get(), antiRollRear);
+}
+
+void CarController::SenseDrift() {
+  WheelCollider* wheel = rearRight.Get();
+  driftingNow = wheel && wheel->GetGroundHit(hit_) && std::fabs(hit_.sidewaysSlip) > driftSlipThreshold;
+  if (!useDriftManager) return;
+  if (DriftScorer* scorer = driftScorer_.Get()) {
+    if (driftingNow) scorer->StartDrfit();
+    else scorer->StopDrift();
+  }
+}
+
+void CarController::OnPhysicsStep() {
+  // The AI writes its commands right before they are applied, whatever the component order.
+  AICarController* ai = ai_.Get();
+  if (ai && ai->IsActiveAndEnabled()) ai->UpdateCommands(*this);
+  else if (ReadsPlayerInput()) ReadPlayerInput();
+  ApplyCommands(GetRuntime().GetTime().deltaTime);
+  SenseDrift();
+}
+
+void CarController::OnFrame() {
+  if (!useDriftManager) return;
+  if (DriftScorer* scorer = driftScorer_.Get()) {
+    engine::Rigidbody* body = body_.Get();
+    float kmh = body ? body->Velocity().Length() * 3.6f : 0.0f;
+    scorer->ReportSliding(driftingNow, kmh);
+  }
+}
+
+}  // namespace vehicle_kit
