@@ -39,6 +39,10 @@ float CarController::ForwardSpeed() const {
   return body ? engine::Dot(body->Velocity(), GetTransform().Forward()) : 0.0f;
 }
 
+float CarController::SteerLock(float forwardSpeed) const {
+  return engine::Lerp(maxSteerAngle, highSpeedSteerAngle, std::fabs(forwardSpeed) / highSpeedSteerAt);
+}
+
 bool CarController::ReadsPlayerInput() const {
   if (!playerControlled || externalController) return false;
   AICarController* ai = ai_.Get();
@@ -110,8 +114,7 @@ void CarController::ApplyCommands(float dt) {
   const bool canDrive = CanDrive();
 
   // Steering: rate limited, and the lock shrinks with speed so a full stick stays drivable.
-  float lock = engine::Lerp(maxSteerAngle, highSpeedSteerAngle, std::fabs(forwardSpeed) / highSpeedSteerAt);
-  float steerTarget = engine::Clamp(steerInput, -1.0f, 1.0f) * lock;
+  float steerTarget = engine::Clamp(steerInput, -1.0f, 1.0f) * SteerLock(forwardSpeed);
   steerAngle_ = engine::MoveTowards(steerAngle_, steerTarget, steerSpeed * dt);
   if (frontLeft) frontLeft->steerAngle = steerAngle_;
   if (frontRight) frontRight->steerAngle = steerAngle_;

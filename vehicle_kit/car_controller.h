@@ -64,6 +64,8 @@ class CarController : public engine::Component {
   float ForwardSpeed() const;  // m/s along the car's forward axis
   engine::Rigidbody* Body() const { return body_.Get(); }
   float CurrentSteerAngle() const { return steerAngle_; }
+  // Steer angle (degrees) a full steer command gives at that forward speed (m/s).
+  float SteerLock(float forwardSpeed) const;
   // Whether this step's commands come from the input axes.
   bool ReadsPlayerInput() const;
   bool CanDrive() const { return playerControlled && engineRunning; }
