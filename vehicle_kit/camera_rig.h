@@ -5,7 +5,8 @@
 
 namespace engine {
 class Camera;
-}
+class Transform;
+}  // namespace engine
 
 namespace vehicle_kit {
 
@@ -13,24 +14,44 @@ class CarController;
 
 enum class CameraMode { Chase, Cinematic };
 
-// Chase camera of the vehicle package. Follows the registered player vehicle;
-// its mode changes only while camera changes are allowed.
+// Chase camera of the vehicle package. Follows `target`, or the registered
+// player vehicle when none is set; cinematic mode slowly circles the target.
+// Moves the camera on its object or below it, else its own transform. Its mode
+// changes through RequestMode only while camera changes are allowed.
 class CameraRig : public engine::Component {
  public:
   CameraMode mode = CameraMode::Chase;
   bool canChangeCamera = true;
   engine::Handle<CarController> target;
-  float distance = 7.0f;
-  float height = 2.6f;
-  float followSharpness = 6.0f;
+  float distance = 7.0f;          // behind the target, chase mode
+  float height = 2.6f;            // above the target, chase mode
+  float lookHeight = 1.0f;        // the point looked at, above the target's origin
+  float followSharpness = 6.0f;   // 1/s; higher follows more tightly
+  float orbitRadius = 11.0f;      // cinematic mode
+  float orbitHeight = 3.5f;
+  float orbitSpeed = 12.0f;       // degrees per second
 
   void SetCinematicMode(bool on) { mode = on ? CameraMode::Cinematic : CameraMode::Chase; }
   bool CinematicMode() const { return mode == CameraMode::Cinematic; }
-  // Asks for another mode; refused while changes are not allowed.
+  // Asks for another mode; refused (false) while changes are not allowed.
   bool RequestMode(CameraMode m);
 
+  // What the rig follows this frame: `target`, else the player vehicle.
+  CarController* Followed() const;
+  // The transform the rig moves.
+  engine::Transform& Moved() const;
+  float OrbitAngle() const { return orbitAngle_; }
+
+  void OnCreate() override;
   void OnFrame() override;
   void OnAfterFrame() override;
+
+ private:
+  void Place(float dt, bool snap);
+  engine::Handle<engine::Camera> camera_;
+  float orbitAngle_ = 0.0f;  // degrees about the target, cinematic mode
+  bool placed_ = false;
+  CameraMode placedMode_ = CameraMode::Chase;
 };
 
 }  // namespace vehicle_kit

@@ -43,6 +43,7 @@ void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> indices)
   vertices_ = std::move(vertices);
   indices_ = std::move(indices);
   ++meshVersion_;
+  if (world_) world_->MarkDirty();
 }
 
 }  // namespace engine

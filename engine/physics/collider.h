@@ -9,6 +9,7 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+class Transform;
 struct ColliderState;
 
 // Base of the shapes. Without a rigid body on its object or a parent it is
@@ -28,10 +29,13 @@ class Collider : public Component {
   void OnDisable() override;
   void OnDestroy() override;
 
+ protected:
+  PhysicsWorld* world_ = nullptr;
+
  private:
   friend class PhysicsWorld;
+  friend Rigidbody* FindAttachedBody(const Transform& from);
   std::unique_ptr<ColliderState> state_;
-  PhysicsWorld* world_ = nullptr;
 };
 
 // A box in the object's local axes (scaled by the object's scale).

@@ -169,7 +169,8 @@ bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length
     const btTransform& xf = object->getWorldTransform();
     btTransform inv = xf.inverse();
     MeshRay ray(inv(from), inv(to), best / length);
-    static_cast<const btBvhTriangleMeshShape*>(object->getCollisionShape())
+    // performRaycast only reads the tree but is not declared const.
+    const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(object->getCollisionShape()))
         ->performRaycast(&ray, ray.m_from, ray.m_to);
     if (ray.hit) {
       best = ray.m_hitFraction * length;

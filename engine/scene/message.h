@@ -1,4 +1,5 @@
 #pragma once
+#include <type_traits>
 #include <typeinfo>
 
 namespace engine {
@@ -7,7 +8,9 @@ namespace engine {
 class MessageArg {
  public:
   MessageArg() = default;
+  // Not for MessageArg itself: copying a non-const argument must copy it, not wrap it.
   template <class T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, MessageArg>)
   MessageArg(T& value) : ptr_(&value), type_(&typeid(T)) {}
 
   template <class T>

@@ -24,6 +24,8 @@ class ScriptedDriftSource : public engine::Component {
   float speedKmh = 100.0f;
   bool driftingNow = false;
   engine::Handle<vehicle_kit::DriftScorer> scorer;
+  // Runs each frame just before the scorer's own per-frame step.
+  std::function<void()> beforeScorerFrame;
 
   void OnFirstFrame() override { scorer = GetRuntime().FindObjectOfType<vehicle_kit::DriftScorer>(); }
   void OnPhysicsStep() override {
@@ -34,6 +36,7 @@ class ScriptedDriftSource : public engine::Component {
   }
   void OnFrame() override {
     if (scorer) scorer->ReportSliding(driftingNow, speedKmh);
+    if (beforeScorerFrame) beforeScorerFrame();
   }
 };
 

@@ -1,0 +1,449 @@
+#include "content/menu_demo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/app/application.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/texture_2d.h"
+#include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/menus/disable_destroy_vesk_by_name.h"
+#include "game/menus/enable_random_child_vesk.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/menu_pause.h"
+#include "game/menus/pause_menu_scr.h"
+#include "game/menus/press_handler1.h"
+#include "game/menus/rating_android.h"
+#include "game/menus/scene_links.h"
+#include "game/menus/sound_players.h"
+#include "game/menus/timed_objects.h"
+#include "game/state/progress_keys.h"
+
+namespace content {
+
+namespace {
+
+using engine::GameObject;
+using engine::Handle;
+using engine::Vec2;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Pause icon: an opaque disc with a soft rim on a transparent square, so the
+// corners of the button's rectangle do not take touches.
+std::shared_ptr<engine::Texture2D> PauseIconTexture() {
+  constexpr int kSize = 64;
+  auto tex = std::make_shared<engine::Texture2D>("pause_icon", kSize, kSize, true, engine::Color::Clear());
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = x + 0.5f - kSize / 2.0f, dy = y + 0.5f - kSize / 2.0f;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      const float alpha = engine::Clamp01((30.0f - r) / 4.0f);
+      // The two bars of the pause sign are drawn dark on the disc.
+      const bool bar = std::abs(dy) < 12.0f && (std::abs(dx - 7.0f) < 3.0f || std::abs(dx + 7.0f) < 3.0f);
+      tex->SetPixel(x, y, bar ? engine::Color(0.1f, 0.1f, 0.1f, alpha) : engine::Color(1, 1, 1, alpha));
+    }
+  return tex;
+}
+
+GameObject& Widget(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, Vec2 size) {
+  GameObject& o = scene.CreateObject(name, &parent.GetTransform());
+  auto& rect = o.AddComponent<engine::RectTransform>();
+  rect.anchoredPosition = at;
+  rect.size = size;
+  o.AddComponent<engine::Image>();
+  return o;
+}
+
+engine::Text& Label(engine::Scene& scene, GameObject& parent, const char* text) {
+  auto& label = scene.CreateObject("Text", &parent.GetTransform()).AddComponent<engine::Text>();
+  label.text = text;
+  label.alignment = engine::TextAnchor::MiddleCenter;
+  return label;
+}
+
+template <class Fn>
+GameObject& MakeButton(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, const char* text,
+                       Fn onClick) {
+  GameObject& o = Widget(scene, name, parent, at, {200.0f, 60.0f});
+  o.AddComponent<engine::Button>().onClick.AddListener(std::move(onClick));
+  Label(scene, o, text);
+  return o;
+}
+
+template <class Fn>
+engine::Toggle& MakeToggle(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, const char* text,
+                           Fn onChange) {
+  GameObject& o = Widget(scene, name, parent, at, {200.0f, 40.0f});
+  auto& toggle = o.AddComponent<engine::Toggle>();
+  toggle.SetIsOnWithoutNotify(false);
+  toggle.onValueChanged.AddListener(std::move(onChange));
+  Label(scene, o, text);
+  return toggle;
+}
+
+template <class Fn>
+engine::Slider& MakeSlider(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, float min,
+                           float max, float value, Fn onChange) {
+  GameObject& o = Widget(scene, name, parent, at, {240.0f, 30.0f});
+  auto& slider = o.AddComponent<engine::Slider>();
+  slider.minValue = min;
+  slider.maxValue = max;
+  slider.SetValueWithoutNotify(value);
+  slider.onValueChanged.AddListener(std::move(onChange));
+  return slider;
+}
+
+void BuildMenuPanel(engine::Scene& scene, GameObject& canvas) {
+  GameObject& panel = scene.CreateObject("MenuPanel", &canvas.GetTransform());
+  auto& menu = panel.AddComponent<game::MainMenu>();
+  Handle<game::MainMenu> m(menu);
+
+  GameObject& button = Widget(scene, "PauseButton", panel, {1220.0f, 660.0f}, {80.0f, 80.0f});
+  auto icon = PauseIconTexture();
+  button.GetComponent<engine::Image>()->sprite = engine::Sprite::Create(icon, engine::Rect(0, 0, 64, 64), "pause");
+  auto& toggle = button.AddComponent<engine::Toggle>();
+  toggle.SetIsOnWithoutNotify(false);
+  auto& pause = button.AddComponent<game::MenuPause>();
+  toggle.onValueChanged.AddListener([p = Handle<game::MenuPause>(pause)](bool) {
+    if (p) p->OnMenuStatusChange();
+  });
+
+  MakeButton(scene, "RestartButton", panel, {200.0f, 500.0f}, "Restart", [m] { if (m) m->SceneLoad(); });
+  MakeButton(scene, "ResumeButton", panel, {200.0f, 420.0f}, "Resume", [m] { if (m) m->Resume(); });
+  MakeButton(scene, "QuitButton", panel, {200.0f, 340.0f}, "Quit", [m] { if (m) m->Quit(); });
+}
+
+void BuildSettingsPanel(engine::Scene& scene, GameObject& canvas) {
+  engine::Runtime& rt = scene.GetRuntime();
+  GameObject& root = scene.CreateObject("PauseScreen", &canvas.GetTransform());
+  auto& scr = root.AddComponent<game::PauseMenuScr>();
+  Handle<game::PauseMenuScr> s(scr);
+
+  MakeButton(scene, "ContinueButton", root, {640.0f, 600.0f}, "Continue", [s] { if (s) s->ContinueF(); });
+  MakeButton(scene, "OptionsButton", root, {640.0f, 520.0f}, "Options", [s] { if (s) s->OptionsF(); });
+  MakeButton(scene, "SaveButton", root, {640.0f, 440.0f}, "Save", [s] { if (s) s->SaveProgressF(); });
+  MakeButton(scene, "ExitButton", root, {640.0f, 360.0f}, "Exit", [s] { if (s) s->GameExitF(); });
+
+  GameObject& options = scene.CreateObject("PanelOptions", &root.GetTransform());
+  options.SetActive(false);
+  scr.PanelOptions = &options;
+  Label(scene, options, "Options");
+  scr.mousesenseslider = &MakeSlider(scene, "Sensitivity", options, {980.0f, 560.0f}, 0.1f, 1.5f, 1.0f,
+                                     [s](float) { if (s) s->mousesenschanged(); });
+  GameObject& quality = Widget(scene, "Quality", options, {980.0f, 500.0f}, {240.0f, 40.0f});
+  auto& dropdown = quality.AddComponent<engine::Dropdown>();
+  dropdown.captionText = &Label(scene, quality, "");
+  dropdown.AddOptions(rt.Service<engine::QualitySettings>().Names());
+  dropdown.onValueChanged.AddListener([s](int) { if (s) s->DropDownChange(); });
+  scr.dropdownquality = &dropdown;
+  scr.audioslider = &MakeSlider(scene, "Volume", options, {980.0f, 440.0f}, 0.0f, 1.0f, 1.0f,
+                                [s](float) { if (s) s->AdjustVolume(); });
+  scr.shadowstoggle = &MakeToggle(scene, "Shadows", options, {980.0f, 380.0f}, "Shadows",
+                                  [s](bool) { if (s) s->ShadowsChangedboolean(); });
+  scr.fogtoggle = &MakeToggle(scene, "Fog", options, {980.0f, 320.0f}, "Fog",
+                              [s](bool) { if (s) s->FogChangedboolean(); });
+  MakeButton(scene, "CloseButton", options, {980.0f, 260.0f}, "Close", [s] { if (s) s->CloseOptionsF(); });
+
+  GameObject& click = scene.CreateObject("ClickSound", &root.GetTransform());
+  auto& clickSource = click.AddComponent<engine::AudioSource>();
+  clickSource.playOnAwake = false;
+  clickSource.clip = engine::AudioClip::Create("ui_click", 0.1f);
+  scr.audioforplayclip = &clickSource;
+}
+
+void BuildRatingPanel(engine::Scene& scene, GameObject& canvas) {
+  GameObject& panel = Widget(scene, "RatePanel", canvas, {640.0f, 160.0f}, {600.0f, 180.0f});
+  auto& rating = panel.AddComponent<game::RatingAndroid>();
+  Handle<game::RatingAndroid> r(rating);
+  Label(scene, panel, "Enjoying the drift? Rate us on the store!");
+  MakeButton(scene, "RateNowButton", panel, {440.0f, 110.0f}, "Rate now", [r] { if (r) r->OkRateNow(); });
+  MakeButton(scene, "AskLaterButton", panel, {660.0f, 110.0f}, "Later", [r] { if (r) r->OkAskLater(); });
+  MakeButton(scene, "NeverAskButton", panel, {880.0f, 110.0f}, "Never", [r] { if (r) r->OkNeverAsk(); });
+}
+
+void BuildUtilities(engine::Scene& scene, GameObject& canvas) {
+  // A tip that shows a second after the start, a hint that goes after two.
+  GameObject& tip = scene.CreateObject("Tip", &canvas.GetTransform());
+  Label(scene, tip, "Tip: hold the handbrake to start a drift");
+  tip.SetActive(false);
+  scene.CreateObject("TipTimer", &canvas.GetTransform()).AddComponent<game::activeSceneObject>().timerobject = &tip;
+  GameObject& hint = scene.CreateObject("Hint", &canvas.GetTransform());
+  Label(scene, hint, "Tap the round button to pause");
+  hint.AddComponent<game::DisableAfterXSecondsV1>();
+
+  // An intro skip button the menu never wants.
+  Label(scene, Widget(scene, "SkipButton", canvas, {1180.0f, 60.0f}, {160.0f, 50.0f}), "Skip");
+  scene.CreateObject("AdHider").AddComponent<game::DisableDestroyVeskByName>();
+
+  GameObject& jingle = scene.CreateObject("Jingle");
+  auto& jingleSource = jingle.AddComponent<engine::AudioSource>();
+  jingleSource.playOnAwake = false;
+  jingle.AddComponent<game::AudioWin>().audioWin = engine::AudioClip::Create("menu_jingle", 2.5f);
+
+  GameObject& horn = Widget(scene, "HornButton", canvas, {80.0f, 60.0f}, {120.0f, 80.0f});
+  Label(scene, horn, "Horn");
+  auto& hornSource = horn.AddComponent<engine::AudioSource>();
+  hornSource.playOnAwake = false;
+  auto& sound = horn.AddComponent<game::RandomSound>();
+  sound.shoot = {engine::AudioClip::Create("horn_a", 0.6f), engine::AudioClip::Create("horn_b", 0.6f),
+                 engine::AudioClip::Create("horn_c", 0.6f)};
+  horn.AddComponent<game::PressHandler1>().OnPress.AddListener(
+      [src = Handle<engine::AudioSource>(hornSource)] {
+        if (src) src->Play();
+      });
+
+  GameObject& props = scene.CreateObject("GarageProps");
+  for (const char* name : {"Cones", "Tyres", "Barrels", "Flags"})
+    scene.CreateObject(name, &props.GetTransform()).SetActive(false);
+  props.AddComponent<game::EnableRandomChildVESK>();
+
+  scene.CreateObject("StartSmoke").AddComponent<game::DestroyAfterVESK>().destroyAfter = 3.0f;
+  GameObject& touchPad = scene.CreateObject("MobileSteering", &canvas.GetTransform());
+  scene.CreateObject("DesktopOnly").AddComponent<game::DestroyMobileControl>().onMobileToDestroy = &touchPad;
+
+  // Back to the garage, by scene name.
+  GameObject& garage = MakeButton(scene, "GarageButton", canvas, {80.0f, 660.0f}, "Garage", [] {});
+  auto& back = garage.AddComponent<game::LoadLevelBack>();
+  garage.GetComponent<engine::Button>()->onClick.AddListener(
+      [b = Handle<game::LoadLevelBack>(back)] { if (b) b->LoadLevel(kMenuDemoLobbyScene); });
+}
+
+void BuildLobby(engine::Scene& scene) {
+  GameObject& canvas = scene.CreateObject("LobbyCanvas");
+  Label(scene, canvas, "Garage");
+}
+
+// ---- the headless run -------------------------------------------------------
+
+std::string Fixed(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+  return buf;
+}
+
+const char* ShadowName(engine::ShadowQuality q) {
+  switch (q) {
+    case engine::ShadowQuality::Disable: return "off";
+    case engine::ShadowQuality::HardOnly: return "hard";
+    case engine::ShadowQuality::All: return "hard+soft";
+  }
+  return "?";
+}
+
+class DemoDriver {
+ public:
+  DemoDriver(engine::Runtime& rt, std::ostream& out) : rt_(rt), out_(out), input_(rt.Service<engine::Input>()) {}
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      rt_.Frame(kFrame);
+      if (rt_.ActiveScene().Name() != lastScene_) {
+        lastScene_ = rt_.ActiveScene().Name();
+        scenes_.push_back(lastScene_);
+        out_ << "  scene loaded: " << lastScene_ << "\n";
+      }
+    }
+    FlushLog();
+  }
+  void RunFor(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
+
+  // A mouse click read by the event system's frame hook.
+  void Click(Vec2 at) {
+    input_.SetPointer(at);
+    input_.PressMouse(0);
+    Frames(1);
+    input_.ReleaseMouse(0);
+    Frames(1);
+  }
+  GameObject* Find(const char* path) { return rt_.ActiveScene().FindPath(path); }
+  Vec2 Centre(GameObject& o) { return o.GetComponent<engine::RectTransform>()->anchoredPosition; }
+
+  void Step(const char* what) {
+    FlushLog();
+    out_ << "\n" << what << "\n";
+  }
+  void Expect(bool ok, const char* what) {
+    if (ok) return;
+    ok_ = false;
+    out_ << "  UNEXPECTED: " << what << "\n";
+  }
+  bool Ok() const { return ok_; }
+  const std::vector<std::string>& Scenes() const { return scenes_; }
+
+  void PrintTexts() {
+    std::vector<engine::Text*> texts;
+    rt_.ActiveScene().FindObjectsOfType(texts);
+    out_ << "  shows:";
+    for (engine::Text* t : texts)
+      if (!t->text.empty()) out_ << " [" << t->text << "]";
+    out_ << "\n";
+  }
+  void PrintEngine() {
+    auto& q = rt_.Service<engine::QualitySettings>();
+    out_ << "  time scale " << Fixed(rt_.GetTime().timeScale) << ", volume "
+         << Fixed(rt_.Service<engine::AudioListener>().Volume()) << ", quality " << q.QualityLevel() << " ("
+         << q.Names()[static_cast<size_t>(q.QualityLevel())] << "), shadows " << ShadowName(q.shadows)
+         << " cascades " << q.shadowCascades << " distance " << Fixed(q.shadowDistance) << ", fog "
+         << (rt_.Service<engine::RenderSettings>().fog ? "on" : "off") << "\n";
+  }
+  void PrintKeys() {
+    namespace keys = game::keys;
+    namespace progress = game::progress;
+    engine::Store& store = rt_.GetStore();
+    out_ << "  stored: SensX=" << Fixed(progress::Get(keys::SensX))
+         << " VolumenMaster=" << Fixed(progress::Get(keys::VolumenMaster))
+         << " QualitySettingsS=" << progress::Get(keys::QualitySettingsS)
+         << " ShadowsS=" << progress::Get(keys::ShadowsS) << " fogs=" << progress::Get(keys::Fogs)
+         << " ScaredExit="
+         << (store.HasKey(keys::ScaredExit.name) ? std::to_string(progress::Get(keys::ScaredExit)) : "absent")
+         << " UserRating=" << progress::Get(keys::UserRating) << "\n";
+  }
+
+ private:
+  void FlushLog() {
+    const auto& lines = capture_.Lines();
+    for (; logged_ < lines.size(); ++logged_)
+      out_ << "  log " << (lines[logged_].level == engine::LogLevel::Error ? "error" : "info") << ": "
+           << lines[logged_].text << "\n";
+  }
+
+  engine::Runtime& rt_;
+  std::ostream& out_;
+  engine::Input& input_;
+  engine::Log::Capture capture_;
+  size_t logged_ = 0;
+  std::string lastScene_;
+  std::vector<std::string> scenes_;
+  bool ok_ = true;
+};
+
+bool HasScene(engine::Runtime& rt, const char* name) {
+  for (int i = 0; i < rt.SceneCount(); ++i)
+    if (rt.SceneNameAt(i) == name) return true;
+  return false;
+}
+
+}  // namespace
+
+void BuildMenuDemoScene(engine::Scene& scene) {
+  GameObject& canvas = scene.CreateObject("MenuCanvas");
+  BuildMenuPanel(scene, canvas);
+  BuildSettingsPanel(scene, canvas);
+  BuildRatingPanel(scene, canvas);
+  BuildUtilities(scene, canvas);
+}
+
+void RegisterMenuDemoScenes(engine::Runtime& runtime) {
+  runtime.AddScene(kMenuDemoScene, BuildMenuDemoScene);
+  runtime.AddScene(kMenuDemoLobbyScene, BuildLobby);
+}
+
+int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
+  if (!HasScene(runtime, kMenuDemoScene)) RegisterMenuDemoScenes(runtime);
+  DemoDriver d(runtime, out);
+  auto& listener = runtime.Service<engine::AudioListener>();
+  float& timeScale = runtime.GetTime().timeScale;
+
+  d.Step("Start: the settings panel re-applies the stored settings");
+  runtime.LoadScene(kMenuDemoScene);
+  d.Frames(1);
+  GameObject* pauseButton = d.Find("MenuCanvas/MenuPanel/PauseButton");
+  GameObject* ratePanel = d.Find("MenuCanvas/RatePanel");
+  if (!pauseButton || !ratePanel) {
+    out << "  UNEXPECTED: the demo scene lacks its pause button or rating panel\n";
+    return 1;
+  }
+  auto* pause = pauseButton->GetComponent<game::MenuPause>();
+  d.PrintTexts();
+  d.PrintEngine();
+  d.PrintKeys();
+  d.Expect(runtime.FindActive("EventSystem") != nullptr, "the menu panel adds an event system");
+  d.Expect(runtime.FindActive("SkipButton") == nullptr, "the skip button is hidden");
+
+  d.Step("Click on a transparent corner of the pause button");
+  const Vec2 centre = d.Centre(*pauseButton);
+  d.Click(centre + Vec2(-36.0f, 36.0f));
+  out << "  paused " << (pause->paused ? "yes" : "no") << "\n";
+  d.PrintEngine();
+  d.Expect(!pause->paused, "a transparent pixel does not press the button");
+
+  d.Step("Click on the opaque disc of the pause button");
+  d.Click(centre);
+  out << "  paused " << (pause->paused ? "yes" : "no") << "\n";
+  d.PrintEngine();
+  d.Expect(pause->paused && timeScale == 0.0f && listener.Volume() == 0.0f, "paused, frozen and silent");
+
+  d.Step("Two seconds while paused: the tip's timer does not run");
+  d.RunFor(2.0f);
+  d.PrintTexts();
+  d.Expect(runtime.FindActive("Tip") == nullptr, "the tip stays hidden while paused");
+
+  d.Step("Click the pause button again");
+  d.Click(centre);
+  d.PrintEngine();
+  d.Expect(!pause->paused && timeScale == 1.0f, "running again");
+  d.RunFor(2.2f);
+  d.PrintTexts();
+  d.Expect(runtime.FindActive("Tip") != nullptr, "the tip shows a second after the start");
+  d.Expect(runtime.FindActive("Hint") == nullptr, "the hint went after two seconds");
+
+  d.Step("Options: sensitivity 0.8, volume 0.6, quality Low, shadows on, fog on");
+  d.Click(d.Centre(*d.Find("MenuCanvas/PauseScreen/OptionsButton")));
+  GameObject* options = d.Find("MenuCanvas/PauseScreen/PanelOptions");
+  d.Expect(options && options->ActiveSelf(), "the options panel is shown");
+  if (!options) return 1;
+  options->GetTransform().Find("Sensitivity")->GetGameObject().GetComponent<engine::Slider>()->SetValue(0.8f);
+  options->GetTransform().Find("Volume")->GetGameObject().GetComponent<engine::Slider>()->SetValue(0.6f);
+  options->GetTransform().Find("Quality")->GetGameObject().GetComponent<engine::Dropdown>()->SetValue(1);
+  d.Click(d.Centre(options->GetTransform().Find("Shadows")->GetGameObject()));
+  d.Click(d.Centre(options->GetTransform().Find("Fog")->GetGameObject()));
+  d.PrintTexts();
+  d.PrintEngine();
+  d.PrintKeys();
+  d.Expect(game::progress::Get(game::keys::ShadowsS) == "Trye" && game::progress::Get(game::keys::Fogs) == "FogTrue",
+           "shadow and fog choices stored");
+  d.Click(d.Centre(options->GetTransform().Find("CloseButton")->GetGameObject()));
+
+  d.Step("Rating prompt: ask later");
+  d.Click(d.Centre(ratePanel->GetTransform().Find("AskLaterButton")->GetGameObject()));
+  out << "  rating panel " << (ratePanel->ActiveSelf() ? "shown" : "hidden") << "\n";
+  d.Expect(!ratePanel->ActiveSelf(), "ask later closes the prompt");
+
+  d.Step("Pause, then Exit: scene-list entry 1 loads 7 s later");
+  d.Click(centre);
+  d.Expect(pause->paused, "paused before the exit");
+  d.Click(d.Centre(*d.Find("MenuCanvas/PauseScreen/ExitButton")));
+  d.PrintEngine();
+  d.PrintKeys();
+  d.RunFor(6.5f);
+  d.Expect(runtime.ActiveScene().Name() == kMenuDemoScene, "still in the demo 6.5 s after the exit");
+  d.RunFor(0.7f);
+  d.PrintTexts();
+  d.PrintEngine();
+  d.Expect(runtime.ActiveScene().Name() == kMenuDemoLobbyScene, "the lobby loaded");
+
+  out << "\nscenes loaded:";
+  for (const auto& s : d.Scenes()) out << " " << s;
+  out << "\n" << (d.Ok() ? "menu demo: ok" : "menu demo: FAILED") << "\n";
+  return d.Ok() ? 0 : 1;
+}
+
+}  // namespace content

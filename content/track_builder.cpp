@@ -1,0 +1,282 @@
+#include "content/track_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/collider.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "vehicle_kit/ai_waypoint_container.h"
+
+namespace content {
+
+using engine::Vec3;
+
+namespace {
+
+Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
+// Right of a horizontal direction (x right, z forward).
+Vec3 RightOf(Vec3 d) { return Vec3{d.z, 0.0f, -d.x}.Normalized(); }
+float Yaw(Vec3 d) { return std::atan2(d.x, d.z) * engine::kRad2Deg; }
+
+// Distance from p to segment ab in the ground plane, and the parameter of the closest point.
+float SegmentDistance(Vec3 p, Vec3 a, Vec3 b, float& t) {
+  Vec3 ab = Flat(b - a), ap = Flat(p - a);
+  float len2 = ab.SqrLength();
+  t = len2 > 1e-9f ? engine::Clamp01(engine::Dot(ap, ab) / len2) : 0.0f;
+  return (ap - ab * t).Length();
+}
+
+engine::MeshRenderer& AddLook(engine::GameObject& obj, const char* material, engine::Color color) {
+  auto& r = obj.AddComponent<engine::MeshRenderer>();
+  r.sharedMaterial = engine::Material::Create(material);
+  r.sharedMaterial->color = color;
+  return r;
+}
+
+// Resamples a closed polyline every `count`-th of its length, starting `offset` metres along.
+std::vector<Vec3> Resample(const std::vector<Vec3>& loop, float offset, int count, float& length) {
+  size_t n = loop.size();
+  std::vector<float> cumulative(n + 1, 0.0f);
+  for (size_t i = 0; i < n; ++i) cumulative[i + 1] = cumulative[i] + engine::Distance(loop[i], loop[(i + 1) % n]);
+  length = cumulative[n];
+  std::vector<Vec3> out;
+  out.reserve(static_cast<size_t>(count));
+  size_t seg = 0;
+  for (int k = 0; k < count; ++k) {
+    float s = std::fmod(offset + length * static_cast<float>(k) / static_cast<float>(count), length);
+    if (s < 0.0f) s += length;
+    // Samples wrap once at most, so restart the segment search only when they do.
+    if (s < cumulative[seg]) seg = 0;
+    while (seg + 1 < n && cumulative[seg + 1] <= s) ++seg;
+    float segLen = cumulative[seg + 1] - cumulative[seg];
+    float t = segLen > 0.0f ? (s - cumulative[seg]) / segLen : 0.0f;
+    out.push_back(loop[seg] + (loop[(seg + 1) % n] - loop[seg]) * t);
+  }
+  return out;
+}
+
+// Boxes along a closed wall line; nearly straight runs become one box.
+void BuildWall(engine::Runtime& runtime, engine::Transform& parent, const std::vector<Vec3>& line, float height,
+               float thickness, const char* side) {
+  const size_t n = line.size();
+  size_t a = 0;
+  int index = 0;
+  while (a < n) {
+    size_t b = a + 1;
+    // Extend while every piece stays within 1.5 degrees of the chord and the box stays short.
+    while (b < n) {
+      Vec3 chord = Flat(line[(b + 1) % n] - line[a]);
+      if (chord.Length() > 40.0f) break;
+      bool straight = true;
+      for (size_t k = a; k <= b && straight; ++k)
+        straight = engine::Angle(Flat(line[(k + 1) % n] - line[k]), chord) <= 1.5f;
+      if (!straight) break;
+      ++b;
+    }
+    Vec3 from = line[a], to = line[b % n];
+    Vec3 along = Flat(to - from);
+    float len = along.Length();
+    engine::GameObject& obj = runtime.CreateObject(std::string(side) + " Wall " + std::to_string(index++), &parent);
+    obj.SetTag("Wall");
+    obj.GetTransform().SetPositionAndRotation((from + to) * 0.5f + Vec3::Up() * (0.5f * height),
+                                              engine::Quat::LookRotation(along.Normalized()));
+    auto& box = obj.AddComponent<engine::BoxCollider>();
+    // A little longer than the run, so the corners of neighbouring boxes overlap.
+    box.size = {thickness, height, len + thickness};
+    a = b;
+  }
+}
+
+}  // namespace
+
+std::vector<Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, float radius, float step) {
+  std::vector<Vec3> out;
+  const size_t n = corners.size();
+  if (n < 3) return out;
+  step = std::max(step, 0.05f);
+  auto at = [&](size_t i) { return Vec3{corners[i % n].x, 0.0f, corners[i % n].y}; };
+  out.push_back((at(n - 1) + at(0)) * 0.5f);
+  for (size_t i = 0; i < n; ++i) {
+    Vec3 prev = at(i + n - 1), here = at(i), next = at(i + 1);
+    Vec3 in = (here - prev).Normalized(), outDir = (next - here).Normalized();
+    float turn = engine::DeltaAngle(Yaw(in), Yaw(outDir));  // positive turns right
+    float half = 0.5f * std::fabs(turn) * engine::kDeg2Rad;
+    if (half < 1e-3f) {
+      out.push_back(here);
+      continue;
+    }
+    // The fillet may use at most half of either side.
+    float tangent = std::min(radius * std::tan(half),
+                             0.5f * std::min(engine::Distance(prev, here), engine::Distance(here, next)));
+    float r = tangent / std::tan(half);
+    Vec3 start = here - in * tangent;
+    Vec3 centre = start + RightOf(in) * (r * engine::Sign(turn));
+    Vec3 arm = start - centre;
+    int steps = std::max(1, static_cast<int>(std::ceil(r * 2.0f * half / step)));
+    for (int k = 0; k <= steps; ++k) {
+      float angle = turn * static_cast<float>(k) / static_cast<float>(steps);
+      out.push_back(centre + engine::Quat::AngleAxis(angle, Vec3::Up()) * arm);
+    }
+  }
+  return out;
+}
+
+float TrackBuild::DistanceAlong(Vec3 p) const {
+  const size_t n = centreline.size();
+  if (n < 2) return 0.0f;
+  const float ds = length / static_cast<float>(n);
+  float best = 1e30f, bestS = 0.0f;
+  for (size_t k = 0; k < n; ++k) {
+    float t;
+    float d = SegmentDistance(p, centreline[k], centreline[(k + 1) % n], t);
+    if (d < best) {
+      best = d;
+      bestS = (static_cast<float>(k) + t) * ds;
+    }
+  }
+  return std::fmod(bestS, length);
+}
+
+Vec3 TrackBuild::PointAt(float s) const {
+  const size_t n = centreline.size();
+  if (n == 0) return {};
+  const float ds = length / static_cast<float>(n);
+  s = std::fmod(s, length);
+  if (s < 0.0f) s += length;
+  size_t k = std::min(n - 1, static_cast<size_t>(s / ds));
+  float t = (s - static_cast<float>(k) * ds) / ds;
+  return centreline[k] + (centreline[(k + 1) % n] - centreline[k]) * t;
+}
+
+Vec3 TrackBuild::DirectionAt(float s) const {
+  const float ds = centreline.empty() ? 1.0f : length / static_cast<float>(centreline.size());
+  return Flat(PointAt(s + 0.5f * ds) - PointAt(s - 0.5f * ds)).Normalized();
+}
+
+TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
+  TrackBuild out;
+  if (spec.centreline.size() < 3) return out;
+  engine::Runtime& runtime = engine::Runtime::Current();
+  engine::Runtime::BuildScope scope(runtime);
+
+  float rawLength = 0.0f;
+  for (size_t i = 0; i < spec.centreline.size(); ++i)
+    rawLength += engine::Distance(spec.centreline[i], spec.centreline[(i + 1) % spec.centreline.size()]);
+  int samples = std::max(8, static_cast<int>(std::lround(rawLength / std::max(0.2f, spec.sampleSpacing))));
+  out.centreline = Resample(spec.centreline, spec.startOffset, samples, out.length);
+  const size_t n = out.centreline.size();
+
+  engine::GameObject& root = runtime.CreateObject(spec.name, parent);
+  out.root = &root;
+  engine::Transform& rootT = root.GetTransform();
+
+  // Edges from the averaged direction at each sample.
+  const float halfWidth = 0.5f * spec.roadWidth;
+  std::vector<Vec3> left(n), right(n);
+  for (size_t k = 0; k < n; ++k) {
+    Vec3 dir = Flat(out.centreline[(k + 1) % n] - out.centreline[(k + n - 1) % n]).Normalized();
+    Vec3 r = RightOf(dir);
+    left[k] = out.centreline[k] - r * halfWidth;
+    right[k] = out.centreline[k] + r * halfWidth;
+  }
+
+  // Road: one triangle strip around the loop.
+  engine::GameObject& road = runtime.CreateObject("Road", &rootT);
+  road.SetTag("Road");
+  out.road = &road;
+  {
+    std::vector<Vec3> vertices;
+    std::vector<int> indices;
+    vertices.reserve(2 * n);
+    indices.reserve(6 * n);
+    for (size_t k = 0; k < n; ++k) {
+      vertices.push_back(left[k]);
+      vertices.push_back(right[k]);
+    }
+    for (size_t k = 0; k < n; ++k) {
+      int l0 = static_cast<int>(2 * k), r0 = l0 + 1;
+      int l1 = static_cast<int>(2 * ((k + 1) % n)), r1 = l1 + 1;
+      indices.insert(indices.end(), {l0, l1, r0, r0, l1, r1});
+    }
+    road.AddComponent<engine::MeshCollider>().SetMesh(std::move(vertices), std::move(indices));
+    AddLook(road, "Road", engine::Color{0.22f, 0.22f, 0.24f, 1.0f});
+  }
+
+  // Walls just outside both edges.
+  engine::GameObject& walls = runtime.CreateObject("Walls", &rootT);
+  out.walls = &walls;
+  {
+    std::vector<Vec3> leftLine(n), rightLine(n);
+    for (size_t k = 0; k < n; ++k) {
+      Vec3 outward = (right[k] - left[k]).Normalized();
+      leftLine[k] = left[k] - outward * (0.5f * spec.wallThickness);
+      rightLine[k] = right[k] + outward * (0.5f * spec.wallThickness);
+    }
+    BuildWall(runtime, walls.GetTransform(), leftLine, spec.wallHeight, spec.wallThickness, "Left");
+    BuildWall(runtime, walls.GetTransform(), rightLine, spec.wallHeight, spec.wallThickness, "Right");
+  }
+
+  // Ground: a box whose top lies just below the lowest road point.
+  {
+    float minX = 1e30f, maxX = -1e30f, minZ = 1e30f, maxZ = -1e30f, minY = 1e30f;
+    for (size_t k = 0; k < n; ++k)
+      for (Vec3 p : {left[k], right[k]}) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+        minY = std::min(minY, p.y);
+      }
+    engine::GameObject& ground = runtime.CreateObject("Ground", &rootT);
+    out.ground = &ground;
+    ground.GetTransform().SetPosition({0.5f * (minX + maxX), minY - spec.groundDrop - 0.5f, 0.5f * (minZ + maxZ)});
+    auto& box = ground.AddComponent<engine::BoxCollider>();
+    box.size = {maxX - minX + 2.0f * spec.groundMargin, 1.0f, maxZ - minZ + 2.0f * spec.groundMargin};
+    AddLook(ground, "Ground", engine::Color{0.25f, 0.45f, 0.2f, 1.0f});
+  }
+
+  // Grid: rows of two behind the start line, the second column half a row back.
+  const int slots = std::max(0, spec.gridSlots);
+  float gridZone = 0.0f;
+  for (int i = 0; i < slots; ++i) {
+    float back = spec.gridFirstOffset + static_cast<float>(i / 2) * spec.gridRowSpacing +
+                 static_cast<float>(i % 2) * 0.5f * spec.gridRowSpacing;
+    float lateral = (i % 2 == 0 ? -1.0f : 1.0f) * spec.gridLateralOffset;
+    Vec3 dir = out.DirectionAt(-back);
+    GridSlot slot;
+    slot.position = out.PointAt(-back) + RightOf(dir) * lateral;
+    slot.rotation = engine::Quat::LookRotation(dir);
+    slot.nextWaypoint = 0;
+    out.grid.push_back(slot);
+    gridZone = std::max(gridZone, back + 5.0f);  // a car length behind the last slot
+  }
+
+  // Waypoints: evenly spaced, but none on the grid, so a starting car meets the line first.
+  std::vector<float> at;
+  float spacing = std::max(1.0f, spec.waypointSpacing);
+  int count = std::max(3, static_cast<int>(std::lround(out.length / spacing)));
+  float uniform = out.length / static_cast<float>(count);
+  if (gridZone <= uniform) {
+    for (int j = 0; j < count; ++j) at.push_back(static_cast<float>(j) * uniform);
+  } else {
+    float span = std::max(0.0f, out.length - gridZone);
+    count = std::max(3, static_cast<int>(std::lround(span / spacing)) + 1);
+    for (int j = 0; j < count; ++j) at.push_back(span * static_cast<float>(j) / static_cast<float>(count - 1));
+  }
+  engine::GameObject& wpObj = runtime.CreateObject("Waypoints", &rootT);
+  out.waypointsObject = &wpObj;
+  auto& container = wpObj.AddComponent<vehicle_kit::AIWaypointContainer>();
+  out.container = &container;
+  for (size_t j = 0; j < at.size(); ++j) {
+    engine::GameObject& w = runtime.CreateObject("Waypoint " + std::to_string(j), &wpObj.GetTransform());
+    w.GetTransform().SetPositionAndRotation(out.PointAt(at[j]), engine::Quat::LookRotation(out.DirectionAt(at[j])));
+    container.waypoints.emplace_back(&w.GetTransform());
+  }
+  out.waypoints = container.waypoints;
+  out.waypointDistances = at;
+  out.checkpointSize = {spec.roadWidth + 2.0f * spec.wallThickness + 2.0f, 8.0f, 1.0f};
+  return out;
+}
+
+}  // namespace content

@@ -1,0 +1,373 @@
+#include "engine/physics/wheel_collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_solver.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kStickySpeed = 0.2f;   // m/s at the contact
+constexpr float kStickyDelay = 1.0f;   // s nearly still before the contact is held
+constexpr float kLoadCap = 3.0f;       // friction load at most this many static loads
+constexpr float kBumpStopBias = 0.2f;  // share of the over-compression pushed out per step
+constexpr float kMinGroundDot = 0.1f;  // steeper ground than this is not a contact
+
+// Forward slip as the game reads it: positive = wheelspin.
+float ForwardSlip(float wr, float vx, bool driven) {
+  if (wr == 0.0f && vx == 0.0f) return 0.0f;
+  float d = driven ? std::max(std::fabs(vx), std::fabs(wr)) + 0.1f
+                   : std::max({4.0f, std::fabs(vx), std::fabs(wr)});
+  return (wr - vx) / d;
+}
+
+// 1 / (effective mass) along d for an impulse at q, measured at p.
+btScalar InvMassAlong(const btRigidBody& body, const btVector3& rp, const btVector3& rq, const btVector3& d) {
+  btScalar k = body.getInvMass();
+  if (k == 0) return 0;
+  k += rp.cross(d).dot(body.getInvInertiaTensorWorld() * rq.cross(d));
+  return std::max(k, btScalar(0.25) * body.getInvMass());
+}
+
+}  // namespace
+
+// --- Friction curve -------------------------------------------------------
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+  float z = std::fabs(slip);
+  float xe = extremumSlip, xa = std::max(asymptoteSlip, extremumSlip);
+  float y;
+  if (xe <= 0.0f) {
+    y = z <= xa ? extremumValue : asymptoteValue;
+    if (z == 0.0f) y = 0.0f;
+  } else if (z < xe) {
+    float q = z / xe;
+    y = extremumValue * q * (2.0f - q);
+  } else if (z < xa) {
+    float p = (z - xe) / (xa - xe);
+    y = extremumValue + (asymptoteValue - extremumValue) * p * p * (3.0f - 2.0f * p);
+  } else {
+    y = asymptoteValue;
+  }
+  return std::max(0.0f, y * stiffness);
+}
+
+float WheelFrictionCurve::Peak() const { return std::max(0.0f, std::max(extremumValue, asymptoteValue) * stiffness); }
+
+// --- Component ------------------------------------------------------------
+
+WheelCollider::WheelCollider() = default;
+
+WheelCollider::~WheelCollider() {
+  if (world_) world_->Unregister(*this);
+}
+
+void WheelCollider::OnEnable() { GetRuntime().Service<PhysicsWorld>().Register(*this); }
+
+void WheelCollider::OnDisable() {
+  if (world_) world_->Unregister(*this);
+}
+
+void WheelCollider::OnDestroy() {
+  if (world_) world_->Unregister(*this);
+}
+
+float WheelCollider::Rpm() const { return angularVelocity_ * 60.0f / kTwoPi; }
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+  if (!grounded_) return false;
+  hit = hit_;
+  return true;
+}
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+  Vec3 pos;
+  Quat frame;
+  if (hasPose_) {
+    pos = posePosition_;
+    frame = poseFrame_;
+  } else {
+    // Not simulated yet: full droop under the transform.
+    const Transform& t = GetTransform();
+    frame = t.Rotation();
+    pos = t.TransformPoint(center) - frame * Vec3::Up() * suspensionDistance;
+  }
+  position = pos;
+  rotation = frame * Quat::AngleAxis(steerAngle, Vec3::Up()) * Quat::AngleAxis(spinAngle_, Vec3::Right());
+}
+
+// --- Solver ---------------------------------------------------------------
+
+float WheelSolver::SolveGrip(const WheelFrictionCurve& curve, float a, float jNeed, float z0) {
+  if (!(jNeed > 0.0f) || !(a > 0.0f) || !(z0 > 0.0f)) return 0.0f;
+  const float xe = curve.extremumSlip;
+  const float xa = std::max(curve.asymptoteSlip, xe);
+  if (xe <= 0.0f) return std::min(jNeed, a * curve.Peak());  // no rising part: plain Coulomb
+  // phi(z) = a f(z) - jNeed (1 - z / z0): the largest root is the solution
+  // (a sliding tyre stays sliding rather than snapping back to grip).
+  auto phi = [&](float z) { return a * curve.Evaluate(z) - jNeed * (1.0f - z / z0); };
+
+  // Flat tail beyond the asymptote.
+  if (z0 > xa) {
+    float fa = a * std::max(0.0f, curve.asymptoteValue * curve.stiffness);
+    float z = z0 * (1.0f - fa / jNeed);
+    if (z >= xa) return fa;
+  }
+  // Falling part between extremum and asymptote.
+  float top = std::min(xa, z0);
+  if (top > xe && phi(xe) < 0.0f) {
+    float lo = xe, hi = top;  // phi(lo) < 0 <= phi(hi)
+    for (int i = 0; i < 10; ++i) {
+      float mid = 0.5f * (lo + hi);
+      if (phi(mid) < 0.0f)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    return jNeed * (1.0f - hi / z0);
+  }
+  // Rising part: a Y (2 p w - p^2 w^2) = jNeed (1 - w), z = z0 w, p = z0 / xe.
+  const float b = a * std::max(0.0f, curve.extremumValue * curve.stiffness);
+  if (b <= 0.0f) return 0.0f;
+  const float p = z0 / xe;
+  const float s = 2.0f * b * p + jNeed;
+  const float disc = std::max(0.0f, s * s - 4.0f * b * p * p * jNeed);
+  const float w = 2.0f * jNeed / (s + std::sqrt(disc));
+  return jNeed * Clamp01(1.0f - w);
+}
+
+void WheelSolver::SprungMasses(const float* x, const float* z, int n, float mass, float* out) {
+  if (n <= 0) return;
+  for (int i = 0; i < n; ++i) out[i] = mass / static_cast<float>(n);
+  if (n == 1) return;
+  // w = A^T (A A^T)^-1 b with rows (1, x, z) and b = (M, 0, 0).
+  double sx = 0, sz = 0, sxx = 0, szz = 0, sxz = 0;
+  for (int i = 0; i < n; ++i) {
+    sx += x[i];
+    sz += z[i];
+    sxx += double(x[i]) * x[i];
+    szz += double(z[i]) * z[i];
+    sxz += double(x[i]) * z[i];
+  }
+  double m[3][3] = {{double(n), sx, sz}, {sx, sxx, sxz}, {sz, sxz, szz}};
+  double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  double lambda[3];
+  if (std::fabs(det) > 1e-9) {
+    // First column of the inverse times M.
+    lambda[0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det * mass;
+    lambda[1] = -(m[1][0] * m[2][2] - m[1][2] * m[2][0]) / det * mass;
+    lambda[2] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det * mass;
+  } else {
+    // Wheels on one line: balance along the line with the larger spread only.
+    bool useX = (sxx - sx * sx / n) > (szz - sz * sz / n);
+    double s1 = useX ? sx : sz, s2 = useX ? sxx : szz;
+    double d2 = n * s2 - s1 * s1;
+    if (std::fabs(d2) < 1e-9) return;
+    double l0 = s2 / d2 * mass, l1 = -s1 / d2 * mass;
+    lambda[0] = l0;
+    lambda[1] = useX ? l1 : 0.0;
+    lambda[2] = useX ? 0.0 : l1;
+  }
+  double total = 0;
+  for (int i = 0; i < n; ++i) {
+    double w = lambda[0] + lambda[1] * x[i] + lambda[2] * z[i];
+    out[i] = static_cast<float>(std::max(0.0, w));
+    total += out[i];
+  }
+  if (total <= 0) {
+    for (int i = 0; i < n; ++i) out[i] = mass / static_cast<float>(n);
+    return;
+  }
+  for (int i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * (mass / total));
+}
+
+WheelFrame WheelSolver::Frame(const WheelCollider& wheel, const WheelLink& link, const btTransform& objectWorld) {
+  WheelFrame f;
+  Vec3 local = link.relPos + link.relRot * Scale(link.relScale, wheel.center);
+  f.hardPoint = objectWorld(ToBt(local));
+  f.rotation = objectWorld.getRotation() * ToBt(link.relRot);
+  f.up = quatRotate(f.rotation, btVector3(0, 1, 0));
+  return f;
+}
+
+void WheelSolver::Step(WheelCollider& w, const WheelFrame& frame, const WheelGround& ground, btRigidBody& chassis,
+                       const btVector3& gravity, const btVector3& predictedDv, float dt) {
+  const float r = std::max(w.radius, 1e-3f);
+  const float travel = std::max(w.suspensionDistance, 0.0f);
+  const float target = Clamp01(w.suspensionSpring.targetPosition);
+  const float inertia = std::max(0.5f * w.mass * r * r, 1e-4f);
+  const float brake = std::max(w.brakeTorque, 0.0f);
+  const float motor = w.motorTorque;
+  const bool driven = motor != 0.0f || brake > 0.0f;
+  const btVector3& u = frame.up;
+
+  // Steered frame: axle and heading turned about the suspension axis.
+  const btQuaternion steered = frame.rotation * btQuaternion(btVector3(0, 1, 0), w.steerAngle * kDeg2Rad);
+  const btVector3 axle = quatRotate(steered, btVector3(1, 0, 0));
+  const btVector3 heading = quatRotate(steered, btVector3(0, 0, 1));
+
+  // Free spin: motor and bearing damping (implicit), then the brake.
+  float spin = (w.angularVelocity_ + dt * motor / inertia) / (1.0f + dt * w.wheelDampingRate / inertia);
+
+  const bool contact = ground.hit && ground.normal.dot(u) > kMinGroundDot;
+  w.poseFrame_ = FromBt(frame.rotation);
+  w.hasPose_ = true;
+  if (!contact) {
+    float stop = brake * dt / inertia;
+    spin = std::fabs(spin) <= stop ? 0.0f : spin - std::copysign(stop, spin);
+    w.angularVelocity_ = spin;
+    w.compression_ = 0.0f;
+    w.grounded_ = false;
+    w.stickyTime_ = 0.0f;
+    w.hit_ = WheelHit{};
+    w.posePosition_ = FromBt(frame.hardPoint - u * travel);
+    w.spinAngle_ = std::fmod(w.spinAngle_ + spin * dt * kRad2Deg, 360.0f);
+    return;
+  }
+
+  // --- Suspension ---
+  const float raw = travel + r - ground.distance;
+  const float x = Clamp(raw, 0.0f, travel);
+  const btVector3 com = chassis.getCenterOfMassPosition();
+  const btVector3& p = ground.point;
+  const btVector3& n = ground.normal;
+  const btVector3 forcePoint = frame.hardPoint - u * (travel * (1.0f - target) + r - w.forceAppPointDistance);
+  const btVector3 rp = p - com, rq = forcePoint - com, ro = frame.hardPoint - com;
+
+  btVector3 groundVel(0, 0, 0), groundCom(0, 0, 0);
+  if (ground.body) {
+    groundCom = ground.body->getCenterOfMassPosition();
+    groundVel = ground.body->getVelocityInLocalPoint(p - groundCom);
+  }
+  const btVector3 velAtHardPoint = chassis.getVelocityInLocalPoint(ro);
+  const float compressionRate = -(velAtHardPoint - groundVel).dot(u);
+  const float gravityAlongUp = -gravity.dot(u);
+  const float ms = w.sprungMass_;
+  // The damper cannot do more than stop the sprung mass within the step.
+  const float damper = ms > 0.0f ? std::min(w.suspensionSpring.damper, ms / dt) : w.suspensionSpring.damper;
+  const float load = std::max(
+      0.0f, ms * gravityAlongUp + w.suspensionSpring.spring * (x - target * travel) + damper * compressionRate);
+  const float gravityLength = gravity.length();
+  const float loadCap = gravityLength > 0.0f && ms > 0.0f ? kLoadCap * ms * gravityLength : load;
+  const float gripLoad = std::min(load, loadCap);
+
+  // --- Contact frame ---
+  btVector3 side = axle - n * axle.dot(n);
+  float jx = 0.0f, jy = 0.0f, bump = 0.0f;
+  btVector3 fwd(0, 0, 0);
+  float vx = 0.0f, vy = 0.0f, mx = 0.0f, my = 0.0f;
+  const btVector3 velAtContact = chassis.getVelocityInLocalPoint(rp) - groundVel;
+  // Velocity at the end of the step if nothing but the body's forces (gravity) acted.
+  const btVector3 rel = velAtContact + predictedDv;
+  auto invMass = [&](const btVector3& d) {
+    btScalar k = InvMassAlong(chassis, rp, rq, d);
+    if (ground.body) k += InvMassAlong(*ground.body, p - groundCom, forcePoint - groundCom, d);
+    return k;
+  };
+
+  if (side.length2() > 1e-6f) {
+    side.normalize();
+    fwd = side.cross(n).normalized();
+    if (fwd.dot(heading) < 0) fwd = -fwd;
+    vx = rel.dot(fwd);
+    vy = rel.dot(side);
+    btScalar kx = invMass(fwd), ky = invMass(side);
+    mx = kx > 0 ? 1.0f / kx : 0.0f;
+    my = ky > 0 ? 1.0f / ky : 0.0f;
+
+    // Sticky: nearly still for a while with no drive, hold the contact.
+    if (velAtContact.length() < kStickySpeed && motor == 0.0f)
+      w.stickyTime_ += dt;
+    else
+      w.stickyTime_ = 0.0f;
+    const bool sticky = w.stickyTime_ >= kStickyDelay;
+
+    const float peakX = dt * gripLoad * w.forwardFriction_.Peak();
+    const float peakY = dt * gripLoad * w.sidewaysFriction_.Peak();
+    if (mx > 0 && my > 0) {
+      if (sticky) {
+        jx = Clamp(-mx * vx, -peakX, peakX);
+        jy = Clamp(-my * vy, -peakY, peakY);
+        spin = (vx + jx / mx) / r;
+      } else {
+        // Brake and tyre rows, a few Gauss-Seidel passes when the brake is on.
+        const float kRow = r * r / inertia + 1.0f / mx;
+        float brakeImpulse = 0.0f;
+        const int passes = brake > 0.0f ? 3 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+          if (brake > 0.0f) {
+            float free = spin - brakeImpulse / inertia;
+            brakeImpulse = Clamp(-inertia * free, -brake * dt, brake * dt);
+            spin = free + brakeImpulse / inertia;
+          }
+          float freeSpin = spin + jx * r / inertia;
+          float sigma = freeSpin * r - vx;
+          float z0 = std::fabs(ForwardSlip(freeSpin * r, vx, driven));
+          float j = SolveGrip(w.forwardFriction_, dt * gripLoad, std::fabs(sigma) / kRow, z0);
+          jx = std::copysign(j, sigma);
+          spin = freeSpin - jx * r / inertia;
+        }
+        float a0 = std::atan(std::fabs(vy) / (std::fabs(vx) + 1.0f));
+        jy = -std::copysign(SolveGrip(w.sidewaysFriction_, dt * gripLoad, std::fabs(vy) * my, a0), vy);
+
+        // Friction ellipse against the peak grip.
+        if (peakX > 0.0f && peakY > 0.0f) {
+          float c = (jx / peakX) * (jx / peakX) + (jy / peakY) * (jy / peakY);
+          if (c > 1.0f) {
+            float s = 1.0f / std::sqrt(c);
+            spin += jx * (1.0f - s) * r / inertia;
+            jx *= s;
+            jy *= s;
+          }
+        } else {
+          spin += jx * r / inertia;
+          jx = jy = 0.0f;
+        }
+      }
+    }
+  }
+
+  // Bump stop: at full compression the approach along the normal is stopped
+  // (and any over-compression pushed out a little each step).
+  const float springImpulse = load * dt;
+  if (raw >= travel) {
+    btScalar kn = invMass(n);
+    if (kn > 0) {
+      float vn = rel.dot(n) + springImpulse * kn;
+      float wanted = kBumpStopBias * (raw - travel) / dt;
+      if (vn < wanted) bump = (wanted - vn) / kn;
+    }
+  }
+
+  const btVector3 impulse = n * (springImpulse + bump) + fwd * jx + side * jy;
+  chassis.applyImpulse(impulse, rq);
+  if (ground.body) ground.body->applyImpulse(-impulse, forcePoint - groundCom);
+
+  // --- Outputs ---
+  const float vx1 = mx > 0 ? vx + jx / mx : vx;
+  const float vy1 = my > 0 ? vy + jy / my : vy;
+  w.angularVelocity_ = spin;
+  w.compression_ = x;
+  w.grounded_ = true;
+  w.hit_.point = FromBt(p);
+  w.hit_.normal = FromBt(n);
+  w.hit_.forwardDir = FromBt(fwd);
+  w.hit_.sidewaysDir = FromBt(side);
+  w.hit_.force = load;
+  w.hit_.forwardSlip = ForwardSlip(spin * r, vx1, driven);
+  w.hit_.sidewaysSlip = std::atan(vy1 / (std::fabs(vx1) + 1.0f));
+  w.hit_.collider = ground.collider;
+  w.posePosition_ = FromBt(frame.hardPoint - u * (travel - x));
+  w.spinAngle_ = std::fmod(w.spinAngle_ + spin * dt * kRad2Deg, 360.0f);
+}
+
+}  // namespace engine

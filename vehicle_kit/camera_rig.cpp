@@ -1,0 +1,75 @@
+#include "vehicle_kit/camera_rig.h"
+
+#include <cmath>
+
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/drift_source.h"
+#include "vehicle_kit/player_registry.h"
+
+namespace vehicle_kit {
+
+using engine::Vec3;
+
+bool CameraRig::RequestMode(CameraMode m) {
+  if (!canChangeCamera) return false;
+  mode = m;
+  return true;
+}
+
+CarController* CameraRig::Followed() const {
+  if (CarController* t = target.Get()) return t;
+  return PlayerRegistry::Get().PlayerVehicle();
+}
+
+engine::Transform& CameraRig::Moved() const {
+  if (engine::Camera* cam = camera_.Get()) return cam->GetTransform();
+  return GetTransform();
+}
+
+void CameraRig::OnCreate() { camera_ = GetGameObject().GetComponentInChildren<engine::Camera>(true); }
+
+void CameraRig::OnFrame() {
+  // A rig marked as fixed never lets its mode change.
+  if (GetGameObject().GetComponent<CameraChangeBlocker>()) canChangeCamera = false;
+}
+
+void CameraRig::OnAfterFrame() {
+  // After the per-frame hooks, so the camera sees where the car ended up this frame.
+  Place(GetRuntime().GetTime().deltaTime, !placed_);
+}
+
+void CameraRig::Place(float dt, bool snap) {
+  CarController* car = Followed();
+  if (!car) return;
+  engine::Transform& moved = Moved();
+  const engine::Transform& t = car->GetTransform();
+  Vec3 focus = t.Position();
+  Vec3 current = moved.Position();
+  Vec3 desired;
+  if (mode == CameraMode::Cinematic) {
+    if (placedMode_ != CameraMode::Cinematic) {
+      // Start the orbit where the camera stands, so the switch does not jump.
+      Vec3 rel = current - focus;
+      orbitAngle_ = (rel.x * rel.x + rel.z * rel.z) > 1e-4f ? std::atan2(rel.x, rel.z) * engine::kRad2Deg : 0.0f;
+    }
+    orbitAngle_ = std::fmod(orbitAngle_ + orbitSpeed * dt, 360.0f);
+    float a = orbitAngle_ * engine::kDeg2Rad;
+    desired = focus + Vec3{std::sin(a), 0.0f, std::cos(a)} * orbitRadius + Vec3::Up() * orbitHeight;
+  } else {
+    Vec3 forward = t.Forward();
+    forward.y = 0.0f;
+    forward = forward.Normalized();
+    if (forward == Vec3::Zero()) forward = Vec3::Forward();
+    desired = focus - forward * distance + Vec3::Up() * height;
+  }
+  placedMode_ = mode;
+  placed_ = true;
+  float k = snap ? 1.0f : 1.0f - std::exp(-followSharpness * dt);
+  moved.SetPosition(engine::Lerp(current, desired, k));
+  moved.LookAt(focus + Vec3::Up() * lookHeight);
+}
+
+}  // namespace vehicle_kit
