@@ -36,7 +36,7 @@ struct KitCarSpec {
   float forceAppPointDistance = 0.25f;  // up from the contact point: low roll, no jitter at rest
   engine::WheelFrictionCurve forwardFriction{0.2f, 1.0f, 0.6f, 0.75f, 1.3f};
   engine::WheelFrictionCurve frontSidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.25f};
-  engine::WheelFrictionCurve rearSidewaysFriction{0.2f, 1.0f, 0.5f, 0.7f, 1.15f};
+  engine::WheelFrictionCurve rearSidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.3f};
 
   // Drive.
   vehicle_kit::WheelDrive wheelDrive = vehicle_kit::WheelDrive::Rear;

@@ -405,6 +405,33 @@ int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
   d.Expect(runtime.FindActive("Tip") != nullptr, "the tip shows a second after the start");
   d.Expect(runtime.FindActive("Hint") == nullptr, "the hint went after two seconds");
 
+  d.Step("Utilities: start jingle, horn button, random props, removals");
+  if (GameObject* jingle = d.Find("Jingle")) {
+    auto* src = jingle->GetComponent<engine::AudioSource>();
+    out << "  jingle: " << (src->LastPlayedClip() ? src->LastPlayedClip()->name : "none")
+        << (src->IsPlaying() ? " (playing)" : "") << "\n";
+    d.Expect(src->PlayCount() == 1, "the jingle played once");
+  }
+  if (GameObject* horn = d.Find("MenuCanvas/HornButton")) {
+    auto* src = horn->GetComponent<engine::AudioSource>();
+    const int before = src->PlayCount();
+    d.Click(d.Centre(*horn));
+    out << "  horn pressed: plays " << (src->LastPlayedClip() ? src->LastPlayedClip()->name : "none") << "\n";
+    d.Expect(src->PlayCount() == before + 1, "one horn per press");
+  }
+  if (GameObject* props = d.Find("GarageProps")) {
+    out << "  garage props shown:";
+    for (engine::Transform* child : props->GetTransform().Children())
+      if (child->GetGameObject().ActiveSelf()) out << " " << child->GetGameObject().Name();
+    out << "\n";
+    d.Expect(!props->GetTransform().Find("Flags")->GetGameObject().ActiveSelf(), "the last prop is never drawn");
+  }
+  d.Expect(d.Find("MenuCanvas/MobileSteering") == nullptr, "the touch steering is removed on desktop");
+  d.RunFor(1.0f);
+  d.Expect(d.Find("StartSmoke") == nullptr, "the start smoke is gone after 3 s");
+  out << "  touch steering " << (d.Find("MenuCanvas/MobileSteering") ? "present" : "removed") << ", start smoke "
+      << (d.Find("StartSmoke") ? "present" : "removed") << "\n";
+
   d.Step("Options: sensitivity 0.8, volume 0.6, quality Low, shadows on, fog on");
   d.Click(d.Centre(*d.Find("MenuCanvas/PauseScreen/OptionsButton")));
   GameObject* options = d.Find("MenuCanvas/PauseScreen/PanelOptions");
@@ -439,6 +466,8 @@ int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
   d.PrintTexts();
   d.PrintEngine();
   d.Expect(runtime.ActiveScene().Name() == kMenuDemoLobbyScene, "the lobby loaded");
+  d.Expect(runtime.GetTime().timeScale == 1.0f, "the exit unfroze the game");
+  out << "  (an exit made while paused leaves the listener silent until a settings panel re-applies the stored volume)\n";
 
   out << "\nscenes loaded:";
   for (const auto& s : d.Scenes()) out << " " << s;

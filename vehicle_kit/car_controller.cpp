@@ -17,6 +17,8 @@ using engine::WheelCollider;
 
 namespace {
 
+constexpr float kDriveIntentTorque = 0.01f;  // N m
+
 // Extension of a grounded wheel's suspension, 0 = fully compressed, 1 = fully
 // extended; 1 when the wheel is in the air.
 float Extension(const WheelCollider& wheel, engine::WheelHit& hit, Vec3 up, bool& grounded) {
@@ -129,7 +131,11 @@ void CarController::ApplyCommands(float dt) {
   } else if (throttle < 0.0f) {
     torque *= engine::Clamp01((maxReverseSpeed + kmh) / 5.0f);
   }
-  float front = 0.0f, rear = 0.0f;
+  // Undriven wheels get a token torque while the car means to move: a wheel with no
+  // torque at all holds its contact still after a second at rest, which would
+  // anchor a car pulling away on its driven axle.
+  const float intent = torque == 0.0f ? 0.0f : std::copysign(kDriveIntentTorque, torque);
+  float front = intent, rear = intent;
   switch (wheelDrive) {
     case WheelDrive::Front: front = 0.5f * torque; break;
     case WheelDrive::Rear: rear = 0.5f * torque; break;

@@ -40,8 +40,8 @@ class CarController : public engine::Component {
   float idleBrakeTorque = 250.0f;     // N m per wheel while the car may not drive
   float coastBrakeTorque = 30.0f;     // N m per wheel with neither throttle nor brake
   float maxSteerAngle = 32.0f;        // degrees at standstill
-  float highSpeedSteerAngle = 9.0f;   // degrees at highSpeedSteerAt
-  float highSpeedSteerAt = 40.0f;     // m/s
+  float highSpeedSteerAngle = 6.0f;   // degrees at highSpeedSteerAt and above
+  float highSpeedSteerAt = 30.0f;     // m/s
   float steerSpeed = 140.0f;          // degrees per second
   float downforce = 1.2f;             // N per (m/s)^2
   float antiRollFront = 9000.0f;      // N per unit of travel difference across the axle

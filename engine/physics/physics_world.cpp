@@ -99,6 +99,8 @@ constexpr int kStaticTriggerMask = kGroupDynamic | kGroupKinematic | kGroupBodyT
 constexpr int kBodyTriggerMask = kGroupDynamic | kGroupKinematic | kGroupStaticTrigger | kGroupBodyTrigger;
 constexpr int kDynamicMask = btBroadphaseProxy::AllFilter;
 constexpr int kKinematicMask = btBroadphaseProxy::AllFilter & ~(kGroupStatic | kGroupKinematic);
+// Gauss-Seidel passes over a car's tyre rows per step.
+constexpr int kFrictionPasses = 2;
 
 }  // namespace
 
@@ -683,10 +685,14 @@ struct PhysicsWorld::Impl {
 
     const btVector3 gravity = rb.getGravity();
     const btVector3 predictedDv = rb.getTotalForce() * rb.getInvMass() * step;
+    // Suspension of every wheel first, so no wheel's friction answers another
+    // wheel's spring kick; then the friction rows, Gauss-Seidel over the wheels.
+    WheelContact contacts[kMaxWheels];
+    int grounded[kMaxWheels];
+    int groundedCount = 0;
     for (int i = 0; i < n; ++i) {
       WheelCollider& w = *st.wheels[i].wheel;
       WheelFrame& f = frames[i];
-      // The chassis moved under earlier wheels' impulses only in velocity; the frame stands.
       float len = std::max(w.suspensionDistance, 0.0f) + std::max(w.radius, 1e-3f);
       WheelRayHit rh;
       WheelGround ground;
@@ -701,8 +707,13 @@ struct PhysicsWorld::Impl {
           if (other && other->getInvMass() > 0) ground.body = other;
         }
       }
-      WheelSolver::Step(w, f, ground, rb, gravity, predictedDv, step);
+      if (WheelSolver::Suspension(w, f, ground, rb, gravity, predictedDv, step, contacts[i])) grounded[groundedCount++] = i;
     }
+    for (int pass = 0; pass < kFrictionPasses; ++pass)
+      for (int k = 0; k < groundedCount; ++k)
+        WheelSolver::Friction(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
+    for (int k = 0; k < groundedCount; ++k)
+      WheelSolver::Finish(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
   }
 
   void PosesOut() {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
@@ -199,146 +203,85 @@ WheelFrame WheelSolver::Frame(const WheelCollider& wheel, const WheelLink& link,
   return f;
 }
 
-void WheelSolver::Step(WheelCollider& w, const WheelFrame& frame, const WheelGround& ground, btRigidBody& chassis,
-                       const btVector3& gravity, const btVector3& predictedDv, float dt) {
+bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const WheelGround& ground,
+                             btRigidBody& chassis, const btVector3& gravity, const btVector3& predictedDv, float dt,
+                             WheelContact& c) {
   const float r = std::max(w.radius, 1e-3f);
   const float travel = std::max(w.suspensionDistance, 0.0f);
   const float target = Clamp01(w.suspensionSpring.targetPosition);
   const float inertia = std::max(0.5f * w.mass * r * r, 1e-4f);
   const float brake = std::max(w.brakeTorque, 0.0f);
   const float motor = w.motorTorque;
-  const bool driven = motor != 0.0f || brake > 0.0f;
   const btVector3& u = frame.up;
 
-  // Steered frame: axle and heading turned about the suspension axis.
-  const btQuaternion steered = frame.rotation * btQuaternion(btVector3(0, 1, 0), w.steerAngle * kDeg2Rad);
-  const btVector3 axle = quatRotate(steered, btVector3(1, 0, 0));
-  const btVector3 heading = quatRotate(steered, btVector3(0, 0, 1));
+  // Free spin: motor and bearing damping, implicit in the damping.
+  const float spin = (w.angularVelocity_ + dt * motor / inertia) / (1.0f + dt * w.wheelDampingRate / inertia);
 
-  // Free spin: motor and bearing damping (implicit), then the brake.
-  float spin = (w.angularVelocity_ + dt * motor / inertia) / (1.0f + dt * w.wheelDampingRate / inertia);
-
-  const bool contact = ground.hit && ground.normal.dot(u) > kMinGroundDot;
   w.poseFrame_ = FromBt(frame.rotation);
   w.hasPose_ = true;
-  if (!contact) {
+  if (!ground.hit || ground.normal.dot(u) <= kMinGroundDot) {
     float stop = brake * dt / inertia;
-    spin = std::fabs(spin) <= stop ? 0.0f : spin - std::copysign(stop, spin);
-    w.angularVelocity_ = spin;
+    float s = std::fabs(spin) <= stop ? 0.0f : spin - std::copysign(stop, spin);
+    w.angularVelocity_ = s;
     w.compression_ = 0.0f;
     w.grounded_ = false;
     w.stickyTime_ = 0.0f;
     w.hit_ = WheelHit{};
     w.posePosition_ = FromBt(frame.hardPoint - u * travel);
-    w.spinAngle_ = std::fmod(w.spinAngle_ + spin * dt * kRad2Deg, 360.0f);
-    return;
+    w.spinAngle_ = std::fmod(w.spinAngle_ + s * dt * kRad2Deg, 360.0f);
+    return false;
   }
 
-  // --- Suspension ---
+  c = WheelContact{};
+  c.radius = r;
+  c.inertia = inertia;
+  c.freeSpin = spin;
+  c.spin = spin;
+  c.driven = motor != 0.0f || brake > 0.0f;
+  c.hardPoint = frame.hardPoint;
+  c.up = u;
+  c.point = ground.point;
+  c.normal = ground.normal;
+  c.collider = ground.collider;
+  c.groundBody = ground.body;
+
   const float raw = travel + r - ground.distance;
   const float x = Clamp(raw, 0.0f, travel);
+  c.compression = x;
   const btVector3 com = chassis.getCenterOfMassPosition();
-  const btVector3& p = ground.point;
   const btVector3& n = ground.normal;
-  const btVector3 forcePoint = frame.hardPoint - u * (travel * (1.0f - target) + r - w.forceAppPointDistance);
-  const btVector3 rp = p - com, rq = forcePoint - com, ro = frame.hardPoint - com;
+  c.forcePoint = frame.hardPoint - u * (travel * (1.0f - target) + r - w.forceAppPointDistance);
+  c.rp = ground.point - com;
+  c.rq = c.forcePoint - com;
 
-  btVector3 groundVel(0, 0, 0), groundCom(0, 0, 0);
+  btVector3 groundVel(0, 0, 0);
   if (ground.body) {
-    groundCom = ground.body->getCenterOfMassPosition();
-    groundVel = ground.body->getVelocityInLocalPoint(p - groundCom);
+    c.groundCom = ground.body->getCenterOfMassPosition();
+    groundVel = ground.body->getVelocityInLocalPoint(ground.point - c.groundCom);
   }
-  const btVector3 velAtHardPoint = chassis.getVelocityInLocalPoint(ro);
+  const btVector3 velAtHardPoint = chassis.getVelocityInLocalPoint(frame.hardPoint - com);
   const float compressionRate = -(velAtHardPoint - groundVel).dot(u);
-  const float gravityAlongUp = -gravity.dot(u);
   const float ms = w.sprungMass_;
   // The damper cannot do more than stop the sprung mass within the step.
   const float damper = ms > 0.0f ? std::min(w.suspensionSpring.damper, ms / dt) : w.suspensionSpring.damper;
-  const float load = std::max(
-      0.0f, ms * gravityAlongUp + w.suspensionSpring.spring * (x - target * travel) + damper * compressionRate);
-  const float gravityLength = gravity.length();
-  const float loadCap = gravityLength > 0.0f && ms > 0.0f ? kLoadCap * ms * gravityLength : load;
-  const float gripLoad = std::min(load, loadCap);
+  const float load = std::max(0.0f, ms * -gravity.dot(u) + w.suspensionSpring.spring * (x - target * travel) +
+                                        damper * compressionRate);
+  const float g = gravity.length();
+  c.load = load;
+  c.gripLoad = g > 0.0f && ms > 0.0f ? std::min(load, kLoadCap * ms * g) : load;
 
-  // --- Contact frame ---
-  btVector3 side = axle - n * axle.dot(n);
-  float jx = 0.0f, jy = 0.0f, bump = 0.0f;
-  btVector3 fwd(0, 0, 0);
-  float vx = 0.0f, vy = 0.0f, mx = 0.0f, my = 0.0f;
-  const btVector3 velAtContact = chassis.getVelocityInLocalPoint(rp) - groundVel;
-  // Velocity at the end of the step if nothing but the body's forces (gravity) acted.
-  const btVector3 rel = velAtContact + predictedDv;
   auto invMass = [&](const btVector3& d) {
-    btScalar k = InvMassAlong(chassis, rp, rq, d);
-    if (ground.body) k += InvMassAlong(*ground.body, p - groundCom, forcePoint - groundCom, d);
+    btScalar k = InvMassAlong(chassis, c.rp, c.rq, d);
+    if (c.groundBody)
+      k += InvMassAlong(*c.groundBody, ground.point - c.groundCom, c.forcePoint - c.groundCom, d);
     return k;
   };
-
-  if (side.length2() > 1e-6f) {
-    side.normalize();
-    fwd = side.cross(n).normalized();
-    if (fwd.dot(heading) < 0) fwd = -fwd;
-    vx = rel.dot(fwd);
-    vy = rel.dot(side);
-    btScalar kx = invMass(fwd), ky = invMass(side);
-    mx = kx > 0 ? 1.0f / kx : 0.0f;
-    my = ky > 0 ? 1.0f / ky : 0.0f;
-
-    // Sticky: nearly still for a while with no drive, hold the contact.
-    if (velAtContact.length() < kStickySpeed && motor == 0.0f)
-      w.stickyTime_ += dt;
-    else
-      w.stickyTime_ = 0.0f;
-    const bool sticky = w.stickyTime_ >= kStickyDelay;
-
-    const float peakX = dt * gripLoad * w.forwardFriction_.Peak();
-    const float peakY = dt * gripLoad * w.sidewaysFriction_.Peak();
-    if (mx > 0 && my > 0) {
-      if (sticky) {
-        jx = Clamp(-mx * vx, -peakX, peakX);
-        jy = Clamp(-my * vy, -peakY, peakY);
-        spin = (vx + jx / mx) / r;
-      } else {
-        // Brake and tyre rows, a few Gauss-Seidel passes when the brake is on.
-        const float kRow = r * r / inertia + 1.0f / mx;
-        float brakeImpulse = 0.0f;
-        const int passes = brake > 0.0f ? 3 : 1;
-        for (int pass = 0; pass < passes; ++pass) {
-          if (brake > 0.0f) {
-            float free = spin - brakeImpulse / inertia;
-            brakeImpulse = Clamp(-inertia * free, -brake * dt, brake * dt);
-            spin = free + brakeImpulse / inertia;
-          }
-          float freeSpin = spin + jx * r / inertia;
-          float sigma = freeSpin * r - vx;
-          float z0 = std::fabs(ForwardSlip(freeSpin * r, vx, driven));
-          float j = SolveGrip(w.forwardFriction_, dt * gripLoad, std::fabs(sigma) / kRow, z0);
-          jx = std::copysign(j, sigma);
-          spin = freeSpin - jx * r / inertia;
-        }
-        float a0 = std::atan(std::fabs(vy) / (std::fabs(vx) + 1.0f));
-        jy = -std::copysign(SolveGrip(w.sidewaysFriction_, dt * gripLoad, std::fabs(vy) * my, a0), vy);
-
-        // Friction ellipse against the peak grip.
-        if (peakX > 0.0f && peakY > 0.0f) {
-          float c = (jx / peakX) * (jx / peakX) + (jy / peakY) * (jy / peakY);
-          if (c > 1.0f) {
-            float s = 1.0f / std::sqrt(c);
-            spin += jx * (1.0f - s) * r / inertia;
-            jx *= s;
-            jy *= s;
-          }
-        } else {
-          spin += jx * r / inertia;
-          jx = jy = 0.0f;
-        }
-      }
-    }
-  }
 
   // Bump stop: at full compression the approach along the normal is stopped
   // (and any over-compression pushed out a little each step).
   const float springImpulse = load * dt;
+  float bump = 0.0f;
+  const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
   if (raw >= travel) {
     btScalar kn = invMass(n);
     if (kn > 0) {
@@ -347,27 +290,123 @@ void WheelSolver::Step(WheelCollider& w, const WheelFrame& frame, const WheelGro
       if (vn < wanted) bump = (wanted - vn) / kn;
     }
   }
+  const btVector3 impulse = n * (springImpulse + bump);
+  chassis.applyImpulse(impulse, c.rq);
+  if (c.groundBody) c.groundBody->applyImpulse(-impulse, c.forcePoint - c.groundCom);
 
-  const btVector3 impulse = n * (springImpulse + bump) + fwd * jx + side * jy;
-  chassis.applyImpulse(impulse, rq);
-  if (ground.body) ground.body->applyImpulse(-impulse, forcePoint - groundCom);
+  // Contact frame: the steered axle laid on the ground.
+  const btQuaternion steered = frame.rotation * btQuaternion(btVector3(0, 1, 0), w.steerAngle * kDeg2Rad);
+  const btVector3 axle = quatRotate(steered, btVector3(1, 0, 0));
+  const btVector3 heading = quatRotate(steered, btVector3(0, 0, 1));
+  btVector3 side = axle - n * axle.dot(n);
+  if (side.length2() > 1e-6f) {
+    c.side = side.normalized();
+    c.forward = c.side.cross(n).normalized();
+    if (c.forward.dot(heading) < 0) c.forward = -c.forward;
+    btScalar kx = invMass(c.forward), ky = invMass(c.side);
+    c.mx = kx > 0 ? 1.0f / kx : 0.0f;
+    c.my = ky > 0 ? 1.0f / ky : 0.0f;
+    c.friction = c.mx > 0 && c.my > 0;
+  } else {
+    c.side = axle;
+    c.forward = heading;
+  }
 
-  // --- Outputs ---
-  const float vx1 = mx > 0 ? vx + jx / mx : vx;
-  const float vy1 = my > 0 ? vy + jy / my : vy;
-  w.angularVelocity_ = spin;
-  w.compression_ = x;
+  // Sticky: nearly still for a while with no drive, then the contact is held.
+  if ((rel - predictedDv).length() < kStickySpeed && motor == 0.0f)
+    w.stickyTime_ += dt;
+  else
+    w.stickyTime_ = 0.0f;
+  c.sticky = w.stickyTime_ >= kStickyDelay;
+  return true;
+}
+
+void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chassis, const btVector3& predictedDv,
+                           float dt) {
+  if (!c.friction) return;
+  btVector3 groundVel(0, 0, 0);
+  if (c.groundBody) groundVel = c.groundBody->getVelocityInLocalPoint(c.point - c.groundCom);
+  const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
+  // Contact velocity without this wheel's own friction so far.
+  const float vx = rel.dot(c.forward) - c.jx / c.mx;
+  const float vy = rel.dot(c.side) - c.jy / c.my;
+  const float r = c.radius, inertia = c.inertia;
+  const float peakX = dt * c.gripLoad * w.forwardFriction_.Peak();
+  const float peakY = dt * c.gripLoad * w.sidewaysFriction_.Peak();
+
+  float jx, jy, spin;
+  if (c.sticky) {
+    jx = Clamp(-c.mx * vx, -peakX, peakX);
+    jy = Clamp(-c.my * vy, -peakY, peakY);
+    spin = (vx + jx / c.mx) / r;
+  } else {
+    // Brake and tyre rows of this wheel, a few passes when the brake is on.
+    const float brake = std::max(w.brakeTorque, 0.0f);
+    const float kRow = r * r / inertia + 1.0f / c.mx;
+    float brakeImpulse = 0.0f;
+    jx = 0.0f;
+    spin = c.freeSpin;
+    const int passes = brake > 0.0f ? 3 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      if (brake > 0.0f) {
+        float free = spin - brakeImpulse / inertia;
+        brakeImpulse = Clamp(-inertia * free, -brake * dt, brake * dt);
+        spin = free + brakeImpulse / inertia;
+      }
+      float freeSpin = spin + jx * r / inertia;
+      float sigma = freeSpin * r - vx;
+      float z0 = std::fabs(ForwardSlip(freeSpin * r, vx, c.driven));
+      float j = SolveGrip(w.forwardFriction_, dt * c.gripLoad, std::fabs(sigma) / kRow, z0);
+      jx = std::copysign(j, sigma);
+      spin = freeSpin - jx * r / inertia;
+    }
+    float a0 = std::atan(std::fabs(vy) / (std::fabs(vx) + 1.0f));
+    jy = -std::copysign(SolveGrip(w.sidewaysFriction_, dt * c.gripLoad, std::fabs(vy) * c.my, a0), vy);
+
+    // Friction ellipse against the peak grip.
+    if (peakX > 0.0f && peakY > 0.0f) {
+      float e = (jx / peakX) * (jx / peakX) + (jy / peakY) * (jy / peakY);
+      if (e > 1.0f) {
+        float s = 1.0f / std::sqrt(e);
+        spin += jx * (1.0f - s) * r / inertia;
+        jx *= s;
+        jy *= s;
+      }
+    } else {
+      spin += jx * r / inertia;
+      jx = jy = 0.0f;
+    }
+  }
+
+  if (getenv("WHEEL_DEBUG")) std::printf("  vx=%.4f vy=%.4f free=%.3f spin=%.3f jx=%.3f jy=%.3f mx=%.1f grip=%.0f fwd=(%.2f %.2f %.2f)\n", vx, vy, c.freeSpin, spin, jx, jy, c.mx, c.gripLoad, c.forward.x(), c.forward.y(), c.forward.z());
+  const btVector3 delta = c.forward * (jx - c.jx) + c.side * (jy - c.jy);
+  chassis.applyImpulse(delta, c.rq);
+  if (c.groundBody) c.groundBody->applyImpulse(-delta, c.forcePoint - c.groundCom);
+  c.jx = jx;
+  c.jy = jy;
+  c.spin = spin;
+}
+
+void WheelSolver::Finish(WheelCollider& w, const WheelContact& c, const btRigidBody& chassis,
+                         const btVector3& predictedDv, float dt) {
+  btVector3 groundVel(0, 0, 0);
+  if (c.groundBody) groundVel = c.groundBody->getVelocityInLocalPoint(c.point - c.groundCom);
+  const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
+  const float vx = rel.dot(c.forward), vy = rel.dot(c.side);
+  const float travel = std::max(w.suspensionDistance, 0.0f);
+  w.angularVelocity_ = c.spin;
+  w.compression_ = c.compression;
   w.grounded_ = true;
-  w.hit_.point = FromBt(p);
-  w.hit_.normal = FromBt(n);
-  w.hit_.forwardDir = FromBt(fwd);
-  w.hit_.sidewaysDir = FromBt(side);
-  w.hit_.force = load;
-  w.hit_.forwardSlip = ForwardSlip(spin * r, vx1, driven);
-  w.hit_.sidewaysSlip = std::atan(vy1 / (std::fabs(vx1) + 1.0f));
-  w.hit_.collider = ground.collider;
-  w.posePosition_ = FromBt(frame.hardPoint - u * (travel - x));
-  w.spinAngle_ = std::fmod(w.spinAngle_ + spin * dt * kRad2Deg, 360.0f);
+  w.hit_.point = FromBt(c.point);
+  w.hit_.normal = FromBt(c.normal);
+  w.hit_.forwardDir = FromBt(c.forward);
+  w.hit_.sidewaysDir = FromBt(c.side);
+  w.hit_.force = c.load;
+  w.hit_.forwardSlip = ForwardSlip(c.spin * c.radius, vx, c.driven);
+  w.hit_.sidewaysSlip = std::atan(vy / (std::fabs(vx) + 1.0f));
+  w.hit_.collider = c.collider;
+  w.posePosition_ = FromBt(c.hardPoint - c.up * (travel - c.compression));
+  w.spinAngle_ = std::fmod(w.spinAngle_ + c.spin * dt * kRad2Deg, 360.0f);
 }
 
 }  // namespace engine

@@ -25,6 +25,27 @@ struct WheelGround {
   btRigidBody* body = nullptr;  // a dynamic body under the wheel, else null
 };
 
+// A grounded wheel between the suspension and the friction passes.
+struct WheelContact {
+  btVector3 point, normal, forward, side;
+  btVector3 rp, rq;           // contact and force point from the chassis centre of mass
+  btVector3 forcePoint;
+  btVector3 groundCom{0, 0, 0};
+  btVector3 hardPoint, up;
+  btRigidBody* groundBody = nullptr;
+  Collider* collider = nullptr;
+  float compression = 0.0f;
+  float load = 0.0f, gripLoad = 0.0f;
+  float radius = 0.0f, inertia = 0.0f;
+  float mx = 0.0f, my = 0.0f;  // effective masses along forward and side
+  float freeSpin = 0.0f;       // after motor and bearing damping
+  float spin = 0.0f;
+  float jx = 0.0f, jy = 0.0f;  // friction impulses applied so far
+  bool friction = false;       // a usable contact frame
+  bool sticky = false;
+  bool driven = false;
+};
+
 struct WheelSolver {
   // Impulse magnitude J in [0, jNeed] with J = a * curve(z0 * (1 - J / jNeed)):
   // the tyre force at the slip it leaves behind (backward Euler on the curve).
@@ -36,10 +57,17 @@ struct WheelSolver {
 
   static WheelFrame Frame(const WheelCollider& wheel, const WheelLink& link, const btTransform& objectWorld);
 
-  // Suspension, tyre and spin for one step; applies the impulses to `chassis`
-  // (and the opposite ones to a dynamic ground body).
-  static void Step(WheelCollider& wheel, const WheelFrame& frame, const WheelGround& ground, btRigidBody& chassis,
-                   const btVector3& gravity, const btVector3& predictedDv, float dt);
+  // Suspension of one wheel: applies the spring, damper and bump-stop impulse.
+  // False when the wheel is in the air (then it is fully updated already).
+  static bool Suspension(WheelCollider& wheel, const WheelFrame& frame, const WheelGround& ground,
+                         btRigidBody& chassis, const btVector3& gravity, const btVector3& predictedDv, float dt,
+                         WheelContact& contact);
+  // One Gauss-Seidel pass of the brake, tyre and side rows of one wheel.
+  static void Friction(WheelCollider& wheel, WheelContact& contact, btRigidBody& chassis,
+                       const btVector3& predictedDv, float dt);
+  // Slips, spin, pose and ground hit after the last pass.
+  static void Finish(WheelCollider& wheel, const WheelContact& contact, const btRigidBody& chassis,
+                     const btVector3& predictedDv, float dt);
 };
 
 }  // namespace engine

@@ -105,7 +105,7 @@ void DriftManager::ResetDriftFactor() {
   // progress it would climb unseen and inflate the next drift.
   const bool counting = RunningRoutines("DriftFactor") > 0;
   StopRoutine("DriftFactor");
-  StartRoutine("DriftFactor", DriftFactor());
+  if (counting) StartRoutine("DriftFactor", DriftFactor());
 }
 
 // ---- hooks ---------------------------------------------------------------------

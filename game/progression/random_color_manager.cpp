@@ -27,9 +27,8 @@ void RandomColorManager::OnCreate() {
     return;
   }
   instance = this;
-  // The paint shop fills the list on its own first frame as well; a shop
-  // already in the scene is asked here in case it met no manager then.
-  // (No paint shop class exists in the game yet, so there is nothing to ask.)
+  // A paint shop already in the scene would fill the list here; the game has
+  // no paint shop class yet, so the list is whatever the editor gave.
   rt.KeepAcrossLoads(GetGameObject());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "drift_test_scene.h"
 #include "engine/core/math.h"
 
@@ -14,6 +16,7 @@ struct ModeSetup {
   bool damageGauge;
   bool delayGauge;
 };
+void PrintTo(const ModeSetup& c, std::ostream* os) { *os << "mode " << static_cast<int>(c.mode); }
 
 class DriftModeSetup : public DriftScene, public ::testing::WithParamInterface<ModeSetup> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "drift_test_scene.h"
@@ -232,6 +233,7 @@ struct TotalsCase {
   const char* totalLabel;
   const char* cashLabel;
 };
+void PrintTo(const TotalsCase& c, std::ostream* os) { *os << c.totalScores << " / " << c.cash; }
 
 class DriftTotalsLabels : public DriftScene, public ::testing::WithParamInterface<TotalsCase> {};
 
@@ -261,6 +263,9 @@ struct RateCase {
   float seconds;
   float expectedPoints;
 };
+void PrintTo(const RateCase& c, std::ostream* os) {
+  *os << c.fps << " fps, " << c.speed << " km/h, " << c.seconds << " s";
+}
 
 class DriftFrameRate : public DriftScene, public ::testing::WithParamInterface<RateCase> {};
 

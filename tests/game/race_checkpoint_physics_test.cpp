@@ -34,13 +34,15 @@ class RaceCheckpointPhysicsTest : public RaceTest {
  protected:
   // Three checkpoints on a straight: z = 0 (start/finish), 30 and 60.
   LapsManager& MakeTrack(int laps) {
+    // The race manager makes the checkpoints on create, when this scope closes.
+    engine::Runtime::BuildScope scope(runtime);
     LapsManager& m = MakeManager(0, laps);
     for (float z : {0.0f, 30.0f, 60.0f}) {
       engine::GameObject& w = Create("Waypoint");
       w.GetTransform().SetPosition({0, 0, z});
       m.waypoints.emplace_back(w.GetTransform());
     }
-    return m;  // checkpoints are made on create, when the build scope closes
+    return m;
   }
 
   // A car with two solid colliders (chassis and front bumper) on a kinematic body.

@@ -1,0 +1,232 @@
+#include "content/race_runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "content/race_bot.h"
+#include "content/race_hud.h"
+#include "content/race_scene.h"
+#include "content/resource_root.h"
+#include "engine/core/random.h"
+#include "engine/scene/runtime.h"
+#include "engine/store/store.h"
+#include "engine/ui/text.h"
+#include "game/drift/drift_manager.h"
+#include "game/progression/level_so.h"
+#include "game/race/car_laps.h"
+#include "game/race/laps_manager.h"
+#include "game/state/progress_keys.h"
+#include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/player_registry.h"
+
+namespace content {
+
+namespace {
+
+int PrizeFor(const game::LevelSO& level, int place) {
+  switch (place) {
+    case 1: return level.FirstXP_Prize;
+    case 2: return level.SecondXP_Prize;
+    case 3: return level.ThirdXP_Prize;
+    default: return 0;
+  }
+}
+
+// The player's place in the live standings (finished cars first), 0 if not racing.
+int LivePlace(const game::LapsManager& laps) {
+  int place = static_cast<int>(laps.finishedCars.size());
+  for (const auto& c : laps.cars) {
+    ++place;
+    if (c && c->isPlayer) return place;
+  }
+  for (size_t i = 0; i < laps.finishedCars.size(); ++i)
+    if (laps.finishedCars[i].isPlayer) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+}  // namespace
+
+void PrepareGame(engine::Runtime& runtime) {
+  runtime.GetResources().SetRoot(ResourceRoot());
+  AddCarTemplates(runtime);
+  AddLeaderboardRowTemplate(runtime);
+}
+
+std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
+  auto wallStart = std::chrono::steady_clock::now();
+  std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
+  engine::Runtime runtime(std::make_unique<engine::Store>(path));
+  PrepareGame(runtime);
+  RaceSceneOptions sceneOptions;
+  sceneOptions.aiCars = options.aiCars;
+  sceneOptions.offroadSpawner = options.offroadSpawner;
+  AddGameScenes(runtime, sceneOptions);
+  engine::Random::Shared().Seed(options.seed);
+
+  auto catalogue = game::LevelSO::LoadCatalogue();
+  if (catalogue.empty()) {
+    error = "the level catalogue is empty (no files in " + (ResourceRoot() / "levels").string() + ")";
+    return std::nullopt;
+  }
+  int index = options.level.value_or(game::progress::Get(game::keys::LastLevel));
+  if (index < 0 || index >= static_cast<int>(catalogue.size())) {
+    if (options.level) {
+      error = "there is no level " + std::to_string(index) + " (the catalogue has " +
+              std::to_string(catalogue.size()) + ")";
+      return std::nullopt;
+    }
+    index = 0;
+  }
+  const game::LevelSO& level = *catalogue[index];
+  // Level 0 is always open; the others must have been bought on the level select screen.
+  if (index != 0 && game::progress::Store().GetInt(game::keys::LevelBought(level.uniqueLevelName), 0) != 1) {
+    error = "level " + std::to_string(index) + " (" + level.uniqueLevelName + ") is locked: it costs " +
+            std::to_string(level.cost) + " XP, the balance is " + std::to_string(game::progress::Get(game::keys::Cash)) +
+            " XP";
+    return std::nullopt;
+  }
+  int lapCount = options.laps.value_or(level.defLapsCount);
+  if (lapCount < game::LevelSO::kMinLaps || lapCount > game::LevelSO::kMaxLaps) {
+    error = "laps must be 1 to 6";
+    return std::nullopt;
+  }
+  // A player who never chose a character drives the first one, as the character store would select it.
+  if (game::progress::Get(game::keys::CharacterSelected).empty()) {
+    std::string character = options.character.empty() ? CharacterNames().front() : options.character;
+    if (!runtime.GetResources().FindTemplate(character)) {
+      error = "no character named " + character;
+      return std::nullopt;
+    }
+    game::progress::Set(game::keys::CharacterSelected, character);
+  }
+  // The hand-over of the level select screen, in its order.
+  game::progress::Set(game::keys::MapName, level.uniqueLevelName);
+  game::progress::Set(game::keys::LapsCount, lapCount);
+  game::progress::Set(game::keys::CurrentLevel, index);
+  game::progress::Set(game::keys::LastLevel, index);
+  if (!runtime.LoadScene(level.sceneName)) {
+    error = "the scene " + level.sceneName + " is not in the scene list";
+    return std::nullopt;
+  }
+
+  RaceResult result;
+  result.level = index;
+  result.levelName = level.uniqueLevelName;
+  result.laps = lapCount;
+  result.seed = options.seed;
+
+  runtime.Frame(options.frameDelta);  // the race scene loads
+  runtime.CreateObject("RaceBot").AddComponent<RaceBot>();
+  game::LapsManager* laps = game::LapsManager::instance.Get();
+  if (!laps) {
+    error = "the race scene has no race manager";
+    return std::nullopt;
+  }
+  const int startCash = game::progress::Get(game::keys::Cash);
+  const int startDrift = game::progress::Get(game::keys::TotalScores);
+
+  // Generous: a bot that never finishes still ends the run.
+  const double limit = 120.0 + 240.0 * lapCount;
+  double nextProgress = options.progressEvery;
+  auto& time = runtime.GetTime();
+  while (time.time < limit) {
+    runtime.Frame(options.frameDelta);
+    ++result.frames;
+    if (laps->finished && laps->positionsAnimators.empty()) break;
+    if (options.progressEvery > 0.0f && time.time >= nextProgress && !laps->finished) {
+      nextProgress += options.progressEvery;
+      auto* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
+      auto* playerLaps = car ? car->GetGameObject().GetComponent<game::CarLaps>() : nullptr;
+      auto* drift = runtime.FindObjectOfType<game::DriftManager>();
+      char line[160];
+      std::snprintf(line, sizeof line, "t=%6.1fs  lap %d/%d  pos %d/%zu  %5.0f km/h  drift %d pts (now %d)\n",
+                    time.time, playerLaps ? std::min(playerLaps->currentLap + 1, lapCount) : 0, lapCount,
+                    LivePlace(*laps), laps->cars.size() + laps->finishedCars.size(), car ? car->SpeedKmh() : 0.0f,
+                    game::progress::Get(game::keys::TotalScores) - startDrift,
+                    drift ? static_cast<int>(drift->driftScore()) : 0);
+      progress << line << std::flush;
+    }
+  }
+
+  result.finished = laps->finished;
+  result.simSeconds = time.time;
+  // The rows are read off the finish screen itself; finished rows come first, in finishing order.
+  if (result.finished && laps->holderLeaderboard) {
+    engine::Transform& holder = *laps->holderLeaderboard;
+    for (int i = 0; i < holder.ChildCount(); ++i) {
+      engine::Transform& r = holder.Child(i);
+      auto text = [](engine::Transform& t) {
+        auto* label = t.GetGameObject().GetComponent<engine::Text>();
+        return label ? label->text : std::string();
+      };
+      RaceRow row;
+      row.place = i + 1;
+      row.driver = r.ChildCount() > 1 && r.Child(1).ChildCount() > 0 ? text(r.Child(1).Child(0)) : "";
+      row.timeText = r.ChildCount() > 2 ? text(r.Child(2)) : "";
+      row.player = r.ChildCount() > 3 && r.Child(3).GetGameObject().ActiveSelf();
+      if (row.timeText != "DNF" && i < static_cast<int>(laps->finishedCars.size()))
+        row.time = laps->finishedCars[i].time;
+      result.rows.push_back(row);
+    }
+  }
+  for (const auto& row : result.rows)
+    if (row.player) result.playerPlace = row.place;
+  result.prize = result.finished ? PrizeFor(level, result.playerPlace) : 0;
+  result.cash = game::progress::Get(game::keys::Cash);
+  result.driftPoints = game::progress::Get(game::keys::TotalScores) - startDrift;
+  result.earnedXP = result.cash - result.prize - startCash;
+  runtime.GetStore().Flush();
+  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return result;
+}
+
+void PrintResult(const RaceResult& r, std::ostream& out) {
+  out << "\n" << r.levelName << ", " << r.laps << (r.laps == 1 ? " lap" : " laps") << ", seed " << r.seed << "\n";
+  if (!r.finished) {
+    out << "The player did not finish the race.\n";
+  } else {
+    for (const auto& row : r.rows) {
+      char line[128];
+      std::snprintf(line, sizeof line, "  %-5s %-10s %s%s\n", game::LapsManager::serialNum(row.place).c_str(), row.driver.c_str(),
+                    row.timeText.c_str(), row.player ? "   <" : "");
+      out << line;
+    }
+    out << "Place: " << game::LapsManager::serialNum(r.playerPlace) << "\n";
+  }
+  out << "Earned: " << r.earnedXP << " XP\n"
+      << "Drift: " << r.driftPoints << " PTS\n"
+      << "Prize: +" << r.prize << " XP\n"
+      << "Cash: " << r.cash << " XP\n";
+  char line[128];
+  std::snprintf(line, sizeof line, "Simulated %.1f s in %.2f s of wall time (%.0fx real time)\n", r.simSeconds,
+                r.wallSeconds, r.wallSeconds > 0 ? r.simSeconds / r.wallSeconds : 0.0);
+  out << line;
+}
+
+void PrintResultJson(const RaceResult& r, std::ostream& out) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& row : r.rows)
+    rows.push_back({{"place", row.place},
+                    {"driver", row.driver},
+                    {"time", row.time ? nlohmann::json(*row.time) : nlohmann::json(nullptr)},
+                    {"player", row.player}});
+  nlohmann::json j = {{"level", r.level},
+                      {"levelName", r.levelName},
+                      {"laps", r.laps},
+                      {"seed", r.seed},
+                      {"finished", r.finished},
+                      {"rows", rows},
+                      {"playerPlace", r.playerPlace},
+                      {"earnedXP", r.earnedXP},
+                      {"driftPoints", r.driftPoints},
+                      {"prize", r.prize},
+                      {"cash", r.cash},
+                      {"simulatedSeconds", r.simSeconds},
+                      {"wallSeconds", r.wallSeconds}};
+  out << j.dump() << "\n";
+}
+
+}  // namespace content

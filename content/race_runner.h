@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Runtime;
+}
+
+namespace content {
+
+struct RaceOptions {
+  std::optional<int> level;  // catalogue index; default: "LastLevel"
+  std::optional<int> laps;   // 1..6; default: the level's own
+  uint64_t seed = 1;
+  std::string storePath;     // "" = the user's default store
+  std::string character;     // used when no character was ever selected
+  int aiCars = 3;
+  bool offroadSpawner = true;
+  float frameDelta = 1.0f / 60.0f;
+  float progressEvery = 5.0f;  // simulated seconds between progress lines; 0 = none
+};
+
+struct RaceRow {
+  int place = 0;
+  std::string driver;
+  std::optional<float> time;  // seconds; none = "DNF"
+  std::string timeText;       // as the finish screen shows it
+  bool player = false;
+};
+
+struct RaceResult {
+  int level = 0;
+  std::string levelName;
+  int laps = 0;
+  uint64_t seed = 0;
+  bool finished = false;  // the player reached the finish screen
+  std::vector<RaceRow> rows;
+  int playerPlace = 0;
+  int earnedXP = 0;
+  int driftPoints = 0;
+  int prize = 0;
+  int cash = 0;
+  double simSeconds = 0.0;
+  double wallSeconds = 0.0;
+  long frames = 0;
+};
+
+// Sets a runtime up with the game's resources, templates and scene list.
+void PrepareGame(engine::Runtime& runtime);
+
+// Plays one lap race headless as the level select screen would start it, with a
+// bot at the player's wheel. Progress lines go to `progress`. Empty on bad
+// options (the reason in `error`).
+std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error);
+
+void PrintResult(const RaceResult& result, std::ostream& out);
+void PrintResultJson(const RaceResult& result, std::ostream& out);
+
+}  // namespace content

@@ -1,0 +1,190 @@
+#include "content/race_scene.h"
+
+#include <set>
+
+#include "content/kit_car.h"
+#include "content/menu_demo.h"
+#include "content/race_hud.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "game/drift/drift_collision.h"
+#include "game/drift/drift_manager.h"
+#include "game/progression/car_random_color.h"
+#include "game/progression/level_manager.h"
+#include "game/progression/level_so.h"
+#include "game/progression/p_deadbody.h"
+#include "game/progression/random_car_names.h"
+#include "game/progression/random_color_manager.h"
+#include "game/race/car_laps.h"
+#include "game/race/laps_manager.h"
+#include "game/vehicles/player_spawn_point.h"
+#include "game/vehicles/r_offroad_ai_spawner.h"
+#include "game/vehicles/raycast_spot.h"
+#include "vehicle_kit/ai_car_controller.h"
+#include "vehicle_kit/camera_rig.h"
+#include "vehicle_kit/car_controller.h"
+
+namespace content {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+struct Character {
+  std::string name;
+  engine::Color paint;
+  float mass;
+  float maxSpeed;
+  float torque;
+};
+
+const std::vector<Character>& Characters() {
+  static const std::vector<Character> list = {
+      {"Nova", {0.85f, 0.12f, 0.10f, 1.0f}, 1200.0f, 185.0f, 2000.0f},
+      {"Kuro", {0.10f, 0.10f, 0.12f, 1.0f}, 1150.0f, 190.0f, 1950.0f},
+      {"Blaze", {1.00f, 0.55f, 0.05f, 1.0f}, 1250.0f, 180.0f, 2100.0f},
+      {"Viper", {0.15f, 0.75f, 0.25f, 1.0f}, 1180.0f, 188.0f, 2000.0f},
+  };
+  return list;
+}
+
+void BuildCharacterCar(GameObject& root, const Character& c) {
+  KitCarSpec spec;
+  spec.mass = c.mass;
+  spec.maxSpeed = c.maxSpeed;
+  spec.maxMotorTorque = c.torque;
+  spec.bodyColor = c.paint;
+  spec.bodyMaterial = c.name + " Paint";
+  BuildKitCar(root, spec);
+  root.AddComponent<game::CarLaps>();
+  // The race scene switches these on for AI cars.
+  root.AddComponent<game::CarRandomColor>().SetEnabled(false);
+  root.AddComponent<game::DriftCollision>();
+  if (engine::Transform* body = root.GetTransform().Find("Body")) body->GetGameObject().AddComponent<game::p_Deadbody>();
+  GameObject& spot = root.GetScene().CreateObject("Raycast Spot", &root.GetTransform());
+  spot.GetTransform().SetLocalPosition({0.0f, 0.6f, 0.0f});
+  spot.AddComponent<game::RaycastSpot>();
+}
+
+// Corners (x, z) of each track's loop, in driving order.
+struct TrackShape {
+  const char* scene;
+  std::vector<Vec2> corners;
+  float radius;
+};
+
+const std::vector<TrackShape>& TrackShapes() {
+  static const std::vector<TrackShape> shapes = {
+      {"Drift_RaceTrack", {{-120, -60}, {-120, 60}, {0, 90}, {120, 60}, {120, -60}, {0, -20}}, 28.0f},
+      {"Drift_Harbour", {{-160, -50}, {-160, 70}, {-40, 70}, {10, 20}, {160, 40}, {160, -60}}, 26.0f},
+      {"Drift_Canyon", {{-150, -80}, {-170, 40}, {-60, 110}, {40, 40}, {150, 110}, {170, -40}, {40, -100}}, 24.0f},
+      {"Drift_Airfield", {{-180, -30}, {-180, 30}, {180, 30}, {180, -30}}, 22.0f},
+  };
+  return shapes;
+}
+
+}  // namespace
+
+const std::vector<std::string>& CharacterNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& c : Characters()) out.push_back(c.name);
+    return out;
+  }();
+  return names;
+}
+
+void AddCarTemplates(engine::Runtime& runtime) {
+  for (const Character& c : Characters())
+    runtime.GetResources().AddTemplate(c.name, [c](GameObject& root) { BuildCharacterCar(root, c); });
+}
+
+TrackSpec TrackForScene(const std::string& sceneName) {
+  const TrackShape* shape = &TrackShapes().front();
+  for (const auto& s : TrackShapes())
+    if (sceneName == s.scene) shape = &s;
+  TrackSpec spec;
+  spec.name = std::string(shape->scene) + " Track";
+  spec.centreline = RoundedPolygon(shape->corners, shape->radius, 1.0f);
+  spec.gridSlots = 6;
+  return spec;
+}
+
+void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const RaceSceneOptions& options) {
+  engine::Runtime& runtime = scene.GetRuntime();
+
+  // Services every race scene holds first: colours and names for the AI cars.
+  GameObject& colorObject = scene.CreateObject("RandomColorManager");
+  colorObject.AddComponent<game::RandomColorManager>().colors = {
+      {0.85f, 0.12f, 0.10f, 1.0f}, {0.10f, 0.35f, 0.85f, 1.0f}, {0.95f, 0.80f, 0.10f, 1.0f},
+      {0.15f, 0.70f, 0.25f, 1.0f}, {0.90f, 0.90f, 0.92f, 1.0f}, {0.55f, 0.15f, 0.70f, 1.0f},
+      {0.95f, 0.45f, 0.05f, 1.0f}, {0.10f, 0.10f, 0.12f, 1.0f}};
+  scene.CreateObject("RandomCarNames").AddComponent<game::RandomCarNames>().names = {
+      "Max", "Lena", "Hiro", "Sofia", "Diego", "Yuki", "Omar", "Ines", "Tomas", "Aiko", "Kai", "Mila"};
+
+  TrackBuild track = BuildTrack(trackSpec);
+
+  GameObject& managerObject = scene.CreateObject("LapsManager");
+  auto& laps = managerObject.AddComponent<game::LapsManager>();
+  laps.waypoints = track.waypoints;
+  laps.colliderSize = track.checkpointSize;
+  scene.CreateObject("LevelManager").AddComponent<game::LevelManager>();
+
+  GameObject& driftObject = scene.CreateObject("DriftManager");
+  auto& drift = driftObject.AddComponent<game::DriftManager>();
+  drift.roadDetection = true;
+
+  const int racers = 1 + options.aiCars + (options.offroadSpawner ? 1 : 0);
+  BuildRaceHud(scene, laps, drift, racers);
+
+  // Grid: AI cars at the front, the off-road spawner behind them, the player last.
+  auto slot = [&](int i) { return track.grid[std::min<size_t>(i, track.grid.size() - 1)]; };
+  const auto& names = CharacterNames();
+  for (int i = 0; i < options.aiCars; ++i) {
+    const engine::Template* t = runtime.GetResources().FindTemplate(names[(i + 1) % names.size()]);
+    GridSlot s = slot(i);
+    GameObject& car = runtime.Instantiate(*t, s.position, s.rotation);
+    auto* controller = car.GetComponent<vehicle_kit::CarController>();
+    controller->playerControlled = true;
+    auto* ai = car.GetComponent<vehicle_kit::AICarController>();
+    ai->SetEnabled(true);
+    ai->aiMode = vehicle_kit::AIMode::FollowWaypoints;
+    ai->waypointsContainer = track.container;
+    ai->currentWaypoint = s.nextWaypoint;
+    car.GetComponent<game::CarRandomColor>()->SetEnabled(true);
+  }
+  int next = options.aiCars;
+  if (options.offroadSpawner) {
+    GridSlot s = slot(next++);
+    GameObject& spawnerObject = scene.CreateObject("OffroadAISpawner");
+    spawnerObject.GetTransform().SetPositionAndRotation(s.position, s.rotation);
+    auto& spawner = spawnerObject.AddComponent<game::r_OffroadAISpawner>();
+    for (const auto& n : names) spawner.spawningVehicles.push_back(runtime.GetResources().FindTemplate(n));
+    spawner.m_Container = track.container;
+    spawner.m_SpawnPoint = s.nextWaypoint;
+  }
+  GridSlot playerSlot = slot(next);
+  GameObject& spawnPoint = scene.CreateObject("PlayerSpawnPoint");
+  spawnPoint.GetTransform().SetPositionAndRotation(playerSlot.position, playerSlot.rotation);
+  spawnPoint.AddComponent<game::PlayerSpawnPoint>();
+
+  GameObject& cameraObject = scene.CreateObject("Main Camera");
+  cameraObject.SetTag("MainCamera");
+  cameraObject.GetTransform().SetPositionAndRotation(playerSlot.position + Vec3{0, 3, -8}, playerSlot.rotation);
+  cameraObject.AddComponent<engine::Camera>();
+  cameraObject.AddComponent<vehicle_kit::CameraRig>();
+}
+
+void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
+  runtime.AddScene("_Menu", [](engine::Scene& s) { BuildMenuDemoScene(s); });
+  std::set<std::string> added;
+  for (const auto& level : game::LevelSO::LoadCatalogue()) {
+    if (level->sceneName.empty() || !added.insert(level->sceneName).second) continue;
+    std::string name = level->sceneName;
+    runtime.AddScene(name, [name, options](engine::Scene& s) { BuildRaceScene(s, TrackForScene(name), options); });
+  }
+}
+
+}  // namespace content

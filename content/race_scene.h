@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "content/track_builder.h"
+#include "engine/scene/runtime.h"
+
+namespace content {
+
+// The characters of the game; each has a car template of the same name.
+const std::vector<std::string>& CharacterNames();
+
+// Car templates by character name: a kit car with the lap counter, colour, body
+// marker, wall-hit sensor and the "Raycast Spot" marker the race scenes rely on.
+void AddCarTemplates(engine::Runtime& runtime);
+
+struct RaceSceneOptions {
+  int aiCars = 3;               // placed on the grid, named from the name list
+  bool offroadSpawner = true;   // adds one more AI car at the back of the grid
+};
+
+// The track of a race scene by its scene name (the level files name the scenes).
+TrackSpec TrackForScene(const std::string& sceneName);
+
+// A lap race: track, race manager, level holder, drift scorer with its panel,
+// player spawn point, AI cars, off-road AI spawner, standings and finish screen.
+void BuildRaceScene(engine::Scene& scene, const TrackSpec& track, const RaceSceneOptions& options);
+
+// The game's scene list: "_Menu" first, then every level's race scene once.
+void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options = {});
+
+}  // namespace content

@@ -1,0 +1,89 @@
+#include "frontend/gl_math.h"
+
+#include <cmath>
+
+namespace frontend {
+
+using engine::Quat;
+using engine::Vec3;
+
+Mat4 Mat4::Trs(Vec3 position, Quat rotation, Vec3 scale) {
+  Mat4 r;
+  const Vec3 axes[3] = {rotation * Vec3::Right() * scale.x, rotation * Vec3::Up() * scale.y,
+                        rotation * Vec3::Forward() * scale.z};
+  for (int c = 0; c < 3; ++c) {
+    r.At(0, c) = axes[c].x;
+    r.At(1, c) = axes[c].y;
+    r.At(2, c) = axes[c].z;
+  }
+  r.At(0, 3) = position.x;
+  r.At(1, 3) = position.y;
+  r.At(2, 3) = position.z;
+  return r;
+}
+
+Mat4 Mat4::View(Vec3 position, Quat rotation) {
+  // Rows of the inverse rotation are the camera's axes; z is negated for GL.
+  const Vec3 right = rotation * Vec3::Right(), up = rotation * Vec3::Up(), fwd = rotation * Vec3::Forward();
+  const Vec3 rows[3] = {right, up, -fwd};
+  Mat4 v;
+  for (int r = 0; r < 3; ++r) {
+    v.At(r, 0) = rows[r].x;
+    v.At(r, 1) = rows[r].y;
+    v.At(r, 2) = rows[r].z;
+    v.At(r, 3) = -engine::Dot(rows[r], position);
+  }
+  return v;
+}
+
+Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float nearClip, float farClip) {
+  Mat4 p;
+  const float f = 1.0f / std::tan(fovYDegrees * engine::kDeg2Rad * 0.5f);
+  p.At(0, 0) = f / aspect;
+  p.At(1, 1) = f;
+  p.At(2, 2) = (farClip + nearClip) / (nearClip - farClip);
+  p.At(2, 3) = 2.0f * farClip * nearClip / (nearClip - farClip);
+  p.At(3, 2) = -1.0f;
+  p.At(3, 3) = 0.0f;
+  return p;
+}
+
+Mat4 Mat4::Orthographic(float halfHeight, float aspect, float nearClip, float farClip) {
+  Mat4 p;
+  p.At(0, 0) = 1.0f / (halfHeight * aspect);
+  p.At(1, 1) = 1.0f / halfHeight;
+  p.At(2, 2) = -2.0f / (farClip - nearClip);
+  p.At(2, 3) = -(farClip + nearClip) / (farClip - nearClip);
+  return p;
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+  Mat4 r;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      float s = 0.0f;
+      for (int k = 0; k < 4; ++k) s += At(row, k) * o.At(k, col);
+      r.At(row, col) = s;
+    }
+  return r;
+}
+
+Vec3 Mat4::TransformPoint(Vec3 p) const {
+  float out[4];
+  for (int row = 0; row < 4; ++row) out[row] = At(row, 0) * p.x + At(row, 1) * p.y + At(row, 2) * p.z + At(row, 3);
+  const float w = std::fabs(out[3]) > 1e-12f ? out[3] : 1e-12f;
+  return {out[0] / w, out[1] / w, out[2] / w};
+}
+
+void NormalMatrix(Quat rotation, Vec3 scale, float out[9]) {
+  auto inv = [](float s) { return std::fabs(s) > 1e-12f ? 1.0f / s : 0.0f; };
+  const Vec3 cols[3] = {rotation * Vec3::Right() * inv(scale.x), rotation * Vec3::Up() * inv(scale.y),
+                        rotation * Vec3::Forward() * inv(scale.z)};
+  for (int c = 0; c < 3; ++c) {
+    out[c * 3 + 0] = cols[c].x;
+    out[c * 3 + 1] = cols[c].y;
+    out[c * 3 + 2] = cols[c].z;
+  }
+}
+
+}  // namespace frontend

@@ -1,0 +1,278 @@
+#include "frontend/ui_renderer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "frontend/widget_input.h"
+
+namespace frontend {
+
+using engine::Color;
+
+namespace {
+
+ImU32 ToU32(Color c) {
+  auto b = [](float v) { return static_cast<int>(std::lround(engine::Clamp01(v) * 255.0f)); };
+  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+Color Tint(Color c, float rgb, float alpha = 1.0f) { return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * alpha}; }
+
+const Color kFrame{0.22f, 0.24f, 0.3f, 0.92f};
+const Color kField{0.95f, 0.95f, 0.96f, 1.0f};
+const Color kFieldText{0.1f, 0.1f, 0.12f, 1.0f};
+const Color kAccent{0.26f, 0.59f, 0.98f, 1.0f};
+const Color kTrack{0.1f, 0.1f, 0.12f, 0.75f};
+const Color kHover{0.8f, 0.88f, 1.0f, 1.0f};
+
+constexpr float kFontSizes[] = {16.0f, 32.0f, 64.0f};
+
+}  // namespace
+
+void UiRenderer::LoadFonts(const std::string& ttfPath) {
+  ImGuiIO& io = ImGui::GetIO();
+  fonts_.clear();
+  if (std::FILE* f = std::fopen(ttfPath.c_str(), "rb")) {
+    std::fclose(f);
+    for (float size : kFontSizes)
+      if (ImFont* font = io.Fonts->AddFontFromFileTTF(ttfPath.c_str(), size)) fonts_.emplace_back(size, font);
+  }
+  if (fonts_.empty()) fonts_.emplace_back(13.0f, io.Fonts->AddFontDefault());
+}
+
+ImFont* UiRenderer::FontFor(float pixelSize) const {
+  for (const auto& [size, font] : fonts_)
+    if (size >= pixelSize) return font;
+  return fonts_.empty() ? ImGui::GetFont() : fonts_.back().second;
+}
+
+UiRenderer::Box UiRenderer::ToScreen(const engine::Rect& r) const {
+  const float h = static_cast<float>(height_);
+  return {r.x, h - r.YMax(), r.XMax(), h - r.y};
+}
+
+bool UiRenderer::Hovered(const engine::GameObject& object) const {
+  for (const engine::Transform* t = hovered_ ? &hovered_->GetTransform() : nullptr; t; t = t->Parent())
+    if (&t->GetGameObject() == &object) return true;
+  return false;
+}
+
+void UiRenderer::Draw(engine::Runtime& runtime, int screenHeight, const WidgetInput& widgets,
+                      engine::Vec2 pointer, bool pointerHeld) {
+  draw_ = ImGui::GetBackgroundDrawList();
+  widgets_ = &widgets;
+  height_ = screenHeight;
+  pointerHeld_ = pointerHeld;
+  pointer_ = pointer;
+  widgetCount_ = 0;
+  const engine::EventSystem* es = engine::EventSystem::Current();
+  hovered_ = es ? es->RaycastTop(pointer) : nullptr;
+  if (runtime.HasActiveScene()) DrawScene(runtime.ActiveScene());
+  DrawScene(runtime.PersistentScene());  // kept objects draw over the scene
+  DrawOpenDropdown();
+  draw_ = nullptr;
+}
+
+void UiRenderer::DrawScene(const engine::Scene& scene) {
+  // By index: a root's own list does not change while drawing, but stay safe.
+  const auto& objects = scene.Objects();
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (!objects[i]->GetTransform().Parent()) DrawObject(*objects[i]);
+}
+
+void UiRenderer::DrawObject(engine::GameObject& object) {
+  if (!object.ActiveInHierarchy()) return;
+  if (const auto* rect = object.GetComponent<engine::RectTransform>(); rect && rect->IsActiveAndEnabled())
+    DrawWidget(object, *rect);
+  for (engine::Transform* child : object.GetTransform().Children()) DrawObject(child->GetGameObject());
+}
+
+void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransform& rect) {
+  const Box b = ToScreen(rect.ScreenRect());
+  const ImVec2 p0(b.x0, b.y0), p1(b.x1, b.y1);
+  const float w = b.x1 - b.x0, h = b.y1 - b.y0;
+  ++widgetCount_;
+
+  // State tint of the widget's own graphic, as a selectable shows it.
+  float rgb = 1.0f, alpha = 1.0f;
+  const auto* selectable = object.GetComponent<engine::Selectable>();
+  if (selectable) {
+    if (!selectable->IsInteractable()) {
+      rgb = 0.78f;
+      alpha = 0.5f;
+    } else if (Hovered(object)) {
+      rgb = pointerHeld_ ? 0.78f : 0.94f;
+    }
+  }
+  bool hasImage = false;
+  for (const auto& c : object.Components()) {
+    if (!c->IsActiveAndEnabled()) continue;
+    if (auto* image = dynamic_cast<engine::Image*>(c.get())) {
+      hasImage = true;
+      const Color col = Tint(image->color, rgb, alpha);
+      if (image->type != engine::Image::Type::Filled) {
+        draw_->AddRectFilled(p0, p1, ToU32(col));
+        continue;
+      }
+      const float fill = image->ShownFillAmount();
+      if (fill <= 0.0f) continue;
+      switch (image->fillMethod) {
+        case engine::Image::FillMethod::Horizontal:
+          draw_->AddRectFilled(p0, ImVec2(b.x0 + w * fill, b.y1), ToU32(col));
+          break;
+        case engine::Image::FillMethod::Vertical:
+          draw_->AddRectFilled(ImVec2(b.x0, b.y1 - h * fill), p1, ToU32(col));
+          break;
+        default: {
+          // Radial: a pie from twelve o'clock, clockwise, clipped to the rectangle.
+          const ImVec2 centre((b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f);
+          const float radius = std::sqrt(w * w + h * h) * 0.5f;
+          const float start = -engine::kPi * 0.5f;
+          draw_->PushClipRect(p0, p1, true);
+          draw_->PathLineTo(centre);
+          draw_->PathArcTo(centre, radius, start, start + 2.0f * engine::kPi * fill, 48);
+          draw_->PathFillConvex(ToU32(col));
+          draw_->PopClipRect();
+          break;
+        }
+      }
+    } else if (auto* text = dynamic_cast<engine::Text*>(c.get())) {
+      DrawText(*text, b);
+    } else if (auto* slider = dynamic_cast<engine::Slider*>(c.get())) {
+      const float t = slider->NormalizedValue();
+      const float a = slider->IsInteractable() ? 1.0f : 0.5f;
+      const float cy = (b.y0 + b.y1) * 0.5f, th = std::max(4.0f, h * 0.25f);
+      const float x = b.x0 + w * t;
+      draw_->AddRectFilled(ImVec2(b.x0, cy - th * 0.5f), ImVec2(b.x1, cy + th * 0.5f), ToU32(Tint(kTrack, 1, a)), th * 0.5f);
+      draw_->AddRectFilled(ImVec2(b.x0, cy - th * 0.5f), ImVec2(x, cy + th * 0.5f), ToU32(Tint(kAccent, 1, a)), th * 0.5f);
+      const float knob = engine::Clamp(h * 0.45f, 5.0f, 18.0f);
+      const bool dragged = widgets_ && widgets_->DraggedSlider() == slider;
+      draw_->AddCircleFilled(ImVec2(x, cy), knob, ToU32(Tint(Color::White(), dragged ? 0.8f : 1.0f, a)), 24);
+      draw_->AddCircle(ImVec2(x, cy), knob, ToU32(Tint(kTrack, 1, a)), 24, 1.5f);
+    } else if (auto* toggle = dynamic_cast<engine::Toggle*>(c.get())) {
+      const float s = std::min(std::min(h, w), 28.0f) * 0.8f;
+      const float cy = (b.y0 + b.y1) * 0.5f;
+      const ImVec2 q0(b.x0 + 2.0f, cy - s * 0.5f), q1(b.x0 + 2.0f + s, cy + s * 0.5f);
+      const float a = toggle->IsInteractable() ? 1.0f : 0.5f;
+      draw_->AddRectFilled(q0, q1, ToU32(Tint(kField, rgb, a)), 3.0f);
+      draw_->AddRect(q0, q1, ToU32(Tint(kTrack, 1, a)), 3.0f, 0, 1.5f);
+      if (toggle->IsOn()) {
+        const ImVec2 m1(q0.x + s * 0.2f, cy), m2(q0.x + s * 0.42f, q1.y - s * 0.2f), m3(q1.x - s * 0.15f, q0.y + s * 0.2f);
+        draw_->AddLine(m1, m2, ToU32(Tint(kAccent, 1, a)), std::max(2.0f, s * 0.15f));
+        draw_->AddLine(m2, m3, ToU32(Tint(kAccent, 1, a)), std::max(2.0f, s * 0.15f));
+      }
+    } else if (auto* dropdown = dynamic_cast<engine::Dropdown*>(c.get())) {
+      const float a = dropdown->IsInteractable() ? 1.0f : 0.5f;
+      if (!hasImage) {
+        draw_->AddRectFilled(p0, p1, ToU32(Tint(kField, rgb, a)), 3.0f);
+        draw_->AddRect(p0, p1, ToU32(Tint(kTrack, 1, a)), 3.0f);
+      }
+      if (!dropdown->captionText)
+        DrawLabel(dropdown->CaptionText(), Box{b.x0 + 8.0f, b.y0, b.x1 - h, b.y1}, std::clamp(h * 0.5f, 10.0f, 40.0f),
+                  Tint(kFieldText, 1, a), false);
+      const float s = h * 0.18f, cx = b.x1 - h * 0.5f, cy = (b.y0 + b.y1) * 0.5f;
+      draw_->AddTriangleFilled(ImVec2(cx - s, cy - s * 0.5f), ImVec2(cx + s, cy - s * 0.5f), ImVec2(cx, cy + s * 0.7f),
+                               ToU32(Tint(kFieldText, 1, a)));
+    } else if (dynamic_cast<engine::Button*>(c.get()) && !object.GetComponent<engine::Image>()) {
+      // A button with no graphic of its own still needs something to press.
+      draw_->AddRectFilled(p0, p1, ToU32(Tint(kFrame, rgb, alpha)), 4.0f);
+    }
+  }
+}
+
+void UiRenderer::DrawLabel(const std::string& text, const Box& box, float size, Color color, bool centre) {
+  ImFont* font = FontFor(size);
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  const float x = centre ? (box.x0 + box.x1 - extent.x) * 0.5f : box.x0;
+  const float y = (box.y0 + box.y1 - extent.y) * 0.5f;
+  draw_->AddText(font, size, ImVec2(x, y), ToU32(color), text.data(), text.data() + text.size());
+}
+
+void UiRenderer::DrawText(const engine::Text& text, const Box& box) {
+  rich_.Parse(text.text, text.richText, text.color);
+  const std::string& plain = rich_.Plain();
+  if (plain.empty()) return;
+  const float size = static_cast<float>(std::max(text.fontSize, 1));
+  ImFont* font = FontFor(size);
+  const float scale = size / font->FontSize;
+  const float wrap = std::max(box.x1 - box.x0, 1.0f);
+
+  // Lines: paragraphs split at '\n', then word-wrapped to the rectangle's width.
+  lines_.clear();
+  const char* base = plain.data();
+  const char* end = base + plain.size();
+  for (const char* s = base;;) {
+    const char* nl = std::find(s, end, '\n');
+    if (s == nl) lines_.emplace_back(s - base, s - base);
+    for (const char* ls = s; ls < nl;) {
+      const char* le = font->CalcWordWrapPositionA(scale, ls, nl, wrap);
+      if (le <= ls) {  // not even one character fits: take one anyway (whole UTF-8 sequence)
+        le = ls + 1;
+        while (le < nl && (static_cast<unsigned char>(*le) & 0xC0) == 0x80) ++le;
+      }
+      lines_.emplace_back(ls - base, le - base);
+      ls = le;
+      while (ls < nl && (*ls == ' ' || *ls == '\t')) ++ls;
+    }
+    if (nl == end) break;
+    s = nl + 1;
+  }
+
+  const int anchor = static_cast<int>(text.alignment);
+  const int vertical = anchor / 3, horizontal = anchor % 3;
+  const float total = size * static_cast<float>(lines_.size());
+  float y = vertical == 0 ? box.y0 : vertical == 1 ? (box.y0 + box.y1 - total) * 0.5f : box.y1 - total;
+  for (const auto& [lb, leRaw] : lines_) {
+    size_t le = leRaw;
+    while (le > lb && (plain[le - 1] == ' ' || plain[le - 1] == '\t')) --le;
+    const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, base + lb, base + le).x;
+    float x = horizontal == 0 ? box.x0 : horizontal == 1 ? (box.x0 + box.x1 - width) * 0.5f : box.x1 - width;
+    for (const auto& span : rich_.Spans()) {
+      const size_t sb = std::max(span.begin, lb), se = std::min(span.end, le);
+      if (sb >= se) continue;
+      draw_->AddText(font, size, ImVec2(x, y), ToU32(span.color), base + sb, base + se);
+      x += font->CalcTextSizeA(size, FLT_MAX, 0.0f, base + sb, base + se).x;
+    }
+    y += size;
+  }
+}
+
+void UiRenderer::DrawOpenDropdown() {
+  const engine::Dropdown* d = widgets_ ? widgets_->OpenDropdown() : nullptr;
+  const auto* rect = d ? d->GetGameObject().GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return;
+  const engine::Rect r = rect->ScreenRect();
+  const int count = static_cast<int>(d->Options().size());
+  const float size = std::clamp(std::max(r.height, 24.0f) * 0.5f, 10.0f, 40.0f);
+  ImDrawList* fg = ImGui::GetForegroundDrawList();
+  ImDrawList* saved = draw_;
+  draw_ = fg;
+  for (int i = 0; i < count; ++i) {
+    const engine::Rect o = WidgetInput::OptionRect(r, i, count);
+    const Box b = ToScreen(o);
+    const bool hover = o.Contains(pointer_);
+    const Color bg = i == d->Value() ? kAccent : hover ? kHover : kField;
+    fg->AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), ToU32(bg));
+    fg->AddRect(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), ToU32(kTrack));
+    DrawLabel(d->Options()[static_cast<size_t>(i)], Box{b.x0 + 8.0f, b.y0, b.x1, b.y1}, size,
+              i == d->Value() ? Color::White() : kFieldText, false);
+  }
+  draw_ = saved;
+}
+
+}  // namespace frontend

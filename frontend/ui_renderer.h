@@ -1,0 +1,68 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/ui/rect.h"
+#include "frontend/rich_text.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace engine {
+class GameObject;
+class RectTransform;
+class Runtime;
+class Scene;
+class Text;
+}  // namespace engine
+
+namespace frontend {
+
+class WidgetInput;
+
+// Draws every active UI widget (RectTransform with Image, Text, Button, Slider, Toggle,
+// Dropdown) with ImGui's draw lists, in hierarchy draw order: scene roots in order,
+// children after their parent, objects kept across loads last. Between ImGui's NewFrame
+// and Render.
+class UiRenderer {
+ public:
+  // Loads the label font into ImGui's atlas (before the renderer backend builds it).
+  // Falls back to ImGui's built-in font when `ttfPath` cannot be read.
+  void LoadFonts(const std::string& ttfPath);
+
+  // `pointer` in engine pixels (y up), `pointerHeld` the left button / first touch.
+  void Draw(engine::Runtime& runtime, int screenHeight, const WidgetInput& widgets,
+            engine::Vec2 pointer, bool pointerHeld);
+
+  // Widgets drawn in the last Draw, for tests.
+  int LastWidgetCount() const { return widgetCount_; }
+
+ private:
+  struct Box {
+    float x0, y0, x1, y1;  // ImGui pixels, y down
+  };
+  Box ToScreen(const engine::Rect& r) const;
+  void DrawScene(const engine::Scene& scene);
+  void DrawObject(engine::GameObject& object);
+  void DrawWidget(engine::GameObject& object, const engine::RectTransform& rect);
+  void DrawText(const engine::Text& text, const Box& box);
+  void DrawLabel(const std::string& text, const Box& box, float size, engine::Color color, bool centre);
+  void DrawOpenDropdown();
+  ImFont* FontFor(float pixelSize) const;
+  bool Hovered(const engine::GameObject& object) const;
+
+  ImDrawList* draw_ = nullptr;
+  const WidgetInput* widgets_ = nullptr;
+  int height_ = 0;
+  bool pointerHeld_ = false;
+  engine::Vec2 pointer_;
+  const engine::GameObject* hovered_ = nullptr;
+  int widgetCount_ = 0;
+  std::vector<std::pair<float, ImFont*>> fonts_;  // by pixel size, ascending
+  RichText rich_;
+  std::vector<std::pair<size_t, size_t>> lines_;
+};
+
+}  // namespace frontend

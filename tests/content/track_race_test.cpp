@@ -1,0 +1,94 @@
+// An AI kit car racing a small test loop: laps, recovery and determinism.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "content/kit_car.h"
+#include "content/track_builder.h"
+#include "engine/core/random.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/runtime.h"
+#include "vehicle_kit/ai_car_controller.h"
+#include "vehicle_kit/car_controller.h"
+
+namespace {
+
+using engine::Vec2;
+
+// A loop with a long straight, a hairpin-ish corner and a few medium ones.
+content::TrackSpec TestLoop() {
+  const Vec2 corners[] = {{0, -40}, {0, 90}, {45, 120}, {95, 80}, {70, 20}, {95, -35}, {40, -70}};
+  content::TrackSpec spec;
+  spec.name = "Test Loop";
+  spec.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
+  spec.gridSlots = 2;
+  return spec;
+}
+
+struct RaceResult {
+  std::vector<double> crossings;  // physics time of each forward pass of the start line
+  double longestStop = 0.0;       // seconds nearly stopped after the start
+  int reversals = 0;
+  int stepsRun = 0;
+};
+
+// Runs one AI car for `laps` laps in a fresh runtime.
+RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
+  engine::Runtime runtime;
+  engine::Random::Shared().Seed(seed);
+  content::TrackBuild track = content::BuildTrack(TestLoop());
+  vehicle_kit::CarController* car = nullptr;
+  vehicle_kit::AICarController* ai = nullptr;
+  {
+    engine::Runtime::BuildScope scope(runtime);
+    engine::GameObject& root = runtime.CreateObject("AI Car");
+    root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
+    content::KitCarSpec spec;
+    spec.aiEnabled = true;
+    spec.playerControlled = true;
+    content::BuildKitCar(root, spec);
+    car = root.GetComponent<vehicle_kit::CarController>();
+    ai = root.GetComponent<vehicle_kit::AICarController>();
+    ai->waypointsContainer = track.container;
+    ai->currentWaypoint = track.grid[0].nextWaypoint;
+  }
+  RaceResult r;
+  float last = track.DistanceAlong(car->GetTransform().Position());
+  double stopped = 0.0;
+  bool wasReversing = false;
+  const int maxSteps = static_cast<int>(maxSeconds / 0.02f);
+  for (int step = 0; step < maxSteps && static_cast<int>(r.crossings.size()) <= laps; ++step) {
+    runtime.Frame(0.02f);
+    ++r.stepsRun;
+    double now = runtime.GameTimeExact();
+    float s = track.DistanceAlong(car->GetTransform().Position());
+    if (last > 0.75f * track.length && s < 0.25f * track.length) r.crossings.push_back(now);
+    last = s;
+    if (now > 1.0 && car->SpeedKmh() < 3.6f) stopped += 0.02;
+    else stopped = 0.0;
+    r.longestStop = std::max(r.longestStop, stopped);
+    if (ai->Reversing() && !wasReversing) ++r.reversals;
+    wasReversing = ai->Reversing();
+    if (std::getenv("RACE_TRACE") && step % 25 == 0)
+      std::printf("t=%.1f s=%.0f v=%.0f wp=%d target=%.0f steer=%.2f thr=%.2f brk=%.2f\n", now, s, car->SpeedKmh(),
+                  ai->currentWaypoint, ai->TargetSpeed() * 3.6f, car->steerInput, car->throttleInput, car->brakeInput);
+  }
+  return r;
+}
+
+TEST(TrackRace, AICarDrivesThreeCleanLapsAndRepeatsItsTimesExactly) {
+  const int laps = 3;
+  RaceResult first = RunRace(1234, laps);
+  ASSERT_EQ(first.crossings.size(), static_cast<size_t>(laps + 1)) << "ran " << first.stepsRun << " steps";
+  EXPECT_LT(first.longestStop, 3.0);
+  EXPECT_EQ(first.reversals, 0);
+  for (int i = 1; i <= laps; ++i)
+    std::printf("lap %d: %.2f s\n", i, first.crossings[static_cast<size_t>(i)] - first.crossings[static_cast<size_t>(i) - 1]);
+
+  RaceResult second = RunRace(1234, laps);
+  EXPECT_EQ(first.crossings, second.crossings);
+}
+
+}  // namespace

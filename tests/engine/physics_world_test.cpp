@@ -1,0 +1,431 @@
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+using engine::BoxCollider;
+using engine::Collider;
+using engine::Collision;
+using engine::Component;
+using engine::ForceMode;
+using engine::GameObject;
+using engine::PhysicsWorld;
+using engine::Quat;
+using engine::RaycastHit;
+using engine::Rigidbody;
+using engine::Vec3;
+
+// Records the physics events its object receives.
+class EventLog : public Component {
+ public:
+  std::vector<std::string> triggers;  // names of the other colliders' objects
+  int enters = 0;
+  int stays = 0;
+  std::vector<engine::ContactPoint> lastContacts;
+  std::string lastOther;
+  Rigidbody* lastOtherBody = nullptr;
+  // Runs on every trigger enter (after recording).
+  void (*onTrigger)(EventLog& self, Collider& other) = nullptr;
+
+  void OnTriggerEnter(Collider& other) override {
+    triggers.push_back(other.GetGameObject().Name());
+    if (onTrigger) onTrigger(*this, other);
+  }
+  void OnCollisionEnter(const Collision& c) override {
+    ++enters;
+    Note(c);
+  }
+  void OnCollisionStay(const Collision& c) override {
+    ++stays;
+    Note(c);
+  }
+
+ private:
+  void Note(const Collision& c) {
+    lastContacts.assign(c.contacts.begin(), c.contacts.end());
+    lastOther = c.gameObject->Name();
+    lastOtherBody = c.rigidbody;
+  }
+};
+
+class PhysicsWorldTest : public testing_support::RuntimeTest {
+ protected:
+  PhysicsWorld& World() { return runtime.Service<PhysicsWorld>(); }
+
+  GameObject& Box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false,
+                  engine::Transform* parent = nullptr) {
+    GameObject& o = Create(name, parent);
+    if (parent)
+      o.GetTransform().SetLocalPosition(pos);
+    else
+      o.GetTransform().SetPosition(pos);
+    auto& box = o.AddComponent<BoxCollider>();
+    box.size = size;
+    box.isTrigger = trigger;
+    return o;
+  }
+  // A 1 m dynamic cube.
+  GameObject& Crate(const std::string& name, Vec3 pos, float mass = 10.0f) {
+    GameObject& o = Box(name, pos, Vec3::One());
+    o.AddComponent<Rigidbody>().mass = mass;
+    return o;
+  }
+  // Ground: a static slab whose top is at y = 0.
+  GameObject& Ground() { return Box("Ground", {0, -0.5f, 0}, {40, 1, 40}); }
+};
+
+TEST_F(PhysicsWorldTest, BoxFallsOntoStaticBoxAndRests) {
+  Ground();
+  GameObject& crate = Crate("Crate", {0, 3, 0});
+  auto* body = crate.GetComponent<Rigidbody>();
+  RunFor(0.3f);
+  EXPECT_LT(crate.GetTransform().Position().y, 2.7f) << "it falls";
+  EXPECT_LT(body->Velocity().y, -1.0f);
+  RunFor(3.0f);
+  EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+  EXPECT_LT(body->Velocity().Length(), 0.02f);
+  EXPECT_NEAR(body->Position().y, crate.GetTransform().Position().y, 1e-5f);
+}
+
+TEST_F(PhysicsWorldTest, TriggerEnterOncePerPairToBothSidesWithoutForce) {
+  Ground();
+  GameObject& gate = Box("Gate", {0, 1, 0}, {4, 2, 4}, true);
+  auto& gateLog = gate.AddComponent<EventLog>();
+  GameObject& crate = Crate("Crate", {0, 4, 0});
+  auto& crateLog = crate.AddComponent<EventLog>();
+  RunFor(3.0f);
+  EXPECT_EQ(gateLog.triggers, std::vector<std::string>{"Crate"});
+  EXPECT_EQ(crateLog.triggers, std::vector<std::string>{"Gate"});
+  // It fell through the volume and rests on the ground inside it.
+  EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+  EXPECT_EQ(crateLog.enters, 1) << "only the ground collides";
+  EXPECT_EQ(crateLog.lastOther, "Ground");
+
+  // Leaving and coming back is a new enter.
+  crate.GetTransform().SetPosition({0, 8, 0});
+  RunFor(0.2f);
+  EXPECT_EQ(gateLog.triggers.size(), 1u);
+  RunFor(2.5f);
+  EXPECT_EQ(gateLog.triggers.size(), 2u);
+  EXPECT_EQ(crateLog.triggers.size(), 2u);
+}
+
+TEST_F(PhysicsWorldTest, TriggerOnBodyChildReachesTheBodyObjectAndEachColliderCounts) {
+  Ground();
+  GameObject& gate = Box("Gate", {0, 1, 0}, {6, 2, 6}, true);
+  auto& gateLog = gate.AddComponent<EventLog>();
+  // A body with two solid children and one trigger child ("Sensor").
+  GameObject& car = Create("Car");
+  car.GetTransform().SetPosition({0, 5, 0});
+  auto& carLog = car.AddComponent<EventLog>();
+  car.AddComponent<Rigidbody>().mass = 100;
+  Box("Left", {-1, 0, 0}, Vec3::One(), false, &car.GetTransform());
+  Box("Right", {1, 0, 0}, Vec3::One(), false, &car.GetTransform());
+  GameObject& sensor = Box("Sensor", {0, 0, 3}, {1, 1, 1}, true, &car.GetTransform());
+  auto& sensorLog = sensor.AddComponent<EventLog>();
+  RunFor(3.0f);
+
+  std::vector<std::string> atGate = gateLog.triggers;
+  std::sort(atGate.begin(), atGate.end());
+  EXPECT_EQ(atGate, (std::vector<std::string>{"Left", "Right", "Sensor"}));
+  // The body's object hears every pair its colliders make with the gate.
+  EXPECT_EQ(carLog.triggers, (std::vector<std::string>{"Gate", "Gate", "Gate"}));
+  EXPECT_EQ(sensorLog.triggers, std::vector<std::string>{"Gate"});
+  // The riding trigger neither holds the body up nor collides with its own body.
+  EXPECT_NEAR(car.GetTransform().Position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsWorldTest, CollisionEnterOnceThenStayWithContacts) {
+  GameObject& ground = Ground();
+  auto& groundLog = ground.AddComponent<EventLog>();
+  GameObject& crate = Crate("Crate", {0, 2, 0});
+  auto& crateLog = crate.AddComponent<EventLog>();
+  RunFor(2.0f);
+  EXPECT_EQ(crateLog.enters, 1);
+  EXPECT_EQ(groundLog.enters, 1);
+  EXPECT_GT(crateLog.stays, 40) << "about one per step while resting";
+  EXPECT_EQ(crateLog.stays, groundLog.stays);
+  EXPECT_EQ(crateLog.lastOther, "Ground");
+  EXPECT_EQ(crateLog.lastOtherBody, nullptr);
+  EXPECT_EQ(groundLog.lastOtherBody, crate.GetComponent<Rigidbody>());
+  ASSERT_FALSE(crateLog.lastContacts.empty());
+  for (const auto& p : crateLog.lastContacts) {
+    EXPECT_NEAR(p.normal.y, 1.0f, 1e-3f) << "from the ground toward the crate";
+    EXPECT_NEAR(p.point.y, 0.0f, 0.02f);
+    EXPECT_LE(p.separation, 0.0f);
+    EXPECT_EQ(p.thisCollider, crate.GetComponent<BoxCollider>());
+    EXPECT_EQ(p.otherCollider, ground.GetComponent<BoxCollider>());
+  }
+  ASSERT_FALSE(groundLog.lastContacts.empty());
+  EXPECT_NEAR(groundLog.lastContacts[0].normal.y, -1.0f, 1e-3f);
+
+  // Lifted off and dropped again: one more enter, no stays while apart.
+  crate.GetTransform().SetPosition({0, 6, 0});
+  RunFor(0.3f);
+  int stays = crateLog.stays;
+  RunFor(0.3f);
+  EXPECT_EQ(crateLog.stays, stays);
+  RunFor(2.0f);
+  EXPECT_EQ(crateLog.enters, 2);
+}
+
+TEST_F(PhysicsWorldTest, DisabledComponentsGetNoEvents) {
+  Ground();
+  GameObject& crate = Crate("Crate", {0, 2, 0});
+  auto& off = crate.AddComponent<EventLog>();
+  auto& on = crate.AddComponent<EventLog>();
+  off.SetEnabled(false);
+  RunFor(1.5f);
+  EXPECT_EQ(on.enters, 1);
+  EXPECT_EQ(off.enters, 0);
+  EXPECT_EQ(off.stays, 0);
+}
+
+TEST_F(PhysicsWorldTest, RaycastTable) {
+  Ground().SetTag("Road");
+  Box("Near", {0, 1, 5}, {2, 2, 2}).SetTag("Wall");
+  Box("Far", {0, 1, 10}, {2, 2, 2});
+  Box("Ghost", {0, 1, 2}, {2, 2, 1}, true);
+  GameObject& crate = Crate("Crate", {6, 0.5f, 0});
+  crate.GetComponent<Rigidbody>()->useGravity = false;
+  Frames(1);
+
+  struct Case {
+    const char* label;
+    Vec3 origin, dir;
+    float maxDistance;
+    const char* hitName;  // null: no hit
+    float distance;
+    Vec3 normal;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"closest of two, trigger in front ignored", {0, 1, -2}, {0, 0, 1}, inf, "Near", 6.0f, {0, 0, -1}},
+      {"direction need not be unit", {0, 1, -2}, {0, 0, 7}, inf, "Near", 6.0f, {0, 0, -1}},
+      {"short of the wall", {0, 1, -2}, {0, 0, 1}, 5.9f, nullptr, 0, {}},
+      {"just reaches it", {0, 1, -2}, {0, 0, 1}, 6.1f, "Near", 6.0f, {0, 0, -1}},
+      {"down onto the road", {0, 3, -3}, {0, -1, 0}, inf, "Ground", 3.0f, {0, 1, 0}},
+      {"from the side", {-5, 1, 5}, {1, 0, 0}, inf, "Near", 4.0f, {-1, 0, 0}},
+      {"a rigid body", {6, 4, 0}, {0, -1, 0}, inf, "Crate", 3.0f, {0, 1, 0}},
+      {"pointing away", {0, 1, -2}, {0, 0, -1}, inf, nullptr, 0, {}},
+      {"no direction", {0, 1, -2}, {0, 0, 0}, inf, nullptr, 0, {}},
+      {"inside a trigger only", {0, 1, 2}, {1, 0, 0}, 3.0f, nullptr, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RaycastHit hit;
+    bool got = World().Raycast(c.origin, c.dir, hit, c.maxDistance);
+    EXPECT_EQ(World().Raycast(c.origin, c.dir, c.maxDistance), got);
+    if (!c.hitName) {
+      EXPECT_FALSE(got);
+      continue;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(hit.GetGameObject()->Name(), c.hitName);
+    EXPECT_NEAR(hit.distance, c.distance, 0.01f);
+    EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-3f);
+    Vec3 expected = c.origin + c.dir.Normalized() * c.distance;
+    EXPECT_NEAR(engine::Distance(hit.point, expected), 0.0f, 0.01f);
+    EXPECT_EQ(hit.rigidbody, hit.collider->GetRigidbody());
+  }
+  RaycastHit hit;
+  ASSERT_TRUE(World().Raycast({6, 4, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, crate.GetComponent<Rigidbody>());
+  ASSERT_TRUE(World().Raycast({0, 1, -2}, {0, 0, 1}, hit));
+  EXPECT_TRUE(hit.GetGameObject()->CompareTag("Wall"));
+}
+
+TEST_F(PhysicsWorldTest, StaticColliderMovedByCodeMoves) {
+  GameObject& wall = Box("Wall", {0, 1, 5}, {2, 2, 1});
+  Frames(2);
+  EXPECT_TRUE(World().Raycast({0, 1, 0}, {0, 0, 1}, 10));
+  wall.GetTransform().SetPosition({10, 1, 5});
+  Frames(2);
+  EXPECT_FALSE(World().Raycast({0, 1, 0}, {0, 0, 1}, 10));
+  RaycastHit hit;
+  ASSERT_TRUE(World().Raycast({10, 1, 0}, {0, 0, 1}, hit, 10));
+  EXPECT_NEAR(hit.distance, 4.5f, 0.01f);
+  // Turned and resized too.
+  wall.GetTransform().SetRotation(Quat::Euler(0, 90, 0));
+  wall.GetComponent<BoxCollider>()->size = {6, 2, 1};
+  Frames(2);
+  ASSERT_TRUE(World().Raycast({10, 1, 0}, {0, 0, 1}, hit, 10));
+  EXPECT_NEAR(hit.distance, 2.0f, 0.01f) << "turned a quarter, its 6 m now run along z";
+}
+
+TEST_F(PhysicsWorldTest, MovingStaticColliderCarriesNothingButIsSeenByBodies) {
+  GameObject& floor = Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
+  GameObject& crate = Crate("Crate", {0, 0.5f, 0});
+  RunFor(1.0f);
+  EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+  // Pull the floor away: the crate falls.
+  floor.GetTransform().SetPosition({0, -0.5f, 100});
+  RunFor(1.0f);
+  EXPECT_LT(crate.GetTransform().Position().y, -2.0f);
+}
+
+TEST_F(PhysicsWorldTest, SettingTheTransformOfABodyTeleportsIt) {
+  Ground();
+  GameObject& crate = Crate("Crate", {0, 0.5f, 0});
+  auto* body = crate.GetComponent<Rigidbody>();
+  RunFor(0.5f);
+  crate.GetTransform().SetPositionAndRotation({20, 0.5f, -7}, Quat::Euler(0, 45, 0));
+  runtime.Frame(0.02f);
+  EXPECT_NEAR(crate.GetTransform().Position().x, 20.0f, 0.01f);
+  EXPECT_NEAR(crate.GetTransform().Position().z, -7.0f, 0.01f);
+  EXPECT_NEAR(body->Position().x, 20.0f, 0.01f);
+  EXPECT_LT(engine::Angle(body->Rotation(), Quat::Euler(0, 45, 0)), 0.5f);
+  RunFor(0.5f);
+  EXPECT_NEAR(engine::Distance(crate.GetTransform().Position(), {20, 0.5f, -7}), 0.0f, 0.02f) << "and stays there";
+  // MovePosition on a dynamic body does the same at the next step.
+  body->MovePosition({-3, 0.5f, 0});
+  Frames(2);
+  EXPECT_NEAR(crate.GetTransform().Position().x, -3.0f, 0.01f);
+}
+
+TEST_F(PhysicsWorldTest, CompoundBodyFromChildColliders) {
+  Ground();
+  GameObject& root = Create("Dumbbell");
+  root.GetTransform().SetPosition({0, 3, 0});
+  auto& body = root.AddComponent<Rigidbody>();
+  body.mass = 20;
+  auto& log = root.AddComponent<EventLog>();
+  GameObject& left = Box("Left", {-2, 0, 0}, Vec3::One(), false, &root.GetTransform());
+  GameObject& right = Box("Right", {2, 0, 0}, {1, 1, 1}, false, &root.GetTransform());
+  // A child with its own body is not part of the compound.
+  GameObject& loose = Box("Loose", {0, 0, 6}, Vec3::One(), false, &root.GetTransform());
+  loose.AddComponent<Rigidbody>();
+  RunFor(3.0f);
+
+  EXPECT_EQ(left.GetComponent<BoxCollider>()->GetRigidbody(), &body);
+  EXPECT_EQ(right.GetComponent<BoxCollider>()->GetRigidbody(), &body);
+  EXPECT_EQ(loose.GetComponent<BoxCollider>()->GetRigidbody(), loose.GetComponent<Rigidbody>());
+  EXPECT_NEAR(body.CenterOfMass().x, 0.0f, 1e-4f);
+  // Rests level on both boxes; the gap between them hangs over nothing.
+  EXPECT_NEAR(root.GetTransform().Position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(left.GetTransform().Position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(right.GetTransform().Position().y, 0.5f, 0.03f);
+  EXPECT_FALSE(World().Raycast({0, 3, 0}, {0, -1, 0}, 2.9f)) << "nothing between the two boxes";
+  RaycastHit hit;
+  ASSERT_TRUE(World().Raycast({2, 3, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, right.GetComponent<BoxCollider>());
+  EXPECT_EQ(hit.rigidbody, &body);
+  // Collisions of the children reach the body's object.
+  EXPECT_GE(log.enters, 2);
+  EXPECT_EQ(log.lastOther, "Ground");
+
+  // An uneven pair moves the centre of mass toward the bigger box.
+  right.GetComponent<BoxCollider>()->size = {2, 1, 1};
+  Frames(2);
+  EXPECT_GT(body.CenterOfMass().x, 0.5f);
+  body.SetCenterOfMass({0, -0.25f, 0});
+  Frames(2);
+  EXPECT_NEAR(body.CenterOfMass().y, -0.25f, 1e-6f);
+  EXPECT_NEAR(body.WorldCenterOfMass().y, root.GetTransform().Position().y - 0.25f, 0.01f);
+}
+
+TEST_F(PhysicsWorldTest, ForceModesChangeVelocityAsTheyShould) {
+  struct Case {
+    ForceMode mode;
+    Vec3 push;
+    float expectedDv;  // for a 4 kg body over one 0.02 s step
+  };
+  const Case cases[] = {
+      {ForceMode::Force, {100, 0, 0}, 100 * 0.02f / 4},
+      {ForceMode::Impulse, {100, 0, 0}, 100 / 4.0f},
+      {ForceMode::VelocityChange, {3, 0, 0}, 3.0f},
+      {ForceMode::Acceleration, {50, 0, 0}, 50 * 0.02f},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i);
+    GameObject& o = Crate("Floating" + std::to_string(i), {10.0f * i, 50, 0}, 4.0f);
+    auto* body = o.GetComponent<Rigidbody>();
+    body->useGravity = false;
+    body->angularDrag = 0;
+    Frames(2);
+    Vec3 v0 = body->Velocity();
+    body->AddForce(c.push, c.mode);
+    runtime.Frame(0.02f);
+    EXPECT_NEAR(body->Velocity().x - v0.x, c.expectedDv, 1e-3f);
+    // At a point off the centre the same push also spins it.
+    body->AddForceAtPosition(c.push, body->WorldCenterOfMass() + Vec3{0, 1, 0}, c.mode);
+    runtime.Frame(0.02f);
+    EXPECT_LT(body->AngularVelocity().z, -1e-3f) << "pushing +x above the centre turns it about -z";
+    ++i;
+  }
+}
+
+TEST_F(PhysicsWorldTest, KinematicBodyFollowsItsTransformAndPushes) {
+  Ground();
+  GameObject& pusher = Box("Pusher", {-3, 0.5f, 0}, {1, 1, 3});
+  auto& kin = pusher.AddComponent<Rigidbody>();
+  kin.isKinematic = true;
+  GameObject& crate = Crate("Crate", {0, 0.5f, 0}, 5.0f);
+  RunFor(0.5f);
+  for (int i = 0; i < 100; ++i) {
+    kin.MovePosition({-3 + 0.04f * i, 0.5f, 0});
+    runtime.Frame(0.02f);
+  }
+  EXPECT_NEAR(pusher.GetTransform().Position().x, -3 + 0.04f * 99, 0.01f);
+  EXPECT_NEAR(pusher.GetTransform().Position().y, 0.5f, 1e-4f) << "no gravity on a kinematic body";
+  EXPECT_GT(crate.GetTransform().Position().x, 0.8f) << "pushed along";
+}
+
+TEST_F(PhysicsWorldTest, DestroyingOrDisablingInsideEventsIsSafe) {
+  Ground();
+  GameObject& gate = Box("Gate", {0, 1, 0}, {6, 2, 6}, true);
+  auto& gateLog = gate.AddComponent<EventLog>();
+  // On the first enter: disable the entering collider's object and destroy the gate.
+  gateLog.onTrigger = [](EventLog& self, Collider& other) {
+    other.GetGameObject().SetActive(false);
+    self.GetRuntime().Destroy(self.GetGameObject());
+  };
+  GameObject& a = Crate("A", {0, 3, 0});
+  auto& aLog = a.AddComponent<EventLog>();
+  GameObject& b = Crate("B", {0, 9, 0});  // arrives after the gate is gone
+  auto& bLog = b.AddComponent<EventLog>();
+  RunFor(2.5f);
+  EXPECT_FALSE(a.ActiveInHierarchy());
+  EXPECT_TRUE(aLog.triggers.empty()) << "switched off before its side was told";
+  EXPECT_TRUE(bLog.triggers.empty());
+  EXPECT_EQ(World().BodyCount(), 1);
+  // The gate is gone from Bullet too, and no pointer of it is left behind.
+  EXPECT_EQ(World().StaticColliderCount(), 1);
+  EXPECT_EQ(World().BulletWorld().getNumCollisionObjects(), 2);
+  EXPECT_NEAR(b.GetTransform().Position().y, 0.5f, 0.02f);
+  // Reactivating brings the body back where it was.
+  a.SetActive(true);
+  RunFor(1.0f);
+  EXPECT_EQ(World().BodyCount(), 2);
+  EXPECT_EQ(World().BulletWorld().getNumCollisionObjects(), 3);
+}
+
+TEST_F(PhysicsWorldTest, RemovedCompoundChildLeavesTheBody) {
+  Ground();
+  GameObject& root = Create("Pair");
+  root.GetTransform().SetPosition({0, 0.5f, 0});
+  root.AddComponent<Rigidbody>();
+  Box("Left", {-1, 0, 0}, Vec3::One(), false, &root.GetTransform());
+  GameObject& right = Box("Right", {1, 0, 0}, Vec3::One(), false, &root.GetTransform());
+  RunFor(0.5f);
+  EXPECT_TRUE(World().Raycast({1, 3, 0}, {0, -1, 0}, 2.2f));
+  runtime.Destroy(right);
+  Frames(2);
+  EXPECT_FALSE(World().Raycast({1, 3, 0}, {0, -1, 0}, 2.2f));
+  EXPECT_TRUE(World().Raycast({-1, 3, 0}, {0, -1, 0}, 2.2f));
+}
+
+}  // namespace
