@@ -1,5 +1,6 @@
 #include "content/race_scene.h"
 
+#include <algorithm>
 #include <set>
 
 #include "content/kit_car.h"
@@ -183,7 +184,11 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
   for (const auto& level : game::LevelSO::LoadCatalogue()) {
     if (level->sceneName.empty() || !added.insert(level->sceneName).second) continue;
     std::string name = level->sceneName;
-    runtime.AddScene(name, [name, options](engine::Scene& s) { BuildRaceScene(s, TrackForScene(name), options); });
+    runtime.AddScene(name, [name, options](engine::Scene& s) {
+      TrackSpec track = TrackForScene(name);
+      track.gridSlots = std::max(track.gridSlots, 2 + options.aiCars);
+      BuildRaceScene(s, track, options);
+    });
   }
 }
 

@@ -118,9 +118,9 @@ void Collect(engine::Runtime& runtime, std::vector<T*>& out) {
 
 }  // namespace
 
-SceneRenderer::~SceneRenderer() { Release(); }
+SceneRenderer::~SceneRenderer() { Shutdown(); }
 
-void SceneRenderer::Release() {
+void SceneRenderer::Shutdown() {
   for (auto& e : meshCache_) {
     glDeleteBuffers(1, &e.vbo);
     glDeleteVertexArrays(1, &e.vao);
@@ -154,7 +154,7 @@ bool SceneRenderer::Init(std::string* error) {
     char log[1024] = {};
     glGetProgramInfoLog(program_, sizeof log, nullptr, log);
     if (error) *error = std::string("shader link failed: ") + log;
-    Release();
+    Shutdown();
     return false;
   }
   uModel_ = glGetUniformLocation(program_, "uModel");
@@ -377,8 +377,9 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
       }
       continue;
     }
+    const engine::GameObject& o = b->GetGameObject();
     Color c;
-    if (!RendererColor(b->GetGameObject(), kNoMaterial, c)) continue;
+    if (!RendererColor(o, o.CompareTag("Wall") ? kWall : o.CompareTag("Road") ? kRoad : kNoMaterial, c)) continue;
     c.a = 1.0f;
     AddBox(*b, c, opaque_);
     ++stats_.boxes;

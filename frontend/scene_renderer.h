@@ -38,6 +38,8 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   bool Init(std::string* error);
+  // Frees the GL objects; the context must still be current.
+  void Shutdown();
   // Clears the bound framebuffer (camera background) and draws the scene into it.
   void Draw(engine::Runtime& runtime, int width, int height, bool drawTriggers);
   const Stats& LastStats() const { return stats_; }
@@ -62,7 +64,6 @@ class SceneRenderer {
     bool seen = false;
   };
 
-  void Release();
   static void SetupAttributes();
   void AddBox(const engine::BoxCollider& box, engine::Color color, std::vector<Vertex>& out);
   void AddWheel(const engine::WheelCollider& wheel, std::vector<Vertex>& out);

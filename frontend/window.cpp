@@ -104,6 +104,7 @@ Window::~Window() {
   if (gl_) {
     SDL_GL_MakeCurrent(window_, gl_);
     ReleaseTargets();
+    scene_.Shutdown();
   }
   if (imgui_) {
     ImGui::SetCurrentContext(imgui_);
@@ -111,11 +112,7 @@ Window::~Window() {
     if (imguiSdl_) ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(imgui_);
   }
-  if (gl_) {
-    scene_.~SceneRenderer();  // GL objects go while the context lives
-    new (&scene_) SceneRenderer();
-    SDL_GL_DeleteContext(gl_);
-  }
+  if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();

@@ -25,6 +25,12 @@ int Wrap(int i, int n) { return ((i % n) + n) % n; }
 // farther than this from it (so points elsewhere on a tight loop never count).
 constexpr float kPassWindow = 25.0f;
 constexpr float kDefaultWheelBase = 2.6f;
+constexpr float kFrontSlipLimit = 0.2f;  // radians; about where tyres stop gaining grip
+
+float SlipOf(const engine::WheelCollider* wheel) {
+  engine::WheelHit hit;
+  return wheel && wheel->GetGroundHit(hit) ? std::fabs(hit.sidewaysSlip) : 0.0f;
+}
 
 }  // namespace
 
@@ -111,7 +117,8 @@ float AICarController::PlanSpeed(Vec3 position, float speed, float maxSpeed, int
     Vec3 in = Flat(here - prev), out = Flat(next - here);
     float turn = engine::Angle(in, out) * engine::kDeg2Rad;
     if (turn < 0.01f) return;
-    float radius = 0.5f * (in.Length() + out.Length()) / turn;
+    // The arc that fits the corner within half of its shorter leg.
+    float radius = 0.5f * std::min(in.Length(), out.Length()) / std::tan(0.5f * std::min(turn, 3.0f));
     float cornerSpeed = std::sqrt(lateralGrip * radius) * cornerSpeedFactor;
     float allowed = std::sqrt(cornerSpeed * cornerSpeed + 2.0f * brakingDecel * std::max(0.0f, distance));
     best = std::min(best, allowed);
@@ -207,11 +214,21 @@ void AICarController::UpdateCommands(CarController& car) {
   }
   float lock = std::max(1.0f, car.SteerLock(v));
   float steer = engine::Clamp(steerDeg / lock, -1.0f, 1.0f);
+  // More lock than the front tyres' peak slip only loses grip: hold back instead.
+  float frontSlip = std::max(SlipOf(car.frontLeft.Get()), SlipOf(car.frontRight.Get()));
+  float current = car.CurrentSteerAngle() / lock;
+  if (frontSlip > kFrontSlipLimit && steer * current > 0.0f && std::fabs(steer) > std::fabs(current))
+    steer = 0.95f * current;
 
   float error = target - v;
   float throttle = 0.0f, brake = 0.0f;
   if (error > 0.0f) throttle = engine::Clamp01(0.35f + 0.35f * error);
   else if (error < -0.5f) brake = engine::Clamp01(-0.3f * error);
+  // Traction control: less throttle the harder it steers, and none while the tail slides.
+  throttle = std::min(throttle, std::max(0.2f, 1.0f - 0.6f * std::fabs(steer)));
+  brake = std::min(brake, std::max(0.3f, 1.0f - 0.7f * std::fabs(steer)));
+  float rearSlip = std::max(SlipOf(car.rearLeft.Get()), SlipOf(car.rearRight.Get()));
+  throttle *= 1.0f - engine::Clamp01((rearSlip - 0.08f) / 0.1f);
 
   if (reverseTimer_ > 0.0f) {
     // Backing away from whatever stopped us, turning the nose toward the route.

@@ -32,7 +32,7 @@ class AICarController : public engine::Component {
   float lookAheadDistance = 7.0f;   // metres along the route the car aims at, at standstill
   float lookAheadPerSpeed = 0.45f;  // extra look-ahead metres per m/s
   float cornerSpeedFactor = 1.0f;   // scales the speed chosen for corners
-  float lateralGrip = 7.5f;         // m/s^2 of cornering the AI plans with
+  float lateralGrip = 9.0f;         // m/s^2 of cornering the AI plans with
   float brakingDecel = 6.5f;        // m/s^2 of braking the AI plans with
   float stuckTime = 1.5f;           // seconds nearly stopped while throttling before it backs up
   float reverseTime = 1.2f;         // seconds it backs up

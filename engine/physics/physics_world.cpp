@@ -690,6 +690,8 @@ struct PhysicsWorld::Impl {
     WheelContact contacts[kMaxWheels];
     int grounded[kMaxWheels];
     int groundedCount = 0;
+    bool driveIntent = false;
+    for (int i = 0; i < n; ++i) driveIntent |= st.wheels[i].wheel->motorTorque != 0.0f;
     for (int i = 0; i < n; ++i) {
       WheelCollider& w = *st.wheels[i].wheel;
       WheelFrame& f = frames[i];
@@ -707,7 +709,7 @@ struct PhysicsWorld::Impl {
           if (other && other->getInvMass() > 0) ground.body = other;
         }
       }
-      if (WheelSolver::Suspension(w, f, ground, rb, gravity, predictedDv, step, contacts[i])) grounded[groundedCount++] = i;
+      if (WheelSolver::Suspension(w, f, ground, rb, gravity, predictedDv, step, driveIntent, contacts[i])) grounded[groundedCount++] = i;
     }
     for (int pass = 0; pass < kFrictionPasses; ++pass)
       for (int k = 0; k < groundedCount; ++k)

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
@@ -95,9 +91,11 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
   Vec3 pos;
   Quat frame;
-  if (hasPose_) {
-    pos = posePosition_;
-    frame = poseFrame_;
+  if (hasPose_ && body_) {
+    const Transform& t = body_->GetTransform();
+    Quat bodyRot = t.Rotation();
+    pos = t.Position() + bodyRot * posePosition_;
+    frame = bodyRot * poseFrame_;
   } else {
     // Not simulated yet: full droop under the transform.
     const Transform& t = GetTransform();
@@ -110,26 +108,38 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
 
 // --- Solver ---------------------------------------------------------------
 
-float WheelSolver::SolveGrip(const WheelFrictionCurve& curve, float a, float jNeed, float z0) {
+float WheelSolver::SolveGrip(const WheelFrictionCurve& curve, float a, float jNeed, float z0, float* slipAfter) {
+  float j = SolveGripImpulse(curve, a, jNeed, z0);
+  if (slipAfter) *slipAfter = jNeed > 0.0f ? z0 * std::max(0.0f, 1.0f - j / jNeed) : 0.0f;
+  return j;
+}
+
+float WheelSolver::SolveGripImpulse(const WheelFrictionCurve& curve, float a, float jNeed, float z0) {
   if (!(jNeed > 0.0f) || !(a > 0.0f) || !(z0 > 0.0f)) return 0.0f;
   const float xe = curve.extremumSlip;
   const float xa = std::max(curve.asymptoteSlip, xe);
   if (xe <= 0.0f) return std::min(jNeed, a * curve.Peak());  // no rising part: plain Coulomb
-  // phi(z) = a f(z) - jNeed (1 - z / z0): the largest root is the solution
-  // (a sliding tyre stays sliding rather than snapping back to grip).
+  // phi(z) = a f(z) - jNeed (1 - z / z0) over the slip z left after the step.
+  // The smallest root wins: a tyre that can grip does (static friction up to
+  // the peak); past the peak it slides at the curve's force.
   auto phi = [&](float z) { return a * curve.Evaluate(z) - jNeed * (1.0f - z / z0); };
 
-  // Flat tail beyond the asymptote.
-  if (z0 > xa) {
-    float fa = a * std::max(0.0f, curve.asymptoteValue * curve.stiffness);
-    float z = z0 * (1.0f - fa / jNeed);
-    if (z >= xa) return fa;
+  // Rising part: a Y (2 p w - p^2 w^2) = jNeed (1 - w), z = z0 w, p = z0 / xe.
+  const float top = std::min(xe, z0);
+  if (phi(top) >= 0.0f) {
+    const float b = a * std::max(0.0f, curve.extremumValue * curve.stiffness);
+    if (b <= 0.0f) return 0.0f;
+    const float p = z0 / xe;
+    const float s = 2.0f * b * p + jNeed;
+    const float disc = std::max(0.0f, s * s - 4.0f * b * p * p * jNeed);
+    const float w = 2.0f * jNeed / (s + std::sqrt(disc));
+    return jNeed * Clamp01(1.0f - w);
   }
   // Falling part between extremum and asymptote.
-  float top = std::min(xa, z0);
-  if (top > xe && phi(xe) < 0.0f) {
-    float lo = xe, hi = top;  // phi(lo) < 0 <= phi(hi)
-    for (int i = 0; i < 10; ++i) {
+  const float fallTop = std::min(xa, z0);
+  if (fallTop > xe && phi(fallTop) >= 0.0f) {
+    float lo = xe, hi = fallTop;  // phi(lo) < 0 <= phi(hi)
+    for (int i = 0; i < 8; ++i) {
       float mid = 0.5f * (lo + hi);
       if (phi(mid) < 0.0f)
         lo = mid;
@@ -138,14 +148,8 @@ float WheelSolver::SolveGrip(const WheelFrictionCurve& curve, float a, float jNe
     }
     return jNeed * (1.0f - hi / z0);
   }
-  // Rising part: a Y (2 p w - p^2 w^2) = jNeed (1 - w), z = z0 w, p = z0 / xe.
-  const float b = a * std::max(0.0f, curve.extremumValue * curve.stiffness);
-  if (b <= 0.0f) return 0.0f;
-  const float p = z0 / xe;
-  const float s = 2.0f * b * p + jNeed;
-  const float disc = std::max(0.0f, s * s - 4.0f * b * p * p * jNeed);
-  const float w = 2.0f * jNeed / (s + std::sqrt(disc));
-  return jNeed * Clamp01(1.0f - w);
+  // Flat tail: the asymptote's force (never more than what stops the slip).
+  return std::min(jNeed, a * std::max(0.0f, curve.asymptoteValue * curve.stiffness));
 }
 
 void WheelSolver::SprungMasses(const float* x, const float* z, int n, float mass, float* out) {
@@ -197,6 +201,8 @@ void WheelSolver::SprungMasses(const float* x, const float* z, int n, float mass
 WheelFrame WheelSolver::Frame(const WheelCollider& wheel, const WheelLink& link, const btTransform& objectWorld) {
   WheelFrame f;
   Vec3 local = link.relPos + link.relRot * Scale(link.relScale, wheel.center);
+  f.localHardPoint = local;
+  f.localRotation = link.relRot;
   f.hardPoint = objectWorld(ToBt(local));
   f.rotation = objectWorld.getRotation() * ToBt(link.relRot);
   f.up = quatRotate(f.rotation, btVector3(0, 1, 0));
@@ -205,7 +211,7 @@ WheelFrame WheelSolver::Frame(const WheelCollider& wheel, const WheelLink& link,
 
 bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const WheelGround& ground,
                              btRigidBody& chassis, const btVector3& gravity, const btVector3& predictedDv, float dt,
-                             WheelContact& c) {
+                             bool driveIntent, WheelContact& c) {
   const float r = std::max(w.radius, 1e-3f);
   const float travel = std::max(w.suspensionDistance, 0.0f);
   const float target = Clamp01(w.suspensionSpring.targetPosition);
@@ -217,7 +223,8 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   // Free spin: motor and bearing damping, implicit in the damping.
   const float spin = (w.angularVelocity_ + dt * motor / inertia) / (1.0f + dt * w.wheelDampingRate / inertia);
 
-  w.poseFrame_ = FromBt(frame.rotation);
+  // The pose is kept in the body's frame, so it follows the chassis between steps.
+  w.poseFrame_ = frame.localRotation;
   w.hasPose_ = true;
   if (!ground.hit || ground.normal.dot(u) <= kMinGroundDot) {
     float stop = brake * dt / inertia;
@@ -227,7 +234,7 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
     w.grounded_ = false;
     w.stickyTime_ = 0.0f;
     w.hit_ = WheelHit{};
-    w.posePosition_ = FromBt(frame.hardPoint - u * travel);
+    w.posePosition_ = frame.localHardPoint - frame.localRotation * Vec3::Up() * travel;
     w.spinAngle_ = std::fmod(w.spinAngle_ + s * dt * kRad2Deg, 360.0f);
     return false;
   }
@@ -240,6 +247,8 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   c.driven = motor != 0.0f || brake > 0.0f;
   c.hardPoint = frame.hardPoint;
   c.up = u;
+  c.localHardPoint = frame.localHardPoint;
+  c.localUp = frame.localRotation * Vec3::Up();
   c.point = ground.point;
   c.normal = ground.normal;
   c.collider = ground.collider;
@@ -312,8 +321,8 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
     c.forward = heading;
   }
 
-  // Sticky: nearly still for a while with no drive, then the contact is held.
-  if ((rel - predictedDv).length() < kStickySpeed && motor == 0.0f)
+  // Sticky: nearly still for a while with no drive on the car, then the contact is held.
+  if ((rel - predictedDv).length() < kStickySpeed && !driveIntent)
     w.stickyTime_ += dt;
   else
     w.stickyTime_ = 0.0f;
@@ -344,6 +353,7 @@ void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chass
     const float brake = std::max(w.brakeTorque, 0.0f);
     const float kRow = r * r / inertia + 1.0f / c.mx;
     float brakeImpulse = 0.0f;
+    float slipX = 0.0f, slipY = 0.0f;
     jx = 0.0f;
     spin = c.freeSpin;
     const int passes = brake > 0.0f ? 3 : 1;
@@ -355,30 +365,38 @@ void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chass
       }
       float freeSpin = spin + jx * r / inertia;
       float sigma = freeSpin * r - vx;
-      float z0 = std::fabs(ForwardSlip(freeSpin * r, vx, c.driven));
-      float j = SolveGrip(w.forwardFriction_, dt * c.gripLoad, std::fabs(sigma) / kRow, z0);
+      // Slip per unit slip speed, taken where the row is heading (zero slip):
+      // near standstill the wheel's own speed would make it far too soft.
+      float rolling = std::fabs(vx + sigma / kRow / c.mx);
+      float z0 = std::fabs(sigma) / (c.driven ? rolling + 0.1f : std::max(4.0f, rolling));
+      float j = SolveGrip(w.forwardFriction_, dt * c.gripLoad, std::fabs(sigma) / kRow, z0, &slipX);
       jx = std::copysign(j, sigma);
       spin = freeSpin - jx * r / inertia;
     }
     float a0 = std::atan(std::fabs(vy) / (std::fabs(vx) + 1.0f));
-    jy = -std::copysign(SolveGrip(w.sidewaysFriction_, dt * c.gripLoad, std::fabs(vy) * c.my, a0), vy);
+    jy = -std::copysign(SolveGrip(w.sidewaysFriction_, dt * c.gripLoad, std::fabs(vy) * c.my, a0, &slipY), vy);
 
-    // Friction ellipse against the peak grip.
-    if (peakX > 0.0f && peakY > 0.0f) {
-      float e = (jx / peakX) * (jx / peakX) + (jy / peakY) * (jy / peakY);
+    // Combined slip: both rows share what the curves give at the combined slip
+    // (a spinning or locked tyre has little left for cornering, and the reverse).
+    const WheelFrictionCurve& fc = w.forwardFriction_;
+    const WheelFrictionCurve& sc = w.sidewaysFriction_;
+    const float ex = std::max(fc.extremumSlip, 1e-3f), ey = std::max(sc.extremumSlip, 1e-3f);
+    const float rho = std::sqrt((slipX / ex) * (slipX / ex) + (slipY / ey) * (slipY / ey));
+    if (rho > 0.0f) {
+      const float capX = dt * c.gripLoad * fc.Evaluate(rho * ex);
+      const float capY = dt * c.gripLoad * sc.Evaluate(rho * ey);
+      float e = 0.0f;
+      if (jx != 0.0f) e += capX > 0.0f ? (jx / capX) * (jx / capX) : 2.0f;
+      if (jy != 0.0f) e += capY > 0.0f ? (jy / capY) * (jy / capY) : 2.0f;
       if (e > 1.0f) {
-        float s = 1.0f / std::sqrt(e);
-        spin += jx * (1.0f - s) * r / inertia;
-        jx *= s;
-        jy *= s;
+        float k = 1.0f / std::sqrt(e);
+        spin += jx * (1.0f - k) * r / inertia;
+        jx *= k;
+        jy *= k;
       }
-    } else {
-      spin += jx * r / inertia;
-      jx = jy = 0.0f;
     }
   }
 
-  if (getenv("WHEEL_DEBUG")) std::printf("  vx=%.4f vy=%.4f free=%.3f spin=%.3f jx=%.3f jy=%.3f mx=%.1f grip=%.0f fwd=(%.2f %.2f %.2f)\n", vx, vy, c.freeSpin, spin, jx, jy, c.mx, c.gripLoad, c.forward.x(), c.forward.y(), c.forward.z());
   const btVector3 delta = c.forward * (jx - c.jx) + c.side * (jy - c.jy);
   chassis.applyImpulse(delta, c.rq);
   if (c.groundBody) c.groundBody->applyImpulse(-delta, c.forcePoint - c.groundCom);
@@ -405,7 +423,7 @@ void WheelSolver::Finish(WheelCollider& w, const WheelContact& c, const btRigidB
   w.hit_.forwardSlip = ForwardSlip(c.spin * c.radius, vx, c.driven);
   w.hit_.sidewaysSlip = std::atan(vy / (std::fabs(vx) + 1.0f));
   w.hit_.collider = c.collider;
-  w.posePosition_ = FromBt(c.hardPoint - c.up * (travel - c.compression));
+  w.posePosition_ = c.localHardPoint - c.localUp * (travel - c.compression);
   w.spinAngle_ = std::fmod(w.spinAngle_ + c.spin * dt * kRad2Deg, 360.0f);
 }
 

@@ -97,7 +97,8 @@ class WheelCollider : public Component {
   float stickyTime_ = 0.0f;       // seconds spent nearly still with no drive
   bool grounded_ = false;
   WheelHit hit_;
-  // Wheel centre and the wheel frame (without steer and spin) after the last step.
+  // Wheel centre and the wheel frame (without steer and spin) after the last
+  // step, in the body object's frame.
   Vec3 posePosition_;
   Quat poseFrame_;
   bool hasPose_ = false;

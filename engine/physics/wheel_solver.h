@@ -14,6 +14,8 @@ struct WheelFrame {
   btVector3 hardPoint;  // wheel centre at full compression
   btVector3 up;         // suspension axis (the wheel frame's up)
   btQuaternion rotation;  // wheel frame, without steer and spin
+  Vec3 localHardPoint;    // the same in the body object's frame
+  Quat localRotation;
 };
 
 struct WheelGround {
@@ -32,6 +34,7 @@ struct WheelContact {
   btVector3 forcePoint;
   btVector3 groundCom{0, 0, 0};
   btVector3 hardPoint, up;
+  Vec3 localHardPoint, localUp;
   btRigidBody* groundBody = nullptr;
   Collider* collider = nullptr;
   float compression = 0.0f;
@@ -48,8 +51,11 @@ struct WheelContact {
 
 struct WheelSolver {
   // Impulse magnitude J in [0, jNeed] with J = a * curve(z0 * (1 - J / jNeed)):
-  // the tyre force at the slip it leaves behind (backward Euler on the curve).
-  static float SolveGrip(const WheelFrictionCurve& curve, float a, float jNeed, float z0);
+  // the tyre force at the slip it leaves behind (backward Euler on the curve),
+  // the grip solution when there is one.
+  // slipAfter: the slip the solution leaves (z0 scaled down with the impulse).
+  static float SolveGrip(const WheelFrictionCurve& curve, float a, float jNeed, float z0, float* slipAfter = nullptr);
+  static float SolveGripImpulse(const WheelFrictionCurve& curve, float a, float jNeed, float z0);
 
   // Minimal-norm split of `mass` over the wheels so that the loads balance about
   // the centre of mass; positions are (x, z) relative to it.
@@ -59,9 +65,10 @@ struct WheelSolver {
 
   // Suspension of one wheel: applies the spring, damper and bump-stop impulse.
   // False when the wheel is in the air (then it is fully updated already).
+  // driveIntent: some wheel of the car has motor torque (no sticky hold then).
   static bool Suspension(WheelCollider& wheel, const WheelFrame& frame, const WheelGround& ground,
                          btRigidBody& chassis, const btVector3& gravity, const btVector3& predictedDv, float dt,
-                         WheelContact& contact);
+                         bool driveIntent, WheelContact& contact);
   // One Gauss-Seidel pass of the brake, tyre and side rows of one wheel.
   static void Friction(WheelCollider& wheel, WheelContact& contact, btRigidBody& chassis,
                        const btVector3& predictedDv, float dt);

@@ -89,6 +89,9 @@ void DriftManager::StartDrfit() {
 }
 
 void DriftManager::StopDrift() {
+  // With no drift in progress the timer could change nothing; not starting one
+  // keeps the idle car's physics steps free of allocations.
+  if (!isDrifting) return;
   if (isRunningDrift || !GetGameObject().ActiveInHierarchy()) return;
   isRunningDrift = true;
   StartRoutine("stopDriftNow", stopDriftNow());

@@ -125,7 +125,7 @@ void LapsManager::UpdatePlayerStatsFinish(int pos) {
   engine::Store& store = GetRuntime().GetStore();
   const std::string bestKey = keys::BestScore(progress::Get(keys::MapName));
   // Equal is no new best.
-  if (store.GetInt(bestKey, 0) <= drift) {
+  if (store.GetInt(bestKey, 0) < drift) {
     store.SetInt(bestKey, drift);
     FireTrigger(totalDriftXP, "highscore");
   }

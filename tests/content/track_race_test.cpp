@@ -8,6 +8,8 @@
 #include "content/kit_car.h"
 #include "content/track_builder.h"
 #include "engine/core/random.h"
+#include "engine/physics/collision.h"
+#include "engine/scene/game_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
@@ -22,16 +24,27 @@ content::TrackSpec TestLoop() {
   const Vec2 corners[] = {{0, -40}, {0, 90}, {45, 120}, {95, 80}, {70, 20}, {95, -35}, {40, -70}};
   content::TrackSpec spec;
   spec.name = "Test Loop";
-  spec.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
+  spec.centreline = content::RoundedPolygon(corners, std::getenv("CR") ? std::atof(std::getenv("CR")) : 20.0f, 1.0f);
   spec.gridSlots = 2;
   return spec;
 }
+
+// Counts the car's contacts with walls.
+class WallCounter : public engine::Component {
+ public:
+  int contacts = 0;
+  void OnCollisionEnter(const engine::Collision& c) override {
+    if (c.gameObject && c.gameObject->CompareTag("Wall")) ++contacts;
+  }
+};
 
 struct RaceResult {
   std::vector<double> crossings;  // physics time of each forward pass of the start line
   double longestStop = 0.0;       // seconds nearly stopped after the start
   int reversals = 0;
   int stepsRun = 0;
+  int wallContacts = 0;
+  float maxOffset = 0.0f;  // farthest the car got from the centreline, m
 };
 
 // Runs one AI car for `laps` laps in a fresh runtime.
@@ -48,11 +61,16 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
     content::KitCarSpec spec;
     spec.aiEnabled = true;
     spec.playerControlled = true;
+    if (std::getenv("AWD")) spec.wheelDrive = vehicle_kit::WheelDrive::All;
+    if (std::getenv("FWD")) spec.wheelDrive = vehicle_kit::WheelDrive::Front;
+    if (std::getenv("VMAX")) spec.maxSpeed = std::atof(std::getenv("VMAX"));
     content::BuildKitCar(root, spec);
     car = root.GetComponent<vehicle_kit::CarController>();
     ai = root.GetComponent<vehicle_kit::AICarController>();
     ai->waypointsContainer = track.container;
     ai->currentWaypoint = track.grid[0].nextWaypoint;
+    if (std::getenv("LG")) ai->lateralGrip = std::atof(std::getenv("LG"));
+    root.AddComponent<WallCounter>();
   }
   RaceResult r;
   float last = track.DistanceAlong(car->GetTransform().Position());
@@ -66,6 +84,8 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
     float s = track.DistanceAlong(car->GetTransform().Position());
     if (last > 0.75f * track.length && s < 0.25f * track.length) r.crossings.push_back(now);
     last = s;
+    engine::Vec3 c = track.PointAt(s), p = car->GetTransform().Position();
+    r.maxOffset = std::max(r.maxOffset, std::hypot(p.x - c.x, p.z - c.z));
     if (now > 1.0 && car->SpeedKmh() < 3.6f) stopped += 0.02;
     else stopped = 0.0;
     r.longestStop = std::max(r.longestStop, stopped);
@@ -75,6 +95,7 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
       std::printf("t=%.1f s=%.0f v=%.0f wp=%d target=%.0f steer=%.2f thr=%.2f brk=%.2f\n", now, s, car->SpeedKmh(),
                   ai->currentWaypoint, ai->TargetSpeed() * 3.6f, car->steerInput, car->throttleInput, car->brakeInput);
   }
+  r.wallContacts = car->GetGameObject().GetComponent<WallCounter>()->contacts;
   return r;
 }
 
@@ -84,6 +105,7 @@ TEST(TrackRace, AICarDrivesThreeCleanLapsAndRepeatsItsTimesExactly) {
   ASSERT_EQ(first.crossings.size(), static_cast<size_t>(laps + 1)) << "ran " << first.stepsRun << " steps";
   EXPECT_LT(first.longestStop, 3.0);
   EXPECT_EQ(first.reversals, 0);
+  std::printf("wall contacts %d, max offset %.2f m\n", first.wallContacts, first.maxOffset);
   for (int i = 1; i <= laps; ++i)
     std::printf("lap %d: %.2f s\n", i, first.crossings[static_cast<size_t>(i)] - first.crossings[static_cast<size_t>(i) - 1]);
 

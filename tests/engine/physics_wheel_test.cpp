@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -110,20 +112,273 @@ class WheelColliderTest : public testing_support::RuntimeTest {
   }
 };
 
-TEST_F(WheelColliderTest, Explore) {
+TEST(WheelFrictionCurveTest, RisesToTheExtremumFallsToTheAsymptoteAndStays) {
+  const WheelFrictionCurve curve{0.4f, 1.0f, 0.8f, 0.5f, 2.0f};
+  struct Case {
+    float slip, value;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f},   {0.2f, 1.5f},  {-0.2f, 1.5f},  // q(2 - q) at q = 0.5, times stiffness 2
+      {0.4f, 2.0f},   {0.6f, 1.5f},                   // halfway down the smooth step
+      {0.8f, 1.0f},   {5.0f, 1.0f}, {-5.0f, 1.0f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(curve.Evaluate(c.slip), c.value, 1e-5f) << "slip " << c.slip;
+  EXPECT_FLOAT_EQ(curve.Peak(), 2.0f);
+}
+
+TEST_F(WheelColliderTest, ParkedCarSettlesAtItsTargetAndStaysPut) {
   Road();
   Car car = MakeCar();
-  for (int i = 0; i < 50; ++i) {
-    Step(5);
-    WheelHit h;
-    car.RL().GetGroundHit(h);
-    std::printf("t=%.2f pos=(%.4f %.4f %.4f) v=%.3f comp=%.4f force=%.0f slip=%.3f/%.3f rpm=%.1f\n", (i + 1) * 5 * kStep,
-                car.Position().x, car.Position().y, car.Position().z, car.Speed(), Compression(car.RL()), h.force,
-                h.forwardSlip, h.sidewaysSlip, car.RL().Rpm());
-    if (i == 10) car.Drive(800);
-    if (i == 25) { car.Steer(30); }
-    if (i == 35) { car.Drive(0); car.Steer(0); car.Brake(3000); }
+  StepFor(0.5f);
+  const Vec3 start = car.Position();
+  StepFor(10.0f);
+  EXPECT_LT(Distance(car.Position(), start), 0.01f);
+  EXPECT_NEAR(car.Position().y, kRideHeight, 0.005f);
+  for (WheelCollider* w : car.wheels) {
+    SCOPED_TRACE(w->GetGameObject().Name());
+    ASSERT_TRUE(w->IsGrounded());
+    EXPECT_NEAR(w->SprungMass(), 375.0f, 0.5f);
+    EXPECT_NEAR(Compression(*w), kTarget * kTravel, 0.003f);
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    EXPECT_TRUE(hit.collider->GetGameObject().CompareTag("Road"));
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(hit.forwardDir.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(hit.sidewaysDir.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(hit.force, 375.0f * 9.81f, 0.02f * 375.0f * 9.81f);
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f);
+    EXPECT_LT(std::fabs(hit.forwardSlip), 0.01f);
+    EXPECT_LT(std::fabs(hit.sidewaysSlip), 0.01f);
+    EXPECT_LT(std::fabs(w->Rpm()), 1.0f);
+    // The visual wheel touches the road.
+    Vec3 pos;
+    Quat rot;
+    w->GetWorldPose(pos, rot);
+    EXPECT_NEAR(pos.y, kRadius, 0.004f);
   }
+}
+
+TEST_F(WheelColliderTest, LoadsFollowTheCentreOfMass) {
+  Road();
+  Car car = MakeCar();
+  car.body->SetCenterOfMass({0, 0.3f, 0.65f});  // halfway to the front axle
+  StepFor(3.0f);
+  const float front = car.FL().SprungMass(), rear = car.RL().SprungMass();
+  EXPECT_NEAR(front + rear, 750.0f, 1.0f);
+  EXPECT_NEAR(front, 3.0f * rear, 5.0f) << "moments balance about the centre of mass";
+  EXPECT_NEAR(car.FR().SprungMass(), front, 0.5f);
+  // Each wheel still sits at its target: the car stays level.
+  for (WheelCollider* w : car.wheels) EXPECT_NEAR(Compression(*w), kTarget * kTravel, 0.004f);
+  EXPECT_LT(engine::Angle(car.root->GetTransform().Rotation(), Quat::Identity()), 0.5f);
+}
+
+TEST_F(WheelColliderTest, MotorTorqueDrivesTheCarBothWays) {
+  struct Case {
+    float torque;
+    float direction;
+  };
+  for (const Case& c : {Case{600.0f, 1.0f}, Case{-600.0f, -1.0f}}) {
+    SCOPED_TRACE(c.torque);
+    Road();
+    Car car = MakeCar();
+    StepFor(0.5f);
+    car.Drive(c.torque);
+    StepFor(3.0f);
+    // 1200 N m on 0.35 m wheels is about 2.3 m/s^2 for 1500 kg.
+    EXPECT_GT(car.Speed() * c.direction, 5.0f);
+    EXPECT_LT(car.Speed() * c.direction, 7.5f);
+    EXPECT_GT(car.Position().z * c.direction, 7.0f);
+    EXPECT_LT(std::fabs(car.Position().x), 0.1f) << "straight";
+    for (WheelCollider* w : car.wheels) {
+      // Rolling wheels turn at v / r.
+      float rolling = car.Speed() / kRadius * 60.0f / (2.0f * engine::kPi);
+      EXPECT_NEAR(w->Rpm(), rolling, std::fabs(rolling) * 0.15f) << w->GetGameObject().Name();
+    }
+    runtime.Destroy(*car.root);
+    runtime.Destroy(*runtime.FindActive("Road"));
+    Step(1);
+  }
+}
+
+TEST_F(WheelColliderTest, BrakesStopTheCarAndHoldIt) {
+  Road();
+  Car car = MakeCar();
+  StepFor(0.5f);
+  car.body->SetVelocity({0, 0, 15});
+  for (WheelCollider* w : car.wheels) w->motorTorque = 0;
+  Step(1);
+  const float from = car.Position().z;
+  car.Brake(1500.0f);
+  StepFor(5.0f);
+  EXPECT_LT(std::fabs(car.Speed()), 0.02f);
+  // 6000 N m over 0.35 m wheels is about 0.78 g: some 15 m, wheels not locked.
+  const float distance = car.Position().z - from;
+  EXPECT_GT(distance, 11.0f);
+  EXPECT_LT(distance, 20.0f);
+  const Vec3 stopped = car.Position();
+  StepFor(3.0f);
+  EXPECT_LT(Distance(car.Position(), stopped), 0.01f);
+}
+
+TEST_F(WheelColliderTest, ParkedOnASlopeWithBrakesDoesNotCreep) {
+  Road(8.0f);  // climbs toward -z... turned about x: forward goes down
+  Car car = MakeCar({0, kRideHeight + 0.05f, 0}, Quat::Euler(8.0f, 0, 0));
+  car.Brake(2000.0f);
+  StepFor(2.0f);
+  const Vec3 start = car.Position();
+  StepFor(5.0f);
+  EXPECT_LT(Distance(car.Position(), start), 0.01f);
+  // Without brakes it rolls away down the slope.
+  car.Brake(0.0f);
+  StepFor(2.0f);
+  EXPECT_GT(Distance(car.Position(), start), 1.0f);
+}
+
+TEST_F(WheelColliderTest, HardTurnAtSpeedSlidesTheRear) {
+  struct Case {
+    const char* label;
+    float steer, torque;
+    bool rearSlides;
+  };
+  const Case cases[] = {
+      {"gentle curve, coasting", 3.0f, 0.0f, false},
+      {"hard turn on the power", 15.0f, 1500.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Road();
+    Car car = MakeCar();
+    StepFor(0.5f);
+    car.body->SetVelocity({0, 0, 20});
+    StepFor(0.2f);
+    car.Steer(c.steer);
+    car.Drive(c.torque);
+    float rearSlip = 0.0f;
+    for (int i = 0; i < 75; ++i) {
+      Step(1);
+      for (WheelCollider* w : {&car.RL(), &car.RR()}) {
+        WheelHit hit;
+        if (w->GetGroundHit(hit)) rearSlip = std::max(rearSlip, std::fabs(hit.sidewaysSlip));
+      }
+    }
+    if (c.rearSlides)
+      EXPECT_GT(rearSlip, 0.25f);
+    else
+      EXPECT_LT(rearSlip, 0.15f);
+    EXPECT_GT(car.root->GetTransform().EulerAngles().y, 1.0f) << "a positive steer turns right";
+    runtime.Destroy(*car.root);
+    runtime.Destroy(*runtime.FindActive("Road"));
+    Step(1);
+  }
+}
+
+TEST_F(WheelColliderTest, ForwardSlipIsPositiveForWheelspinNegativeForLocking) {
+  struct Case {
+    const char* label;
+    float speed, motor, brake;
+    float sign;
+  };
+  const Case cases[] = {
+      {"launch with too much torque", 0.0f, 4000.0f, 0.0f, 1.0f},
+      {"brakes locked at speed", 20.0f, 0.0f, 20000.0f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Road();
+    Car car = MakeCar();
+    StepFor(0.5f);
+    car.body->SetVelocity({0, 0, c.speed});
+    StepFor(0.2f);  // the wheels pick up the speed
+    car.Drive(c.motor);
+    car.Brake(c.brake);
+    StepFor(0.3f);
+    WheelHit hit;
+    ASSERT_TRUE(car.RL().GetGroundHit(hit));
+    EXPECT_GT(hit.forwardSlip * c.sign, 0.3f);
+    EXPECT_LE(std::fabs(hit.forwardSlip), 1.0f);
+    runtime.Destroy(*car.root);
+    runtime.Destroy(*runtime.FindActive("Road"));
+    Step(1);
+  }
+}
+
+TEST_F(WheelColliderTest, WheelRaysSkipTheOwnChassisAndTriggers) {
+  Road();
+  Car car = MakeCar();
+  // A skid plate right under the hard points and a trigger around the car.
+  GameObject& plate = Create("Plate", &car.root->GetTransform());
+  plate.GetTransform().SetLocalPosition({0, -0.05f, 0});
+  plate.AddComponent<BoxCollider>().size = {1.8f, 0.02f, 3.0f};
+  GameObject& zone = Create("Zone");
+  zone.GetTransform().SetPosition({0, 0.3f, 0});
+  auto& trigger = zone.AddComponent<BoxCollider>();
+  trigger.size = {10, 0.6f, 10};
+  trigger.isTrigger = true;
+  StepFor(2.0f);
+  for (WheelCollider* w : car.wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "Road");
+    EXPECT_NEAR(Compression(*w), kTarget * kTravel, 0.004f);
+  }
+}
+
+TEST_F(WheelColliderTest, WheelsInTheAirDroopAndSpinFreely) {
+  Car car = MakeCar({0, 50, 0});
+  car.body->useGravity = false;
+  car.Drive(50.0f);
+  StepFor(1.0f);
+  for (WheelCollider* w : car.wheels) {
+    EXPECT_FALSE(w->IsGrounded());
+    WheelHit hit;
+    EXPECT_FALSE(w->GetGroundHit(hit));
+    Vec3 pos;
+    Quat rot;
+    w->GetWorldPose(pos, rot);
+    EXPECT_NEAR(pos.y, 50.0f - kTravel, 1e-3f) << "full droop";
+  }
+  EXPECT_GT(car.RL().Rpm(), 100.0f);
+  EXPECT_NEAR(car.FL().Rpm(), 0.0f, 1e-3f);
+  car.Drive(0.0f);
+  car.Brake(100.0f);
+  StepFor(0.5f);
+  EXPECT_EQ(car.RL().Rpm(), 0.0f);
+}
+
+TEST_F(WheelColliderTest, WheelPoseFollowsSteerAndTheChassisBetweenSteps) {
+  Road();
+  Car car = MakeCar();
+  StepFor(0.5f);
+  car.FL().steerAngle = 30.0f;
+  Vec3 pos;
+  Quat rot;
+  car.FL().GetWorldPose(pos, rot);
+  Vec3 axle = rot * Vec3::Right();
+  EXPECT_NEAR(axle.z, -std::sin(30.0f * engine::kDeg2Rad), 0.02f) << "front turned toward the right";
+  // Moving the car by code moves the pose with it at once.
+  car.root->GetTransform().SetPosition({5, kRideHeight, 0});
+  car.FL().GetWorldPose(pos, rot);
+  EXPECT_NEAR(pos.x, 5.0f - 0.8f, 1e-3f);
+}
+
+TEST_F(WheelColliderTest, CarStandsOnADynamicBody) {
+  Road();
+  GameObject& platform = Create("Platform");
+  platform.GetTransform().SetPosition({0, 0.25f, 0});
+  platform.AddComponent<BoxCollider>().size = {6, 0.5f, 8};
+  auto& pbody = platform.AddComponent<Rigidbody>();
+  pbody.mass = 800.0f;
+  Car car = MakeCar({0, 0.5f + kRideHeight, 0});
+  StepFor(3.0f);
+  WheelHit hit;
+  ASSERT_TRUE(car.RL().GetGroundHit(hit));
+  EXPECT_EQ(hit.collider->GetGameObject().Name(), "Platform");
+  EXPECT_NEAR(car.Position().y, 0.5f + kRideHeight, 0.01f);
+  EXPECT_NEAR(platform.GetTransform().Position().y, 0.25f, 0.02f) << "pressed onto the road, not launched";
+  // Driving off pushes the platform back.
+  car.Drive(800.0f);
+  StepFor(1.0f);
+  EXPECT_LT(pbody.Velocity().z, -0.05f);
 }
 
 }  // namespace

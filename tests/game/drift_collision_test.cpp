@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "drift_test_scene.h"
@@ -22,6 +23,7 @@ struct HitCase {
   Driver driver;
   bool wipes;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class DriftWallHit : public DriftScene, public ::testing::WithParamInterface<HitCase> {
  protected:

@@ -201,6 +201,9 @@ TEST_F(DriftScoring, StopDriftStartsOneTimerAndOnlyOnAnActiveScorer) {
   Build();
   Frames(1);
   dm->StopDrift();
+  EXPECT_EQ(dm->RunningRoutines("stopDriftNow"), 0) << "no drift to end";
+  dm->StartDrfit();
+  dm->StopDrift();
   dm->StopDrift();
   EXPECT_TRUE(dm->isRunningDrift);
   EXPECT_EQ(dm->RunningRoutines("stopDriftNow"), 1);
@@ -209,6 +212,7 @@ TEST_F(DriftScoring, StopDriftStartsOneTimerAndOnlyOnAnActiveScorer) {
   EXPECT_EQ(dm->RunningRoutines("stopDriftNow"), 0);
 
   dm->GetGameObject().SetActive(false);
+  dm->StartDrfit();
   dm->StopDrift();
   EXPECT_FALSE(dm->isRunningDrift);
   EXPECT_EQ(dm->RunningRoutines("stopDriftNow"), 0);

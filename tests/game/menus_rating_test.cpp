@@ -62,7 +62,9 @@ TEST_F(RatingPromptTest, ButtonsCloseThePanelAndDecideWhetherItComesBack) {
     EXPECT_EQ(progress::Get(keys::UserRating), c.shownAfterReload ? 0 : 1);
     EXPECT_EQ(runtime.GetStore().HasKey("UserRating"), !c.shownAfterReload) << "ask later stores nothing";
     ASSERT_EQ(app.OpenedUrls().size(), urlsBefore + (c.opensStorePage ? 1u : 0u));
-    if (c.opensStorePage) EXPECT_EQ(app.OpenedUrls().back(), rating->GameLink());
+    if (c.opensStorePage) {
+      EXPECT_EQ(app.OpenedUrls().back(), rating->GameLink());
+    }
 
     LoadGarage();
     EXPECT_EQ(Shown(), c.shownAfterReload);

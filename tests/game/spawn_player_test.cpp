@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ struct MissingCase {
   std::optional<std::string> stored;  // nullopt: never selected
   const char* expectedError;
 };
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.testName; }
 
 class PlayerSpawnMissing : public PlayerSpawn, public ::testing::WithParamInterface<MissingCase> {};
 

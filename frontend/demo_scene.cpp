@@ -1,0 +1,149 @@
+#include "frontend/demo_scene.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/app/screen.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+
+namespace frontend {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+void Quad(engine::Runtime& rt, const char* name, const char* tag, float halfX, float halfZ, float y) {
+  GameObject& o = rt.CreateObject(name);
+  o.SetTag(tag);
+  auto& mesh = o.AddComponent<engine::MeshCollider>();
+  mesh.SetMesh({{-halfX, y, -halfZ}, {halfX, y, -halfZ}, {halfX, y, halfZ}, {-halfX, y, halfZ}}, {0, 2, 1, 0, 3, 2});
+}
+
+GameObject& Box(engine::Runtime& rt, const char* name, Vec3 position, Vec3 size, Color color, float yaw = 0.0f) {
+  GameObject& o = rt.CreateObject(name);
+  o.GetTransform().SetPosition(position);
+  o.GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
+  o.AddComponent<engine::BoxCollider>().size = size;
+  auto material = engine::Material::Create(std::string(name) + " Material");
+  material->color = color;
+  o.AddComponent<engine::MeshRenderer>().sharedMaterial = material;
+  return o;
+}
+
+engine::RectTransform& Widget(GameObject& o, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
+  auto& rect = o.AddComponent<engine::RectTransform>();
+  rect.anchoredPosition = position;
+  rect.size = size;
+  rect.pivot = pivot;
+  return rect;
+}
+
+}  // namespace
+
+void BuildFrontendDemo(engine::Runtime& rt) {
+  engine::Runtime::BuildScope scope(rt);
+  const auto& screen = rt.Service<engine::Screen>();
+  const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  const Color sky{0.55f, 0.7f, 0.9f, 1.0f};
+
+  GameObject& camera = rt.CreateObject(kDemoCamera);
+  camera.SetTag("MainCamera");
+  auto& cam = camera.AddComponent<engine::Camera>();
+  cam.fieldOfView = 60.0f;
+  cam.backgroundColor = sky;
+  camera.GetTransform().SetPosition({-6.0f, 5.0f, -11.0f});
+  camera.GetTransform().LookAt({0.0f, 0.5f, 3.0f});
+
+  auto& settings = rt.Service<engine::RenderSettings>();
+  settings.fog = true;
+  settings.fogMode = engine::FogMode::Linear;
+  settings.fogColor = sky;
+  settings.fogStartDistance = 25.0f;
+  settings.fogEndDistance = 90.0f;
+
+  Quad(rt, "Ground", "Untagged", 60.0f, 60.0f, 0.0f);
+  Quad(rt, "Road", "Road", 4.0f, 60.0f, 0.02f);
+  Box(rt, "Red Box", {-7.0f, 1.0f, 4.0f}, {2.0f, 2.0f, 2.0f}, Color(0.85f, 0.2f, 0.15f), 20.0f);
+  Box(rt, "Blue Box", {7.0f, 1.5f, 8.0f}, {2.0f, 3.0f, 2.0f}, Color(0.2f, 0.35f, 0.9f), -15.0f);
+  Box(rt, "Yellow Box", {-8.0f, 0.5f, 14.0f}, {3.0f, 1.0f, 1.5f}, Color::Yellow(), 45.0f);
+  GameObject& wall = rt.CreateObject("Wall");
+  wall.SetTag("Wall");
+  wall.GetTransform().SetPosition({4.6f, 0.5f, 10.0f});
+  wall.AddComponent<engine::BoxCollider>().size = {0.4f, 1.0f, 40.0f};  // no renderer: grey
+
+  // A car: body colour from the root's renderer, wheels from their colliders.
+  GameObject& car = Box(rt, "Car", {0.0f, 0.75f, 2.0f}, {1.8f, 0.6f, 4.0f}, Color(0.95f, 0.55f, 0.1f));
+  car.AddComponent<engine::Rigidbody>().isKinematic = true;
+  GameObject& cabin = rt.CreateObject("Cabin", &car.GetTransform());
+  cabin.GetTransform().SetLocalPosition({0.0f, 0.5f, -0.3f});
+  cabin.AddComponent<engine::BoxCollider>().size = {1.5f, 0.5f, 2.0f};
+  for (int i = 0; i < 4; ++i) {
+    GameObject& wheel = rt.CreateObject("Wheel " + std::to_string(i), &car.GetTransform());
+    wheel.GetTransform().SetLocalPosition({i % 2 ? 0.9f : -0.9f, -0.1f, i < 2 ? 1.3f : -1.3f});
+    auto& wc = wheel.AddComponent<engine::WheelCollider>();
+    wc.radius = 0.35f;
+    wc.suspensionDistance = 0.2f;
+  }
+
+  // UI.
+  rt.CreateObject("EventSystem").AddComponent<engine::EventSystem>();
+  GameObject& label = rt.CreateObject(kDemoLabel);
+  Widget(label, {20.0f, h - 20.0f}, {600.0f, 40.0f}, {0.0f, 1.0f});
+  auto& labelText = label.AddComponent<engine::Text>();
+  labelText.text = "<b>Drift</b> frontend demo: <color=#ffd000>0</color> clicks";
+  labelText.fontSize = 28;
+  labelText.color = Color::White();
+
+  GameObject& button = rt.CreateObject(kDemoButton);
+  Widget(button, {w - 130.0f, 60.0f}, {220.0f, 70.0f});
+  button.AddComponent<engine::Image>().color = Color(0.15f, 0.6f, 0.3f, 1.0f);
+  auto& buttonComp = button.AddComponent<engine::Button>();
+  GameObject& caption = rt.CreateObject("Text", &button.GetTransform());
+  Widget(caption, {w - 130.0f, 60.0f}, {220.0f, 70.0f});
+  auto& captionText = caption.AddComponent<engine::Text>();
+  captionText.text = "CLICK ME";
+  captionText.fontSize = 26;
+  captionText.alignment = engine::TextAnchor::MiddleCenter;
+  auto clicks = std::make_shared<int>(0);
+  engine::Handle<engine::Text> labelHandle(&labelText);
+  buttonComp.onClick.AddListener([clicks, labelHandle] {
+    ++*clicks;
+    if (labelHandle)
+      labelHandle->text = "<b>Drift</b> frontend demo: <color=#ffd000>" + std::to_string(*clicks) + "</color> clicks";
+  });
+
+  GameObject& slider = rt.CreateObject("Demo Slider");
+  Widget(slider, {150.0f, 60.0f}, {240.0f, 24.0f});
+  slider.AddComponent<engine::Image>().color = Color(0, 0, 0, 0.25f);  // what the pointer hits
+  slider.AddComponent<engine::Slider>().SetValueWithoutNotify(0.65f);
+  GameObject& toggle = rt.CreateObject("Demo Toggle");
+  Widget(toggle, {300.0f, 60.0f}, {150.0f, 30.0f}, {0.0f, 0.5f});
+  toggle.AddComponent<engine::Image>().color = Color(0, 0, 0, 0.35f);
+  toggle.AddComponent<engine::Toggle>().onValueChanged.AddListener([&settings](bool on) { settings.fog = on; });
+  GameObject& toggleLabel = rt.CreateObject("Label", &toggle.GetTransform());
+  Widget(toggleLabel, {335.0f, 60.0f}, {110.0f, 30.0f}, {0.0f, 0.5f});
+  auto& tl = toggleLabel.AddComponent<engine::Text>();
+  tl.text = "Fog";
+  tl.fontSize = 20;
+  tl.alignment = engine::TextAnchor::MiddleLeft;
+}
+
+}  // namespace frontend

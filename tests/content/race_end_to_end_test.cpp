@@ -1,0 +1,142 @@
+// Whole races through the drift command's own path: the level select hand-over,
+// the race scene, the bot at the wheel, the finish screen and the rewards.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "content/race_runner.h"
+#include "content/resource_root.h"
+#include "engine/store/store.h"
+#include "game/progression/level_so.h"
+#include "game/state/progress_keys.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+using content::RaceOptions;
+using content::RaceResult;
+
+class RaceEndToEnd : public ::testing::Test {
+ protected:
+  engine::Log::Capture log;
+  testing_support::TempDir dir;
+
+  RaceResult Race(RaceOptions options) {
+    if (options.storePath.empty()) options.storePath = dir.File("progress.db");
+    options.progressEvery = 0.0f;
+    std::ostringstream progress;
+    std::string error;
+    auto result = content::RunRace(options, progress, error);
+    EXPECT_TRUE(result) << error;
+    return result.value_or(RaceResult{});
+  }
+  static int Prize(const RaceResult& r) {
+    engine::Runtime runtime;
+    runtime.GetResources().SetRoot(content::ResourceRoot());
+    auto levels = game::LevelSO::LoadCatalogue();
+    const auto& level = *levels.at(r.level);
+    switch (r.playerPlace) {
+      case 1: return level.FirstXP_Prize;
+      case 2: return level.SecondXP_Prize;
+      case 3: return level.ThirdXP_Prize;
+      default: return 0;
+    }
+  }
+};
+
+TEST_F(RaceEndToEnd, AFinishedRaceListsEveryCarAndPaysThePlace) {
+  RaceOptions options;
+  options.laps = 1;
+  options.seed = 11;
+  RaceResult r = Race(options);
+  ASSERT_TRUE(r.finished);
+  ASSERT_EQ(r.rows.size(), 5u) << "player, three AI cars and the off-road spawner's car";
+  bool sawDnf = false;
+  int players = 0;
+  for (size_t i = 0; i < r.rows.size(); ++i) {
+    const auto& row = r.rows[i];
+    EXPECT_EQ(row.place, static_cast<int>(i) + 1);
+    EXPECT_FALSE(row.driver.empty());
+    if (row.time) {
+      EXPECT_FALSE(sawDnf) << "finished rows come before the cars still racing";
+      EXPECT_GT(*row.time, 10.0f);
+    } else {
+      sawDnf = true;
+      EXPECT_EQ(row.timeText, "DNF");
+    }
+    players += row.player;
+  }
+  EXPECT_EQ(players, 1);
+  EXPECT_EQ(r.rows[r.playerPlace - 1].driver, "You");
+  EXPECT_TRUE(r.rows[r.playerPlace - 1].time) << "the player's own row has a time";
+  EXPECT_EQ(r.prize, Prize(r));
+
+  engine::Store store(dir.File("progress.db"));
+  EXPECT_EQ(store.GetInt(game::keys::Cash.name), r.cash);
+  EXPECT_EQ(r.cash, r.earnedXP + r.prize) << "a fresh store starts at 0 XP";
+  EXPECT_GE(r.driftPoints, 0);
+  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), r.driftPoints);
+  const std::string best = game::keys::BestScore(r.levelName);
+  if (r.driftPoints > 0) EXPECT_EQ(store.GetInt(best), r.driftPoints);
+  else EXPECT_FALSE(store.HasKey(best));
+  EXPECT_EQ(store.GetInt(game::keys::LapsCount.name), 1);
+  EXPECT_EQ(store.GetString(game::keys::MapName.name), r.levelName);
+}
+
+TEST_F(RaceEndToEnd, ASecondRaceOnTheSameStoreAddsUp) {
+  RaceOptions options;
+  options.laps = 1;
+  options.seed = 5;
+  RaceResult first = Race(options);
+  options.seed = 6;
+  RaceResult second = Race(options);
+  ASSERT_TRUE(first.finished && second.finished);
+  EXPECT_EQ(second.cash, first.cash + second.earnedXP + second.prize);
+  engine::Store store(dir.File("progress.db"));
+  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), first.driftPoints + second.driftPoints);
+  EXPECT_EQ(store.GetInt(game::keys::BestScore(first.levelName)), std::max(first.driftPoints, second.driftPoints));
+}
+
+TEST_F(RaceEndToEnd, TheSameSeedGivesTheSameRace) {
+  RaceOptions options;
+  options.laps = 1;
+  options.seed = 42;
+  options.storePath = dir.File("a.db");
+  RaceResult a = Race(options);
+  options.storePath = dir.File("b.db");
+  RaceResult b = Race(options);
+  ASSERT_EQ(a.rows.size(), b.rows.size());
+  for (size_t i = 0; i < a.rows.size(); ++i) {
+    EXPECT_EQ(a.rows[i].driver, b.rows[i].driver);
+    EXPECT_EQ(a.rows[i].timeText, b.rows[i].timeText);
+  }
+  EXPECT_EQ(a.driftPoints, b.driftPoints);
+  EXPECT_EQ(a.cash, b.cash);
+  EXPECT_EQ(a.frames, b.frames);
+}
+
+TEST_F(RaceEndToEnd, BadOptionsAreRefused) {
+  struct Case {
+    const char* what;
+    RaceOptions options;
+  };
+  RaceOptions noLevel;
+  noLevel.level = 99;
+  RaceOptions locked;
+  locked.level = 1;
+  RaceOptions tooManyLaps;
+  tooManyLaps.laps = 7;
+  RaceOptions noCharacter;
+  noCharacter.character = "Nobody";
+  for (const Case& c : {Case{"unknown level", noLevel}, Case{"locked level", locked}, Case{"laps", tooManyLaps},
+                        Case{"character", noCharacter}}) {
+    RaceOptions o = c.options;
+    o.storePath = dir.File(std::string(c.what) + ".db");
+    std::ostringstream progress;
+    std::string error;
+    EXPECT_FALSE(content::RunRace(o, progress, error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+}
+
+}  // namespace

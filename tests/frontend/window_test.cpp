@@ -1,0 +1,267 @@
+// A real window (under xvfb-run, or SDL's offscreen driver): the demo scene is drawn,
+// keys and clicks reach the engine. Skipped where no window can be opened.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/app/application.h"
+#include "engine/app/screen.h"
+#include "engine/input/input.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "frontend/demo_scene.h"
+#include "frontend/window.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+using engine::KeyCode;
+using engine::Vec2;
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+class WindowTest : public testing_support::RuntimeTest {
+ protected:
+  void SetUp() override {
+    frontend::WindowOptions options;
+    options.title = "frontend test";
+    options.width = kWidth;
+    options.height = kHeight;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    window = frontend::Window::Open(options, &error);
+    if (!window) GTEST_SKIP() << "no window here: " << error;
+    runtime.onRender = [this] { window->Render(runtime); };
+  }
+  void TearDown() override {
+    runtime.onRender = nullptr;
+    window.reset();
+  }
+
+  // One game frame as the app runs it.
+  bool Step() {
+    const bool keep = window->PumpEvents(runtime, kFrame);
+    runtime.Frame(kFrame);
+    return keep;
+  }
+  void BuildDemo() {
+    window->PumpEvents(runtime, kFrame);  // screen size first: the UI is laid out from it
+    frontend::BuildFrontendDemo(runtime);
+  }
+
+  static void PushKey(Uint32 type, SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  // At an engine screen point (y up).
+  static void PushMouse(Uint32 type, Vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    const int x = static_cast<int>(p.x), y = static_cast<int>(kHeight - p.y);
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+
+  struct Rgb {
+    int r, g, b;
+  };
+  // Pixel at an engine screen point of the last frame.
+  Rgb PixelAt(Vec2 p) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(window->ReadPixels(rgba, w, h));
+    const int x = static_cast<int>(p.x), y = h - 1 - static_cast<int>(p.y);
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  static void ExpectNear(Rgb got, Rgb want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+  }
+  engine::Rect RectOf(const char* name) {
+    engine::GameObject* o = runtime.FindActive(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->GetComponent<engine::RectTransform>()->ScreenRect() : engine::Rect();
+  }
+
+  std::unique_ptr<frontend::Window> window;
+};
+
+TEST_F(WindowTest, DemoSceneIsDrawnAndSaved) {
+  BuildDemo();
+  for (int i = 0; i < 5; ++i) Step();
+
+  EXPECT_EQ(window->Width(), kWidth);
+  EXPECT_EQ(runtime.Service<engine::Screen>().width, kWidth);
+  EXPECT_EQ(runtime.Service<engine::Screen>().height, kHeight);
+  const auto& stats = window->SceneStats();
+  EXPECT_TRUE(stats.camera);
+  EXPECT_EQ(stats.meshes, 2);         // ground and road
+  EXPECT_EQ(stats.meshTriangles, 4);
+  EXPECT_EQ(stats.boxes, 6);          // three boxes, the wall, car body and cabin
+  EXPECT_EQ(stats.wheels, 4);
+  EXPECT_GE(window->UiWidgetCount(), 6);
+
+  testing_support::TempDir dir;
+  const std::string png = dir.File("demo.png");
+  ASSERT_TRUE(window->SaveScreenshot(png));
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  if (const char* keep = std::getenv("FRONTEND_SCREENSHOT")) window->SaveScreenshot(keep);
+
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  std::set<std::uint32_t> colours;
+  for (size_t i = 0; i < rgba.size(); i += 4 * 7)
+    colours.insert(rgba[i] | rgba[i + 1] << 8 | rgba[i + 2] << 16);
+  EXPECT_GT(colours.size(), 50u) << "a flat picture";
+
+  // The button's own colour near its corner (its caption sits in the middle).
+  const engine::Rect button = RectOf(frontend::kDemoButton);
+  ExpectNear(PixelAt({button.x + 6, button.y + 6}), {38, 153, 77}, 6, "button");
+  // Sky at the top edge (fog and background share its colour), away from the label.
+  ExpectNear(PixelAt({kWidth - 20.0f, kHeight - 5.0f}), {140, 179, 230}, 6, "sky");
+}
+
+TEST_F(WindowTest, KeysReachInputAndDriveTheAxes) {
+  auto& input = runtime.Service<engine::Input>();
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  ASSERT_TRUE(window->PumpEvents(runtime, kFrame));
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::W));
+  EXPECT_TRUE(input.GetKey(KeyCode::W));
+  EXPECT_TRUE(input.GetButtonDown("Jump"));
+  EXPECT_FLOAT_EQ(input.GetAxis("Jump"), 1.0f);
+  const float first = input.GetAxis("Vertical");
+  EXPECT_GT(first, 0.0f);
+  EXPECT_LT(first, 1.0f);  // eased in, not snapped
+  runtime.Frame(kFrame);
+  EXPECT_FALSE(input.GetKeyDown(KeyCode::W));  // the frame is over
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_FLOAT_EQ(input.GetAxis("Vertical"), 1.0f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0.0f);
+
+  PushKey(SDL_KEYUP, SDL_SCANCODE_W);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_SPACE);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+  ASSERT_TRUE(window->PumpEvents(runtime, kFrame));
+  EXPECT_TRUE(input.GetKeyUp(KeyCode::W));
+  EXPECT_FALSE(input.GetButton("Jump"));
+  EXPECT_FLOAT_EQ(input.GetAxis("Jump"), 0.0f);
+  EXPECT_LT(input.GetAxis("Vertical"), 1.0f);
+  EXPECT_LT(input.GetAxis("Horizontal"), 0.0f);
+  runtime.Frame(kFrame);
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_FLOAT_EQ(input.GetAxis("Vertical"), 0.0f);
+  EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), -1.0f);
+}
+
+TEST_F(WindowTest, WhatEndsTheLoop) {
+  struct Case {
+    const char* name;
+    void (*cause)(engine::Runtime&);
+  };
+  const Case cases[] = {
+      {"window closed", [](engine::Runtime&) {
+         SDL_Event e{};
+         e.type = SDL_QUIT;
+         SDL_PushEvent(&e);
+       }},
+      {"escape", [](engine::Runtime&) { PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE); }},
+      {"application quit", [](engine::Runtime& rt) { rt.Service<engine::Application>().Quit(); }},
+  };
+  for (const auto& c : cases) {
+    engine::Runtime rt;
+    EXPECT_TRUE(window->PumpEvents(rt, kFrame)) << c.name;
+    c.cause(rt);
+    EXPECT_FALSE(window->PumpEvents(rt, kFrame)) << c.name;
+  }
+  // Escape is a key like the others before it ends the loop.
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  window->PumpEvents(runtime, kFrame);
+  EXPECT_TRUE(runtime.Service<engine::Input>().GetKeyDown(KeyCode::Escape));
+}
+
+TEST_F(WindowTest, ClicksGoThroughTheEventSystem) {
+  BuildDemo();
+  Step();
+  const engine::Rect button = RectOf(frontend::kDemoButton);
+  auto* label = runtime.FindActive(frontend::kDemoLabel)->GetComponent<engine::Text>();
+
+  // Pressed and released in one frame, and over two frames: each is one click.
+  PushMouse(SDL_MOUSEBUTTONDOWN, button.Center());
+  PushMouse(SDL_MOUSEBUTTONUP, button.Center());
+  Step();
+  EXPECT_NE(label->text.find(">1<"), std::string::npos) << label->text;
+  PushMouse(SDL_MOUSEMOTION, button.Center());
+  PushMouse(SDL_MOUSEBUTTONDOWN, button.Center());
+  Step();
+  EXPECT_EQ(runtime.Service<engine::Input>().MousePosition(), Vec2(button.Center().x, button.Center().y));
+  PushMouse(SDL_MOUSEBUTTONUP, button.Center());
+  Step();
+  EXPECT_NE(label->text.find(">2<"), std::string::npos) << label->text;
+
+  // Pressed on the button, released off it: no click. Beside it: nothing.
+  PushMouse(SDL_MOUSEBUTTONDOWN, button.Center());
+  Step();
+  PushMouse(SDL_MOUSEBUTTONUP, {button.x - 40, button.y});
+  Step();
+  PushMouse(SDL_MOUSEBUTTONDOWN, {button.x - 40, button.y});
+  PushMouse(SDL_MOUSEBUTTONUP, {button.x - 40, button.y});
+  Step();
+  EXPECT_NE(label->text.find(">2<"), std::string::npos) << label->text;
+}
+
+TEST_F(WindowTest, SliderDragsWithTheMouse) {
+  BuildDemo();
+  Step();
+  const engine::Rect r = RectOf("Demo Slider");
+  auto* slider = runtime.FindActive("Demo Slider")->GetComponent<engine::Slider>();
+  PushMouse(SDL_MOUSEBUTTONDOWN, {r.x + r.width * 0.25f, r.Center().y});
+  Step();
+  EXPECT_NEAR(slider->Value(), 0.25f, 0.01f);
+  PushMouse(SDL_MOUSEMOTION, {r.x + r.width * 0.8f, r.Center().y + 30});
+  Step();
+  EXPECT_NEAR(slider->Value(), 0.8f, 0.01f);
+  PushMouse(SDL_MOUSEBUTTONUP, {r.x + r.width * 0.8f, r.Center().y});
+  PushMouse(SDL_MOUSEMOTION, {r.x, r.Center().y});
+  Step();
+  EXPECT_NEAR(slider->Value(), 0.8f, 0.01f);
+}
+
+TEST_F(WindowTest, AudioOpensEvenWithoutASoundCard) {
+  EXPECT_TRUE(window->Audio().IsOpen());
+  EXPECT_FALSE(window->Audio().DriverName().empty());
+}
+
+TEST_F(WindowTest, ScreenshotBeforeAnyFrameIsRefused) {
+  testing_support::TempDir dir;
+  EXPECT_FALSE(window->SaveScreenshot(dir.File("none.png")));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Screenshot: no frame rendered yet"));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The AI car controller on flat ground: its sensor, when it drives, how it
+// follows and wraps the route, backs out when stuck and keeps off cars ahead.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/physics/collision.h"
+#include "kit_test_support.h"
+#include "vehicle_kit/ai_waypoint_container.h"
+
+namespace {
+
+using engine::Vec3;
+using vehicle_kit::AICarController;
+using vehicle_kit::CarController;
+
+// Counts contacts with other cars.
+class CarContacts : public engine::Component {
+ public:
+  int count = 0;
+  void OnCollisionEnter(const engine::Collision& c) override {
+    if (c.rigidbody) ++count;
+  }
+};
+
+class AICarTest : public kit_test::KitCarTest {
+ protected:
+  vehicle_kit::AIWaypointContainer* route = nullptr;
+
+  // A route through the given points (x, z) in driving order.
+  void MakeRoute(std::initializer_list<engine::Vec2> points) {
+    engine::GameObject& obj = Create("Route");
+    route = &obj.AddComponent<vehicle_kit::AIWaypointContainer>();
+    int i = 0;
+    for (engine::Vec2 p : points) {
+      engine::GameObject& w = Create("Waypoint " + std::to_string(i++), &obj.GetTransform());
+      w.GetTransform().SetPosition({p.x, 0.0f, p.y});
+      route->waypoints.emplace_back(&w.GetTransform());
+    }
+  }
+  // A 120 x 80 m rectangle with rounded-off corners, driven clockwise from the origin.
+  void MakeLoop() {
+    MakeRoute({{0, 20}, {0, 60}, {10, 75}, {30, 80}, {90, 80}, {110, 75}, {120, 60}, {120, 0}, {110, -15},
+               {90, -20}, {30, -20}, {10, -15}, {0, 0}});
+  }
+
+  CarController& AICar(Vec3 position = {0, 0.05f, 0}, bool enabled = true, bool controlled = true) {
+    engine::Runtime::BuildScope scope(runtime);
+    content::KitCarSpec spec;
+    spec.aiEnabled = enabled;
+    spec.playerControlled = controlled;
+    CarController& car = MakeCar(spec, position, "AI Car");
+    auto* ai = car.GetGameObject().GetComponent<AICarController>();
+    ai->waypointsContainer = route;
+    return car;
+  }
+  // Distance from p to the route's polyline, in the ground plane.
+  float RouteDistance(Vec3 p) const {
+    float best = 1e9f;
+    const size_t n = route->waypoints.size();
+    for (size_t i = 0; i < n; ++i) {
+      Vec3 a = route->waypoints[i]->Position(), b = route->waypoints[(i + 1) % n]->Position();
+      Vec3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+      float t = engine::Clamp01(engine::Dot(ap, ab) / ab.SqrLength());
+      best = std::min(best, (ap - ab * t).Length());
+    }
+    return best;
+  }
+  static AICarController& AI(CarController& car) { return *car.GetGameObject().GetComponent<AICarController>(); }
+};
+
+TEST_F(AICarTest, MakesATriggerSensorTaggedDetectorInFrontOfTheCar) {
+  CarController& car = AICar();
+  AICarController& ai = AI(car);
+  engine::GameObject* sensor = ai.Sensor();
+  ASSERT_NE(sensor, nullptr);
+  EXPECT_EQ(sensor->Tag(), "Detector");
+  EXPECT_EQ(sensor->GetTransform().Parent(), &car.GetTransform());
+  auto* box = sensor->GetComponent<engine::BoxCollider>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isTrigger);
+  // Wholly ahead of the chassis, so it never overlaps the car it belongs to.
+  auto* chassis = car.GetGameObject().GetComponent<engine::BoxCollider>();
+  float sensorRear = sensor->GetTransform().LocalPosition().z + box->center.z - 0.5f * box->size.z;
+  EXPECT_GT(sensorRear, chassis->center.z + 0.5f * chassis->size.z);
+  // The player's car has one too (its AI is merely disabled).
+  CarController& player = AICar({20, 0.05f, 0}, /*enabled=*/false);
+  ASSERT_NE(AI(player).Sensor(), nullptr);
+  EXPECT_EQ(AI(player).Sensor()->Tag(), "Detector");
+}
+
+TEST_F(AICarTest, DrivesOnlyWhileEnabledAndAllowedToDrive) {
+  MakeRoute({{0, 40}, {0, 200}, {0, 400}});
+  struct Case {
+    bool enabled, controlled, drives;
+  };
+  const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", controlled " << c.controlled);
+    CarController& car = AICar({x, 0.05f, 0}, c.enabled, c.controlled);
+    x += 8.0f;
+    Seconds(3.0f);
+    float travelled = car.GetTransform().Position().z;
+    if (c.drives) EXPECT_GT(travelled, 15.0f);
+    else EXPECT_LT(std::fabs(travelled), 0.2f);
+    car.GetGameObject().SetActive(false);
+  }
+}
+
+TEST_F(AICarTest, FollowsTheRouteInOrderAndWrapsAround) {
+  MakeLoop();
+  CarController& car = AICar();
+  AICarController& ai = AI(car);
+  const int n = static_cast<int>(route->waypoints.size());
+  std::vector<int> visited{ai.currentWaypoint};
+  float farthest = 0.0f;
+  for (int i = 0; i < 2500 && visited.size() < static_cast<size_t>(n + 3); ++i) {
+    Steps(1);
+    if (ai.currentWaypoint != visited.back()) visited.push_back(ai.currentWaypoint);
+    if (getenv("TR2") && i > 750 && i < 960 && i % 5 == 0) printf("  d=%.1f t=%.2f v=%.1f yaw=%.2f steerDeg=%.1f fSlip=%.3f rSlip=%.3f thr=%.2f brk=%.2f tgt=%.1f\n", RouteDistance(car.GetTransform().Position()), i*0.02, car.SpeedKmh(), car.Body()->AngularVelocity().y, car.CurrentSteerAngle(), SidewaysSlip(*car.frontLeft), SidewaysSlip(*car.rearLeft), car.throttleInput, car.brakeInput, ai.TargetSpeed()*3.6);
+    if (getenv("TR") && i % 25 == 0) printf("d=%.1f t=%.1f p=%.1f,%.1f v=%.1f wp=%d tgt=%.1f steer=%.2f thr=%.2f rev=%d\n", RouteDistance(car.GetTransform().Position()), i*0.02, car.GetTransform().Position().x, car.GetTransform().Position().z, car.SpeedKmh(), ai.currentWaypoint, ai.TargetSpeed()*3.6, car.steerInput, car.throttleInput, ai.Reversing());
+    farthest = std::max(farthest, RouteDistance(car.GetTransform().Position()));
+  }
+  ASSERT_GE(visited.size(), static_cast<size_t>(n + 3));
+  for (size_t i = 1; i < visited.size(); ++i) EXPECT_EQ(visited[i], (visited[i - 1] + 1) % n) << "at " << i;
+  EXPECT_LT(farthest, 6.0f);
+}
+
+TEST_F(AICarTest, BacksOutAfterBeingStuckAgainstAWall) {
+  MakeRoute({{0, 40}, {0, 200}, {0, 400}});
+  engine::GameObject& wall = Create("Wall");
+  wall.SetTag("Wall");
+  wall.GetTransform().SetPosition({0, 1, 15});
+  auto& box = wall.AddComponent<engine::BoxCollider>();
+  box.size = {30, 2, 1};
+  CarController& car = AICar();
+  AICarController& ai = AI(car);
+  float stoppedSince = -1.0f, firstReverse = -1.0f;
+  for (int i = 0; i < 500 && firstReverse < 0.0f; ++i) {
+    Steps(1);
+    float now = runtime.GetTime().time;
+    if (car.SpeedKmh() < 3.6f && car.GetTransform().Position().z > 5.0f) {
+      if (stoppedSince < 0.0f) stoppedSince = now;
+    } else if (!ai.Reversing()) {
+      stoppedSince = -1.0f;
+    }
+    if (ai.Reversing()) firstReverse = now;
+  }
+  ASSERT_GT(stoppedSince, 0.0f) << "never reached the wall";
+  ASSERT_GT(firstReverse, 0.0f) << "never backed up";
+  EXPECT_GE(firstReverse - stoppedSince, 1.4f);  // not before it was stuck for a while
+  EXPECT_LT(firstReverse - stoppedSince, 2.0f);
+  float atWall = car.GetTransform().Position().z;
+  Seconds(ai.reverseTime);
+  EXPECT_LT(car.GetTransform().Position().z, atWall - 1.0f);
+}
+
+TEST_F(AICarTest, SlowsForAndSteersAroundACarInItsSensor) {
+  MakeRoute({{0, 40}, {0, 300}, {0, 600}});
+  content::KitCarSpec parked;  // not allowed to drive: it just sits there
+  CarController& obstacle = MakeCar(parked, {0, 0.05f, 70.0f}, "Parked");
+  CarController& car = AICar();
+  AICarController& ai = AI(car);
+  auto& contacts = car.GetGameObject().AddComponent<CarContacts>();
+  bool tracked = false, slowed = false;
+  float maxOffset = 0.0f;
+  for (int i = 0; i < 600 && car.GetTransform().Position().z < obstacle.GetTransform().Position().z + 20.0f; ++i) {
+    Steps(1);
+    if (ai.TrackedCars() > 0) {
+      tracked = true;
+      slowed = slowed || ai.TargetSpeed() < car.maxSpeed / 3.6f - 1.0f;
+    }
+    maxOffset = std::max(maxOffset, std::fabs(car.GetTransform().Position().x));
+  }
+  EXPECT_TRUE(tracked);
+  EXPECT_TRUE(slowed);
+  EXPECT_GT(car.GetTransform().Position().z, obstacle.GetTransform().Position().z);  // got past
+  EXPECT_GT(maxOffset, 1.5f);
+  EXPECT_EQ(contacts.count, 0);
+}
+
+}  // namespace
