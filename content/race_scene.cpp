@@ -162,7 +162,12 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
     GameObject& spawnerObject = scene.CreateObject("OffroadAISpawner");
     spawnerObject.GetTransform().SetPositionAndRotation(s.position, s.rotation);
     auto& spawner = spawnerObject.AddComponent<game::r_OffroadAISpawner>();
-    for (const auto& n : names) spawner.spawningVehicles.push_back(runtime.GetResources().FindTemplate(n));
+    // The candidates are references to the car templates, as an editor list holds them: only their names count.
+    GameObject& candidates = scene.CreateObject("SpawnCandidates");
+    candidates.SetActive(false);
+    for (const auto& n : names)
+      spawner.spawningVehicles.emplace_back(
+          scene.CreateObject(n, &candidates.GetTransform()).AddComponent<vehicle_kit::CarController>());
     spawner.m_Container = track.container;
     spawner.m_SpawnPoint = s.nextWaypoint;
   }

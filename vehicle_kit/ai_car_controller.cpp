@@ -26,6 +26,7 @@ int Wrap(int i, int n) { return ((i % n) + n) % n; }
 constexpr float kPassWindow = 25.0f;
 constexpr float kDefaultWheelBase = 2.6f;
 constexpr float kFrontSlipLimit = 0.2f;  // radians; about where tyres stop gaining grip
+constexpr float kCreepSpeed = 3.0f;      // m/s while pulling out around a car in the way
 
 float SlipOf(const engine::WheelCollider* wheel) {
   engine::WheelHit hit;
@@ -111,20 +112,23 @@ Vec3 AICarController::LookAhead(Vec3 position, float distance, int count) const 
 
 float AICarController::PlanSpeed(Vec3 position, float speed, float maxSpeed, int count) const {
   float best = maxSpeed;
-  // The speed a corner at waypoint i allows from `distance` metres before it.
+  // The speed a corner at waypoint i allows from `distance` metres before it
+  // (a negative distance: only while the car is still within the corner).
   auto corner = [&](int i, float distance) {
     Vec3 prev = WaypointPosition(i - 1), here = WaypointPosition(i), next = WaypointPosition(i + 1);
     Vec3 in = Flat(here - prev), out = Flat(next - here);
     float turn = engine::Angle(in, out) * engine::kDeg2Rad;
     if (turn < 0.01f) return;
     // The arc that fits the corner within half of its shorter leg.
-    float radius = 0.5f * std::min(in.Length(), out.Length()) / std::tan(0.5f * std::min(turn, 3.0f));
+    float half = 0.5f * std::min(in.Length(), out.Length());
+    if (distance < 0.0f && FlatDistance(position, here) > half + 2.0f) return;
+    float radius = half / std::tan(0.5f * std::min(turn, 3.0f));
     float cornerSpeed = std::sqrt(lateralGrip * radius) * cornerSpeedFactor;
     float allowed = std::sqrt(cornerSpeed * cornerSpeed + 2.0f * brakingDecel * std::max(0.0f, distance));
     best = std::min(best, allowed);
   };
   float horizon = speed * speed / (2.0f * brakingDecel) + 25.0f;
-  corner(currentWaypoint - 1, 0.0f);
+  corner(currentWaypoint - 1, -1.0f);
   float d = FlatDistance(position, WaypointPosition(currentWaypoint));
   for (int k = 0; k < count && d <= horizon; ++k) {
     int i = currentWaypoint + k;
@@ -138,26 +142,30 @@ float AICarController::AvoidCars(const engine::Transform& self, float speed, flo
                                  float& lateralOffset) {
   lateralOffset = 0.0f;
   Vec3 p = self.Position(), forward = self.Forward();
-  float reach = sensorFrontOffset + sensorSize.z + 6.0f;
-  float closest = reach;
+  const float reach = sensorFrontOffset + sensorSize.z;
+  float closest = 1e9f;
   for (auto& slot : nearbyCars_) {
     engine::Rigidbody* other = slot.Get();
     if (!other) continue;
     Vec3 local = self.InverseTransformDirection(other->Position() - p);
-    // Forget cars that left the area in front; the trigger only reports entries.
-    if (local.z < -2.0f || local.z > reach || std::fabs(local.x) > 6.0f) {
+    // The trigger only reports entries: forget cars once they are well clear.
+    if (local.z < -6.0f || local.z > reach + 6.0f || std::fabs(local.x) > 8.0f) {
       slot.Reset();
       continue;
     }
-    if (local.z < 1.0f || std::fabs(local.x) > 2.8f || local.z > closest) continue;
-    closest = local.z;
+    if (local.z < -3.0f || std::fabs(local.x) > 4.5f) continue;  // behind or well aside
+    // Ahead or alongside: keep to the side away from it until it is behind.
+    if (local.z < closest) {
+      closest = local.z;
+      lateralOffset = local.x > 0.0f ? -passOffset : passOffset;
+    }
+    if (local.z < 1.0f || std::fabs(local.x) > 2.4f) continue;  // not in our path
     float theirSpeed = std::max(0.0f, engine::Dot(other->Velocity(), forward));
     if (theirSpeed >= speed) continue;
-    // Keep a gap we can still close at planned braking, and pull out to the freer side.
+    // Close the gap no faster than planned braking allows; creep past a stopped car.
     float gap = std::max(0.0f, local.z - 5.5f);
     float safe = std::sqrt(theirSpeed * theirSpeed + 2.0f * brakingDecel * gap);
-    targetSpeed = std::min(targetSpeed, safe);
-    lateralOffset = local.x > 0.0f ? -3.0f : 3.0f;
+    targetSpeed = std::min(targetSpeed, std::max(safe, kCreepSpeed));
   }
   return targetSpeed;
 }

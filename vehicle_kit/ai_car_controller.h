@@ -36,7 +36,8 @@ class AICarController : public engine::Component {
   float brakingDecel = 6.5f;        // m/s^2 of braking the AI plans with
   float stuckTime = 1.5f;           // seconds nearly stopped while throttling before it backs up
   float reverseTime = 1.2f;         // seconds it backs up
-  engine::Vec3 sensorSize{2.4f, 1.2f, 9.0f};
+  float passOffset = 3.5f;          // metres beside the route it aims when passing a car
+  engine::Vec3 sensorSize{3.0f, 1.2f, 18.0f};
   float sensorHeight = 0.8f;        // of the sensor's centre above the car's origin
   float sensorFrontOffset = 2.3f;   // from the car's origin to the sensor's rear face
 

@@ -711,6 +711,9 @@ struct PhysicsWorld::Impl {
       }
       if (WheelSolver::Suspension(w, f, ground, rb, gravity, predictedDv, step, driveIntent, contacts[i])) grounded[groundedCount++] = i;
     }
+    for (int k = 0; k < groundedCount; ++k) WheelSolver::ApplyLoad(contacts[grounded[k]], rb, step);
+    for (int k = 0; k < groundedCount; ++k)
+      WheelSolver::BumpStop(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
     for (int pass = 0; pass < kFrictionPasses; ++pass)
       for (int k = 0; k < groundedCount; ++k)
         WheelSolver::Friction(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);

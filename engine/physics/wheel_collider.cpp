@@ -37,6 +37,12 @@ btScalar InvMassAlong(const btRigidBody& body, const btVector3& rp, const btVect
   return std::max(k, btScalar(0.25) * body.getInvMass());
 }
 
+btScalar InvMass(const btRigidBody& chassis, const WheelContact& c, const btVector3& d) {
+  btScalar k = InvMassAlong(chassis, c.rp, c.rq, d);
+  if (c.groundBody) k += InvMassAlong(*c.groundBody, c.point - c.groundCom, c.forcePoint - c.groundCom, d);
+  return k;
+}
+
 }  // namespace
 
 // --- Friction curve -------------------------------------------------------
@@ -279,29 +285,10 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   c.load = load;
   c.gripLoad = g > 0.0f && ms > 0.0f ? std::min(load, kLoadCap * ms * g) : load;
 
-  auto invMass = [&](const btVector3& d) {
-    btScalar k = InvMassAlong(chassis, c.rp, c.rq, d);
-    if (c.groundBody)
-      k += InvMassAlong(*c.groundBody, ground.point - c.groundCom, c.forcePoint - c.groundCom, d);
-    return k;
-  };
+  auto invMass = [&](const btVector3& d) { return InvMass(chassis, c, d); };
 
-  // Bump stop: at full compression the approach along the normal is stopped
-  // (and any over-compression pushed out a little each step).
-  const float springImpulse = load * dt;
-  float bump = 0.0f;
+  c.raw = raw;
   const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
-  if (raw >= travel) {
-    btScalar kn = invMass(n);
-    if (kn > 0) {
-      float vn = rel.dot(n) + springImpulse * kn;
-      float wanted = kBumpStopBias * (raw - travel) / dt;
-      if (vn < wanted) bump = (wanted - vn) / kn;
-    }
-  }
-  const btVector3 impulse = n * (springImpulse + bump);
-  chassis.applyImpulse(impulse, c.rq);
-  if (c.groundBody) c.groundBody->applyImpulse(-impulse, c.forcePoint - c.groundCom);
 
   // Contact frame: the steered axle laid on the ground.
   const btQuaternion steered = frame.rotation * btQuaternion(btVector3(0, 1, 0), w.steerAngle * kDeg2Rad);
@@ -330,6 +317,31 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   return true;
 }
 
+void WheelSolver::ApplyLoad(WheelContact& c, btRigidBody& chassis, float dt) {
+  const btVector3 impulse = c.normal * (c.load * dt);
+  chassis.applyImpulse(impulse, c.rq);
+  if (c.groundBody) c.groundBody->applyImpulse(-impulse, c.forcePoint - c.groundCom);
+}
+
+void WheelSolver::BumpStop(const WheelCollider& w, WheelContact& c, btRigidBody& chassis,
+                           const btVector3& predictedDv, float dt) {
+  // At full compression the approach along the normal is stopped (and any
+  // over-compression pushed out a little each step).
+  const float travel = std::max(w.suspensionDistance, 0.0f);
+  if (c.raw < travel) return;
+  btScalar kn = InvMass(chassis, c, c.normal);
+  if (kn <= 0) return;
+  btVector3 groundVel(0, 0, 0);
+  if (c.groundBody) groundVel = c.groundBody->getVelocityInLocalPoint(c.point - c.groundCom);
+  const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
+  float vn = rel.dot(c.normal);
+  float wanted = kBumpStopBias * (c.raw - travel) / dt;
+  if (vn >= wanted) return;
+  const btVector3 impulse = c.normal * ((wanted - vn) / kn);
+  chassis.applyImpulse(impulse, c.rq);
+  if (c.groundBody) c.groundBody->applyImpulse(-impulse, c.forcePoint - c.groundCom);
+}
+
 void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chassis, const btVector3& predictedDv,
                            float dt) {
   if (!c.friction) return;
@@ -349,29 +361,36 @@ void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chass
     jy = Clamp(-c.my * vy, -peakY, peakY);
     spin = (vx + jx / c.mx) / r;
   } else {
-    // Brake and tyre rows of this wheel, a few passes when the brake is on.
-    const float brake = std::max(w.brakeTorque, 0.0f);
-    const float kRow = r * r / inertia + 1.0f / c.mx;
-    float brakeImpulse = 0.0f;
+    // Brake and tyre rows of this wheel. The tyre row: the impulse along
+    // forward that drives the slip speed (w r - vx) toward zero, at the curve.
+    const float brake = std::max(w.brakeTorque, 0.0f) * dt;  // angular impulse capacity
     float slipX = 0.0f, slipY = 0.0f;
-    jx = 0.0f;
-    spin = c.freeSpin;
-    const int passes = brake > 0.0f ? 3 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-      if (brake > 0.0f) {
-        float free = spin - brakeImpulse / inertia;
-        brakeImpulse = Clamp(-inertia * free, -brake * dt, brake * dt);
-        spin = free + brakeImpulse / inertia;
-      }
-      float freeSpin = spin + jx * r / inertia;
+    auto tyre = [&](float freeSpin, float kRow, float& slip) {
       float sigma = freeSpin * r - vx;
       // Slip per unit slip speed, taken where the row is heading (zero slip):
       // near standstill the wheel's own speed would make it far too soft.
       float rolling = std::fabs(vx + sigma / kRow / c.mx);
       float z0 = std::fabs(sigma) / (c.driven ? rolling + 0.1f : std::max(4.0f, rolling));
-      float j = SolveGrip(w.forwardFriction_, dt * c.gripLoad, std::fabs(sigma) / kRow, z0, &slipX);
-      jx = std::copysign(j, sigma);
-      spin = freeSpin - jx * r / inertia;
+      return std::copysign(SolveGrip(w.forwardFriction_, dt * c.gripLoad, std::fabs(sigma) / kRow, z0, &slip), sigma);
+    };
+    const float kFree = r * r / inertia + 1.0f / c.mx;
+    jx = tyre(c.freeSpin, kFree, slipX);
+    spin = c.freeSpin - jx * r / inertia;
+    if (brake > 0.0f && spin != 0.0f) {
+      // Locked: the brake holds the wheel still against the tyre's torque.
+      float lockedSlip;
+      float jLocked = tyre(0.0f, 1.0f / c.mx, lockedSlip);
+      float hold = inertia * c.freeSpin - jLocked * r;  // brake impulse needed
+      if (std::fabs(hold) <= brake) {
+        jx = jLocked;
+        slipX = lockedSlip;
+        spin = 0.0f;
+      } else {
+        // Slipping brake: full torque against the turning direction.
+        float braked = c.freeSpin - std::copysign(brake, hold) / inertia;
+        jx = tyre(braked, kFree, slipX);
+        spin = braked - jx * r / inertia;
+      }
     }
     float a0 = std::atan(std::fabs(vy) / (std::fabs(vx) + 1.0f));
     jy = -std::copysign(SolveGrip(w.sidewaysFriction_, dt * c.gripLoad, std::fabs(vy) * c.my, a0, &slipY), vy);

@@ -38,6 +38,7 @@ struct WheelContact {
   btRigidBody* groundBody = nullptr;
   Collider* collider = nullptr;
   float compression = 0.0f;
+  float raw = 0.0f;  // compression before clamping to the travel
   float load = 0.0f, gripLoad = 0.0f;
   float radius = 0.0f, inertia = 0.0f;
   float mx = 0.0f, my = 0.0f;  // effective masses along forward and side
@@ -63,12 +64,18 @@ struct WheelSolver {
 
   static WheelFrame Frame(const WheelCollider& wheel, const WheelLink& link, const btTransform& objectWorld);
 
-  // Suspension of one wheel: applies the spring, damper and bump-stop impulse.
-  // False when the wheel is in the air (then it is fully updated already).
+  // Suspension of one wheel: its load and contact frame, from the state at the
+  // start of the step (no wheel sees another's impulse). False when the wheel
+  // is in the air (then it is fully updated already).
   // driveIntent: some wheel of the car has motor torque (no sticky hold then).
   static bool Suspension(WheelCollider& wheel, const WheelFrame& frame, const WheelGround& ground,
                          btRigidBody& chassis, const btVector3& gravity, const btVector3& predictedDv, float dt,
                          bool driveIntent, WheelContact& contact);
+  // The spring and damper impulse of the load.
+  static void ApplyLoad(WheelContact& contact, btRigidBody& chassis, float dt);
+  // One-sided impulse at full compression, after all loads are in.
+  static void BumpStop(const WheelCollider& wheel, WheelContact& contact, btRigidBody& chassis,
+                       const btVector3& predictedDv, float dt);
   // One Gauss-Seidel pass of the brake, tyre and side rows of one wheel.
   static void Friction(WheelCollider& wheel, WheelContact& contact, btRigidBody& chassis,
                        const btVector3& predictedDv, float dt);

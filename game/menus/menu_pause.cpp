@@ -50,7 +50,7 @@ void MenuPause::OnMenuStatusChange() {
   if (!menuToggle) return;
   const bool on = menuToggle->IsOn();
   // A repeated switch-on must not overwrite the values saved by the first one.
-  if (on) MenuOn();
+  if (on && !paused) MenuOn();
   else if (!on && paused) MenuOff();
 }
 

@@ -13,16 +13,16 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
   int status;
   std::string out;
 };
 
 // Arguments here are fixed strings of this test, never outside input.
-Run Drift(const std::string& args) {
+CliRun Drift(const std::string& args) {
   const char* bin = std::getenv("DRIFT_BIN");
   std::string command = std::string(bin ? bin : "./drift") + " " + args + " 2>/dev/null";
-  Run run{-1, {}};
+  CliRun run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   std::array<char, 4096> buf;
@@ -35,8 +35,8 @@ Run Drift(const std::string& args) {
 
 TEST(DriftCli, JsonRaceHasTheFinishScreenAndIsRepeatable) {
   testing_support::TempDir dir;
-  Run a = Drift("race --laps 1 --seed 9 --json --store " + dir.File("a.db"));
-  Run b = Drift("race --laps 1 --seed 9 --json --store " + dir.File("b.db"));
+  CliRun a = Drift("race --laps 1 --seed 9 --json --store " + dir.File("a.db"));
+  CliRun b = Drift("race --laps 1 --seed 9 --json --store " + dir.File("b.db"));
   ASSERT_EQ(a.status, 0) << a.out;
   auto ja = nlohmann::json::parse(a.out);
   auto jb = nlohmann::json::parse(b.out);
@@ -56,7 +56,7 @@ TEST(DriftCli, JsonRaceHasTheFinishScreenAndIsRepeatable) {
 
 TEST(DriftCli, TextRacePrintsProgressAndResults) {
   testing_support::TempDir dir;
-  Run r = Drift("race --laps 1 --seed 2 --store " + dir.File("p.db"));
+  CliRun r = Drift("race --laps 1 --seed 2 --store " + dir.File("p.db"));
   ASSERT_EQ(r.status, 0) << r.out;
   for (const char* expect : {"lap 1/1", "pos ", "km/h", "Place: ", "Earned: ", "Drift: ", "Prize: +", "Cash: "})
     EXPECT_NE(r.out.find(expect), std::string::npos) << expect << "\n" << r.out;
@@ -64,7 +64,7 @@ TEST(DriftCli, TextRacePrintsProgressAndResults) {
 
 TEST(DriftCli, BadArgumentsAreRefused) {
   for (const char* args : {"", "fly", "race --laps x", "race --laps 9", "race --level -1", "race --seed"}) {
-    Run r = Drift(args);
+    CliRun r = Drift(args);
     EXPECT_EQ(r.status, 2) << args;
   }
 }

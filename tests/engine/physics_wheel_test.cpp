@@ -208,13 +208,13 @@ TEST_F(WheelColliderTest, BrakesStopTheCarAndHoldIt) {
   for (WheelCollider* w : car.wheels) w->motorTorque = 0;
   Step(1);
   const float from = car.Position().z;
-  car.Brake(1500.0f);
+  car.Brake(800.0f);
   StepFor(5.0f);
   EXPECT_LT(std::fabs(car.Speed()), 0.02f);
-  // 6000 N m over 0.35 m wheels is about 0.78 g: some 15 m, wheels not locked.
+  // 3200 N m over 0.35 m wheels is 6.1 m/s^2, within grip: about 18.5 m.
   const float distance = car.Position().z - from;
-  EXPECT_GT(distance, 11.0f);
-  EXPECT_LT(distance, 20.0f);
+  EXPECT_GT(distance, 16.5f);
+  EXPECT_LT(distance, 21.0f);
   const Vec3 stopped = car.Position();
   StepFor(3.0f);
   EXPECT_LT(Distance(car.Position(), stopped), 0.01f);
@@ -361,24 +361,32 @@ TEST_F(WheelColliderTest, WheelPoseFollowsSteerAndTheChassisBetweenSteps) {
   EXPECT_NEAR(pos.x, 5.0f - 0.8f, 1e-3f);
 }
 
-TEST_F(WheelColliderTest, CarStandsOnADynamicBody) {
+TEST_F(WheelColliderTest, CarStandsOnADynamicBodyAndPushesIt) {
   Road();
   GameObject& platform = Create("Platform");
   platform.GetTransform().SetPosition({0, 0.25f, 0});
   platform.AddComponent<BoxCollider>().size = {6, 0.5f, 8};
-  auto& pbody = platform.AddComponent<Rigidbody>();
-  pbody.mass = 800.0f;
+  platform.AddComponent<Rigidbody>().mass = 800.0f;
   Car car = MakeCar({0, 0.5f + kRideHeight, 0});
   StepFor(3.0f);
   WheelHit hit;
   ASSERT_TRUE(car.RL().GetGroundHit(hit));
   EXPECT_EQ(hit.collider->GetGameObject().Name(), "Platform");
   EXPECT_NEAR(car.Position().y, 0.5f + kRideHeight, 0.01f);
-  EXPECT_NEAR(platform.GetTransform().Position().y, 0.25f, 0.02f) << "pressed onto the road, not launched";
-  // Driving off pushes the platform back.
-  car.Drive(800.0f);
-  StepFor(1.0f);
-  EXPECT_LT(pbody.Velocity().z, -0.05f);
+  EXPECT_NEAR(platform.GetTransform().Position().y, 0.25f, 0.02f);
+
+  // A weightless raft with nothing under it: only the wheels push it, so it goes down.
+  GameObject& raft = Create("Raft");
+  raft.GetTransform().SetPosition({50, 10, 0});
+  raft.AddComponent<BoxCollider>().size = {6, 0.5f, 8};
+  auto& raftBody = raft.AddComponent<Rigidbody>();
+  raftBody.mass = 3000.0f;
+  raftBody.useGravity = false;
+  car.root->GetTransform().SetPosition({50, 10.25f + kRideHeight, 0});
+  StepFor(0.5f);
+  EXPECT_LT(raftBody.Velocity().y, -0.5f);
+  ASSERT_TRUE(car.RL().GetGroundHit(hit));
+  EXPECT_EQ(hit.collider->GetGameObject().Name(), "Raft");
 }
 
 }  // namespace

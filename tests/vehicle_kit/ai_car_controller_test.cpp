@@ -125,7 +125,7 @@ TEST_F(AICarTest, FollowsTheRouteInOrderAndWrapsAround) {
   }
   ASSERT_GE(visited.size(), static_cast<size_t>(n + 3));
   for (size_t i = 1; i < visited.size(); ++i) EXPECT_EQ(visited[i], (visited[i - 1] + 1) % n) << "at " << i;
-  EXPECT_LT(farthest, 6.0f);
+  EXPECT_LT(farthest, 4.0f);  // a 12 m road leaves 5 m either side
 }
 
 TEST_F(AICarTest, BacksOutAfterBeingStuckAgainstAWall) {
@@ -158,22 +158,25 @@ TEST_F(AICarTest, BacksOutAfterBeingStuckAgainstAWall) {
 }
 
 TEST_F(AICarTest, SlowsForAndSteersAroundACarInItsSensor) {
-  MakeRoute({{0, 40}, {0, 300}, {0, 600}});
+  MakeRoute({{0, 100}, {0, 400}, {60, 400}, {60, -200}, {0, -200}});  // the car starts mid-straight
   content::KitCarSpec parked;  // not allowed to drive: it just sits there
-  CarController& obstacle = MakeCar(parked, {0, 0.05f, 70.0f}, "Parked");
+  CarController& obstacle = MakeCar(parked, {0, 0.05f, 45.0f}, "Parked");
   CarController& car = AICar();
   AICarController& ai = AI(car);
   auto& contacts = car.GetGameObject().AddComponent<CarContacts>();
   bool tracked = false, slowed = false;
+  float freeTarget = -1.0f;
   float maxOffset = 0.0f;
   for (int i = 0; i < 600 && car.GetTransform().Position().z < obstacle.GetTransform().Position().z + 20.0f; ++i) {
     Steps(1);
+    if (freeTarget < 0.0f) freeTarget = ai.TargetSpeed();  // nothing in the way yet
     if (ai.TrackedCars() > 0) {
       tracked = true;
-      slowed = slowed || ai.TargetSpeed() < car.maxSpeed / 3.6f - 1.0f;
+      slowed = slowed || ai.TargetSpeed() < 0.5f * freeTarget;
     }
     maxOffset = std::max(maxOffset, std::fabs(car.GetTransform().Position().x));
   }
+  EXPECT_NEAR(freeTarget, car.maxSpeed / 3.6f, 0.01f);
   EXPECT_TRUE(tracked);
   EXPECT_TRUE(slowed);
   EXPECT_GT(car.GetTransform().Position().z, obstacle.GetTransform().Position().z);  // got past
