@@ -50,7 +50,8 @@ struct RaceFixture {
     options.offroadSpawner = false;
     content::AddGameScenes(runtime, options);
     game::progress::Set(game::keys::CharacterSelected, content::CharacterNames().front());
-    game::progress::Set(game::keys::LapsCount, 6);
+    // Laps enough that the race never ends while measured.
+    game::progress::Set(game::keys::LapsCount, 1000);
     runtime.LoadScene("Drift_RaceTrack");
     runtime.Frame(kFrame);
     runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>();

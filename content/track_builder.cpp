@@ -219,7 +219,8 @@ TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
     BuildWall(runtime, walls.GetTransform(), rightLine, spec.wallHeight, spec.wallThickness, "Right");
   }
 
-  // Ground: a box whose top lies just below the lowest road point.
+  // Ground: a plane just below the lowest road point. Two triangles rather than a
+  // huge box: wheel rays against very large boxes lose precision.
   {
     float minX = 1e30f, maxX = -1e30f, minZ = 1e30f, maxZ = -1e30f, minY = 1e30f;
     for (size_t k = 0; k < n; ++k)
@@ -228,11 +229,12 @@ TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
         minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
         minY = std::min(minY, p.y);
       }
+    minX -= spec.groundMargin, maxX += spec.groundMargin, minZ -= spec.groundMargin, maxZ += spec.groundMargin;
+    const float y = minY - spec.groundDrop;
     engine::GameObject& ground = runtime.CreateObject("Ground", &rootT);
     out.ground = &ground;
-    ground.GetTransform().SetPosition({0.5f * (minX + maxX), minY - spec.groundDrop - 0.5f, 0.5f * (minZ + maxZ)});
-    auto& box = ground.AddComponent<engine::BoxCollider>();
-    box.size = {maxX - minX + 2.0f * spec.groundMargin, 1.0f, maxZ - minZ + 2.0f * spec.groundMargin};
+    ground.AddComponent<engine::MeshCollider>().SetMesh({{minX, y, minZ}, {maxX, y, minZ}, {maxX, y, maxZ}, {minX, y, maxZ}},
+                                                        {0, 2, 1, 0, 3, 2});
     AddLook(ground, "Ground", engine::Color{0.25f, 0.45f, 0.2f, 1.0f});
   }
 

@@ -65,7 +65,7 @@ std::vector<engine::Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, 
 
 // Builds the track under a new root object named spec.name: "Road" (mesh
 // collider tagged "Road"), "Walls" (boxes tagged "Wall" along both edges),
-// "Ground" (a larger box just below the road, untagged), "Waypoints" (an
+// "Ground" (a larger plane just below the road, untagged), "Waypoints" (an
 // AIWaypointContainer with children "Waypoint 0".. in driving order) and the
 // starting grid just behind the start line. No waypoint lies on the grid, so
 // the first checkpoint a starting car meets is the start/finish line.

@@ -11,6 +11,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture_2d.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/button.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 
@@ -129,6 +131,23 @@ void BuildFrontendDemo(engine::Runtime& rt) {
     if (labelHandle)
       labelHandle->text = "<b>Drift</b> frontend demo: <color=#ffd000>" + std::to_string(*clicks) + "</color> clicks";
   });
+
+  // A sprite in four colours (lower-left red, lower-right blue, upper-left green,
+  // upper-right white) shows the texture the right way up; not readable, as game art is.
+  auto badgeTexture = std::make_shared<engine::Texture2D>("Demo Badge", 32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      badgeTexture->SetPixel(x, y, y < 16 ? (x < 16 ? Color::Red() : Color::Blue()) : (x < 16 ? Color::Green() : Color::White()));
+  badgeTexture->SetReadable(false);
+  GameObject& badge = rt.CreateObject(kDemoBadge);
+  Widget(badge, {w - 60.0f, h - 60.0f}, {80.0f, 80.0f});
+  badge.AddComponent<engine::Image>().sprite = engine::Sprite::Create(badgeTexture, engine::Rect(0, 0, 32, 32), "Demo Badge");
+  GameObject& timer = rt.CreateObject("Demo Timer");
+  Widget(timer, {w - 160.0f, h - 60.0f}, {70.0f, 70.0f});
+  auto& timerImage = timer.AddComponent<engine::Image>();
+  timerImage.color = Color(1.0f, 0.6f, 0.1f, 0.9f);
+  timerImage.type = engine::Image::Type::Filled;
+  timerImage.fillAmount = 0.7f;
 
   GameObject& slider = rt.CreateObject("Demo Slider");
   Widget(slider, {150.0f, 60.0f}, {240.0f, 24.0f});

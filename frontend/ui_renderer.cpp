@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "frontend/texture_cache.h"
 #include "frontend/widget_input.h"
 
 namespace frontend {
@@ -124,33 +126,7 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
     if (!c->IsActiveAndEnabled()) continue;
     if (auto* image = dynamic_cast<engine::Image*>(c.get())) {
       hasImage = true;
-      const Color col = Tint(image->color, rgb, alpha);
-      if (image->type != engine::Image::Type::Filled) {
-        draw_->AddRectFilled(p0, p1, ToU32(col));
-        continue;
-      }
-      const float fill = image->ShownFillAmount();
-      if (fill <= 0.0f) continue;
-      switch (image->fillMethod) {
-        case engine::Image::FillMethod::Horizontal:
-          draw_->AddRectFilled(p0, ImVec2(b.x0 + w * fill, b.y1), ToU32(col));
-          break;
-        case engine::Image::FillMethod::Vertical:
-          draw_->AddRectFilled(ImVec2(b.x0, b.y1 - h * fill), p1, ToU32(col));
-          break;
-        default: {
-          // Radial: a pie from twelve o'clock, clockwise, clipped to the rectangle.
-          const ImVec2 centre((b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f);
-          const float radius = std::sqrt(w * w + h * h) * 0.5f;
-          const float start = -engine::kPi * 0.5f;
-          draw_->PushClipRect(p0, p1, true);
-          draw_->PathLineTo(centre);
-          draw_->PathArcTo(centre, radius, start, start + 2.0f * engine::kPi * fill, 48);
-          draw_->PathFillConvex(ToU32(col));
-          draw_->PopClipRect();
-          break;
-        }
-      }
+      DrawImage(*image, b, Tint(image->color, rgb, alpha));
     } else if (auto* text = dynamic_cast<engine::Text*>(c.get())) {
       DrawText(*text, b);
     } else if (auto* slider = dynamic_cast<engine::Slider*>(c.get())) {
@@ -193,6 +169,98 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
       draw_->AddRectFilled(p0, p1, ToU32(Tint(kFrame, rgb, alpha)), 4.0f);
     }
   }
+}
+
+void UiRenderer::DrawImage(const engine::Image& image, const Box& box, Color color) {
+  const engine::Sprite* sprite = image.sprite.get();
+  const GLuint tex = sprite && textures_ ? textures_->Get(sprite->texture) : 0;
+  Box area = box;
+  // Sprite region in texture coordinates; v = 0 is the texture's bottom row.
+  float u0 = 0, u1 = 1, vTop = 1, vBottom = 0;
+  if (tex) {
+    const float tw = static_cast<float>(sprite->texture->Width()), th = static_cast<float>(sprite->texture->Height());
+    const engine::Rect r = sprite->rect.width > 0 && sprite->rect.height > 0 ? sprite->rect : engine::Rect(0, 0, tw, th);
+    u0 = r.x / tw;
+    u1 = r.XMax() / tw;
+    vBottom = r.y / th;
+    vTop = r.YMax() / th;
+    if (image.preserveAspect) {
+      const float aspect = r.width / r.height, w = box.x1 - box.x0, h = box.y1 - box.y0;
+      if (w > h * aspect) {
+        const float pad = (w - h * aspect) * 0.5f;
+        area.x0 += pad;
+        area.x1 -= pad;
+      } else if (aspect > 0.0f) {
+        const float pad = (h - w / aspect) * 0.5f;
+        area.y0 += pad;
+        area.y1 -= pad;
+      }
+    }
+  }
+  const float w = area.x1 - area.x0, h = area.y1 - area.y0;
+  if (w <= 0.0f || h <= 0.0f) return;
+  const ImTextureID id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex));
+  auto uvAt = [&](float x, float y) {
+    return ImVec2(u0 + (x - area.x0) / w * (u1 - u0), vTop + (y - area.y0) / h * (vBottom - vTop));
+  };
+  auto quad = [&](float x0, float y0, float x1, float y1) {
+    if (tex)
+      draw_->AddImage(id, ImVec2(x0, y0), ImVec2(x1, y1), uvAt(x0, y0), uvAt(x1, y1), ToU32(color));
+    else
+      draw_->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), ToU32(color));
+  };
+  if (image.type != engine::Image::Type::Filled) {
+    quad(area.x0, area.y0, area.x1, area.y1);
+    return;
+  }
+  const float fill = image.ShownFillAmount();
+  if (fill <= 0.0f) return;
+  switch (image.fillMethod) {
+    case engine::Image::FillMethod::Horizontal:
+      quad(area.x0, area.y0, area.x0 + w * fill, area.y1);
+      return;
+    case engine::Image::FillMethod::Vertical:
+      quad(area.x0, area.y1 - h * fill, area.x1, area.y1);
+      return;
+    default:
+      break;
+  }
+  // Radial fills as a clockwise fan clipped to the rectangle, from the usual origins:
+  // 360 from the bottom about the centre, 180 from the left about the bottom edge's
+  // middle, 90 from the top about the lower-left corner. (Angles: y points down.)
+  ImVec2 centre((area.x0 + area.x1) * 0.5f, (area.y0 + area.y1) * 0.5f);
+  float start = engine::kPi * 0.5f, full = 2.0f * engine::kPi;
+  if (image.fillMethod == engine::Image::FillMethod::Radial180) {
+    centre = ImVec2(centre.x, area.y1);
+    start = engine::kPi;
+    full = engine::kPi;
+  } else if (image.fillMethod == engine::Image::FillMethod::Radial90) {
+    centre = ImVec2(area.x0, area.y1);
+    start = -engine::kPi * 0.5f;
+    full = engine::kPi * 0.5f;
+  }
+  const float radius = std::sqrt(w * w + h * h);
+  const int segments = std::max(2, static_cast<int>(std::ceil(64.0f * fill)));
+  const float sweep = full * fill;
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  const ImU32 col = ToU32(color);
+  draw_->PushClipRect(ImVec2(area.x0, area.y0), ImVec2(area.x1, area.y1), true);
+  if (tex) draw_->PushTextureID(id);
+  draw_->PrimReserve(segments * 3, segments + 2);
+  const ImDrawIdx base = static_cast<ImDrawIdx>(draw_->_VtxCurrentIdx);
+  draw_->PrimWriteVtx(centre, tex ? uvAt(centre.x, centre.y) : white, col);
+  for (int k = 0; k <= segments; ++k) {
+    const float a = start + sweep * static_cast<float>(k) / static_cast<float>(segments);
+    const ImVec2 p(centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius);
+    draw_->PrimWriteVtx(p, tex ? uvAt(p.x, p.y) : white, col);
+  }
+  for (int k = 0; k < segments; ++k) {
+    draw_->PrimWriteIdx(base);
+    draw_->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + k));
+    draw_->PrimWriteIdx(static_cast<ImDrawIdx>(base + 2 + k));
+  }
+  if (tex) draw_->PopTextureID();
+  draw_->PopClipRect();
 }
 
 void UiRenderer::DrawLabel(const std::string& text, const Box& box, float size, Color color, bool centre) {

@@ -15,11 +15,13 @@ class GameObject;
 class RectTransform;
 class Runtime;
 class Scene;
+class Image;
 class Text;
 }  // namespace engine
 
 namespace frontend {
 
+class TextureCache;
 class WidgetInput;
 
 // Draws every active UI widget (RectTransform with Image, Text, Button, Slider, Toggle,
@@ -31,6 +33,8 @@ class UiRenderer {
   // Loads the label font into ImGui's atlas (before the renderer backend builds it).
   // Falls back to ImGui's built-in font when `ttfPath` cannot be read.
   void LoadFonts(const std::string& ttfPath);
+  // Where sprite textures come from; without one, images draw as plain colour.
+  void SetTextureCache(TextureCache* cache) { textures_ = cache; }
 
   // `pointer` in engine pixels (y up), `pointerHeld` the left button / first touch.
   void Draw(engine::Runtime& runtime, int screenHeight, const WidgetInput& widgets,
@@ -47,6 +51,7 @@ class UiRenderer {
   void DrawScene(const engine::Scene& scene);
   void DrawObject(engine::GameObject& object);
   void DrawWidget(engine::GameObject& object, const engine::RectTransform& rect);
+  void DrawImage(const engine::Image& image, const Box& box, engine::Color color);
   void DrawText(const engine::Text& text, const Box& box);
   void DrawLabel(const std::string& text, const Box& box, float size, engine::Color color, bool centre);
   void DrawOpenDropdown();
@@ -55,6 +60,7 @@ class UiRenderer {
 
   ImDrawList* draw_ = nullptr;
   const WidgetInput* widgets_ = nullptr;
+  TextureCache* textures_ = nullptr;
   int height_ = 0;
   bool pointerHeld_ = false;
   engine::Vec2 pointer_;

@@ -84,6 +84,7 @@ bool Window::Init(std::string* error) {
   io.IniFilename = nullptr;  // no imgui.ini next to the game
   io.LogFilename = nullptr;
   ui_.LoadFonts(options_.fontPath);
+  ui_.SetTextureCache(&textures_);
   if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_)) return fail("ImGui SDL2 backend failed");
   imguiSdl_ = true;
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return fail("ImGui OpenGL 3 backend failed");
@@ -105,6 +106,7 @@ Window::~Window() {
     SDL_GL_MakeCurrent(window_, gl_);
     ReleaseTargets();
     scene_.Shutdown();
+    textures_.Clear();
   }
   if (imgui_) {
     ImGui::SetCurrentContext(imgui_);
@@ -363,6 +365,7 @@ void Window::Render(engine::Runtime& runtime) {
   ImGui::Render();
   glViewport(0, 0, w, h);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  textures_.Collect();
 
   if (samples_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);

@@ -12,6 +12,7 @@
 #include "frontend/gl_api.h"
 #include "frontend/key_axis.h"
 #include "frontend/scene_renderer.h"
+#include "frontend/texture_cache.h"
 #include "frontend/ui_renderer.h"
 #include "frontend/widget_input.h"
 
@@ -105,6 +106,7 @@ class Window {
   bool rendered_ = false;
 
   SceneRenderer scene_;
+  TextureCache textures_;
   UiRenderer ui_;
   WidgetInput widgets_;
   AudioOutput audio_;

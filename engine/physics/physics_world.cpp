@@ -121,6 +121,8 @@ struct PhysicsWorld::Impl {
   std::vector<Collider*> colliders;  // by slot; null = free
   std::vector<int> freeColliderSlots;
   std::vector<WheelCollider*> wheels;
+  // Bodies parents first, so a body on a moving body's child is written after its parent.
+  std::vector<Rigidbody*> writeOrder;
   uint32_t nextSerial = 1;
   bool dirty = true;
 
@@ -513,6 +515,16 @@ struct PhysicsWorld::Impl {
       BodyState& st = *b->state_;
       if (st.shapeDirty || !st.body || oldChildren[i] != st.children) RebuildBody(*b);
     }
+    writeOrder.clear();
+    for (Rigidbody* b : bodies)
+      if (b) writeOrder.push_back(b);
+    auto depth = [](const Rigidbody* b) {
+      int d = 0;
+      for (const Transform* t = b->GetTransform().Parent(); t; t = t->Parent()) ++d;
+      return d;
+    };
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [&](const Rigidbody* x, const Rigidbody* y) { return depth(x) < depth(y); });
     for (WheelCollider* w : wheels) {
       Rigidbody* body = FindAttachedBody(w->GetTransform());
       w->body_ = body;
@@ -722,15 +734,14 @@ struct PhysicsWorld::Impl {
   }
 
   void PosesOut() {
-    for (Rigidbody* b : bodies) {
-      if (!b) continue;
+    for (Rigidbody* b : writeOrder) {
       BodyState& st = *b->state_;
       if (!st.body) continue;
       btTransform object = st.body->getWorldTransform() * st.comLocal.inverse();
-      Transform& t = b->GetTransform();
-      t.SetPositionAndRotation(FromBt(object.getOrigin()), FromBt(object.getRotation()));
-      WorldPose(t, st.lastPos, st.lastRot);
+      b->GetTransform().SetPositionAndRotation(FromBt(object.getOrigin()), FromBt(object.getRotation()));
     }
+    // Read back once all are written: what the next step compares against.
+    for (Rigidbody* b : writeOrder) WorldPose(b->GetTransform(), b->state_->lastPos, b->state_->lastRot);
   }
 
   // --- Events ---
@@ -995,6 +1006,7 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
   st.shape = nullptr;
   im.bodies[st.slot] = nullptr;
   im.freeBodySlots.push_back(st.slot);
+  im.writeOrder.erase(std::remove(im.writeOrder.begin(), im.writeOrder.end(), &body), im.writeOrder.end());
   st.slot = -1;
   st.registered = false;
   st.appliedMass = -1.0f;

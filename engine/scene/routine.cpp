@@ -7,6 +7,37 @@
 
 namespace engine {
 
+namespace {
+constexpr std::size_t kBucketBytes = 64;
+constexpr std::size_t kBuckets = 64;  // frames up to 4 KiB are pooled
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* freeFrames[kBuckets] = {};
+std::size_t BucketOf(std::size_t size) { return (size + kBucketBytes - 1) / kBucketBytes - 1; }
+}  // namespace
+
+void* RoutineFramePool::Allocate(std::size_t size) {
+  std::size_t b = BucketOf(size);
+  if (b >= kBuckets) return ::operator new(size);
+  if (FreeFrame* f = freeFrames[b]) {
+    freeFrames[b] = f->next;
+    return f;
+  }
+  return ::operator new((b + 1) * kBucketBytes);
+}
+
+void RoutineFramePool::Free(void* frame, std::size_t size) noexcept {
+  std::size_t b = BucketOf(size);
+  if (b >= kBuckets) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = freeFrames[b];
+  freeFrames[b] = f;
+}
+
 std::suspend_always Routine::promise_type::await_transform(WaitSeconds wait) {
   waitsFrame = false;
   wakeTime = Runtime::Current().GameTimeExact() + static_cast<double>(wait.seconds);

@@ -2,6 +2,7 @@
 // Timed routines: C++20 coroutines owned by a component, resumed by the runtime
 // after the per-frame hooks. Waits count game time, so time scale 0 freezes them.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <vector>
@@ -16,9 +17,20 @@ struct WaitSeconds {
 };
 struct WaitFrame {};
 
+// Routine frames come from free lists by size, so starting a routine in steady
+// play (a drift timer, a reveal) does not reach the heap. Main thread only.
+class RoutineFramePool {
+ public:
+  static void* Allocate(std::size_t size);
+  static void Free(void* frame, std::size_t size) noexcept;
+};
+
 class Routine {
  public:
   struct promise_type {
+    static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { RoutineFramePool::Free(frame, size); }
+
     double wakeTime = 0.0;
     bool waitsFrame = false;
     long waitFrame = 0;  // frame in which a frame wait began

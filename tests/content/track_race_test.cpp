@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "content/kit_car.h"
@@ -24,7 +24,7 @@ content::TrackSpec TestLoop() {
   const Vec2 corners[] = {{0, -40}, {0, 90}, {45, 120}, {95, 80}, {70, 20}, {95, -35}, {40, -70}};
   content::TrackSpec spec;
   spec.name = "Test Loop";
-  spec.centreline = content::RoundedPolygon(corners, std::getenv("CR") ? std::atof(std::getenv("CR")) : 20.0f, 1.0f);
+  spec.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
   spec.gridSlots = 2;
   return spec;
 }
@@ -61,15 +61,11 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
     content::KitCarSpec spec;
     spec.aiEnabled = true;
     spec.playerControlled = true;
-    if (std::getenv("AWD")) spec.wheelDrive = vehicle_kit::WheelDrive::All;
-    if (std::getenv("FWD")) spec.wheelDrive = vehicle_kit::WheelDrive::Front;
-    if (std::getenv("VMAX")) spec.maxSpeed = std::atof(std::getenv("VMAX"));
     content::BuildKitCar(root, spec);
     car = root.GetComponent<vehicle_kit::CarController>();
     ai = root.GetComponent<vehicle_kit::AICarController>();
     ai->waypointsContainer = track.container;
     ai->currentWaypoint = track.grid[0].nextWaypoint;
-    if (std::getenv("LG")) ai->lateralGrip = std::atof(std::getenv("LG"));
     root.AddComponent<WallCounter>();
   }
   RaceResult r;
@@ -91,9 +87,6 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
     r.longestStop = std::max(r.longestStop, stopped);
     if (ai->Reversing() && !wasReversing) ++r.reversals;
     wasReversing = ai->Reversing();
-    if (std::getenv("RACE_TRACE") && step % 25 == 0)
-      std::printf("t=%.1f s=%.0f v=%.0f wp=%d target=%.0f steer=%.2f thr=%.2f brk=%.2f\n", now, s, car->SpeedKmh(),
-                  ai->currentWaypoint, ai->TargetSpeed() * 3.6f, car->steerInput, car->throttleInput, car->brakeInput);
   }
   r.wallContacts = car->GetGameObject().GetComponent<WallCounter>()->contacts;
   return r;
@@ -105,12 +98,63 @@ TEST(TrackRace, AICarDrivesThreeCleanLapsAndRepeatsItsTimesExactly) {
   ASSERT_EQ(first.crossings.size(), static_cast<size_t>(laps + 1)) << "ran " << first.stepsRun << " steps";
   EXPECT_LT(first.longestStop, 3.0);
   EXPECT_EQ(first.reversals, 0);
-  std::printf("wall contacts %d, max offset %.2f m\n", first.wallContacts, first.maxOffset);
+  EXPECT_EQ(first.wallContacts, 0);
+  EXPECT_LT(first.maxOffset, 5.0f);  // a 12 m road: 5 m off the centreline touches a wall
   for (int i = 1; i <= laps; ++i)
-    std::printf("lap %d: %.2f s\n", i, first.crossings[static_cast<size_t>(i)] - first.crossings[static_cast<size_t>(i) - 1]);
+    RecordProperty("lap" + std::to_string(i),
+                   std::to_string(first.crossings[static_cast<size_t>(i)] - first.crossings[static_cast<size_t>(i) - 1]));
 
   RaceResult second = RunRace(1234, laps);
   EXPECT_EQ(first.crossings, second.crossings);
+}
+
+// Four AI cars from the grid, the faster ones behind: they must get past each
+// other without anyone being stopped for long.
+TEST(TrackRace, APackOfAICarsKeepsMoving) {
+  engine::Runtime runtime;
+  content::TrackSpec spec = TestLoop();
+  spec.gridSlots = 4;
+  content::TrackBuild track = content::BuildTrack(spec);
+  constexpr int kCars = 4;
+  std::vector<vehicle_kit::CarController*> cars;
+  {
+    engine::Runtime::BuildScope scope(runtime);
+    for (int i = 0; i < kCars; ++i) {
+      engine::GameObject& root = runtime.CreateObject("AI " + std::to_string(i));
+      root.GetTransform().SetPositionAndRotation(track.grid[static_cast<size_t>(i)].position,
+                                                 track.grid[static_cast<size_t>(i)].rotation);
+      content::KitCarSpec carSpec;
+      carSpec.aiEnabled = true;
+      carSpec.playerControlled = true;
+      carSpec.maxSpeed = 150.0f + 10.0f * static_cast<float>(i);
+      content::BuildKitCar(root, carSpec);
+      auto* ai = root.GetComponent<vehicle_kit::AICarController>();
+      ai->waypointsContainer = track.container;
+      ai->cornerSpeedFactor = 0.9f + 0.05f * static_cast<float>(i);
+      cars.push_back(root.GetComponent<vehicle_kit::CarController>());
+    }
+  }
+  std::vector<double> stopped(kCars, 0.0), longest(kCars, 0.0);
+  std::vector<float> travelled(kCars, 0.0f), last(kCars, 0.0f);
+  for (int i = 0; i < kCars; ++i) last[static_cast<size_t>(i)] = track.DistanceAlong(cars[static_cast<size_t>(i)]->GetTransform().Position());
+  for (int step = 0; step < 4000; ++step) {
+    runtime.Frame(0.02f);
+    for (size_t i = 0; i < cars.size(); ++i) {
+      float s = track.DistanceAlong(cars[i]->GetTransform().Position());
+      float ds = s - last[i];
+      if (ds < -0.5f * track.length) ds += track.length;
+      if (ds > 0.5f * track.length) ds -= track.length;
+      travelled[i] += ds;
+      last[i] = s;
+      stopped[i] = runtime.GameTimeExact() > 1.0 && cars[i]->SpeedKmh() < 3.6f ? stopped[i] + 0.02 : 0.0;
+      longest[i] = std::max(longest[i], stopped[i]);
+    }
+  }
+  for (size_t i = 0; i < cars.size(); ++i) {
+    SCOPED_TRACE(cars[i]->GetGameObject().Name());
+    EXPECT_GT(travelled[i], 2.5f * track.length);  // 80 s of racing: about three laps each
+    EXPECT_LT(longest[i], 3.0);
+  }
 }
 
 }  // namespace

@@ -204,34 +204,39 @@ TEST_F(WheelColliderTest, BrakesStopTheCarAndHoldIt) {
   Road();
   Car car = MakeCar();
   StepFor(0.5f);
-  car.body->SetVelocity({0, 0, 15});
-  for (WheelCollider* w : car.wheels) w->motorTorque = 0;
-  Step(1);
+  car.body->SetVelocity({0, 0, 15.5f});
+  StepFor(0.5f);  // the wheels pick up the speed
+  ASSERT_NEAR(car.Speed(), 15.0f, 0.2f);
   const float from = car.Position().z;
-  car.Brake(800.0f);
-  StepFor(5.0f);
+  const float v0 = car.Speed();
+  car.Brake(500.0f);
+  StepFor(10.0f);
   EXPECT_LT(std::fabs(car.Speed()), 0.02f);
-  // 3200 N m over 0.35 m wheels is 6.1 m/s^2, within grip: about 18.5 m.
+  // 2000 N m over 0.35 m wheels is 3.8 m/s^2 for 1500 kg, within grip.
   const float distance = car.Position().z - from;
-  EXPECT_GT(distance, 16.5f);
-  EXPECT_LT(distance, 21.0f);
+  EXPECT_NEAR(distance, v0 * v0 / (2.0f * 2000.0f / kRadius / 1500.0f), 1.5f);
   const Vec3 stopped = car.Position();
   StepFor(3.0f);
   EXPECT_LT(Distance(car.Position(), stopped), 0.01f);
 }
 
 TEST_F(WheelColliderTest, ParkedOnASlopeWithBrakesDoesNotCreep) {
-  Road(8.0f);  // climbs toward -z... turned about x: forward goes down
+  Road(8.0f);  // turned about x: forward (+z) goes downhill
   Car car = MakeCar({0, kRideHeight + 0.05f, 0}, Quat::Euler(8.0f, 0, 0));
   car.Brake(2000.0f);
   StepFor(2.0f);
   const Vec3 start = car.Position();
   StepFor(5.0f);
   EXPECT_LT(Distance(car.Position(), start), 0.01f);
-  // Without brakes it rolls away down the slope.
-  car.Brake(0.0f);
+}
+
+TEST_F(WheelColliderTest, WithoutBrakesACarRollsDownASlope) {
+  Road(8.0f);
+  Car car = MakeCar({0, kRideHeight + 0.05f, 0}, Quat::Euler(8.0f, 0, 0));
   StepFor(2.0f);
-  EXPECT_GT(Distance(car.Position(), start), 1.0f);
+  // Forward points down this slope: g sin 8 deg is 1.37 m/s^2, less the wheels' inertia.
+  EXPECT_GT(car.Speed(), 2.0f);
+  EXPECT_LT(car.Speed(), 2.8f);
 }
 
 TEST_F(WheelColliderTest, HardTurnAtSpeedSlidesTheRear) {

@@ -336,6 +336,22 @@ TEST_F(PhysicsWorldTest, CompoundBodyFromChildColliders) {
   EXPECT_NEAR(body.WorldCenterOfMass().y, root.GetTransform().Position().y - 0.25f, 0.01f);
 }
 
+TEST_F(PhysicsWorldTest, BodyOnAChildOfAMovingBodyKeepsItsOwnMotion) {
+  GameObject& carrier = Crate("Carrier", {0, 20, 0});
+  auto* carrierBody = carrier.GetComponent<Rigidbody>();
+  carrierBody->useGravity = false;
+  carrierBody->SetVelocity({5, 0, 0});
+  GameObject& rider = Box("Rider", {0, 3, 0}, Vec3::One(), false, &carrier.GetTransform());
+  auto& riderBody = rider.AddComponent<Rigidbody>();
+  riderBody.useGravity = false;
+  for (int i = 0; i < 50; ++i) runtime.Frame(0.02f);
+  EXPECT_NEAR(carrier.GetTransform().Position().x, 5.0f, 0.05f);
+  // The rider was never pushed: it stays put in the world, whatever its parent does.
+  EXPECT_NEAR(rider.GetTransform().Position().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(rider.GetTransform().Position().y, 23.0f, 1e-3f);
+  EXPECT_NEAR(riderBody.Position().x, 0.0f, 1e-3f);
+}
+
 TEST_F(PhysicsWorldTest, ForceModesChangeVelocityAsTheyShould) {
   struct Case {
     ForceMode mode;

@@ -11,6 +11,7 @@
 #include "engine/app/application.h"
 #include "engine/app/screen.h"
 #include "engine/input/input.h"
+#include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
@@ -122,7 +123,7 @@ TEST_F(WindowTest, DemoSceneIsDrawnAndSaved) {
   EXPECT_EQ(stats.meshTriangles, 4);
   EXPECT_EQ(stats.boxes, 6);          // three boxes, the wall, car body and cabin
   EXPECT_EQ(stats.wheels, 4);
-  EXPECT_GE(window->UiWidgetCount(), 6);
+  EXPECT_EQ(window->UiWidgetCount(), 8);
 
   testing_support::TempDir dir;
   const std::string png = dir.File("demo.png");
@@ -143,8 +144,15 @@ TEST_F(WindowTest, DemoSceneIsDrawnAndSaved) {
   // The button's own colour near its corner (its caption sits in the middle).
   const engine::Rect button = RectOf(frontend::kDemoButton);
   ExpectNear(PixelAt({button.x + 6, button.y + 6}), {38, 153, 77}, 6, "button");
+  // The sprite the right way up, and read though the texture is not script-readable.
+  const engine::Rect badge = RectOf(frontend::kDemoBadge);
+  ExpectNear(PixelAt({badge.x + 15, badge.y + 15}), {255, 0, 0}, 8, "badge lower left");
+  ExpectNear(PixelAt({badge.XMax() - 15, badge.y + 15}), {0, 0, 255}, 8, "badge lower right");
+  ExpectNear(PixelAt({badge.x + 15, badge.YMax() - 15}), {0, 255, 0}, 8, "badge upper left");
+  ExpectNear(PixelAt({badge.XMax() - 15, badge.YMax() - 15}), {255, 255, 255}, 8, "badge upper right");
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
   // Sky at the top edge (fog and background share its colour), away from the label.
-  ExpectNear(PixelAt({kWidth - 20.0f, kHeight - 5.0f}), {140, 179, 230}, 6, "sky");
+  ExpectNear(PixelAt({700.0f, kHeight - 5.0f}), {140, 179, 230}, 6, "sky");
 }
 
 TEST_F(WindowTest, KeysReachInputAndDriveTheAxes) {
@@ -251,6 +259,32 @@ TEST_F(WindowTest, SliderDragsWithTheMouse) {
   PushMouse(SDL_MOUSEMOTION, {r.x, r.Center().y});
   Step();
   EXPECT_NEAR(slider->Value(), 0.8f, 0.01f);
+}
+
+// Stops the game from inside a frame, as a quit button does.
+class QuitAfterFrames : public engine::Component {
+ public:
+  int framesLeft = 3;
+  int framesSeen = 0;
+  void OnFrame() override {
+    ++framesSeen;
+    if (--framesLeft == 0) GetRuntime().Service<engine::Application>().Quit();
+  }
+};
+
+TEST_F(WindowTest, RunDrivesFramesUntilTheGameQuits) {
+  BuildDemo();
+  auto& quitter = Create("Quitter").AddComponent<QuitAfterFrames>();
+  int ownRenders = 0;
+  runtime.onRender = [&] { ++ownRenders; };
+  window->Run(runtime);
+  EXPECT_EQ(quitter.framesSeen, 3);
+  EXPECT_EQ(ownRenders, 0);  // Run draws itself while it runs...
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  EXPECT_TRUE(window->ReadPixels(rgba, w, h));
+  runtime.Frame(kFrame);
+  EXPECT_EQ(ownRenders, 1);  // ...and gives the hook back after
 }
 
 TEST_F(WindowTest, AudioOpensEvenWithoutASoundCard) {

@@ -119,8 +119,6 @@ TEST_F(AICarTest, FollowsTheRouteInOrderAndWrapsAround) {
   for (int i = 0; i < 2500 && visited.size() < static_cast<size_t>(n + 3); ++i) {
     Steps(1);
     if (ai.currentWaypoint != visited.back()) visited.push_back(ai.currentWaypoint);
-    if (getenv("TR2") && i > 750 && i < 960 && i % 5 == 0) printf("  d=%.1f t=%.2f v=%.1f yaw=%.2f steerDeg=%.1f fSlip=%.3f rSlip=%.3f thr=%.2f brk=%.2f tgt=%.1f\n", RouteDistance(car.GetTransform().Position()), i*0.02, car.SpeedKmh(), car.Body()->AngularVelocity().y, car.CurrentSteerAngle(), SidewaysSlip(*car.frontLeft), SidewaysSlip(*car.rearLeft), car.throttleInput, car.brakeInput, ai.TargetSpeed()*3.6);
-    if (getenv("TR") && i % 25 == 0) printf("d=%.1f t=%.1f p=%.1f,%.1f v=%.1f wp=%d tgt=%.1f steer=%.2f thr=%.2f rev=%d\n", RouteDistance(car.GetTransform().Position()), i*0.02, car.GetTransform().Position().x, car.GetTransform().Position().z, car.SpeedKmh(), ai.currentWaypoint, ai.TargetSpeed()*3.6, car.steerInput, car.throttleInput, ai.Reversing());
     farthest = std::max(farthest, RouteDistance(car.GetTransform().Position()));
   }
   ASSERT_GE(visited.size(), static_cast<size_t>(n + 3));
