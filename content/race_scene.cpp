@@ -65,7 +65,8 @@ void BuildCharacterCar(GameObject& root, const Character& c) {
   root.AddComponent<game::DriftCollision>();
   if (engine::Transform* body = root.GetTransform().Find("Body")) body->GetGameObject().AddComponent<game::p_Deadbody>();
   GameObject& spot = root.GetScene().CreateObject("Raycast Spot", &root.GetTransform());
-  spot.GetTransform().SetLocalPosition({0.0f, 0.6f, 0.0f});
+  // Below the chassis, so the road ray starts outside the car's own colliders.
+  spot.GetTransform().SetLocalPosition({0.0f, 0.4f, 0.0f});
   spot.AddComponent<game::RaycastSpot>();
 }
 

@@ -1,0 +1,86 @@
+// Driving, AI, drift reporting, wheel effects and the camera allocate nothing per
+// frame or step once running. Counts every allocation of this test binary.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "kit_test_support.h"
+#include "vehicle_kit/ai_waypoint_container.h"
+#include "vehicle_kit/camera_rig.h"
+#include "vehicle_kit/drift_source.h"
+#include "vehicle_kit/wheel_effects.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class SilentScorer : public vehicle_kit::DriftScorer {
+ public:
+  long calls = 0;
+  void StartDrfit() override { ++calls; }
+  void StopDrift() override { ++calls; }
+  void ReportSliding(bool, float) override { ++calls; }
+};
+class WallSensor : public vehicle_kit::DriftWallSensor {};
+
+class SteadyStateTest : public kit_test::KitCarTest {};
+
+TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
+  auto& scorer = Create("Scorer").AddComponent<SilentScorer>();
+  engine::GameObject& routeObj = Create("Route");
+  auto& route = routeObj.AddComponent<vehicle_kit::AIWaypointContainer>();
+  for (engine::Vec2 p : {engine::Vec2{0, 60}, {60, 60}, {60, -20}, {0, -20}}) {
+    engine::GameObject& w = Create("Waypoint", &routeObj.GetTransform());
+    w.GetTransform().SetPosition({p.x, 0, p.y});
+    route.waypoints.emplace_back(&w.GetTransform());
+  }
+  vehicle_kit::CarController* player = nullptr;
+  {
+    engine::Runtime::BuildScope scope(runtime);
+    player = &MakeCar(Driven(), {-20, 0.05f, 0}, "Player");
+    player->useDriftManager = true;
+    player->GetGameObject().AddComponent<WallSensor>();
+    content::KitCarSpec ai = Driven();
+    ai.aiEnabled = true;
+    vehicle_kit::CarController& aiCar = MakeCar(ai, {0, 0.05f, 0}, "AI");
+    aiCar.GetGameObject().GetComponent<vehicle_kit::AICarController>()->waypointsContainer = &route;
+    Create("Rig").AddComponent<vehicle_kit::CameraRig>().target = player;
+  }
+  auto* smoke = player->rearRight->GetGameObject().GetComponent<vehicle_kit::WheelEffects>();
+  input().SetAxis("Vertical", 1.0f);
+  input().SetAxis("Horizontal", 0.3f);
+  Seconds(3.0f);
+  smoke->EmitTyreSmoke();  // the trail object is made on the first emit of a skid
+  smoke->PlayAudio();
+  Frames(2, kStep);
+
+  long before = allocations.load();
+  for (int i = 0; i < 150; ++i) {
+    Frames(1, kStep);
+    smoke->EmitTyreSmoke();
+  }
+  EXPECT_EQ(allocations.load() - before, 0);
+  // The counter does see allocations.
+  before = allocations.load();
+  Create("Probe");
+  EXPECT_GT(allocations.load() - before, 0);
+  EXPECT_GT(scorer.calls, 0);
+  EXPECT_GT(player->SpeedKmh(), 20.0f);
+}
+
+}  // namespace
