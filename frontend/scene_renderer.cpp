@@ -97,9 +97,19 @@ GLuint Compile(GLenum type, const char* source, std::string* error) {
   return s;
 }
 
-// The material colour of the nearest renderer; false when that renderer hides the object.
+// The renderer that gives a collider its look: on its own object, else the object's
+// visual below it (a car's "Body" under the root that holds the colliders), else the
+// nearest ancestor's.
+const engine::MeshRenderer* FindRenderer(const engine::GameObject& object) {
+  if (const auto* r = object.GetComponent<engine::MeshRenderer>()) return r;
+  if (const auto* r = object.GetComponentInChildren<engine::MeshRenderer>()) return r;
+  return object.GetComponentInParent<engine::MeshRenderer>();
+}
+
+// The material colour of that renderer, `fallback` without one; false when the
+// renderer hides the object.
 bool RendererColor(const engine::GameObject& object, Color fallback, Color& out) {
-  const auto* r = object.GetComponentInParent<engine::MeshRenderer>();
+  const auto* r = FindRenderer(object);
   if (!r) {
     out = fallback;
     return true;
@@ -107,6 +117,12 @@ bool RendererColor(const engine::GameObject& object, Color fallback, Color& out)
   if (!r->Enabled() || !r->visible) return false;
   out = r->sharedMaterial ? r->sharedMaterial->color : fallback;
   return true;
+}
+
+Color TagColor(const engine::GameObject& object, Color otherwise) {
+  if (object.CompareTag("Road")) return kRoad;
+  if (object.CompareTag("Wall")) return kWall;
+  return otherwise;
 }
 
 template <class T>
@@ -189,12 +205,9 @@ void SceneRenderer::SetupAttributes() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
 }
 
-Color SceneRenderer::MeshColor(const engine::MeshCollider& mesh) {
+bool SceneRenderer::MeshColor(const engine::MeshCollider& mesh, Color& out) {
   const engine::GameObject& o = mesh.GetGameObject();
-  if (o.CompareTag("Road")) return kRoad;
-  if (o.CompareTag("Wall")) return kWall;
-  if (const auto* r = o.GetComponentInParent<engine::MeshRenderer>(); r && r->sharedMaterial) return r->sharedMaterial->color;
-  return kGround;
+  return RendererColor(o, TagColor(o, kGround), out);
 }
 
 void SceneRenderer::AddTriangle(std::vector<Vertex>& out, Vec3 a, Vec3 b, Vec3 c, Color color) {
@@ -345,8 +358,10 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
   Collect(runtime, meshes_);
   for (auto& e : meshCache_) e.seen = false;
   for (engine::MeshCollider* m : meshes_) {
-    if (m->isTrigger || m->TriangleCount() == 0) continue;
-    MeshEntry& e = MeshFor(*m, MeshColor(*m));
+    Color color;
+    if (m->isTrigger || m->TriangleCount() == 0 || !MeshColor(*m, color)) continue;
+    color.a = 1.0f;
+    MeshEntry& e = MeshFor(*m, color);
     e.seen = true;
     const engine::Transform& t = m->GetTransform();
     SetUniforms(Mat4::Trs(t.Position(), t.Rotation(), t.LossyScale()), t.Rotation(), t.LossyScale());
@@ -379,7 +394,7 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
     }
     const engine::GameObject& o = b->GetGameObject();
     Color c;
-    if (!RendererColor(o, o.CompareTag("Wall") ? kWall : o.CompareTag("Road") ? kRoad : kNoMaterial, c)) continue;
+    if (!RendererColor(o, TagColor(o, kNoMaterial), c)) continue;
     c.a = 1.0f;
     AddBox(*b, c, opaque_);
     ++stats_.boxes;

@@ -44,8 +44,11 @@ class SceneRenderer {
   void Draw(engine::Runtime& runtime, int width, int height, bool drawTriggers);
   const Stats& LastStats() const { return stats_; }
 
-  // Colours of meshes without a renderer, by tag.
-  static engine::Color MeshColor(const engine::MeshCollider& mesh);
+  // A shape's colour is its renderer's material colour: the renderer on its object,
+  // else the first below it, else the nearest above it. Without one: "Road" dark grey,
+  // "Wall" brick red, other meshes grass green, other boxes grey. A disabled or
+  // invisible renderer hides the shape (false).
+  static bool MeshColor(const engine::MeshCollider& mesh, engine::Color& out);
 
  private:
   struct Vertex {

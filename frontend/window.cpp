@@ -96,6 +96,8 @@ bool Window::Init(std::string* error) {
     std::string why;
     if (!audio_.Open(&why)) engine::Log::Error("No audio output: " + why);
   }
+  // "Jump" is a button more than a stick: it reaches full value at once.
+  jump_.gravity = jump_.sensitivity = 1000.0f;
   lastPump_ = 0;
   return true;
 }
@@ -289,8 +291,6 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
                                                  held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D), deltaSeconds));
   input.SetAxis("Vertical", vertical_.Update(held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S),
                                              held(SDL_SCANCODE_UP, SDL_SCANCODE_W), deltaSeconds));
-  // A button more than a stick: it reaches full value at once.
-  jump_.gravity = jump_.sensitivity = 1000.0f;
   input.SetAxis("Jump", jump_.Update(false, held_[SDL_SCANCODE_SPACE], deltaSeconds));
 
   if (runtime.Service<engine::Application>().QuitRequested()) keepRunning = false;

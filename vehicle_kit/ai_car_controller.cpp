@@ -232,6 +232,7 @@ void AICarController::UpdateCommands(CarController& car) {
   float throttle = 0.0f, brake = 0.0f;
   if (error > 0.0f) throttle = engine::Clamp01(0.35f + 0.35f * error);
   else if (error < -0.5f) brake = engine::Clamp01(-0.3f * error);
+  const float wanted = throttle;  // before traction control, which a car against a wall may trip
   // Traction control: less throttle the harder it steers, and none while the tail slides.
   throttle = std::min(throttle, std::max(0.2f, 1.0f - 0.6f * std::fabs(steer)));
   brake = std::min(brake, std::max(0.3f, 1.0f - 0.7f * std::fabs(steer)));
@@ -246,7 +247,7 @@ void AICarController::UpdateCommands(CarController& car) {
     car.steerInput = -reverseSteer_;
     return;
   }
-  if (throttle > 0.5f && std::fabs(v) < 1.0f) {
+  if (wanted > 0.5f && std::fabs(v) < 1.0f) {
     stuckTimer_ += dt;
     if (stuckTimer_ > stuckTime) {
       stuckTimer_ = 0.0f;

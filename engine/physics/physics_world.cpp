@@ -879,6 +879,9 @@ struct PhysicsWorld::Impl {
 
   void Step(float step) {
     dt = step;
+    // A trigger flag flipped by code moves the collider in or out of its body's compound.
+    for (Collider* c : colliders)
+      if (c && c->isTrigger != c->state_->trigger) dirty = true;
     Flush();
     SyncIn();
     world.stepSimulation(step, 0);

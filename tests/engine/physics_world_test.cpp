@@ -145,6 +145,17 @@ TEST_F(PhysicsWorldTest, TriggerOnBodyChildReachesTheBodyObjectAndEachColliderCo
   EXPECT_NEAR(car.GetTransform().Position().y, 0.5f, 0.03f);
 }
 
+TEST_F(PhysicsWorldTest, TurningATriggerSolidMakesItCarry) {
+  GameObject& floor = Box("Floor", {0, -0.5f, 0}, {4, 1, 4}, true);
+  GameObject& crate = Crate("Crate", {0, 0.6f, 0});
+  RunFor(0.5f);
+  EXPECT_LT(crate.GetTransform().Position().y, 0.0f) << "a trigger holds nothing up";
+  crate.GetTransform().SetPosition({0, 0.6f, 0});
+  floor.GetComponent<BoxCollider>()->isTrigger = false;
+  RunFor(1.0f);
+  EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+}
+
 TEST_F(PhysicsWorldTest, CollisionEnterOnceThenStayWithContacts) {
   GameObject& ground = Ground();
   auto& groundLog = ground.AddComponent<EventLog>();

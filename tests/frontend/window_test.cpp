@@ -2,7 +2,9 @@
 // keys and clicks reach the engine. Skipped where no window can be opened.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,17 +13,47 @@
 #include "engine/app/application.h"
 #include "engine/app/screen.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "frontend/demo_scene.h"
 #include "frontend/window.h"
 #include "runtime_fixture.h"
 
+// Counts C++ heap allocations while switched on, to hold drawing to its no-allocation
+// rule. AddressSanitizer brings its own operator new, so there the check is skipped.
+#if defined(__SANITIZE_ADDRESS__)
+#define FRONTEND_COUNTS_ALLOCATIONS 0
+#else
+#define FRONTEND_COUNTS_ALLOCATIONS 1
+#endif
+namespace {
+std::atomic<bool> countAllocations{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+#if FRONTEND_COUNTS_ALLOCATIONS
+void* operator new(std::size_t size) {
+  if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
 namespace {
 
+using engine::Color;
 using engine::KeyCode;
 using engine::Vec2;
 
@@ -155,6 +187,51 @@ TEST_F(WindowTest, DemoSceneIsDrawnAndSaved) {
   ExpectNear(PixelAt({700.0f, kHeight - 5.0f}), {140, 179, 230}, 6, "sky");
 }
 
+// Seen from straight above: screen right is +x, screen up is +z.
+TEST_F(WindowTest, ShapesTakeTheColourOfTheirRenderer) {
+  auto material = [](Color c) {
+    auto m = engine::Material::Create("test");
+    m->color = c;
+    return m;
+  };
+  auto box = [&](const char* name, engine::Vec3 at, engine::Vec3 size, engine::Transform* parent = nullptr) -> engine::GameObject& {
+    engine::GameObject& o = Create(name, parent);
+    o.GetTransform().SetPosition(at);
+    o.AddComponent<engine::BoxCollider>().size = size;
+    return o;
+  };
+  engine::GameObject& cam = Create("Camera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<engine::Camera>().backgroundColor = Color::Black();
+  cam.GetTransform().SetPosition({0, 20, 0});
+  cam.GetTransform().LookAt({0, 0, 0}, engine::Vec3::Forward());
+
+  box("Own", {-5, 0, 5}, {8, 1, 8}).AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Red());
+  engine::GameObject& car = box("Car", {5, 0, 5}, {8, 1, 8});  // the look is on a child, as with cars
+  Create("Body", &car.GetTransform()).AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Blue());
+  engine::GameObject& parent = Create("Parent");
+  parent.AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Green());
+  box("Child", {-5, 0, -5}, {8, 1, 8}, &parent.GetTransform());
+  auto& hidden = box("Hidden", {5, 0, -5}, {8, 1, 8}).AddComponent<engine::MeshRenderer>();
+  hidden.sharedMaterial = material(Color::White());
+  hidden.SetEnabled(false);
+  box("Wall", {0, 0, 0}, {2, 1, 2}).SetTag("Wall");
+  box("Trigger", {0, 2, 0}, {30, 1, 30}).GetComponent<engine::BoxCollider>()->isTrigger = true;
+  Step();
+  Step();
+
+  EXPECT_EQ(window->SceneStats().boxes, 4);  // hidden and trigger left out
+  auto dominant = [](Rgb p) { return p.r > 2 * p.g && p.r > 2 * p.b ? 'r' : p.g > 2 * p.r && p.g > 2 * p.b ? 'g' : p.b > 2 * p.r && p.b > 2 * p.g ? 'b' : '-'; };
+  const float qx = kWidth * 0.5f, qy = kHeight * 0.5f, dx = kHeight * 0.25f;
+  EXPECT_EQ(dominant(PixelAt({qx - dx, qy + dx})), 'r') << "own renderer";
+  EXPECT_EQ(dominant(PixelAt({qx + dx, qy + dx})), 'b') << "renderer on a child";
+  EXPECT_EQ(dominant(PixelAt({qx - dx, qy - dx})), 'g') << "renderer on the parent";
+  ExpectNear(PixelAt({qx + dx, qy - dx}), {0, 0, 0}, 2, "disabled renderer hides its shape");
+  const Rgb wall = PixelAt({qx, qy});
+  EXPECT_GT(wall.r, wall.g + 40) << "wall tag colour";
+  EXPECT_GT(wall.g, 20) << "wall tag colour";
+}
+
 TEST_F(WindowTest, KeysReachInputAndDriveTheAxes) {
   auto& input = runtime.Service<engine::Input>();
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
@@ -186,6 +263,65 @@ TEST_F(WindowTest, KeysReachInputAndDriveTheAxes) {
   for (int i = 0; i < 30; ++i) Step();
   EXPECT_FLOAT_EQ(input.GetAxis("Vertical"), 0.0f);
   EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), -1.0f);
+}
+
+TEST_F(WindowTest, LosingFocusReleasesEverything) {
+  auto& input = runtime.Service<engine::Input>();
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_D);
+  for (int i = 0; i < 10; ++i) Step();
+  ASSERT_GT(input.GetAxis("Horizontal"), 0.5f);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  e.window.windowID = SDL_GetWindowID(window->NativeWindow());
+  SDL_PushEvent(&e);
+  Step();
+  // The key-up happens in another window and never comes: nothing may stay held.
+  EXPECT_FALSE(input.GetKey(KeyCode::D));
+  EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0.0f);
+}
+
+TEST_F(WindowTest, TouchesGetSmallFingerNumbers) {
+  auto& input = runtime.Service<engine::Input>();
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  finger(SDL_FINGERDOWN, 7001, 0.5f, 0.25f);
+  finger(SDL_FINGERDOWN, 7002, 0.1f, 0.9f);
+  window->PumpEvents(runtime, kFrame);
+  ASSERT_EQ(input.TouchCount(), 2);
+  EXPECT_TRUE(input.touchSupported);
+  EXPECT_EQ(input.GetTouch(0).fingerId, 0);
+  EXPECT_EQ(input.GetTouch(0).position, Vec2(kWidth * 0.5f, kHeight * 0.75f));  // y up
+  EXPECT_EQ(input.GetTouch(0).phase, engine::TouchPhase::Began);
+  EXPECT_EQ(input.GetTouch(1).fingerId, 1);
+  runtime.Frame(kFrame);
+
+  finger(SDL_FINGERMOTION, 7002, 0.2f, 0.9f);
+  finger(SDL_FINGERUP, 7001, 0.5f, 0.25f);
+  window->PumpEvents(runtime, kFrame);
+  EXPECT_EQ(input.GetTouch(0).phase, engine::TouchPhase::Ended);
+  EXPECT_EQ(input.GetTouch(1).phase, engine::TouchPhase::Moved);
+  EXPECT_NEAR(input.GetTouch(1).deltaPosition.x, kWidth * 0.1f, 1e-3f);
+  runtime.Frame(kFrame);
+
+  // A new finger takes the freed number; SDL's mouse copy of a touch is not a mouse.
+  finger(SDL_FINGERDOWN, 7003, 0.3f, 0.3f);
+  SDL_Event fake{};
+  fake.type = SDL_MOUSEBUTTONDOWN;
+  fake.button.which = SDL_TOUCH_MOUSEID;
+  fake.button.button = SDL_BUTTON_LEFT;
+  SDL_PushEvent(&fake);
+  window->PumpEvents(runtime, kFrame);
+  ASSERT_EQ(input.TouchCount(), 2);
+  EXPECT_EQ(input.GetTouch(1).fingerId, 0);
+  EXPECT_FALSE(input.GetMouseButtonDown(0));
 }
 
 TEST_F(WindowTest, WhatEndsTheLoop) {
@@ -285,6 +421,47 @@ TEST_F(WindowTest, RunDrivesFramesUntilTheGameQuits) {
   EXPECT_TRUE(window->ReadPixels(rgba, w, h));
   runtime.Frame(kFrame);
   EXPECT_EQ(ownRenders, 1);  // ...and gives the hook back after
+}
+
+TEST_F(WindowTest, DropdownListTakesItsOwnClicks) {
+  Create("EventSystem").AddComponent<engine::EventSystem>();
+  engine::GameObject& o = Create("Quality");
+  auto& rect = o.AddComponent<engine::RectTransform>();
+  rect.anchoredPosition = {300, 400};
+  rect.size = {200, 32};
+  o.AddComponent<engine::Image>();
+  auto& dd = o.AddComponent<engine::Dropdown>();
+  dd.AddOptions({"Low", "Medium", "High"});
+  auto& input = runtime.Service<engine::Input>();
+  Step();
+
+  PushMouse(SDL_MOUSEBUTTONDOWN, {300, 400});
+  PushMouse(SDL_MOUSEBUTTONUP, {300, 400});
+  window->PumpEvents(runtime, kFrame);
+  EXPECT_TRUE(input.GetMouseButtonDown(0));  // opening is an ordinary press
+  runtime.Frame(kFrame);
+  const Vec2 high = frontend::WidgetInput::OptionRect(rect.ScreenRect(), 2, 3).Center();
+  PushMouse(SDL_MOUSEBUTTONDOWN, high);
+  PushMouse(SDL_MOUSEBUTTONUP, high);
+  window->PumpEvents(runtime, kFrame);
+  EXPECT_FALSE(input.GetMouseButtonDown(0));  // the list's: whatever lies under it gets nothing
+  EXPECT_FALSE(input.GetMouseButtonUp(0));
+  runtime.Frame(kFrame);
+  EXPECT_EQ(dd.Value(), 2);
+}
+
+TEST_F(WindowTest, DrawingAllocatesNothingOnceWarm) {
+  if (!FRONTEND_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+  BuildDemo();
+  for (int i = 0; i < 10; ++i) Step();
+  allocations = 0;
+  countAllocations = true;
+  for (int i = 0; i < 10; ++i) {
+    window->PumpEvents(runtime, kFrame);
+    window->Render(runtime);
+  }
+  countAllocations = false;
+  EXPECT_EQ(allocations.load(), 0);
 }
 
 TEST_F(WindowTest, AudioOpensEvenWithoutASoundCard) {
