@@ -64,8 +64,9 @@ ImFont* UiRenderer::FontFor(float pixelSize) const {
 }
 
 UiRenderer::Box UiRenderer::ToScreen(const engine::Rect& r) const {
-  const float h = static_cast<float>(height_);
-  return {r.x, h - r.YMax(), r.XMax(), h - r.y};
+  const float h = static_cast<float>(view_.windowHeight), s = view_.scale;
+  return {view_.offsetX + r.x * s, h - (view_.offsetY + r.YMax() * s), view_.offsetX + r.XMax() * s,
+          h - (view_.offsetY + r.y * s)};
 }
 
 bool UiRenderer::Hovered(const engine::GameObject& object) const {
@@ -74,11 +75,11 @@ bool UiRenderer::Hovered(const engine::GameObject& object) const {
   return false;
 }
 
-void UiRenderer::Draw(engine::Runtime& runtime, int screenHeight, const WidgetInput& widgets,
+void UiRenderer::Draw(engine::Runtime& runtime, const UiViewport& viewport, const WidgetInput& widgets,
                       engine::Vec2 pointer, bool pointerHeld) {
   draw_ = ImGui::GetBackgroundDrawList();
   widgets_ = &widgets;
-  height_ = screenHeight;
+  view_ = viewport;
   pointerHeld_ = pointerHeld;
   pointer_ = pointer;
   widgetCount_ = 0;
@@ -136,12 +137,12 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
       const float x = b.x0 + w * t;
       draw_->AddRectFilled(ImVec2(b.x0, cy - th * 0.5f), ImVec2(b.x1, cy + th * 0.5f), ToU32(Tint(kTrack, 1, a)), th * 0.5f);
       draw_->AddRectFilled(ImVec2(b.x0, cy - th * 0.5f), ImVec2(x, cy + th * 0.5f), ToU32(Tint(kAccent, 1, a)), th * 0.5f);
-      const float knob = engine::Clamp(h * 0.45f, 5.0f, 18.0f);
+      const float knob = engine::Clamp(h * 0.45f, 5.0f * view_.scale, 18.0f * view_.scale);
       const bool dragged = widgets_ && widgets_->DraggedSlider() == slider;
       draw_->AddCircleFilled(ImVec2(x, cy), knob, ToU32(Tint(Color::White(), dragged ? 0.8f : 1.0f, a)), 24);
       draw_->AddCircle(ImVec2(x, cy), knob, ToU32(Tint(kTrack, 1, a)), 24, 1.5f);
     } else if (auto* toggle = dynamic_cast<engine::Toggle*>(c.get())) {
-      const float s = std::min(std::min(h, w), 28.0f) * 0.8f;
+      const float s = std::min(std::min(h, w), 28.0f * view_.scale) * 0.8f;
       const float cy = (b.y0 + b.y1) * 0.5f;
       const ImVec2 q0(b.x0 + 2.0f, cy - s * 0.5f), q1(b.x0 + 2.0f + s, cy + s * 0.5f);
       const float a = toggle->IsInteractable() ? 1.0f : 0.5f;
@@ -159,7 +160,7 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
         draw_->AddRect(p0, p1, ToU32(Tint(kTrack, 1, a)), 3.0f);
       }
       if (!dropdown->captionText)
-        DrawLabel(dropdown->CaptionText(), Box{b.x0 + 8.0f, b.y0, b.x1 - h, b.y1}, std::clamp(h * 0.5f, 10.0f, 40.0f),
+        DrawLabel(dropdown->CaptionText(), Box{b.x0 + 8.0f * view_.scale, b.y0, b.x1 - h, b.y1}, h * 0.5f,
                   Tint(kFieldText, 1, a), false);
       const float s = h * 0.18f, cx = b.x1 - h * 0.5f, cy = (b.y0 + b.y1) * 0.5f;
       draw_->AddTriangleFilled(ImVec2(cx - s, cy - s * 0.5f), ImVec2(cx + s, cy - s * 0.5f), ImVec2(cx, cy + s * 0.7f),
@@ -275,7 +276,7 @@ void UiRenderer::DrawText(const engine::Text& text, const Box& box) {
   rich_.Parse(text.text, text.richText, text.color);
   const std::string& plain = rich_.Plain();
   if (plain.empty()) return;
-  const float size = static_cast<float>(std::max(text.fontSize, 1));
+  const float size = static_cast<float>(std::max(text.fontSize, 1)) * view_.scale;
   ImFont* font = FontFor(size);
   const float scale = size / font->FontSize;
   const float wrap = std::max(box.x1 - box.x0, 1.0f);
@@ -326,7 +327,7 @@ void UiRenderer::DrawOpenDropdown() {
   if (!rect) return;
   const engine::Rect r = rect->ScreenRect();
   const int count = static_cast<int>(d->Options().size());
-  const float size = std::clamp(std::max(r.height, 24.0f) * 0.5f, 10.0f, 40.0f);
+  const float size = WidgetInput::OptionRect(r, 0, count).height * 0.5f * view_.scale;
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   ImDrawList* saved = draw_;
   draw_ = fg;
@@ -337,7 +338,7 @@ void UiRenderer::DrawOpenDropdown() {
     const Color bg = i == d->Value() ? kAccent : hover ? kHover : kField;
     fg->AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), ToU32(bg));
     fg->AddRect(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), ToU32(kTrack));
-    DrawLabel(d->Options()[static_cast<size_t>(i)], Box{b.x0 + 8.0f, b.y0, b.x1, b.y1}, size,
+    DrawLabel(d->Options()[static_cast<size_t>(i)], Box{b.x0 + 8.0f * view_.scale, b.y0, b.x1, b.y1}, size,
               i == d->Value() ? Color::White() : kFieldText, false);
   }
   draw_ = saved;

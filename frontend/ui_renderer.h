@@ -24,6 +24,14 @@ namespace frontend {
 class TextureCache;
 class WidgetInput;
 
+// Where the engine's screen sits in the window: window = offset + engine * scale,
+// both with y up from the window's lower-left corner.
+struct UiViewport {
+  int windowHeight = 0;
+  float scale = 1.0f;
+  float offsetX = 0.0f, offsetY = 0.0f;
+};
+
 // Draws every active UI widget (RectTransform with Image, Text, Button, Slider, Toggle,
 // Dropdown) with ImGui's draw lists, in hierarchy draw order: scene roots in order,
 // children after their parent, objects kept across loads last. Between ImGui's NewFrame
@@ -36,8 +44,8 @@ class UiRenderer {
   // Where sprite textures come from; without one, images draw as plain colour.
   void SetTextureCache(TextureCache* cache) { textures_ = cache; }
 
-  // `pointer` in engine pixels (y up), `pointerHeld` the left button / first touch.
-  void Draw(engine::Runtime& runtime, int screenHeight, const WidgetInput& widgets,
+  // `pointer` in engine pixels (y up), `pointerHeld` the left button.
+  void Draw(engine::Runtime& runtime, const UiViewport& viewport, const WidgetInput& widgets,
             engine::Vec2 pointer, bool pointerHeld);
 
   // Widgets drawn in the last Draw, for tests.
@@ -61,7 +69,7 @@ class UiRenderer {
   ImDrawList* draw_ = nullptr;
   const WidgetInput* widgets_ = nullptr;
   TextureCache* textures_ = nullptr;
-  int height_ = 0;
+  UiViewport view_;
   bool pointerHeld_ = false;
   engine::Vec2 pointer_;
   const engine::GameObject* hovered_ = nullptr;

@@ -139,7 +139,29 @@ const char* Window::VideoDriver() const {
   return d ? d : "";
 }
 
-engine::Vec2 Window::ToEngine(float x, float y) const { return {x, EngineY(y, Height())}; }
+void Window::UpdateViewport() {
+  const int w = Width(), h = Height();
+  viewport_.windowHeight = h;
+  if (options_.screenWidth <= 0 || options_.screenHeight <= 0 || w <= 0 || h <= 0) {
+    screenW_ = w;
+    screenH_ = h;
+    viewport_.scale = 1.0f;
+    viewport_.offsetX = viewport_.offsetY = 0.0f;
+    return;
+  }
+  screenW_ = options_.screenWidth;
+  screenH_ = options_.screenHeight;
+  // Uniform, so labels keep their shape; the spare band is split on both sides.
+  const float s = std::min(static_cast<float>(w) / screenW_, static_cast<float>(h) / screenH_);
+  viewport_.scale = s;
+  viewport_.offsetX = (static_cast<float>(w) - screenW_ * s) * 0.5f;
+  viewport_.offsetY = (static_cast<float>(h) - screenH_ * s) * 0.5f;
+}
+
+engine::Vec2 Window::ToEngine(float x, float y) const {
+  const float s = viewport_.scale > 0.0f ? viewport_.scale : 1.0f;
+  return {(x - viewport_.offsetX) / s, (EngineY(y, viewport_.windowHeight) - viewport_.offsetY) / s};
+}
 
 int Window::FingerSlot(SDL_FingerID id, bool create) {
   for (size_t i = 0; i < fingers_.size(); ++i)
@@ -180,8 +202,9 @@ bool Window::PumpEvents(engine::Runtime& runtime) {
 bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
   engine::Input& input = runtime.Service<engine::Input>();
   auto& screen = runtime.Service<engine::Screen>();
-  screen.width = Width();
-  screen.height = Height();
+  UpdateViewport();
+  screen.width = screenW_;
+  screen.height = screenH_;
   bool keepRunning = true;
 
   SDL_Event e;
@@ -194,8 +217,9 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepRunning = false;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll(input);  // keys released elsewhere never come back
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          screen.width = e.window.data1;
-          screen.height = e.window.data2;
+          UpdateViewport();
+          screen.width = screenW_;
+          screen.height = screenH_;
         }
         break;
       case SDL_KEYDOWN: {
@@ -361,7 +385,8 @@ void Window::Render(engine::Runtime& runtime) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  ui_.Draw(runtime, Height(), widgets_, pointer_, pointerHeld_);
+  UpdateViewport();
+  ui_.Draw(runtime, viewport_, widgets_, pointer_, pointerHeld_);
   ImGui::Render();
   glViewport(0, 0, w, h);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

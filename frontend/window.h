@@ -30,6 +30,11 @@ struct WindowOptions {
   int width = 1280;
   int height = 720;
   bool resizable = true;
+  // The engine's screen (Screen, UI rectangles, pointer and touch positions), scaled to
+  // fit the window and centred; the game's UI is laid out for 1920 x 1080. 0 = the
+  // window's own pixels.
+  int screenWidth = 1920;
+  int screenHeight = 1080;
   bool hidden = false;          // tests and screenshots
   bool vsync = true;
   bool escapeQuits = true;      // Escape still reaches Input as a key first
@@ -55,7 +60,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Moves window events into the runtime's Input (keys, axes "Horizontal", "Vertical",
-  // "Jump", buttons "Jump", "Submit", "Cancel", mouse, touches) and the Screen size.
+  // "Jump", buttons "Jump", "Submit", "Cancel", mouse, touches) and sets Screen to the
+  // engine's screen size (WindowOptions::screenWidth/Height). Call it once before the
+  // first scene loads, so builders that read Screen see the right size.
   // False when the game should stop: window closed, Escape (escapeQuits), or
   // Application::Quit(). The first form measures real time since the previous call.
   bool PumpEvents(engine::Runtime& runtime);
@@ -72,8 +79,11 @@ class Window {
   // The last rendered frame, RGBA rows from the top. False before the first Render.
   bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
 
+  // Window size in pixels.
   int Width() const;
   int Height() const;
+  // Where the engine's screen sits in the window.
+  const UiViewport& Viewport() const { return viewport_; }
   // Real seconds between the last two PumpEvents() calls (its own measure).
   float LastDelta() const { return lastDelta_; }
   const char* VideoDriver() const;
@@ -89,7 +99,9 @@ class Window {
   void ReleaseTargets();
   void ReleaseAll(engine::Input& input);
   int FingerSlot(SDL_FingerID id, bool create);
+  // Window coordinates (SDL, y down) to the engine's screen (y up).
   engine::Vec2 ToEngine(float x, float y) const;
+  void UpdateViewport();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -121,6 +133,8 @@ class Window {
   bool listPress_ = false;  // the left press went to a drop-down list, not the engine
   bool pointerHeld_ = false;
   engine::Vec2 pointer_;
+  UiViewport viewport_;
+  int screenW_ = 0, screenH_ = 0;
   std::uint64_t lastPump_ = 0;
   float lastDelta_ = 0.0f;
   std::vector<std::uint8_t> pixels_;

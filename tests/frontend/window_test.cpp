@@ -57,8 +57,11 @@ using engine::Color;
 using engine::KeyCode;
 using engine::Vec2;
 
+// The window shows the engine's 1920 x 1080 screen at half size.
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
+constexpr float kScreenW = 1920.0f;
+constexpr float kScreenH = 1080.0f;
 
 class WindowTest : public testing_support::RuntimeTest {
  protected:
@@ -98,11 +101,17 @@ class WindowTest : public testing_support::RuntimeTest {
     e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
-  // At an engine screen point (y up).
-  static void PushMouse(Uint32 type, Vec2 p) {
+  // Window pixel (y down) of an engine screen point (y up).
+  Vec2 ToWindow(Vec2 p) const {
+    const frontend::UiViewport& v = window->Viewport();
+    return {v.offsetX + p.x * v.scale, static_cast<float>(v.windowHeight) - (v.offsetY + p.y * v.scale)};
+  }
+  // At an engine screen point.
+  void PushMouse(Uint32 type, Vec2 p) const {
     SDL_Event e{};
     e.type = type;
-    const int x = static_cast<int>(p.x), y = static_cast<int>(kHeight - p.y);
+    const Vec2 w = ToWindow(p);
+    const int x = static_cast<int>(w.x), y = static_cast<int>(w.y);
     if (type == SDL_MOUSEMOTION) {
       e.motion.x = x;
       e.motion.y = y;
@@ -119,12 +128,13 @@ class WindowTest : public testing_support::RuntimeTest {
   struct Rgb {
     int r, g, b;
   };
-  // Pixel at an engine screen point of the last frame.
+  // Pixel of the last frame at an engine screen point.
   Rgb PixelAt(Vec2 p) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     EXPECT_TRUE(window->ReadPixels(rgba, w, h));
-    const int x = static_cast<int>(p.x), y = h - 1 - static_cast<int>(p.y);
+    const Vec2 wp = ToWindow(p);
+    const int x = static_cast<int>(wp.x), y = static_cast<int>(wp.y);
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
@@ -147,8 +157,8 @@ TEST_F(WindowTest, DemoSceneIsDrawnAndSaved) {
   for (int i = 0; i < 5; ++i) Step();
 
   EXPECT_EQ(window->Width(), kWidth);
-  EXPECT_EQ(runtime.Service<engine::Screen>().width, kWidth);
-  EXPECT_EQ(runtime.Service<engine::Screen>().height, kHeight);
+  EXPECT_EQ(runtime.Service<engine::Screen>().width, 1920);
+  EXPECT_EQ(runtime.Service<engine::Screen>().height, 1080);
   const auto& stats = window->SceneStats();
   EXPECT_TRUE(stats.camera);
   EXPECT_EQ(stats.meshes, 2);         // ground and road
@@ -175,16 +185,16 @@ TEST_F(WindowTest, DemoSceneIsDrawnAndSaved) {
 
   // The button's own colour near its corner (its caption sits in the middle).
   const engine::Rect button = RectOf(frontend::kDemoButton);
-  ExpectNear(PixelAt({button.x + 6, button.y + 6}), {38, 153, 77}, 6, "button");
+  ExpectNear(PixelAt({button.x + 12, button.y + 12}), {38, 153, 77}, 6, "button");
   // The sprite the right way up, and read though the texture is not script-readable.
   const engine::Rect badge = RectOf(frontend::kDemoBadge);
-  ExpectNear(PixelAt({badge.x + 15, badge.y + 15}), {255, 0, 0}, 8, "badge lower left");
-  ExpectNear(PixelAt({badge.XMax() - 15, badge.y + 15}), {0, 0, 255}, 8, "badge lower right");
-  ExpectNear(PixelAt({badge.x + 15, badge.YMax() - 15}), {0, 255, 0}, 8, "badge upper left");
-  ExpectNear(PixelAt({badge.XMax() - 15, badge.YMax() - 15}), {255, 255, 255}, 8, "badge upper right");
+  ExpectNear(PixelAt({badge.x + 20, badge.y + 20}), {255, 0, 0}, 8, "badge lower left");
+  ExpectNear(PixelAt({badge.XMax() - 20, badge.y + 20}), {0, 0, 255}, 8, "badge lower right");
+  ExpectNear(PixelAt({badge.x + 20, badge.YMax() - 20}), {0, 255, 0}, 8, "badge upper left");
+  ExpectNear(PixelAt({badge.XMax() - 20, badge.YMax() - 20}), {255, 255, 255}, 8, "badge upper right");
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
   // Sky at the top edge (fog and background share its colour), away from the label.
-  ExpectNear(PixelAt({700.0f, kHeight - 5.0f}), {140, 179, 230}, 6, "sky");
+  ExpectNear(PixelAt({1400.0f, kScreenH - 10.0f}), {140, 179, 230}, 6, "sky");
 }
 
 // Seen from straight above: screen right is +x, screen up is +z.
@@ -222,7 +232,7 @@ TEST_F(WindowTest, ShapesTakeTheColourOfTheirRenderer) {
 
   EXPECT_EQ(window->SceneStats().boxes, 4);  // hidden and trigger left out
   auto dominant = [](Rgb p) { return p.r > 2 * p.g && p.r > 2 * p.b ? 'r' : p.g > 2 * p.r && p.g > 2 * p.b ? 'g' : p.b > 2 * p.r && p.b > 2 * p.g ? 'b' : '-'; };
-  const float qx = kWidth * 0.5f, qy = kHeight * 0.5f, dx = kHeight * 0.25f;
+  const float qx = kScreenW * 0.5f, qy = kScreenH * 0.5f, dx = kScreenH * 0.25f;
   EXPECT_EQ(dominant(PixelAt({qx - dx, qy + dx})), 'r') << "own renderer";
   EXPECT_EQ(dominant(PixelAt({qx + dx, qy + dx})), 'b') << "renderer on a child";
   EXPECT_EQ(dominant(PixelAt({qx - dx, qy - dx})), 'g') << "renderer on the parent";
@@ -298,7 +308,7 @@ TEST_F(WindowTest, TouchesGetSmallFingerNumbers) {
   ASSERT_EQ(input.TouchCount(), 2);
   EXPECT_TRUE(input.touchSupported);
   EXPECT_EQ(input.GetTouch(0).fingerId, 0);
-  EXPECT_EQ(input.GetTouch(0).position, Vec2(kWidth * 0.5f, kHeight * 0.75f));  // y up
+  EXPECT_EQ(input.GetTouch(0).position, Vec2(kScreenW * 0.5f, kScreenH * 0.75f));  // y up
   EXPECT_EQ(input.GetTouch(0).phase, engine::TouchPhase::Began);
   EXPECT_EQ(input.GetTouch(1).fingerId, 1);
   runtime.Frame(kFrame);
@@ -308,7 +318,7 @@ TEST_F(WindowTest, TouchesGetSmallFingerNumbers) {
   window->PumpEvents(runtime, kFrame);
   EXPECT_EQ(input.GetTouch(0).phase, engine::TouchPhase::Ended);
   EXPECT_EQ(input.GetTouch(1).phase, engine::TouchPhase::Moved);
-  EXPECT_NEAR(input.GetTouch(1).deltaPosition.x, kWidth * 0.1f, 1e-3f);
+  EXPECT_NEAR(input.GetTouch(1).deltaPosition.x, kScreenW * 0.1f, 1e-2f);
   runtime.Frame(kFrame);
 
   // A new finger takes the freed number; SDL's mouse copy of a touch is not a mouse.
@@ -378,6 +388,23 @@ TEST_F(WindowTest, ClicksGoThroughTheEventSystem) {
   PushMouse(SDL_MOUSEBUTTONUP, {button.x - 40, button.y});
   Step();
   EXPECT_NE(label->text.find(">2<"), std::string::npos) << label->text;
+}
+
+TEST_F(WindowTest, AWiderWindowCentresTheScreen) {
+  SDL_SetWindowSize(window->NativeWindow(), 1200, 540);
+  BuildDemo();
+  Step();
+  if (window->Width() != 1200) GTEST_SKIP() << "this video driver did not resize";
+  EXPECT_FLOAT_EQ(window->Viewport().scale, 0.5f);
+  EXPECT_FLOAT_EQ(window->Viewport().offsetX, 120.0f);
+  EXPECT_EQ(runtime.Service<engine::Screen>().width, 1920);
+
+  const engine::Rect button = RectOf(frontend::kDemoButton);
+  ExpectNear(PixelAt({button.x + 12, button.y + 12}), {38, 153, 77}, 6, "button");
+  PushMouse(SDL_MOUSEBUTTONDOWN, button.Center());
+  PushMouse(SDL_MOUSEBUTTONUP, button.Center());
+  Step();
+  EXPECT_NE(runtime.FindActive(frontend::kDemoLabel)->GetComponent<engine::Text>()->text.find(">1<"), std::string::npos);
 }
 
 TEST_F(WindowTest, SliderDragsWithTheMouse) {

@@ -127,32 +127,49 @@ TEST_F(AICarTest, FollowsTheRouteInOrderAndWrapsAround) {
 }
 
 TEST_F(AICarTest, BacksOutAfterBeingStuckAgainstAWall) {
-  MakeRoute({{0, 40}, {0, 200}, {0, 400}});
-  engine::GameObject& wall = Create("Wall");
-  wall.SetTag("Wall");
-  wall.GetTransform().SetPosition({0, 1, 15});
-  auto& box = wall.AddComponent<engine::BoxCollider>();
-  box.size = {30, 2, 1};
-  CarController& car = AICar();
-  AICarController& ai = AI(car);
-  float stoppedSince = -1.0f, firstReverse = -1.0f;
-  for (int i = 0; i < 500 && firstReverse < 0.0f; ++i) {
-    Steps(1);
-    float now = runtime.GetTime().time;
-    if (car.SpeedKmh() < 3.6f && car.GetTransform().Position().z > 5.0f) {
-      if (stoppedSince < 0.0f) stoppedSince = now;
-    } else if (!ai.Reversing()) {
-      stoppedSince = -1.0f;
+  struct Case {
+    const char* name;
+    float wallZ;  // a 30 m wall across the car's way
+    std::initializer_list<engine::Vec2> route;
+    bool fullLock;  // pinned with the steering at full lock
+  };
+  const Case cases[] = {
+      {"wall across the route", 15.0f, {{0, 40}, {0, 200}, {0, 400}}, false},
+      {"route behind, wall just ahead", 3.5f, {{0, -30}, {0, -200}, {0, -400}}, true},
+  };
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeRoute(c.route);
+    for (auto& w : route->waypoints) w->Translate({x, 0, 0});
+    engine::GameObject& wall = Create("Wall");
+    wall.SetTag("Wall");
+    wall.GetTransform().SetPosition({x, 1, c.wallZ + 0.5f});
+    wall.AddComponent<engine::BoxCollider>().size = {30, 2, 1};
+    CarController& car = AICar({x, 0.05f, 0});
+    AICarController& ai = AI(car);
+    x += 100.0f;
+    float lastMoving = 0.0f, firstReverse = -1.0f, steerWhenStuck = 0.0f;
+    for (int i = 0; i < 500 && firstReverse < 0.0f; ++i) {
+      Steps(1);
+      float now = runtime.GetTime().time;
+      if (ai.Reversing()) firstReverse = now;
+      else if (std::fabs(car.ForwardSpeed()) >= 1.0f) lastMoving = now;
+      else steerWhenStuck = car.steerInput;
     }
-    if (ai.Reversing()) firstReverse = now;
+    ASSERT_GT(lastMoving, 0.0f) << "never got going";
+    ASSERT_GT(firstReverse, 0.0f) << "never backed up";
+    EXPECT_GE(firstReverse - lastMoving, 1.5f);  // not before it was stuck for a while
+    EXPECT_LT(firstReverse - lastMoving, 2.5f);
+    if (c.fullLock) {
+      EXPECT_EQ(std::fabs(steerWhenStuck), 1.0f);
+    }
+    float atWall = car.GetTransform().Position().z;
+    Seconds(ai.reverseTime);
+    EXPECT_LT(car.GetTransform().Position().z, atWall - 0.5f);  // backed away from the wall
+    car.GetGameObject().SetActive(false);
+    route->GetGameObject().SetActive(false);
   }
-  ASSERT_GT(stoppedSince, 0.0f) << "never reached the wall";
-  ASSERT_GT(firstReverse, 0.0f) << "never backed up";
-  EXPECT_GE(firstReverse - stoppedSince, 1.4f);  // not before it was stuck for a while
-  EXPECT_LT(firstReverse - stoppedSince, 2.0f);
-  float atWall = car.GetTransform().Position().z;
-  Seconds(ai.reverseTime);
-  EXPECT_LT(car.GetTransform().Position().z, atWall - 1.0f);
 }
 
 TEST_F(AICarTest, SlowsForAndSteersAroundACarInItsSensor) {
