@@ -70,7 +70,7 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   // Race HUD: standings, lap, position. Each standings label starts with a three-character place marker.
   GameObject& hud = Widget(scene, "RaceHUD", c, {960, 540}, {1920, 1080});
   for (int k = 0; k < standingsLabels; ++k) {
-    char marker[8];
+    char marker[16];
     std::snprintf(marker, sizeof marker, "%02d.", k + 1);
     laps.leaderBoardPositions.emplace_back(
         Label(scene, "Standing" + std::to_string(k + 1), &hud.GetTransform(), {120, 1000.0f - 40.0f * k}, marker));
