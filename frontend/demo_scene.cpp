@@ -105,24 +105,29 @@ void BuildFrontendDemo(engine::Runtime& rt) {
     wc.suspensionDistance = 0.2f;
   }
 
-  // UI.
+  // UI, laid out on a 960 x 540 plan and scaled to the engine's screen.
+  const float k = h / 540.0f, W = w / k, H = 540.0f;
+  auto widget = [k](GameObject& o, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) -> engine::RectTransform& {
+    return Widget(o, position * k, size * k, pivot);
+  };
+  auto Px = [k](int size) { return static_cast<int>(static_cast<float>(size) * k + 0.5f); };
   rt.CreateObject("EventSystem").AddComponent<engine::EventSystem>();
   GameObject& label = rt.CreateObject(kDemoLabel);
-  Widget(label, {20.0f, h - 20.0f}, {600.0f, 40.0f}, {0.0f, 1.0f});
+  widget(label, {20.0f, H - 20.0f}, {600.0f, 40.0f}, {0.0f, 1.0f});
   auto& labelText = label.AddComponent<engine::Text>();
   labelText.text = "<b>Drift</b> frontend demo: <color=#ffd000>0</color> clicks";
-  labelText.fontSize = 28;
+  labelText.fontSize = Px(28);
   labelText.color = Color::White();
 
   GameObject& button = rt.CreateObject(kDemoButton);
-  Widget(button, {w - 130.0f, 60.0f}, {220.0f, 70.0f});
+  widget(button, {W - 130.0f, 60.0f}, {220.0f, 70.0f});
   button.AddComponent<engine::Image>().color = Color(0.15f, 0.6f, 0.3f, 1.0f);
   auto& buttonComp = button.AddComponent<engine::Button>();
   GameObject& caption = rt.CreateObject("Text", &button.GetTransform());
-  Widget(caption, {w - 130.0f, 60.0f}, {220.0f, 70.0f});
+  widget(caption, {W - 130.0f, 60.0f}, {220.0f, 70.0f});
   auto& captionText = caption.AddComponent<engine::Text>();
   captionText.text = "CLICK ME";
-  captionText.fontSize = 26;
+  captionText.fontSize = Px(26);
   captionText.alignment = engine::TextAnchor::MiddleCenter;
   auto clicks = std::make_shared<int>(0);
   engine::Handle<engine::Text> labelHandle(&labelText);
@@ -140,28 +145,28 @@ void BuildFrontendDemo(engine::Runtime& rt) {
       badgeTexture->SetPixel(x, y, y < 16 ? (x < 16 ? Color::Red() : Color::Blue()) : (x < 16 ? Color::Green() : Color::White()));
   badgeTexture->SetReadable(false);
   GameObject& badge = rt.CreateObject(kDemoBadge);
-  Widget(badge, {w - 60.0f, h - 60.0f}, {80.0f, 80.0f});
+  widget(badge, {W - 60.0f, H - 60.0f}, {80.0f, 80.0f});
   badge.AddComponent<engine::Image>().sprite = engine::Sprite::Create(badgeTexture, engine::Rect(0, 0, 32, 32), "Demo Badge");
   GameObject& timer = rt.CreateObject("Demo Timer");
-  Widget(timer, {w - 160.0f, h - 60.0f}, {70.0f, 70.0f});
+  widget(timer, {W - 160.0f, H - 60.0f}, {70.0f, 70.0f});
   auto& timerImage = timer.AddComponent<engine::Image>();
   timerImage.color = Color(1.0f, 0.6f, 0.1f, 0.9f);
   timerImage.type = engine::Image::Type::Filled;
   timerImage.fillAmount = 0.7f;
 
   GameObject& slider = rt.CreateObject("Demo Slider");
-  Widget(slider, {150.0f, 60.0f}, {240.0f, 24.0f});
+  widget(slider, {150.0f, 60.0f}, {240.0f, 24.0f});
   slider.AddComponent<engine::Image>().color = Color(0, 0, 0, 0.25f);  // what the pointer hits
   slider.AddComponent<engine::Slider>().SetValueWithoutNotify(0.65f);
   GameObject& toggle = rt.CreateObject("Demo Toggle");
-  Widget(toggle, {300.0f, 60.0f}, {150.0f, 30.0f}, {0.0f, 0.5f});
+  widget(toggle, {300.0f, 60.0f}, {150.0f, 30.0f}, {0.0f, 0.5f});
   toggle.AddComponent<engine::Image>().color = Color(0, 0, 0, 0.35f);
   toggle.AddComponent<engine::Toggle>().onValueChanged.AddListener([&settings](bool on) { settings.fog = on; });
   GameObject& toggleLabel = rt.CreateObject("Label", &toggle.GetTransform());
-  Widget(toggleLabel, {335.0f, 60.0f}, {110.0f, 30.0f}, {0.0f, 0.5f});
+  widget(toggleLabel, {335.0f, 60.0f}, {110.0f, 30.0f}, {0.0f, 0.5f});
   auto& tl = toggleLabel.AddComponent<engine::Text>();
   tl.text = "Fog";
-  tl.fontSize = 20;
+  tl.fontSize = Px(20);
   tl.alignment = engine::TextAnchor::MiddleLeft;
 }
 

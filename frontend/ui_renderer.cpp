@@ -142,7 +142,7 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
       draw_->AddCircleFilled(ImVec2(x, cy), knob, ToU32(Tint(Color::White(), dragged ? 0.8f : 1.0f, a)), 24);
       draw_->AddCircle(ImVec2(x, cy), knob, ToU32(Tint(kTrack, 1, a)), 24, 1.5f);
     } else if (auto* toggle = dynamic_cast<engine::Toggle*>(c.get())) {
-      const float s = std::min(std::min(h, w), 28.0f * view_.scale) * 0.8f;
+      const float s = std::min(h, w) * 0.8f;
       const float cy = (b.y0 + b.y1) * 0.5f;
       const ImVec2 q0(b.x0 + 2.0f, cy - s * 0.5f), q1(b.x0 + 2.0f + s, cy + s * 0.5f);
       const float a = toggle->IsInteractable() ? 1.0f : 0.5f;

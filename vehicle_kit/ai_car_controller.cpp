@@ -171,19 +171,25 @@ float AICarController::AvoidCars(const engine::Transform& self, float speed, flo
 }
 
 void AICarController::UpdateCommands(CarController& car) {
+  DriveCommands c = Plan(car);
+  car.throttleInput = c.throttle;
+  car.brakeInput = c.brake;
+  car.steerInput = c.steer;
+  car.handbrakeInput = c.handbrake;
+}
+
+DriveCommands AICarController::Plan(const CarController& car) {
   const float dt = GetRuntime().GetTime().deltaTime;
-  car.handbrakeInput = false;
+  DriveCommands out;
   AIWaypointContainer* container = waypointsContainer.Get();
   int count = container ? static_cast<int>(container->waypoints.size()) : 0;
   bool routeOk = count >= 2;
   for (int i = 0; routeOk && i < count; ++i) routeOk = static_cast<bool>(container->waypoints[static_cast<size_t>(i)]);
   if (!car.playerControlled || aiMode != AIMode::FollowWaypoints || !routeOk) {
-    car.throttleInput = 0.0f;
-    car.steerInput = 0.0f;
-    car.brakeInput = routeOk || !car.playerControlled ? 0.0f : 1.0f;
+    out.brake = routeOk || !car.playerControlled ? 0.0f : 1.0f;
     stuckTimer_ = reverseTimer_ = 0.0f;
     targetSpeed_ = 0.0f;
-    return;
+    return out;
   }
   if (wheelBase_ < 0.0f) {
     wheelBase_ = kDefaultWheelBase;
@@ -242,10 +248,9 @@ void AICarController::UpdateCommands(CarController& car) {
   if (reverseTimer_ > 0.0f) {
     // Backing away from whatever stopped us, turning the nose toward the route.
     reverseTimer_ -= dt;
-    car.throttleInput = -0.8f;
-    car.brakeInput = 0.0f;
-    car.steerInput = -reverseSteer_;
-    return;
+    out.throttle = -0.8f;
+    out.steer = -reverseSteer_;
+    return out;
   }
   if (wanted > 0.5f && std::fabs(v) < 1.0f) {
     stuckTimer_ += dt;
@@ -257,9 +262,10 @@ void AICarController::UpdateCommands(CarController& car) {
   } else {
     stuckTimer_ = 0.0f;
   }
-  car.throttleInput = throttle;
-  car.brakeInput = brake;
-  car.steerInput = steer;
+  out.throttle = throttle;
+  out.brake = brake;
+  out.steer = steer;
+  return out;
 }
 
 void AICarController::OnEditorDrawSelected(engine::Gizmos& gizmos) {

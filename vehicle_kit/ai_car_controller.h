@@ -19,6 +19,14 @@ class CarController;
 
 enum class AIMode { FollowWaypoints, Idle };
 
+// What a driver does in one physics step.
+struct DriveCommands {
+  float throttle = 0.0f;  // -1..1, negative reverses
+  float brake = 0.0f;     // 0..1
+  float steer = 0.0f;     // -1..1
+  bool handbrake = false;
+};
+
 // Drives the car controller on the same object along a waypoint container.
 // Enabled flag = the component's own; it drives only while the car's
 // playerControlled flag is set. Makes a child sensor trigger tagged "Detector"
@@ -50,6 +58,8 @@ class AICarController : public engine::Component {
 
   // Writes the car's commands for this physics step. Called by the car controller.
   void UpdateCommands(CarController& car);
+  // The decision of one physics step for that car, without applying it.
+  DriveCommands Plan(const CarController& car);
   // A collider entered the sensor.
   void OnSensorEnter(engine::Collider& other);
 
