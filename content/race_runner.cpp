@@ -26,15 +26,6 @@ namespace content {
 
 namespace {
 
-int PrizeFor(const game::LevelSO& level, int place) {
-  switch (place) {
-    case 1: return level.FirstXP_Prize;
-    case 2: return level.SecondXP_Prize;
-    case 3: return level.ThirdXP_Prize;
-    default: return 0;
-  }
-}
-
 // The player's place in the live standings (finished cars first), 0 if not racing.
 int LivePlace(const game::LapsManager& laps) {
   int place = static_cast<int>(laps.finishedCars.size());
@@ -55,11 +46,7 @@ void PrepareGame(engine::Runtime& runtime) {
   AddLeaderboardRowTemplate(runtime);
 }
 
-std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
-  auto wallStart = std::chrono::steady_clock::now();
-  std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
-  engine::Runtime runtime(std::make_unique<engine::Store>(path));
-  PrepareGame(runtime);
+std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& options, std::string& error) {
   RaceSceneOptions sceneOptions;
   sceneOptions.aiCars = options.aiCars;
   sceneOptions.offroadSpawner = options.offroadSpawner;
@@ -68,7 +55,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
 
   auto catalogue = game::LevelSO::LoadCatalogue();
   if (catalogue.empty()) {
-    error = "the level catalogue is empty (no files in " + (ResourceRoot() / "levels").string() + ")";
+    error = "the level catalogue is empty (no files in " + (runtime.GetResources().Root() / "levels").string() + ")";
     return std::nullopt;
   }
   int index = options.level.value_or(game::progress::Get(game::keys::LastLevel));
@@ -111,10 +98,28 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     error = "the scene " + level.sceneName + " is not in the scene list";
     return std::nullopt;
   }
+  RaceStart start;
+  start.level = index;
+  start.levelName = level.uniqueLevelName;
+  start.laps = lapCount;
+  start.prizes[0] = level.FirstXP_Prize;
+  start.prizes[1] = level.SecondXP_Prize;
+  start.prizes[2] = level.ThirdXP_Prize;
+  return start;
+}
+
+std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
+  auto wallStart = std::chrono::steady_clock::now();
+  std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
+  engine::Runtime runtime(std::make_unique<engine::Store>(path));
+  PrepareGame(runtime);
+  auto start = StartRace(runtime, options, error);
+  if (!start) return std::nullopt;
+  const int lapCount = start->laps;
 
   RaceResult result;
-  result.level = index;
-  result.levelName = level.uniqueLevelName;
+  result.level = start->level;
+  result.levelName = start->levelName;
   result.laps = lapCount;
   result.seed = options.seed;
 
@@ -174,7 +179,9 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   }
   for (const auto& row : result.rows)
     if (row.player) result.playerPlace = row.place;
-  result.prize = result.finished ? PrizeFor(level, result.playerPlace) : 0;
+  result.prize = result.finished && result.playerPlace >= 1 && result.playerPlace <= 3
+                     ? start->prizes[result.playerPlace - 1]
+                     : 0;
   result.cash = game::progress::Get(game::keys::Cash);
   result.driftPoints = game::progress::Get(game::keys::TotalScores) - startDrift;
   result.earnedXP = result.cash - result.prize - startCash;

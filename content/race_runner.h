@@ -51,6 +51,18 @@ struct RaceResult {
 // Sets a runtime up with the game's resources, templates and scene list.
 void PrepareGame(engine::Runtime& runtime);
 
+struct RaceStart {
+  int level = 0;
+  std::string levelName;
+  int laps = 0;
+  int prizes[3] = {0, 0, 0};
+};
+
+// On a prepared runtime: adds the scene list, checks the options against the level
+// catalogue and the saved progress, then hands the race over the way the level
+// select screen does and asks for the level's scene. Empty on bad options.
+std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& options, std::string& error);
+
 // Plays one lap race headless as the level select screen would start it, with a
 // bot at the player's wheel. Progress lines go to `progress`. Empty on bad
 // options (the reason in `error`).

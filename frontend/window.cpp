@@ -311,11 +311,13 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
   }
 
   auto held = [&](SDL_Scancode a, SDL_Scancode b) { return held_[a] || held_[b]; };
-  input.SetAxis("Horizontal", horizontal_.Update(held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A),
-                                                 held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D), deltaSeconds));
-  input.SetAxis("Vertical", vertical_.Update(held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S),
-                                             held(SDL_SCANCODE_UP, SDL_SCANCODE_W), deltaSeconds));
-  input.SetAxis("Jump", jump_.Update(false, held_[SDL_SCANCODE_SPACE], deltaSeconds));
+  if (options_.keyboardAxes) {
+    input.SetAxis("Horizontal", horizontal_.Update(held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A),
+                                                   held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D), deltaSeconds));
+    input.SetAxis("Vertical", vertical_.Update(held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S),
+                                               held(SDL_SCANCODE_UP, SDL_SCANCODE_W), deltaSeconds));
+    input.SetAxis("Jump", jump_.Update(false, held_[SDL_SCANCODE_SPACE], deltaSeconds));
+  }
 
   if (runtime.Service<engine::Application>().QuitRequested()) keepRunning = false;
   return keepRunning;

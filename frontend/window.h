@@ -38,6 +38,7 @@ struct WindowOptions {
   bool hidden = false;          // tests and screenshots
   bool vsync = true;
   bool escapeQuits = true;      // Escape still reaches Input as a key first
+  bool keyboardAxes = true;     // false while something else (a bot) writes the driving axes
   bool drawTriggers = false;    // debug: trigger volumes as faint boxes
   bool audio = true;
   int msaaSamples = 4;          // 0 for none

@@ -13,6 +13,12 @@
 #include "engine/core/log.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
+#include "content/race_bot.h"
+#include "game/race/laps_manager.h"
+#include "engine/app/application.h"
+#ifdef DRIFT_HAS_FRONTEND
+#include "frontend/window.h"
+#endif
 
 namespace {
 
@@ -20,6 +26,7 @@ int Usage() {
   std::fputs(
       "usage: drift race [--level N] [--laps L] [--seed S] [--store PATH] [--json]\n"
       "                  [--character NAME] [--ai N] [--no-spawner]\n"
+      "       drift play [--level N] [--laps L] [--seed S] [--store PATH] [--bot] [--screenshot PNG]\n"
       "       drift menu-demo [--store PATH]\n",
       stderr);
   return 2;
@@ -31,9 +38,9 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-int Race(int argc, char** argv) {
-  content::RaceOptions options;
-  bool json = false;
+// Parses the race options; false (with a message) on a bad argument.
+bool ParseRaceOptions(int argc, char** argv, content::RaceOptions& options, bool& json, bool& bot,
+                      std::string* screenshot = nullptr) {
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto value = [&](std::string_view& out) {
@@ -45,6 +52,10 @@ int Race(int argc, char** argv) {
     int n = 0;
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--bot") {
+      bot = true;
+    } else if (arg == "--screenshot" && screenshot && value(v) && !v.empty()) {
+      *screenshot = std::string(v);
     } else if (arg == "--no-spawner") {
       options.offroadSpawner = false;
     } else if (arg == "--level" && value(v) && ParseNumber(v, n)) {
@@ -60,9 +71,16 @@ int Race(int argc, char** argv) {
       options.character = std::string(v);
     } else {
       std::fprintf(stderr, "drift: bad argument '%s'\n", argv[i]);
-      return Usage();
+      return false;
     }
   }
+  return true;
+}
+
+int Race(int argc, char** argv) {
+  content::RaceOptions options;
+  bool json = false, bot = true;
+  if (!ParseRaceOptions(argc, argv, options, json, bot)) return Usage();
   if (json) options.progressEvery = 0.0f;
   // Game log lines would mix with the results; they go to stderr only for errors worth seeing.
   std::string error;
@@ -74,6 +92,57 @@ int Race(int argc, char** argv) {
   if (json) content::PrintResultJson(*result, std::cout);
   else content::PrintResult(*result, std::cout);
   return result->finished ? 0 : 1;
+}
+
+// The race in a window, driven from the keyboard (or by the bot with --bot).
+int Play(int argc, char** argv) {
+  content::RaceOptions options;
+  bool json = false, bot = false;
+  std::string screenshot;
+  if (!ParseRaceOptions(argc, argv, options, json, bot, &screenshot)) return Usage();
+#ifdef DRIFT_HAS_FRONTEND
+  std::string error;
+  frontend::WindowOptions windowOptions;
+  windowOptions.keyboardAxes = !bot;
+  auto window = frontend::Window::DisplayAvailable() ? frontend::Window::Open(windowOptions, &error) : nullptr;
+  if (window) {
+    std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
+    engine::Runtime runtime(std::make_unique<engine::Store>(path));
+    content::PrepareGame(runtime);
+    runtime.Service<engine::Application>().allowExternalOpen = true;
+    window->PumpEvents(runtime);  // the screen size, before the first scene is built
+    if (!content::StartRace(runtime, options, error)) {
+      std::fprintf(stderr, "drift: %s\n", error.c_str());
+      return 2;
+    }
+    if (bot) {
+      // Kept across loads, so it drives again after a restart from the finish screen.
+      engine::GameObject& driver = runtime.PersistentScene().CreateObject("RaceBot");
+      driver.AddComponent<content::RaceBot>();
+    }
+    if (screenshot.empty()) {
+      window->Run(runtime);
+    } else {
+      // The race as fast as it draws, then a picture of the revealed finish screen.
+      runtime.onRender = [&] { window->Render(runtime); };
+      auto revealed = [] {
+        auto* laps = game::LapsManager::instance.Get();
+        return laps && laps->finished && laps->positionsAnimators.empty();
+      };
+      while (window->PumpEvents(runtime, 1.0f / 60.0f) && !revealed() && runtime.GetTime().time < 900.0f)
+        runtime.Frame(1.0f / 60.0f);
+      runtime.onRender = nullptr;
+      if (!window->SaveScreenshot(screenshot)) std::fprintf(stderr, "drift: cannot write %s\n", screenshot.c_str());
+    }
+    runtime.GetStore().Flush();
+    return 0;
+  }
+  std::fprintf(stderr, "drift: no window (%s); racing headless instead\n",
+               error.empty() ? "no display" : error.c_str());
+#else
+  std::fputs("drift: built without the window frontend; racing headless instead\n", stderr);
+#endif
+  return Race(argc, argv);
 }
 
 int MenuDemo(int argc, char** argv) {
@@ -94,6 +163,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string_view command = argv[1];
   if (command == "race") return Race(argc, argv);
+  if (command == "play") return Play(argc, argv);
   if (command == "menu-demo") return MenuDemo(argc, argv);
   return Usage();
 }

@@ -1,0 +1,28 @@
+#include "engine/ui/vertical_layout_group.h"
+
+#include "engine/scene/game_object.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+void VerticalLayoutGroup::Shift(Transform& t, Vec2 delta) {
+  if (auto* rect = t.GetGameObject().GetComponent<RectTransform>()) rect->anchoredPosition = rect->anchoredPosition + delta;
+  for (Transform* child : t.Children()) Shift(*child, delta);
+}
+
+void VerticalLayoutGroup::Arrange() {
+  auto* own = GetGameObject().GetComponent<RectTransform>();
+  if (!own) return;
+  float top = own->anchoredPosition.y + (1.0f - own->pivot.y) * own->size.y;
+  for (Transform* child : GetTransform().Children()) {
+    GameObject& o = child->GetGameObject();
+    auto* rect = o.GetComponent<RectTransform>();
+    if (!rect || !o.ActiveSelf()) continue;
+    Vec2 wanted{own->anchoredPosition.x, top - (1.0f - rect->pivot.y) * rect->size.y};
+    Vec2 delta = wanted - rect->anchoredPosition;
+    if (delta.x != 0.0f || delta.y != 0.0f) Shift(*child, delta);
+    top -= rect->size.y + spacing;
+  }
+}
+
+}  // namespace engine

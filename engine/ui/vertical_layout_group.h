@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Transform;
+
+// Stacks the rectangles of its object's active children top to bottom, starting
+// at its own rectangle's top edge: each child's whole subtree moves with it, so
+// rows built from a template line up wherever they were made.
+class VerticalLayoutGroup : public Component {
+ public:
+  float spacing = 4.0f;
+
+  void OnAfterFrame() override { Arrange(); }
+  void Arrange();
+
+ private:
+  static void Shift(Transform& t, Vec2 delta);
+};
+
+}  // namespace engine
