@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libstb-dev
   libopengl-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()

@@ -7,29 +7,42 @@ namespace engine {
 
 const std::shared_ptr<LifeBlock>& Transform::Life() const { return owner_->Life(); }
 
-Vec3 Transform::Position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+const Transform::WorldValues& Transform::World() const {
+  if (!worldValid_) {
+    if (parent_) {
+      const WorldValues& p = parent_->World();
+      world_.position = p.position + p.rotation * Scale(p.scale, localPosition_);
+      world_.rotation = p.rotation * localRotation_;
+      world_.scale = Scale(p.scale, localScale_);
+    } else {
+      world_ = {localPosition_, localRotation_, localScale_};
+    }
+    worldValid_ = true;
+  }
+  return world_;
 }
 
-Quat Transform::Rotation() const {
-  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
-}
-
-Vec3 Transform::LossyScale() const {
-  return parent_ ? Scale(parent_->LossyScale(), localScale_) : localScale_;
+void Transform::Moved() {
+  ++worldVersion_;
+  worldValid_ = false;
+  for (Transform* child : children_) child->Moved();
 }
 
 void Transform::SetPosition(Vec3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Moved();
 }
 
 void Transform::SetRotation(Quat q) {
   localRotation_ = parent_ ? (parent_->Rotation().Inverse() * q).Normalized() : q;
+  Moved();
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
-  SetPosition(p);
-  SetRotation(q);
+  // Both from the parent's pose, so one pass over the children will do.
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = parent_ ? (parent_->Rotation().Inverse() * q).Normalized() : q;
+  Moved();
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -57,6 +70,7 @@ void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
 
 void Transform::Rotate(Vec3 eulerDegrees) {
   localRotation_ = (localRotation_ * Quat::Euler(eulerDegrees)).Normalized();
+  Moved();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -67,6 +81,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Moved();
   if (worldPositionStays) {
     SetPosition(p);
     SetRotation(q);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -25,15 +26,24 @@ class Transform {
   Quat LocalRotation() const { return localRotation_; }
   Vec3 LocalScale() const { return localScale_; }
   Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = q; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
-  void SetLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::Euler(deg); }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Moved();
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q;
+    Moved();
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Moved();
+  }
+  void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
 
-  // World pose.
-  Vec3 Position() const;
-  Quat Rotation() const;
-  Vec3 LossyScale() const;
+  // World pose (composed from the parent's and cached until something above or here changes).
+  Vec3 Position() const { return World().position; }
+  Quat Rotation() const { return World().rotation; }
+  Vec3 LossyScale() const { return World().scale; }
   Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
@@ -69,9 +79,21 @@ class Transform {
   // A child by name, or a path of names separated by '/'.
   Transform* Find(std::string_view path) const;
 
+  // Grows whenever the world pose may have changed (a local value here or on an
+  // ancestor, or the parent), so a reader can skip objects that stayed put.
+  uint64_t WorldVersion() const { return worldVersion_; }
+
  private:
   friend class GameObject;
   friend class Runtime;
+  struct WorldValues {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale = Vec3::One();
+  };
+  const WorldValues& World() const;
+  // Drops the cached world pose of this transform and everything below it.
+  void Moved();
   void DetachFromParent();
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -79,6 +101,9 @@ class Transform {
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
+  mutable WorldValues world_;
+  mutable bool worldValid_ = false;
+  uint64_t worldVersion_ = 0;
 };
 
 }  // namespace engine
