@@ -3,6 +3,8 @@
 // Reports heap allocations per frame next to the time; both should stay at 0.
 #include <benchmark/benchmark.h>
 
+#include "tools/alloc_counter/alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -13,17 +15,6 @@
 #include "engine/ui/text.h"
 #include "game/drift/drift_manager.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -69,10 +60,10 @@ void BM_DriftFrame(benchmark::State& state) {
   }
   // Past the start of the drift, the multiplier cap and the first autosave.
   for (int i = 0; i < 600; ++i) runtime.Frame(1.0f / 60.0f);
-  const long before = allocations.load();
+  const long before = alloc_counter::Count();
   for (auto _ : state) runtime.Frame(1.0f / 60.0f);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(alloc_counter::Count() - before) / static_cast<double>(state.iterations());
   benchmark::DoNotOptimize(dm->driftScore());
 }
 BENCHMARK(BM_DriftFrame)

@@ -19,18 +19,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene/runtime.h"
+#include "tools/alloc_counter/alloc_counter.h"
 
-// Counts heap allocations while `g_counting` is set: steady-state steps must make none.
-static std::atomic<long> g_allocations{0};
-static std::atomic<bool> g_counting{false};
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -215,19 +205,18 @@ void RunCars(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   Scene scene(cars);
   for (int i = 0; i < kWarmupSteps; ++i) scene.Step();
-  g_allocations = 0;
-  g_counting = true;
+  const long allocationsBefore = alloc_counter::Count();
   long steps = 0;
   for (auto _ : state) {
     scene.Step();
     ++steps;
   }
-  g_counting = false;
+  const long allocations = alloc_counter::Count() - allocationsBefore;
   state.SetItemsProcessed(state.iterations() * cars);
   state.counters["ns/car-step"] =
       benchmark::Counter(static_cast<double>(state.iterations() * cars), benchmark::Counter::kIsRate |
                                                                               benchmark::Counter::kInvert);
-  state.counters["allocs/step"] = steps ? static_cast<double>(g_allocations) / steps : 0.0;
+  state.counters["allocs/step"] = steps ? static_cast<double>(allocations) / steps : 0.0;
   state.counters["mean speed m/s"] = scene.MeanSpeed();
 }
 

@@ -2,6 +2,8 @@
 // heap allocations per frame while racing, and the real-time factor of a race.
 #include <benchmark/benchmark.h>
 
+#include "tools/alloc_counter/alloc_counter.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,20 +21,6 @@
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -63,12 +51,12 @@ void BM_RaceFrame(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   RaceFixture race(cars);
   long frames = 0;
-  long before = allocations.load();
+  long before = alloc_counter::Count();
   for (auto _ : state) {
     race.runtime.Frame(kFrame);
     ++frames;
   }
-  long allocated = allocations.load() - before;
+  long allocated = alloc_counter::Count() - before;
   state.counters["cars"] = cars;
   state.counters["allocs_per_frame"] = static_cast<double>(allocated) / static_cast<double>(frames);
   // Frame time / cars * 60 frames = cost of one car for one simulated second.

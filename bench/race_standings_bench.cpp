@@ -2,6 +2,8 @@
 // the update must allocate nothing in steady state, even in frames with swaps.
 #include <benchmark/benchmark.h>
 
+#include "tools/alloc_counter/alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,17 +16,6 @@
 #include "game/race/laps_manager.h"
 #include "vehicle_kit/ai_car_controller.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -68,7 +59,7 @@ void BM_StandingsUpdate(benchmark::State& state) {
     manager->OnFrame();
   }
 
-  const long before = allocations.load();
+  const long before = alloc_counter::Count();
   long updates = 0;
   for (auto _ : state) {
     advance(frame++);
@@ -76,7 +67,7 @@ void BM_StandingsUpdate(benchmark::State& state) {
     ++updates;
   }
   state.counters["allocs_per_update"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(updates ? updates : 1);
+      static_cast<double>(alloc_counter::Count() - before) / static_cast<double>(updates ? updates : 1);
   state.counters["per_car"] = benchmark::Counter(static_cast<double>(updates) * carCount,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -79,9 +79,10 @@ struct ColliderState {
   Vec3 builtScale;
   int builtMeshVersion = -1;
 
-  // Static: last world pose applied.
+  // Static: last world pose applied, and the transform's version it was checked at.
   Vec3 lastPos;
   Quat lastRot;
+  uint64_t syncedVersion = UINT64_MAX;
   // Attached: pose relative to the body's object frame (unscaled), centre included.
   btTransform relToObject = btTransform::getIdentity();
   ChainCache chain;

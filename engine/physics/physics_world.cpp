@@ -608,11 +608,15 @@ struct PhysicsWorld::Impl {
         }
       }
     }
-    // Static colliders follow their transforms.
+    // Static colliders follow their transforms; most never move, so only those
+    // whose transform changed since the last step are looked at closely.
     for (Collider* c : colliders) {
       if (!c) continue;
       ColliderState& st = *c->state_;
       if (st.body) continue;
+      const uint64_t version = c->GetTransform().WorldVersion();
+      if (version == st.syncedVersion && !ShapeFieldsChanged(*c, st.builtScale) && c->isTrigger == st.trigger) continue;
+      st.syncedVersion = version;
       Vec3 pos, scale;
       Quat rot;
       WorldPose(c->GetTransform(), pos, rot, &scale);
@@ -621,6 +625,7 @@ struct PhysicsWorld::Impl {
         BuildOwnObject(*c, -1);
         continue;
       }
+      if (!st.object) continue;  // no usable shape (an empty or broken mesh)
       if (!(pos == st.lastPos) || !(rot == st.lastRot)) {
         st.object->setWorldTransform(ShapePose(*c, pos, rot, scale));
         world.updateSingleAabb(st.object.get());

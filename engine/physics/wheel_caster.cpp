@@ -2,6 +2,7 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/physics_internal.h"
@@ -109,6 +110,39 @@ struct ObjectRay : btCollisionWorld::ClosestRayResultCallback {
   }
 };
 
+// False when the segment surely misses the shape: boxes (and compounds of
+// boxes) are tested in their own frame, a little inflated so that Bullet's
+// convex cast, which stops within a tolerance of the surface, could not have
+// found a hit either. Any other shape may be hit.
+bool MayHit(const btCollisionShape& shape, const btTransform& xf, const btVector3& from, const btVector3& to) {
+  if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+      if (MayHit(*compound.getChildShape(i), xf * compound.getChildTransform(i), from, to)) return true;
+    return false;
+  }
+  if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+  constexpr btScalar kSlack = 0.01f;
+  const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin() +
+                         btVector3(kSlack, kSlack, kSlack);
+  const btTransform inv = xf.inverse();
+  const btVector3 a = inv(from), d = inv(to) - a;
+  // Slab test of a + d t, t in [0, 1].
+  btScalar enter = 0, leave = 1;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(d[k]) < btScalar(1e-9)) {
+      if (std::fabs(a[k]) > half[k]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[k] - a[k]) / d[k], t1 = (half[k] - a[k]) / d[k];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void WheelCaster::Gather(btBroadphaseInterface& broadphase, const btVector3& aabbMin, const btVector3& aabbMax,
@@ -186,6 +220,7 @@ bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     for (int i = 0; i < objectCount; ++i) {
       auto* object = const_cast<btCollisionObject*>(objects[i]);
+      if (!MayHit(*object->getCollisionShape(), object->getWorldTransform(), from, to)) continue;
       btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(), object->getWorldTransform(),
                                       ray);
     }

@@ -28,6 +28,7 @@
 #include "frontend/demo_scene.h"
 #include "frontend/window.h"
 #include "runtime_fixture.h"
+#include "tools/alloc_counter/alloc_counter.h"
 
 // Counts C++ heap allocations while switched on, to hold drawing to its no-allocation
 // rule. AddressSanitizer brings its own operator new, so there the check is skipped.
@@ -35,20 +36,6 @@
 #define FRONTEND_COUNTS_ALLOCATIONS 0
 #else
 #define FRONTEND_COUNTS_ALLOCATIONS 1
-#endif
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-#if FRONTEND_COUNTS_ALLOCATIONS
-void* operator new(std::size_t size) {
-  if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #endif
 
 namespace {
@@ -481,14 +468,12 @@ TEST_F(WindowTest, DrawingAllocatesNothingOnceWarm) {
   if (!FRONTEND_COUNTS_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
   BuildDemo();
   for (int i = 0; i < 10; ++i) Step();
-  allocations = 0;
-  countAllocations = true;
+  const long before = alloc_counter::Count();
   for (int i = 0; i < 10; ++i) {
     window->PumpEvents(runtime, kFrame);
     window->Render(runtime);
   }
-  countAllocations = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(alloc_counter::Count() - before, 0);
 }
 
 TEST_F(WindowTest, AudioOpensEvenWithoutASoundCard) {

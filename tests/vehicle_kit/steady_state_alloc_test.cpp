@@ -2,49 +2,14 @@
 // frame or step once running. Counts every allocation of this test binary.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "kit_test_support.h"
+#include "tools/alloc_counter/alloc_counter.h"
 #include "vehicle_kit/ai_waypoint_container.h"
 #include "vehicle_kit/camera_rig.h"
 #include "vehicle_kit/drift_source.h"
 #include "vehicle_kit/wheel_effects.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
 
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-// Every form above comes from malloc, so every delete is free.
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -88,16 +53,16 @@ TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
   smoke->PlayAudio();
   Frames(2, kStep);
 
-  long before = allocations.load();
+  long before = alloc_counter::Count();
   for (int i = 0; i < 150; ++i) {
     Frames(1, kStep);
     smoke->EmitTyreSmoke();
   }
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(alloc_counter::Count() - before, 0);
   // The counter does see allocations.
-  before = allocations.load();
+  before = alloc_counter::Count();
   Create("Probe");
-  EXPECT_GT(allocations.load() - before, 0);
+  EXPECT_GT(alloc_counter::Count() - before, 0);
   EXPECT_GT(scorer.calls, 0);
   EXPECT_GT(player->SpeedKmh(), 20.0f);
 }
