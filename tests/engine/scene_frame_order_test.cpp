@@ -36,9 +36,14 @@ class Recorder : public Component {
   std::string label_;
 };
 
-class FrameOrderTest : public testing_support::RuntimeTest {
- protected:
+// Listed first among the bases so the journal outlives the runtime, whose
+// teardown still sends on-disable and on-destroy.
+struct JournalHolder {
   Journal journal;
+};
+
+class FrameOrderTest : public JournalHolder, public testing_support::RuntimeTest {
+ protected:
   // A whole physics step per frame keeps the expected tables short.
   static constexpr float kStep = 0.02f;
 
@@ -201,6 +206,49 @@ TEST_F(FrameOrderTest, InactiveObjectIsCreatedOnFirstActivation) {
   o->SetActive(true);
   runtime.Frame(kStep);
   EXPECT_EQ(Take(), (Journal{"Late:create", "Late:enable", "Late:first", "Late:step", "Late:frame", "Late:after"}));
+}
+
+// Components that have only some of the hooks, one inheriting its hook from a
+// base of its own, and one with none.
+class StepOnly : public Component {
+ public:
+  explicit StepOnly(Journal& j) : journal(j) {}
+  void OnPhysicsStep() override { journal.push_back(GetGameObject().Name() + ":step"); }
+  Journal& journal;
+};
+class FrameOnly : public Component {
+ public:
+  explicit FrameOnly(Journal& j) : journal(j) {}
+  void OnFrame() override { journal.push_back(GetGameObject().Name() + ":frame"); }
+  Journal& journal;
+};
+class InheritedFrame : public FrameOnly {
+ public:
+  using FrameOnly::FrameOnly;
+};
+class NoHooks : public Component {};
+
+TEST_F(FrameOrderTest, EachHookReachesTheComponentsThatHaveItInCreationOrder) {
+  Create("None").AddComponent<NoHooks>();
+  Create("S").AddComponent<StepOnly>(journal);
+  Make("R");
+  GameObject& f = Create("F");
+  f.AddComponent<FrameOnly>(journal);
+  Create("I").AddComponent<InheritedFrame>(journal);
+  runtime.Frame(kStep);
+  Take();
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"S:step", "R:step", "R:frame", "F:frame", "I:frame", "R:after"}));
+  // Destroyed ones drop out; later ones join at the end.
+  runtime.Destroy(f);
+  runtime.Frame(kStep);
+  Take();
+  Create("S2").AddComponent<StepOnly>(journal);
+  Create("F2").AddComponent<FrameOnly>(journal);
+  runtime.Frame(kStep);
+  Take();
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"S:step", "R:step", "S2:step", "R:frame", "I:frame", "F2:frame", "R:after"}));
 }
 
 TEST_F(FrameOrderTest, TimeScaleZeroStopsStepsButNotFrames) {
