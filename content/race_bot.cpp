@@ -34,9 +34,10 @@ void RaceBot::OnPhysicsStep() {
   const float dt = GetRuntime().GetTime().deltaTime;
   const float speed = car_ ? car_->SpeedKmh() : 0.0f;
   cooldown_ = std::max(0.0f, cooldown_ - dt);
-  // The brain brakes for a corner ahead: at speed, that is where a drift starts.
-  if (drift && car_ && flick_ <= 0.0f && cooldown_ <= 0.0f && plan.brake > 0.2f && speed > driftEntrySpeed &&
-      std::abs(plan.steer) > 0.15f) {
+  // The brain wants to slow for a corner it is turning into: at speed, that is where a drift starts.
+  const float wanted = brain_ ? brain_->TargetSpeed() * 3.6f : speed;
+  if (drift && car_ && flick_ <= 0.0f && cooldown_ <= 0.0f && speed > driftEntrySpeed &&
+      wanted < speed - slowDownForDrift && std::abs(plan.steer) > 0.1f) {
     flick_ = flickTime;
     cooldown_ = driftCooldown;
   }

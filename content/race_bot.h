@@ -16,9 +16,10 @@ namespace content {
 class RaceBot : public engine::Component {
  public:
   bool drift = true;
-  float driftEntrySpeed = 65.0f;  // km/h above which a braking zone is taken sideways
-  float flickTime = 0.3f;         // seconds of handbrake that throw the tail out
-  float driftCooldown = 2.0f;     // seconds between flicks
+  float driftEntrySpeed = 65.0f;  // km/h above which a corner is taken sideways
+  float slowDownForDrift = 10.0f; // km/h the corner asks to lose before the bot flicks into it
+  float flickTime = 0.12f;         // seconds of handbrake that throw the tail out
+  float driftCooldown = 3.0f;     // seconds between flicks
 
   void OnPhysicsStep() override;
 

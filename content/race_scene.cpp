@@ -141,12 +141,12 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
   const int racers = 1 + options.aiCars + (options.offroadSpawner ? 1 : 0);
   BuildRaceHud(scene, laps, drift, racers);
 
-  // Grid: the player on the front row beside the first AI car, the off-road spawner last.
+  // Grid: the player on pole, the AI cars behind, the off-road spawner last.
   auto slot = [&](int i) { return track.grid[std::min<size_t>(i, track.grid.size() - 1)]; };
   const auto& names = CharacterNames();
   for (int i = 0; i < options.aiCars; ++i) {
     const engine::Template* t = runtime.GetResources().FindTemplate(names[(i + 1) % names.size()]);
-    GridSlot s = slot(i == 0 ? 0 : i + 1);
+    GridSlot s = slot(i + 1);
     GameObject& car = runtime.Instantiate(*t, s.position, s.rotation);
     auto* controller = car.GetComponent<vehicle_kit::CarController>();
     controller->playerControlled = true;
@@ -172,7 +172,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
     spawner.m_Container = track.container;
     spawner.m_SpawnPoint = s.nextWaypoint;
   }
-  GridSlot playerSlot = slot(options.aiCars > 0 ? 1 : 0);
+  GridSlot playerSlot = slot(0);
   GameObject& spawnPoint = scene.CreateObject("PlayerSpawnPoint");
   spawnPoint.GetTransform().SetPositionAndRotation(playerSlot.position, playerSlot.rotation);
   spawnPoint.AddComponent<game::PlayerSpawnPoint>();
