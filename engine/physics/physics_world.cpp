@@ -119,6 +119,14 @@ struct PhysicsWorld::Impl {
   std::vector<Rigidbody*> bodies;  // by slot; null = free
   std::vector<int> freeBodySlots;
   std::vector<Collider*> colliders;  // by slot; null = free
+  // Colliders without a body, in slot order, for the per-step look at whether
+  // they moved (the three pointers at hand, so the loads need not wait on each other).
+  struct StaticEntry {
+    Collider* collider;
+    ColliderState* state;
+    const Transform* transform;
+  };
+  std::vector<StaticEntry> statics;
   std::vector<int> freeColliderSlots;
   std::vector<WheelCollider*> wheels;
   // Bodies parents first, so a body on a moving body's child is written after its parent.
@@ -151,13 +159,15 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setInternalTickCallback(&Impl::PreTick, this, true);
-    touches.reserve(256);
-    prevContacts.reserve(256);
-    curContacts.reserve(256);
-    prevTriggers.reserve(64);
-    curTriggers.reserve(64);
-    events.reserve(256);
-    contactPool.reserve(1024);
+    // Room for a few dozen cars, each with a sensor overlapping walls, gates and
+    // other cars, so the lists do not grow during a race.
+    touches.reserve(1024);
+    prevContacts.reserve(512);
+    curContacts.reserve(512);
+    prevTriggers.reserve(512);
+    curTriggers.reserve(512);
+    events.reserve(512);
+    contactPool.reserve(2048);
   }
 
   // --- Lookups ---
@@ -515,6 +525,9 @@ struct PhysicsWorld::Impl {
       BodyState& st = *b->state_;
       if (st.shapeDirty || !st.body || oldChildren[i] != st.children) RebuildBody(*b);
     }
+    statics.clear();
+    for (Collider* c : colliders)
+      if (c && !c->state_->body) statics.push_back({c, c->state_.get(), &c->GetTransform()});
     writeOrder.clear();
     for (Rigidbody* b : bodies)
       if (b) writeOrder.push_back(b);
@@ -610,11 +623,10 @@ struct PhysicsWorld::Impl {
     }
     // Static colliders follow their transforms; most never move, so only those
     // whose transform changed since the last step are looked at closely.
-    for (Collider* c : colliders) {
-      if (!c) continue;
-      ColliderState& st = *c->state_;
-      if (st.body) continue;
-      const uint64_t version = c->GetTransform().WorldVersion();
+    for (const StaticEntry& e : statics) {
+      Collider* c = e.collider;
+      ColliderState& st = *e.state;
+      const uint64_t version = e.transform->WorldVersion();
       if (version == st.syncedVersion && !ShapeFieldsChanged(*c, st.builtScale) && c->isTrigger == st.trigger) continue;
       st.syncedVersion = version;
       Vec3 pos, scale;
@@ -884,9 +896,13 @@ struct PhysicsWorld::Impl {
 
   void Step(float step) {
     dt = step;
-    // A trigger flag flipped by code moves the collider in or out of its body's compound.
-    for (Collider* c : colliders)
-      if (c && c->isTrigger != c->state_->trigger) dirty = true;
+    // A trigger flag flipped by code moves the collider in or out of its body's
+    // compound (static colliders pick theirs up in SyncIn).
+    for (Rigidbody* b : bodies) {
+      if (!b) continue;
+      for (Collider* c : b->state_->children) dirty |= c->isTrigger != c->state_->trigger;
+      for (Collider* c : b->state_->triggers) dirty |= c->isTrigger != c->state_->trigger;
+    }
     Flush();
     SyncIn();
     world.stepSimulation(step, 0);

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/scene/message.h"
 #include "engine/scene/object.h"
@@ -55,6 +57,20 @@ class Component : public Object {
   void StopAllRoutines();
   int RunningRoutines(std::string_view name) const;
 
+  // The per-frame hooks a component type overrides (public, as here). The
+  // runtime calls only those: most components (colliders, renderers, ...) have none.
+  enum Hooks : uint8_t { kFrameHook = 1, kPhysicsStepHook = 2, kAfterFrameHook = 4 };
+  template <class T>
+  static constexpr uint8_t HooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), decltype(&Component::OnFrame)>) hooks |= kFrameHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), decltype(&Component::OnPhysicsStep)>)
+      hooks |= kPhysicsStepHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), decltype(&Component::OnAfterFrame)>)
+      hooks |= kAfterFrameHook;
+    return hooks;
+  }
+
   // Runtime bookkeeping.
   bool Created() const { return created_; }
   bool HadFirstFrame() const { return hadFirstFrame_; }
@@ -70,6 +86,7 @@ class Component : public Object {
   bool destroyed_ = false;
   bool enableSent_ = false;  // OnEnable delivered without a matching OnDisable
   size_t slot_ = 0;          // index in the runtime's component list
+  uint8_t hooks_ = kFrameHook | kPhysicsStepHook | kAfterFrameHook;  // set by AddComponent
 };
 
 }  // namespace engine

@@ -42,6 +42,7 @@ class GameObject : public Object {
   T& AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    owned->hooks_ = Component::HooksOf<T>();
     T& ref = *owned;
     Attach(std::move(owned));
     return ref;

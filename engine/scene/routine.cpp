@@ -15,9 +15,27 @@ struct FreeFrame {
 };
 FreeFrame* freeFrames[kBuckets] = {};
 std::size_t BucketOf(std::size_t size) { return (size + kBucketBytes - 1) / kBucketBytes - 1; }
+
+// Frames up to 512 bytes, eight of each size, made on the first allocation.
+constexpr std::size_t kWarmBuckets = 8;
+constexpr int kWarmFrames = 8;
+bool warm = false;
+void WarmUp() {
+  warm = true;
+  for (std::size_t b = 0; b < kWarmBuckets; ++b) {
+    const std::size_t bytes = (b + 1) * kBucketBytes;
+    auto* block = static_cast<unsigned char*>(::operator new(bytes * kWarmFrames));
+    for (int i = 0; i < kWarmFrames; ++i) {
+      auto* f = reinterpret_cast<FreeFrame*>(block + bytes * static_cast<std::size_t>(i));
+      f->next = freeFrames[b];
+      freeFrames[b] = f;
+    }
+  }
+}
 }  // namespace
 
 void* RoutineFramePool::Allocate(std::size_t size) {
+  if (!warm) WarmUp();
   std::size_t b = BucketOf(size);
   if (b >= kBuckets) return ::operator new(size);
   if (FreeFrame* f = freeFrames[b]) {

@@ -18,7 +18,8 @@ struct WaitSeconds {
 struct WaitFrame {};
 
 // Routine frames come from free lists by size, so starting a routine in steady
-// play (a drift timer, a reveal) does not reach the heap. Main thread only.
+// play (a drift timer, a reveal) does not reach the heap. The small sizes get a
+// few frames up front: the first drift of a race is play too. Main thread only.
 class RoutineFramePool {
  public:
   static void* Allocate(std::size_t size);
@@ -73,6 +74,8 @@ class Routine {
 // Runs the routines of every component; one per runtime.
 class RoutineScheduler {
  public:
+  // Room for the routines a scene runs at once, so starting one in play does not grow the list.
+  RoutineScheduler() { entries_.reserve(32); }
   ~RoutineScheduler() { Clear(); }
   void Clear();
   // Takes the routine over and runs its first step at once.

@@ -148,6 +148,9 @@ GameObject* Runtime::FindActive(std::string_view name) const {
 void Runtime::OnComponentAdded(Component& c) {
   c.slot_ = components_.size();
   components_.push_back(&c);
+  if (c.hooks_ & Component::kFrameHook) frameHooks_.push_back(&c);
+  if (c.hooks_ & Component::kPhysicsStepHook) physicsStepHooks_.push_back(&c);
+  if (c.hooks_ & Component::kAfterFrameHook) afterFrameHooks_.push_back(&c);
   if (buildDepth_ > 0) pendingCreate_.push_back(&c);
   else CreateComponent(c);
 }
@@ -214,6 +217,13 @@ bool Runtime::Eligible(const Component& c) {
 
 void Runtime::ForgetComponent(Component& c) {
   if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
+  auto forget = [&c](std::vector<Component*>& list) {
+    auto it = std::find(list.begin(), list.end(), &c);
+    if (it != list.end()) *it = nullptr;
+  };
+  if (c.hooks_ & Component::kFrameHook) forget(frameHooks_);
+  if (c.hooks_ & Component::kPhysicsStepHook) forget(physicsStepHooks_);
+  if (c.hooks_ & Component::kAfterFrameHook) forget(afterFrameHooks_);
   componentsDirty_ = true;
   std::replace(awaitingFirstFrame_.begin(), awaitingFirstFrame_.end(), &c, static_cast<Component*>(nullptr));
   std::replace(pendingCreate_.begin(), pendingCreate_.end(), &c, static_cast<Component*>(nullptr));
@@ -229,6 +239,8 @@ void Runtime::CompactComponents() {
       components_[out++] = c;
     }
   components_.resize(out);
+  for (auto* list : {&frameHooks_, &physicsStepHooks_, &afterFrameHooks_})
+    list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
 }
 
 // ---- destruction ------------------------------------------------------------
@@ -312,8 +324,8 @@ void Runtime::RunPhysicsSteps() {
     time_.deltaTime = static_cast<float>(fixed);
     time_.time = static_cast<float>(fixedTime_);
     time_.fixedTime = time_.time;
-    for (size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i];
+    for (size_t i = 0; i < physicsStepHooks_.size(); ++i) {
+      Component* c = physicsStepHooks_[i];
       if (c && Eligible(*c)) c->OnPhysicsStep();
     }
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnPhysicsStep(time_.deltaTime);
@@ -341,15 +353,15 @@ void Runtime::Frame(float realDeltaSeconds) {
   time_.deltaTime = static_cast<float>(dt);
   time_.time = static_cast<float>(gameTime_);
 
-  for (size_t i = 0; i < components_.size(); ++i) {  // 5
-    Component* c = components_[i];
+  for (size_t i = 0; i < frameHooks_.size(); ++i) {  // 5
+    Component* c = frameHooks_[i];
     if (c && Eligible(*c)) c->OnFrame();
   }
 
   routines_.ResumeDue(gameTime_, time_.frameCount);  // 6
 
-  for (size_t i = 0; i < components_.size(); ++i) {  // 7
-    Component* c = components_[i];
+  for (size_t i = 0; i < afterFrameHooks_.size(); ++i) {  // 7
+    Component* c = afterFrameHooks_[i];
     if (c && Eligible(*c)) c->OnAfterFrame();
   }
 

@@ -160,6 +160,10 @@ class Runtime {
 
   // Every live component in creation order; destroyed ones become null until compacted.
   std::vector<Component*> components_;
+  // The same, for each per-frame hook only the components that have it.
+  std::vector<Component*> frameHooks_;
+  std::vector<Component*> physicsStepHooks_;
+  std::vector<Component*> afterFrameHooks_;
   std::vector<Component*> awaitingFirstFrame_;
   std::vector<Component*> pendingCreate_;
   std::vector<Handle<GameObject>> destroyQueue_;

@@ -92,7 +92,8 @@ class Transform {
     Vec3 scale = Vec3::One();
   };
   const WorldValues& World() const;
-  // Drops the cached world pose of this transform and everything below it.
+  // A local value or the parent changed: drops the cached world pose of this
+  // transform and everything below it, and bumps their versions.
   void Moved();
   void DetachFromParent();
   GameObject* owner_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -364,6 +366,55 @@ TEST_F(WheelColliderTest, WheelPoseFollowsSteerAndTheChassisBetweenSteps) {
   car.root->GetTransform().SetPosition({5, kRideHeight, 0});
   car.FL().GetWorldPose(pos, rot);
   EXPECT_NEAR(pos.x, 5.0f - 0.8f, 1e-3f);
+}
+
+TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
+  // The top of each ground is 0.5 m up; below it there is nothing the wheels could reach.
+  struct Case {
+    const char* label;
+    std::function<void()> build;
+    const char* front;  // what the front and rear wheels stand on
+    const char* rear;
+  };
+  const Case cases[] = {
+      {"static slab turned about y",
+       [&] {
+         GameObject& slab = Create("Slab");
+         slab.GetTransform().SetPositionAndRotation({0, 0.25f, 0}, Quat::Euler(0, 37, 0));
+         slab.AddComponent<BoxCollider>().size = {5, 0.5f, 7};
+       },
+       "Slab", "Slab"},
+      {"body of a front and a rear deck, its origin off to the side",
+       [&] {
+         GameObject& deck = Create("Deck");
+         deck.GetTransform().SetPositionAndRotation({-3, 0.25f, 0}, Quat::Euler(0, 90, 0));
+         deck.AddComponent<Rigidbody>().mass = 20000.0f;
+         for (auto [name, x] : {std::pair{"Front deck", -2.0f}, std::pair{"Rear deck", 2.0f}}) {
+           GameObject& part = Create(name, &deck.GetTransform());
+           part.GetTransform().SetLocalPosition({x, 0, 3});
+           part.AddComponent<BoxCollider>().size = {3.9f, 0.5f, 3};
+         }
+       },
+       "Front deck", "Rear deck"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameObject& stand = Create("Stand");  // holds the ground up, far below the wheels
+    stand.GetTransform().SetPosition({0, -0.5f, 0});
+    stand.AddComponent<BoxCollider>().size = {40, 1, 40};
+    c.build();
+    Car car = MakeCar({0, 0.5f + kRideHeight, 0});
+    StepFor(2.0f);
+    EXPECT_NEAR(car.Position().y, 0.5f + kRideHeight, 0.01f);
+    for (WheelCollider* w : car.wheels) {
+      WheelHit hit;
+      ASSERT_TRUE(w->GetGroundHit(hit));
+      EXPECT_EQ(hit.collider->GetGameObject().Name(), w == car.wheels[0] || w == car.wheels[1] ? c.front : c.rear);
+      EXPECT_NEAR(Compression(*w), kTarget * kTravel, 0.004f);
+    }
+    for (GameObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
+    Step(1);
+  }
 }
 
 TEST_F(WheelColliderTest, CarStandsOnADynamicBodyAndPushesIt) {

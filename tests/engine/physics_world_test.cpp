@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,66 @@ TEST_F(PhysicsWorldTest, StaticColliderMovedByCodeMoves) {
   Frames(2);
   ASSERT_TRUE(World().Raycast({10, 1, 0}, {0, 0, 1}, hit, 10));
   EXPECT_NEAR(hit.distance, 2.0f, 0.01f) << "turned a quarter, its 6 m now run along z";
+}
+
+TEST_F(PhysicsWorldTest, StaticColliderFollowsItsParentsAndItsTriggerFlag) {
+  // A wall on a post on a base: moving or turning any of them moves the wall.
+  GameObject& base = Create("Base");
+  GameObject& post = Create("Post", &base.GetTransform());
+  GameObject& wall = Box("Wall", {0, 1, 5}, {2, 2, 1}, false, &post.GetTransform());
+  GameObject& elsewhere = Create("Elsewhere");
+  elsewhere.GetTransform().SetPosition({0, 0, 100});
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+    Vec3 origin;     // a ray along +z from here
+    float distance;  // to the wall's face, or -1: no hit within 20 m
+  };
+  const Case cases[] = {
+      {"as built", [] {}, {0, 1, 0}, 4.5f},
+      {"base moved", [&] { base.GetTransform().SetPosition({10, 0, 0}); }, {10, 1, 0}, 4.5f},
+      {"post raised", [&] { post.GetTransform().SetLocalPosition({0, 5, 0}); }, {10, 6, 0}, 4.5f},
+      {"nothing moved for a while", [&] { RunFor(0.5f); }, {10, 6, 0}, 4.5f},
+      {"base turned about its origin", [&] { base.GetTransform().SetRotation(Quat::Euler(0, 180, 0)); },
+       {10, 6, -10}, 4.5f},
+      {"wall made a trigger", [&] { wall.GetComponent<BoxCollider>()->isTrigger = true; }, {10, 6, -10}, -1.0f},
+      {"and solid again", [&] { wall.GetComponent<BoxCollider>()->isTrigger = false; }, {10, 6, -10}, 4.5f},
+      {"post moved under another parent, keeping local values",
+       [&] { post.GetTransform().SetParent(&elsewhere.GetTransform(), false); }, {0, 6, 100}, 4.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.change();
+    Frames(2);
+    RaycastHit hit;
+    bool got = World().Raycast(c.origin, {0, 0, 1}, hit, 20.0f);
+    if (c.distance < 0.0f) {
+      EXPECT_FALSE(got);
+      continue;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(hit.GetGameObject(), &wall);
+    EXPECT_NEAR(hit.distance, c.distance, 0.01f);
+  }
+}
+
+TEST_F(PhysicsWorldTest, MeshColliderWithoutAUsableMeshIsIgnoredWhereverItIs) {
+  // One never given a mesh and one whose indices point past its vertices,
+  // neither at the origin, one of them moving: nothing to hit, nothing breaks.
+  GameObject& empty = Create("Empty");
+  empty.GetTransform().SetPosition({5, 0, 0});
+  empty.AddComponent<engine::MeshCollider>();
+  GameObject& broken = Create("Broken");
+  broken.GetTransform().SetPosition({-5, 0, 0});
+  broken.AddComponent<engine::MeshCollider>().SetMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}}, {0, 1, 7});
+  GameObject& crate = Crate("Crate", {6, 2, 0});
+  Frames(3);
+  empty.GetTransform().SetPosition({6, 0, 0});
+  RunFor(1.0f);
+  EXPECT_FALSE(World().Raycast({5, 5, 0}, {0, -1, 0}, 10.0f));
+  EXPECT_FALSE(World().Raycast({-5, 5, 0}, {0, -1, 0}, 10.0f));
+  EXPECT_LT(crate.GetTransform().Position().y, -1.0f) << "nothing holds it up";
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "MeshCollider on \"Broken\": index out of range, mesh ignored"));
 }
 
 TEST_F(PhysicsWorldTest, MovingStaticColliderCarriesNothingButIsSeenByBodies) {
