@@ -18,11 +18,11 @@ void BM_AIRaceStep(benchmark::State& state) {
   engine::Log::SetQuiet(true);
   engine::Runtime runtime;
   const engine::Vec2 corners[] = {{0, -40}, {0, 90}, {45, 120}, {95, 80}, {70, 20}, {95, -35}, {40, -70}};
-  content::TrackSpec spec;
-  spec.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
-  spec.gridSlots = cars;
-  spec.gridRowSpacing = 7.0f;
-  content::TrackBuild track = content::BuildTrack(spec);
+  content::TrackSpec setup;
+  setup.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
+  setup.gridSlots = cars;
+  setup.gridRowSpacing = 7.0f;
+  content::TrackBuild track = content::BuildTrack(setup);
   {
     engine::Runtime::BuildScope scope(runtime);
     for (int i = 0; i < cars; ++i) {

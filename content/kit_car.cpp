@@ -15,63 +15,63 @@ namespace content {
 
 using engine::Vec3;
 
-engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& spec) {
+engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setup) {
   engine::Runtime& runtime = root.GetScene().GetRuntime();
   engine::Transform& rootT = root.GetTransform();
   // Every field is set before any part of the car is created.
   engine::Runtime::BuildScope scope(runtime);
 
   auto& body = root.AddComponent<engine::Rigidbody>();
-  body.mass = spec.mass;
+  body.mass = setup.mass;
   body.drag = 0.0f;
   body.angularDrag = 0.05f;
 
   auto& chassis = root.AddComponent<engine::BoxCollider>();
-  chassis.center = {0.0f, spec.chassisCentreHeight, 0.0f};
-  chassis.size = spec.chassisSize;
-  if (spec.cabinSize.y > 0.0f) {
+  chassis.center = {0.0f, setup.chassisCentreHeight, 0.0f};
+  chassis.size = setup.chassisSize;
+  if (setup.cabinSize.y > 0.0f) {
     auto& cabin = root.AddComponent<engine::BoxCollider>();
-    cabin.center = {0.0f, spec.chassisCentreHeight + 0.5f * (spec.chassisSize.y + spec.cabinSize.y), spec.cabinOffsetZ};
-    cabin.size = spec.cabinSize;
+    cabin.center = {0.0f, setup.chassisCentreHeight + 0.5f * (setup.chassisSize.y + setup.cabinSize.y), setup.cabinOffsetZ};
+    cabin.size = setup.cabinSize;
   }
-  body.SetCenterOfMass(spec.centerOfMass);
+  body.SetCenterOfMass(setup.centerOfMass);
 
   engine::GameObject& shell = runtime.CreateObject("Body", &rootT);
-  shell.GetTransform().SetLocalPosition({0.0f, spec.chassisCentreHeight, 0.0f});
+  shell.GetTransform().SetLocalPosition({0.0f, setup.chassisCentreHeight, 0.0f});
   auto& renderer = shell.AddComponent<engine::MeshRenderer>();
-  renderer.sharedMaterial = engine::Material::Create(spec.bodyMaterial);
-  renderer.sharedMaterial->color = spec.bodyColor;
+  renderer.sharedMaterial = engine::Material::Create(setup.bodyMaterial);
+  renderer.sharedMaterial->color = setup.bodyColor;
 
   // Wheel objects sit at the hard points: the wheel centre at full compression,
   // placed so that at the spring's target the tyres touch the car's origin plane.
-  const float hardPointY = spec.wheelRadius + spec.suspensionDistance * (1.0f - spec.spring.targetPosition);
+  const float hardPointY = setup.wheelRadius + setup.suspensionDistance * (1.0f - setup.spring.targetPosition);
   struct Corner {
     const char* name;
     float x, z;
     bool front;
   };
   const Corner corners[4] = {
-      {"Wheel FL", -0.5f * spec.trackWidth, spec.frontAxleZ, true},
-      {"Wheel FR", 0.5f * spec.trackWidth, spec.frontAxleZ, true},
-      {"Wheel RL", -0.5f * spec.trackWidth, spec.rearAxleZ, false},
-      {"Wheel RR", 0.5f * spec.trackWidth, spec.rearAxleZ, false},
+      {"Wheel FL", -0.5f * setup.trackWidth, setup.frontAxleZ, true},
+      {"Wheel FR", 0.5f * setup.trackWidth, setup.frontAxleZ, true},
+      {"Wheel RL", -0.5f * setup.trackWidth, setup.rearAxleZ, false},
+      {"Wheel RR", 0.5f * setup.trackWidth, setup.rearAxleZ, false},
   };
-  auto skidClip = engine::AudioClip::Create("Skid", spec.skidClipLength);
+  auto skidClip = engine::AudioClip::Create("Skid", setup.skidClipLength);
   engine::WheelCollider* wheels[4] = {};
   for (int i = 0; i < 4; ++i) {
     const Corner& c = corners[i];
     engine::GameObject& obj = runtime.CreateObject(c.name, &rootT);
     obj.GetTransform().SetLocalPosition({c.x, hardPointY, c.z});
     auto& wheel = obj.AddComponent<engine::WheelCollider>();
-    wheel.radius = spec.wheelRadius;
-    wheel.mass = spec.wheelMass;
-    wheel.wheelDampingRate = spec.wheelDampingRate;
-    wheel.suspensionDistance = spec.suspensionDistance;
-    wheel.suspensionSpring = spec.spring;
-    wheel.forceAppPointDistance = spec.forceAppPointDistance;
+    wheel.radius = setup.wheelRadius;
+    wheel.mass = setup.wheelMass;
+    wheel.wheelDampingRate = setup.wheelDampingRate;
+    wheel.suspensionDistance = setup.suspensionDistance;
+    wheel.suspensionSpring = setup.spring;
+    wheel.forceAppPointDistance = setup.forceAppPointDistance;
     wheel.center = Vec3::Zero();
-    wheel.SetForwardFriction(spec.forwardFriction);
-    wheel.SetSidewaysFriction(c.front ? spec.frontSidewaysFriction : spec.rearSidewaysFriction);
+    wheel.SetForwardFriction(setup.forwardFriction);
+    wheel.SetSidewaysFriction(c.front ? setup.frontSidewaysFriction : setup.rearSidewaysFriction);
     wheels[i] = &wheel;
 
     auto& audio = obj.AddComponent<engine::AudioSource>();
@@ -90,16 +90,16 @@ engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& spec
   car.frontRight = wheels[1];
   car.rearLeft = wheels[2];
   car.rearRight = wheels[3];
-  car.wheelDrive = spec.wheelDrive;
-  car.maxSpeed = spec.maxSpeed;
-  car.maxMotorTorque = spec.maxMotorTorque;
-  car.maxBrakeTorque = spec.maxBrakeTorque;
-  car.handbrakeTorque = spec.handbrakeTorque;
-  car.maxSteerAngle = spec.maxSteerAngle;
-  car.playerControlled = spec.playerControlled;
+  car.wheelDrive = setup.wheelDrive;
+  car.maxSpeed = setup.maxSpeed;
+  car.maxMotorTorque = setup.maxMotorTorque;
+  car.maxBrakeTorque = setup.maxBrakeTorque;
+  car.handbrakeTorque = setup.handbrakeTorque;
+  car.maxSteerAngle = setup.maxSteerAngle;
+  car.playerControlled = setup.playerControlled;
 
   auto& ai = root.AddComponent<vehicle_kit::AICarController>();
-  ai.SetEnabled(spec.aiEnabled);
+  ai.SetEnabled(setup.aiEnabled);
   return root;
 }
 

@@ -55,8 +55,8 @@ struct KitCarSpec {
 // Builds a complete racing car on `root`: rigid body, chassis boxes, a "Body"
 // child with a mesh renderer, four wheel children ("Wheel FL", "Wheel FR",
 // "Wheel RL", "Wheel RR") with wheel collider, audio source and wheel effects,
-// a car controller and an AI car controller (enabled as the spec says). The parts
+// a car controller and an AI car controller (enabled as the setup says). The parts
 // are created when the outermost build scope closes (at return, without one).
-engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& spec = {});
+engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setup = {});
 
 }  // namespace content

@@ -52,13 +52,13 @@ const std::vector<Character>& Characters() {
 }
 
 void BuildCharacterCar(GameObject& root, const Character& c) {
-  KitCarSpec spec;
-  spec.mass = c.mass;
-  spec.maxSpeed = c.maxSpeed;
-  spec.maxMotorTorque = c.torque;
-  spec.bodyColor = c.paint;
-  spec.bodyMaterial = c.name + " Paint";
-  BuildKitCar(root, spec);
+  KitCarSpec setup;
+  setup.mass = c.mass;
+  setup.maxSpeed = c.maxSpeed;
+  setup.maxMotorTorque = c.torque;
+  setup.bodyColor = c.paint;
+  setup.bodyMaterial = c.name + " Paint";
+  BuildKitCar(root, setup);
   root.AddComponent<game::CarLaps>();
   // The race scene switches these on for AI cars.
   root.AddComponent<game::CarRandomColor>().SetEnabled(false);
@@ -107,11 +107,11 @@ TrackSpec TrackForScene(const std::string& sceneName) {
   const TrackShape* shape = &TrackShapes().front();
   for (const auto& s : TrackShapes())
     if (sceneName == s.scene) shape = &s;
-  TrackSpec spec;
-  spec.name = std::string(shape->scene) + " Track";
-  spec.centreline = RoundedPolygon(shape->corners, shape->radius, 1.0f);
-  spec.gridSlots = 6;
-  return spec;
+  TrackSpec setup;
+  setup.name = std::string(shape->scene) + " Track";
+  setup.centreline = RoundedPolygon(shape->corners, shape->radius, 1.0f);
+  setup.gridSlots = 6;
+  return setup;
 }
 
 void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const RaceSceneOptions& options) {

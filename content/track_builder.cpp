@@ -156,25 +156,25 @@ Vec3 TrackBuild::DirectionAt(float s) const {
   return Flat(PointAt(s + 0.5f * ds) - PointAt(s - 0.5f * ds)).Normalized();
 }
 
-TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
+TrackBuild BuildTrack(const TrackSpec& setup, engine::Transform* parent) {
   TrackBuild out;
-  if (spec.centreline.size() < 3) return out;
+  if (setup.centreline.size() < 3) return out;
   engine::Runtime& runtime = engine::Runtime::Current();
   engine::Runtime::BuildScope scope(runtime);
 
   float rawLength = 0.0f;
-  for (size_t i = 0; i < spec.centreline.size(); ++i)
-    rawLength += engine::Distance(spec.centreline[i], spec.centreline[(i + 1) % spec.centreline.size()]);
-  int samples = std::max(8, static_cast<int>(std::lround(rawLength / std::max(0.2f, spec.sampleSpacing))));
-  out.centreline = Resample(spec.centreline, spec.startOffset, samples, out.length);
+  for (size_t i = 0; i < setup.centreline.size(); ++i)
+    rawLength += engine::Distance(setup.centreline[i], setup.centreline[(i + 1) % setup.centreline.size()]);
+  int samples = std::max(8, static_cast<int>(std::lround(rawLength / std::max(0.2f, setup.sampleSpacing))));
+  out.centreline = Resample(setup.centreline, setup.startOffset, samples, out.length);
   const size_t n = out.centreline.size();
 
-  engine::GameObject& root = runtime.CreateObject(spec.name, parent);
+  engine::GameObject& root = runtime.CreateObject(setup.name, parent);
   out.root = &root;
   engine::Transform& rootT = root.GetTransform();
 
   // Edges from the averaged direction at each sample.
-  const float halfWidth = 0.5f * spec.roadWidth;
+  const float halfWidth = 0.5f * setup.roadWidth;
   std::vector<Vec3> left(n), right(n);
   for (size_t k = 0; k < n; ++k) {
     Vec3 dir = Flat(out.centreline[(k + 1) % n] - out.centreline[(k + n - 1) % n]).Normalized();
@@ -212,11 +212,11 @@ TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
     std::vector<Vec3> leftLine(n), rightLine(n);
     for (size_t k = 0; k < n; ++k) {
       Vec3 outward = (right[k] - left[k]).Normalized();
-      leftLine[k] = left[k] - outward * (0.5f * spec.wallThickness);
-      rightLine[k] = right[k] + outward * (0.5f * spec.wallThickness);
+      leftLine[k] = left[k] - outward * (0.5f * setup.wallThickness);
+      rightLine[k] = right[k] + outward * (0.5f * setup.wallThickness);
     }
-    BuildWall(runtime, walls.GetTransform(), leftLine, spec.wallHeight, spec.wallThickness, "Left");
-    BuildWall(runtime, walls.GetTransform(), rightLine, spec.wallHeight, spec.wallThickness, "Right");
+    BuildWall(runtime, walls.GetTransform(), leftLine, setup.wallHeight, setup.wallThickness, "Left");
+    BuildWall(runtime, walls.GetTransform(), rightLine, setup.wallHeight, setup.wallThickness, "Right");
   }
 
   // Ground: a plane just below the lowest road point. Two triangles rather than a
@@ -229,8 +229,8 @@ TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
         minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
         minY = std::min(minY, p.y);
       }
-    minX -= spec.groundMargin, maxX += spec.groundMargin, minZ -= spec.groundMargin, maxZ += spec.groundMargin;
-    const float y = minY - spec.groundDrop;
+    minX -= setup.groundMargin, maxX += setup.groundMargin, minZ -= setup.groundMargin, maxZ += setup.groundMargin;
+    const float y = minY - setup.groundDrop;
     engine::GameObject& ground = runtime.CreateObject("Ground", &rootT);
     out.ground = &ground;
     ground.AddComponent<engine::MeshCollider>().SetMesh({{minX, y, minZ}, {maxX, y, minZ}, {maxX, y, maxZ}, {minX, y, maxZ}},
@@ -239,12 +239,12 @@ TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
   }
 
   // Grid: rows of two behind the start line, the second column half a row back.
-  const int slots = std::max(0, spec.gridSlots);
+  const int slots = std::max(0, setup.gridSlots);
   float gridZone = 0.0f;
   for (int i = 0; i < slots; ++i) {
-    float back = spec.gridFirstOffset + static_cast<float>(i / 2) * spec.gridRowSpacing +
-                 static_cast<float>(i % 2) * 0.5f * spec.gridRowSpacing;
-    float lateral = (i % 2 == 0 ? -1.0f : 1.0f) * spec.gridLateralOffset;
+    float back = setup.gridFirstOffset + static_cast<float>(i / 2) * setup.gridRowSpacing +
+                 static_cast<float>(i % 2) * 0.5f * setup.gridRowSpacing;
+    float lateral = (i % 2 == 0 ? -1.0f : 1.0f) * setup.gridLateralOffset;
     Vec3 dir = out.DirectionAt(-back);
     GridSlot slot;
     slot.position = out.PointAt(-back) + RightOf(dir) * lateral;
@@ -256,7 +256,7 @@ TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
 
   // Waypoints: evenly spaced, but none on the grid, so a starting car meets the line first.
   std::vector<float> at;
-  float spacing = std::max(1.0f, spec.waypointSpacing);
+  float spacing = std::max(1.0f, setup.waypointSpacing);
   int count = std::max(3, static_cast<int>(std::lround(out.length / spacing)));
   float uniform = out.length / static_cast<float>(count);
   if (gridZone <= uniform) {
@@ -277,7 +277,7 @@ TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent) {
   }
   out.waypoints = container.waypoints;
   out.waypointDistances = at;
-  out.checkpointSize = {spec.roadWidth + 2.0f * spec.wallThickness + 2.0f, 8.0f, 1.0f};
+  out.checkpointSize = {setup.roadWidth + 2.0f * setup.wallThickness + 2.0f, 8.0f, 1.0f};
   return out;
 }
 

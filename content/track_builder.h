@@ -63,12 +63,12 @@ struct TrackBuild {
 // The loop starts at the middle of the side from the last corner to the first.
 std::vector<engine::Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, float radius, float step = 1.0f);
 
-// Builds the track under a new root object named spec.name: "Road" (mesh
+// Builds the track under a new root object named setup.name: "Road" (mesh
 // collider tagged "Road"), "Walls" (boxes tagged "Wall" along both edges),
 // "Ground" (a larger plane just below the road, untagged), "Waypoints" (an
 // AIWaypointContainer with children "Waypoint 0".. in driving order) and the
 // starting grid just behind the start line. No waypoint lies on the grid, so
 // the first checkpoint a starting car meets is the start/finish line.
-TrackBuild BuildTrack(const TrackSpec& spec, engine::Transform* parent = nullptr);
+TrackBuild BuildTrack(const TrackSpec& setup, engine::Transform* parent = nullptr);
 
 }  // namespace content

@@ -20,12 +20,12 @@ using engine::Vec3;
 
 class TrackBuilderTest : public testing_support::RuntimeTest {
  protected:
-  content::TrackSpec Spec() {
+  content::TrackSpec LoopSetup() {
     const Vec2 corners[] = {{0, -50}, {0, 80}, {60, 110}, {100, 40}, {60, -60}};
-    content::TrackSpec spec;
-    spec.centreline = content::RoundedPolygon(corners, 18.0f, 1.0f);
-    spec.gridSlots = 6;
-    return spec;
+    content::TrackSpec setup;
+    setup.centreline = content::RoundedPolygon(corners, 18.0f, 1.0f);
+    setup.gridSlots = 6;
+    return setup;
   }
   const engine::GameObject* HitObject(Vec3 from, Vec3 dir, float maxDistance = 50.0f) {
     engine::RaycastHit hit;
@@ -55,8 +55,8 @@ TEST_F(TrackBuilderTest, RoundedPolygonRoundsEveryCornerOfAClosedLoop) {
 }
 
 TEST_F(TrackBuilderTest, BuildsTaggedRoadWallsAndUntaggedGround) {
-  content::TrackSpec spec = Spec();
-  content::TrackBuild t = content::BuildTrack(spec);
+  content::TrackSpec setup = LoopSetup();
+  content::TrackBuild t = content::BuildTrack(setup);
   ASSERT_TRUE(t.road && t.walls && t.ground && t.waypointsObject);
   EXPECT_EQ(t.road->Tag(), "Road");
   EXPECT_NE(t.ground->Tag(), "Road");
@@ -85,9 +85,9 @@ TEST_F(TrackBuilderTest, BuildsTaggedRoadWallsAndUntaggedGround) {
       engine::RaycastHit hit;
       ASSERT_TRUE(runtime.Service<engine::PhysicsWorld>().Raycast(p + Vec3::Up() * 0.5f, right * sign, hit, 20.0f));
       EXPECT_EQ(hit.GetGameObject()->Tag(), "Wall");
-      EXPECT_NEAR(hit.distance, 0.5f * spec.roadWidth, 0.3f);
+      EXPECT_NEAR(hit.distance, 0.5f * setup.roadWidth, 0.3f);
       const engine::GameObject* outside =
-          HitObject(p + right * (sign * (0.5f * spec.roadWidth + spec.wallThickness + 1.0f)) + Vec3::Up() * 3.0f,
+          HitObject(p + right * (sign * (0.5f * setup.roadWidth + setup.wallThickness + 1.0f)) + Vec3::Up() * 3.0f,
                     Vec3::Down(), 5.0f);
       ASSERT_NE(outside, nullptr);
       EXPECT_NE(outside->Tag(), "Road");
@@ -96,7 +96,7 @@ TEST_F(TrackBuilderTest, BuildsTaggedRoadWallsAndUntaggedGround) {
 }
 
 TEST_F(TrackBuilderTest, WaypointsRunInDrivingOrderFromTheStartLine) {
-  content::TrackBuild t = content::BuildTrack(Spec());
+  content::TrackBuild t = content::BuildTrack(LoopSetup());
   ASSERT_GE(t.waypoints.size(), 10u);
   ASSERT_TRUE(t.container);
   EXPECT_EQ(t.container->waypoints, t.waypoints);
@@ -119,15 +119,15 @@ TEST_F(TrackBuilderTest, WaypointsRunInDrivingOrderFromTheStartLine) {
 }
 
 TEST_F(TrackBuilderTest, GridSlotsSitOnTheRoadBeforeCheckpointTwo) {
-  content::TrackSpec spec = Spec();
-  content::TrackBuild t = content::BuildTrack(spec);
-  ASSERT_EQ(t.grid.size(), static_cast<size_t>(spec.gridSlots));
+  content::TrackSpec setup = LoopSetup();
+  content::TrackBuild t = content::BuildTrack(setup);
+  ASSERT_EQ(t.grid.size(), static_cast<size_t>(setup.gridSlots));
   const float wp2 = t.waypointDistances[2];
   for (size_t i = 0; i < t.grid.size(); ++i) {
     SCOPED_TRACE(i);
     const content::GridSlot& g = t.grid[i];
     float s = t.DistanceAlong(g.position);
-    EXPECT_LT(engine::Distance(g.position, t.PointAt(s)), 0.5f * spec.roadWidth - 1.5f);
+    EXPECT_LT(engine::Distance(g.position, t.PointAt(s)), 0.5f * setup.roadWidth - 1.5f);
     EXPECT_LT(engine::Angle(g.rotation * Vec3::Forward(), t.DirectionAt(s)), 2.0f);
     // Driving on, the first waypoint met is the start line, and checkpoint 2 comes before any other lap's.
     float first = 1e9f;
@@ -145,16 +145,16 @@ TEST_F(TrackBuilderTest, GridSlotsSitOnTheRoadBeforeCheckpointTwo) {
 }
 
 TEST_F(TrackBuilderTest, CheckpointSizeSpansRoadAndWalls) {
-  content::TrackSpec spec = Spec();
-  content::TrackBuild t = content::BuildTrack(spec);
-  EXPECT_GT(t.checkpointSize.x, spec.roadWidth + 2.0f * spec.wallThickness);
-  EXPECT_LT(t.checkpointSize.x, spec.roadWidth + 2.0f * spec.wallThickness + 6.0f);
+  content::TrackSpec setup = LoopSetup();
+  content::TrackBuild t = content::BuildTrack(setup);
+  EXPECT_GT(t.checkpointSize.x, setup.roadWidth + 2.0f * setup.wallThickness);
+  EXPECT_LT(t.checkpointSize.x, setup.roadWidth + 2.0f * setup.wallThickness + 6.0f);
 }
 
 TEST_F(TrackBuilderTest, TooShortACentrelineBuildsNothing) {
-  content::TrackSpec spec;
-  spec.centreline = {{0, 0, 0}, {10, 0, 0}};
-  content::TrackBuild t = content::BuildTrack(spec);
+  content::TrackSpec setup;
+  setup.centreline = {{0, 0, 0}, {10, 0, 0}};
+  content::TrackBuild t = content::BuildTrack(setup);
   EXPECT_FALSE(t.root);
   EXPECT_TRUE(t.waypoints.empty());
   EXPECT_TRUE(t.grid.empty());

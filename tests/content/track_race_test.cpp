@@ -22,11 +22,11 @@ using engine::Vec2;
 // A loop with a long straight, a hairpin-ish corner and a few medium ones.
 content::TrackSpec TestLoop() {
   const Vec2 corners[] = {{0, -40}, {0, 90}, {45, 120}, {95, 80}, {70, 20}, {95, -35}, {40, -70}};
-  content::TrackSpec spec;
-  spec.name = "Test Loop";
-  spec.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
-  spec.gridSlots = 2;
-  return spec;
+  content::TrackSpec setup;
+  setup.name = "Test Loop";
+  setup.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
+  setup.gridSlots = 2;
+  return setup;
 }
 
 // Counts the car's contacts with walls.
@@ -58,10 +58,10 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
     engine::Runtime::BuildScope scope(runtime);
     engine::GameObject& root = runtime.CreateObject("AI Car");
     root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
-    content::KitCarSpec spec;
-    spec.aiEnabled = true;
-    spec.playerControlled = true;
-    content::BuildKitCar(root, spec);
+    content::KitCarSpec setup;
+    setup.aiEnabled = true;
+    setup.playerControlled = true;
+    content::BuildKitCar(root, setup);
     car = root.GetComponent<vehicle_kit::CarController>();
     ai = root.GetComponent<vehicle_kit::AICarController>();
     ai->waypointsContainer = track.container;
@@ -112,9 +112,9 @@ TEST(TrackRace, AICarDrivesThreeCleanLapsAndRepeatsItsTimesExactly) {
 // other without anyone being stopped for long.
 TEST(TrackRace, APackOfAICarsKeepsMoving) {
   engine::Runtime runtime;
-  content::TrackSpec spec = TestLoop();
-  spec.gridSlots = 4;
-  content::TrackBuild track = content::BuildTrack(spec);
+  content::TrackSpec setup = TestLoop();
+  setup.gridSlots = 4;
+  content::TrackBuild track = content::BuildTrack(setup);
   constexpr int kCars = 4;
   std::vector<vehicle_kit::CarController*> cars;
   {

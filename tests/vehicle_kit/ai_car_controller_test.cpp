@@ -47,10 +47,10 @@ class AICarTest : public kit_test::KitCarTest {
 
   CarController& AICar(Vec3 position = {0, 0.05f, 0}, bool enabled = true, bool controlled = true) {
     engine::Runtime::BuildScope scope(runtime);
-    content::KitCarSpec spec;
-    spec.aiEnabled = enabled;
-    spec.playerControlled = controlled;
-    CarController& car = MakeCar(spec, position, "AI Car");
+    content::KitCarSpec setup;
+    setup.aiEnabled = enabled;
+    setup.playerControlled = controlled;
+    CarController& car = MakeCar(setup, position, "AI Car");
     auto* ai = car.GetGameObject().GetComponent<AICarController>();
     ai->waypointsContainer = route;
     return car;

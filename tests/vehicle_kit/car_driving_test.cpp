@@ -31,9 +31,9 @@ TEST_F(CarDrivingTest, ParkedCarSettlesAtItsSuspensionTargetAndStaysPut) {
   float x = 0.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    content::KitCarSpec spec;
-    spec.playerControlled = c.playerControlled;
-    CarController& car = MakeCar(spec, {x, 0.05f, 0.0f}, c.name);
+    content::KitCarSpec setup;
+    setup.playerControlled = c.playerControlled;
+    CarController& car = MakeCar(setup, {x, 0.05f, 0.0f}, c.name);
     x += 10.0f;
     Seconds(2.0f);
     for (auto* w : {&car.frontLeft, &car.frontRight, &car.rearLeft, &car.rearRight}) {
@@ -58,10 +58,10 @@ TEST_F(CarDrivingTest, FullThrottleReachesMaxSpeedWithEveryDrive) {
   float x = 0.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "drive " << static_cast<int>(c.drive) << ", max " << c.maxSpeed);
-    content::KitCarSpec spec = Driven();
-    spec.wheelDrive = c.drive;
-    spec.maxSpeed = c.maxSpeed;
-    CarController& car = MakeCar(spec, {x, 0.05f, 0.0f});
+    content::KitCarSpec setup = Driven();
+    setup.wheelDrive = c.drive;
+    setup.maxSpeed = c.maxSpeed;
+    CarController& car = MakeCar(setup, {x, 0.05f, 0.0f});
     x += 30.0f;
     input().SetAxis("Vertical", 1.0f);
     float top = 0.0f;
@@ -161,9 +161,9 @@ TEST_F(CarDrivingTest, NoDriveWithoutPlayerControlOrEngine) {
   float x = 0.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "controlled " << c.playerControlled << ", engine " << c.engineRunning);
-    content::KitCarSpec spec;
-    spec.playerControlled = c.playerControlled;
-    CarController& car = MakeCar(spec, {x, 0.05f, 0.0f});
+    content::KitCarSpec setup;
+    setup.playerControlled = c.playerControlled;
+    CarController& car = MakeCar(setup, {x, 0.05f, 0.0f});
     car.engineRunning = c.engineRunning;
     x += 10.0f;
     input().SetAxis("Vertical", 1.0f);
@@ -229,9 +229,9 @@ TEST_F(CarDrivingTest, InputAxesDriveOnlyTheCarTheyBelongTo) {
                         {"AI car", false, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    content::KitCarSpec spec = Driven();
-    spec.aiEnabled = c.aiEnabled;
-    CarController& car = MakeCar(spec);
+    content::KitCarSpec setup = Driven();
+    setup.aiEnabled = c.aiEnabled;
+    CarController& car = MakeCar(setup);
     car.externalController = c.external;
     input().SetAxis("Vertical", 0.7f);
     input().SetAxis("Horizontal", -0.4f);

@@ -26,19 +26,19 @@ class KitCarTest : public testing_support::RuntimeTest {
   }
 
   // A car at `position` facing +z, its fields set before it is created.
-  vehicle_kit::CarController& MakeCar(const content::KitCarSpec& spec = {}, engine::Vec3 position = {0, 0.05f, 0},
+  vehicle_kit::CarController& MakeCar(const content::KitCarSpec& setup = {}, engine::Vec3 position = {0, 0.05f, 0},
                                       const char* name = "Car") {
     engine::Runtime::BuildScope scope(runtime);
     engine::GameObject& root = Create(name);
     root.GetTransform().SetPosition(position);
-    content::BuildKitCar(root, spec);
+    content::BuildKitCar(root, setup);
     return *root.GetComponent<vehicle_kit::CarController>();
   }
 
   content::KitCarSpec Driven() {
-    content::KitCarSpec spec;
-    spec.playerControlled = true;
-    return spec;
+    content::KitCarSpec setup;
+    setup.playerControlled = true;
+    return setup;
   }
 
   engine::Input& input() { return runtime.Service<engine::Input>(); }
