@@ -149,65 +149,25 @@ void DriftManager::OnFirstFrame() {
 }
 
 void DriftManager::OnFrame() {
-  switch (driftMode) {
-    case DriftMode::Normal:
-      if (isDrifting) {
-        ScoreTick();
-        PanelOpen();
-        ScoreLabel();
-      } else {
-        Bank();
-        PanelClose();
-      }
-      break;
-    case DriftMode::Power:
-      DamageColour();
-      if (isDrifting) {
-        ScoreTick();
-        PanelOpen();
-        DamageWhileDrifting();
-        ScoreLabel();
-      } else {
-        Bank();
-        PanelClose();
-        DamageRecovery();
-      }
-      break;
-    case DriftMode::Delay:
-      if (isDrifting) {
-        DelayOpen();
-        if (canDrift) {
-          ScoreTick();
-          PanelOpen();
-          ScoreLabel();
-        } else {
-          DelayDrain();
-        }
-      } else {
-        DelayReset();
-        Bank();
-        PanelClose();
-      }
-      break;
-    case DriftMode::DelayPower:
-      DamageColour();
-      if (isDrifting) {
-        DelayOpen();
-        if (canDrift) {
-          ScoreTick();
-          PanelOpen();
-          DamageWhileDrifting();
-          ScoreLabel();
-        } else {
-          DelayDrain();
-        }
-      } else {
-        DelayReset();
-        Bank();
-        PanelClose();
-        DamageRecovery();
-      }
-      break;
+  // The four modes are Normal plus a damage gauge (Power), a start delay (Delay) or both.
+  const bool power = driftMode == DriftMode::Power || driftMode == DriftMode::DelayPower;
+  const bool delay = driftMode == DriftMode::Delay || driftMode == DriftMode::DelayPower;
+  if (power) DamageColour();
+  if (isDrifting) {
+    if (delay) DelayOpen();
+    if (!delay || canDrift) {
+      ScoreTick();
+      PanelOpen();
+      if (power) DamageWhileDrifting();
+      ScoreLabel();
+    } else {
+      DelayDrain();
+    }
+  } else {
+    if (delay) DelayReset();
+    Bank();
+    PanelClose();
+    if (power) DamageRecovery();
   }
 
   if (input_ && input_->GetKeyDown(engine::KeyCode::J))
