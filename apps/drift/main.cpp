@@ -160,7 +160,8 @@ int MenuDemo(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  // Plain `drift` plays: in a window where there is a display, headless otherwise.
+  if (argc < 2) return Play(argc, argv);
   std::string_view command = argv[1];
   if (command == "race") return Race(argc, argv);
   if (command == "play") return Play(argc, argv);

@@ -63,7 +63,7 @@ TEST(DriftCli, TextRacePrintsProgressAndResults) {
 }
 
 TEST(DriftCli, BadArgumentsAreRefused) {
-  for (const char* args : {"", "fly", "race --laps x", "race --laps 9", "race --level -1", "race --seed"}) {
+  for (const char* args : {"fly", "race --laps x", "race --laps 9", "race --level -1", "race --seed"}) {
     CliRun r = Drift(args);
     EXPECT_EQ(r.status, 2) << args;
   }
