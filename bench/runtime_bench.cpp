@@ -24,9 +24,7 @@ void BM_RuntimeFrame(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   engine::Runtime runtime;
   for (int i = 0; i < objects; ++i) {
-    std::string name = "o";
-    name += std::to_string(i);  // appended: g++ 12 warns falsely on "o" + to_string(i)
-    engine::GameObject& o = runtime.CreateObject(name);
+    engine::GameObject& o = runtime.CreateObject("o" + std::to_string(i));
     o.AddComponent<EmptyA>();
     o.AddComponent<EmptyB>();
     o.AddComponent<EmptyC>();

@@ -138,11 +138,7 @@ void LapsManager::UpdatePlayerStatsFinish(int pos) {
   } else if (pos >= 0 && pos < 3) {
     engine::Log::Error("No level published by a LevelManager: no place prize paid");
   }
-  // Appended piece by piece: g++ 12 warns falsely on "+" + to_string(...).
-  std::string bonus = "+";
-  bonus += std::to_string(prize);
-  bonus += " XP";
-  SetText(bonusTxt, bonus);
+  SetText(bonusTxt, "+" + std::to_string(prize) + " XP");
   if (prize != 0) FireTrigger(bonusTxt, "animate");
   progress::Set(keys::Cash, progress::Get(keys::Cash) + prize);
 }
