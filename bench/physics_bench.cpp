@@ -229,6 +229,8 @@ BENCHMARK(BM_BulletRaycastVehicle)->Arg(4)->Arg(64)->Unit(benchmark::kMicrosecon
 // Keeps each run's time per car-step for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: a colour reset at the end of the table would prefix the ratio lines.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> nsPerCarStep;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
