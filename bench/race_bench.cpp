@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -74,13 +75,13 @@ void RealTimeFactor() {
   options.laps = 2;
   options.seed = 3;
   options.progressEvery = 0.0f;
-  options.storePath = "";
   char path[] = "/tmp/drift-race-bench-XXXXXX";
   if (!mkdtemp(path)) return;
   options.storePath = std::string(path) + "/progress.db";
   std::ostringstream sink;
   std::string error;
   auto result = content::RunRace(options, sink, error);
+  std::filesystem::remove_all(path);
   if (!result) {
     std::printf("race failed: %s\n", error.c_str());
     return;
