@@ -38,9 +38,17 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// Parses the race options; false (with a message) on a bad argument.
-bool ParseRaceOptions(int argc, char** argv, content::RaceOptions& options, bool& json, bool& bot,
-                      std::string* screenshot = nullptr) {
+// What `race` and `play` take; `play` falls back to `race` without a display, so both parse all of it.
+struct CommandOptions {
+  content::RaceOptions race;
+  bool json = false;
+  bool bot = false;        // play: the bot drives (race: it always does)
+  std::string screenshot;  // play: picture of the finish screen, then exit
+};
+
+// False (with a message) on a bad argument.
+bool ParseCommandOptions(int argc, char** argv, CommandOptions& command) {
+  content::RaceOptions& options = command.race;
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto value = [&](std::string_view& out) {
@@ -51,11 +59,11 @@ bool ParseRaceOptions(int argc, char** argv, content::RaceOptions& options, bool
     std::string_view v;
     int n = 0;
     if (arg == "--json") {
-      json = true;
+      command.json = true;
     } else if (arg == "--bot") {
-      bot = true;
-    } else if (arg == "--screenshot" && screenshot && value(v) && !v.empty()) {
-      *screenshot = std::string(v);
+      command.bot = true;
+    } else if (arg == "--screenshot" && value(v) && !v.empty()) {
+      command.screenshot = std::string(v);
     } else if (arg == "--no-spawner") {
       options.offroadSpawner = false;
     } else if (arg == "--level" && value(v) && ParseNumber(v, n)) {
@@ -78,11 +86,12 @@ bool ParseRaceOptions(int argc, char** argv, content::RaceOptions& options, bool
 }
 
 int Race(int argc, char** argv) {
-  content::RaceOptions options;
-  bool json = false, bot = true;
-  if (!ParseRaceOptions(argc, argv, options, json, bot)) return Usage();
+  CommandOptions command;
+  if (!ParseCommandOptions(argc, argv, command)) return Usage();
+  content::RaceOptions& options = command.race;
+  const bool json = command.json;
   if (json) options.progressEvery = 0.0f;
-  // Game log lines would mix with the results; they go to stderr only for errors worth seeing.
+  if (!command.screenshot.empty()) std::fputs("drift: no window, so no screenshot\n", stderr);
   std::string error;
   auto result = content::RunRace(options, std::cout, error);
   if (!result) {
@@ -96,10 +105,11 @@ int Race(int argc, char** argv) {
 
 // The race in a window, driven from the keyboard (or by the bot with --bot).
 int Play(int argc, char** argv) {
-  content::RaceOptions options;
-  bool json = false, bot = false;
-  std::string screenshot;
-  if (!ParseRaceOptions(argc, argv, options, json, bot, &screenshot)) return Usage();
+  CommandOptions command;
+  if (!ParseCommandOptions(argc, argv, command)) return Usage();
+  content::RaceOptions& options = command.race;
+  const bool bot = command.bot;
+  const std::string& screenshot = command.screenshot;
 #ifdef DRIFT_HAS_FRONTEND
   std::string error;
   frontend::WindowOptions windowOptions;

@@ -369,7 +369,11 @@ void Runtime::Frame(float realDeltaSeconds) {
     gizmos_.Clear();
     for (size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i];
-      if (c && Eligible(*c)) c->OnEditorDraw(gizmos_);
+      if (!c || !Eligible(*c)) continue;
+      c->OnEditorDraw(gizmos_);
+      // The selected object and everything below it also draw their selected-only extras.
+      if (GameObject* s = selection.Get(); s && c->GetTransform().IsChildOf(s->GetTransform()))
+        c->OnEditorDrawSelected(gizmos_);
     }
   }
   if (onRender) onRender();

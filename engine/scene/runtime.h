@@ -71,7 +71,6 @@ class Runtime {
   // False (with an error line) when the list holds no such scene; the current scene stays.
   bool LoadScene(std::string_view name);
   bool LoadScene(int buildIndex);
-  bool LoadPending() const { return pendingLoad_ >= 0; }
   Scene& ActiveScene();
   bool HasActiveScene() const { return activeScene_ != nullptr; }
   // Loaded scenes: the active scene is index 0.
@@ -114,6 +113,8 @@ class Runtime {
   std::function<void()> onRender;
   // Editor drawing of every component at stage 8 (off in the game itself).
   bool drawGizmos = false;
+  // The object picked in an editor view; it also gets editor drawing when selected.
+  Handle<GameObject> selection;
 
   // Component bookkeeping used by GameObject and Component.
   void OnComponentAdded(Component& c);
@@ -172,8 +173,5 @@ class Runtime {
   bool componentsDirty_ = false;
   Runtime* previous_ = nullptr;
 };
-
-// Shortcuts for game code.
-inline Runtime& CurrentRuntime() { return Runtime::Current(); }
 
 }  // namespace engine

@@ -261,4 +261,30 @@ TEST_F(FrameOrderTest, TimeScaleZeroStopsStepsButNotFrames) {
   EXPECT_EQ(runtime.GetTime().deltaTime, 0.0f);
 }
 
+// Draws a line always and a sphere only while its object is selected.
+class Marker : public Component {
+ public:
+  void OnEditorDraw(engine::Gizmos& g) override { g.DrawLine({}, engine::Vec3::Up()); }
+  void OnEditorDrawSelected(engine::Gizmos& g) override { g.DrawSphere({}, 1.0f); }
+};
+
+TEST_F(FrameOrderTest, EditorDrawingReachesSelectedObjectsOnly) {
+  GameObject& a = Create("A");
+  a.AddComponent<Marker>();
+  Create("A/child", &a.GetTransform()).AddComponent<Marker>();
+  Create("B").AddComponent<Marker>();
+  runtime.Frame(kStep);
+  EXPECT_TRUE(runtime.GetGizmos().Lines().empty()) << "no editor drawing unless asked for";
+
+  runtime.drawGizmos = true;
+  runtime.Frame(kStep);
+  EXPECT_EQ(runtime.GetGizmos().Lines().size(), 3u);
+  EXPECT_TRUE(runtime.GetGizmos().Spheres().empty());
+
+  runtime.selection = a;
+  runtime.Frame(kStep);
+  EXPECT_EQ(runtime.GetGizmos().Lines().size(), 3u) << "recorded afresh each frame";
+  EXPECT_EQ(runtime.GetGizmos().Spheres().size(), 2u) << "the selected object and its child";
+}
+
 }  // namespace
