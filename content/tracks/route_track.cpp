@@ -1,0 +1,152 @@
+#include "content/tracks/route_track.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "game/race/waypoint_manager.h"
+
+namespace content {
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::vector<Vec2> Scaled(const std::vector<Vec2>& corners, float scale) {
+  std::vector<Vec2> out;
+  out.reserve(corners.size());
+  for (Vec2 c : corners) out.push_back(c * scale);
+  return out;
+}
+
+// The route's nodes: the rounded loop sampled at the spacing on its arcs, its long
+// chords cut into equal pieces (which keeps the polyline's length as it is).
+std::vector<Vec3> RouteNodes(const RouteTrackSpec& spec, float scale) {
+  std::vector<Vec2> corners = Scaled(spec.corners, scale);
+  std::vector<Vec3> loop = RoundedPolygon(corners, spec.cornerRadius, spec.waypointSpacing);
+  std::vector<Vec3> out;
+  const size_t n = loop.size();
+  for (size_t k = 0; k < n; ++k) {
+    Vec3 a = loop[k], b = loop[(k + 1) % n];
+    float length = engine::Distance(a, b);
+    if (length < 1e-3f) continue;  // where two fillets meet
+    int pieces = std::max(1, static_cast<int>(std::ceil(length / spec.waypointSpacing)));
+    for (int p = 0; p < pieces; ++p) out.push_back(a + (b - a) * (static_cast<float>(p) / static_cast<float>(pieces)));
+  }
+  return out;
+}
+
+float ClosedLength(const std::vector<Vec3>& points) {
+  double sum = 0.0;
+  for (size_t k = 0; k < points.size(); ++k) sum += engine::Distance(points[k], points[(k + 1) % points.size()]);
+  return static_cast<float>(sum);
+}
+
+// Runs of consecutive chords longer than an arc piece, around the loop.
+float LongestStraight(const std::vector<Vec3>& loop, float arcPiece) {
+  const size_t n = loop.size();
+  float best = 0.0f, run = 0.0f;
+  for (size_t k = 0; k < 2 * n; ++k) {
+    float length = engine::Distance(loop[k % n], loop[(k + 1) % n]);
+    run = length > arcPiece * 1.01f ? run + length : 0.0f;
+    best = std::max(best, run);
+  }
+  return std::min(best, ClosedLength(loop));
+}
+
+void Bad(const std::string& file, const char* field, const char* why) {
+  engine::Log::Error("Route track file " + file + ": field " + field + " " + why + ", using its default");
+}
+
+void ReadPositive(const Json& doc, const std::string& file, const char* field, float& out) {
+  auto it = doc.find(field);
+  if (it == doc.end()) return Bad(file, field, "is missing");
+  if (!it->is_number() || !(it->get<float>() > 0.0f)) return Bad(file, field, "is not a positive number");
+  out = it->get<float>();
+}
+
+}  // namespace
+
+RouteTrackSpec LoadRouteTrack(std::string_view name) {
+  RouteTrackSpec spec;
+  const std::string file = "routes/" + std::string(name) + ".json";
+  const engine::TextAsset* asset = nullptr;
+  std::vector<engine::TextAsset> assets = engine::Runtime::Current().GetResources().LoadAll("routes");
+  for (const auto& a : assets)
+    if (a.name == name) asset = &a;
+  if (!asset) {
+    engine::Log::Error("Route track file " + file + " is missing, using a plain oval");
+    return spec;
+  }
+  Json doc = Json::parse(asset->text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    engine::Log::Error("Route track file " + file + " is not a JSON object, using a plain oval");
+    return spec;
+  }
+  if (auto it = doc.find("name"); it != doc.end() && it->is_string()) spec.name = it->get<std::string>();
+  else Bad(file, "name", "is not a string");
+
+  auto corners = doc.find("corners");
+  std::vector<Vec2> read;
+  if (corners != doc.end() && corners->is_array()) {
+    for (const Json& c : *corners) {
+      if (!c.is_array() || c.size() != 2 || !c[0].is_number() || !c[1].is_number()) {
+        read.clear();
+        break;
+      }
+      read.push_back({c[0].get<float>(), c[1].get<float>()});
+    }
+  }
+  if (read.size() >= 3) spec.corners = std::move(read);
+  else Bad(file, "corners", "is not a list of at least 3 [x, z] pairs");
+
+  ReadPositive(doc, file, "cornerRadius", spec.cornerRadius);
+  ReadPositive(doc, file, "roadWidth", spec.roadWidth);
+  ReadPositive(doc, file, "wallHeight", spec.wallHeight);
+  ReadPositive(doc, file, "waypointSpacing", spec.waypointSpacing);
+  return spec;
+}
+
+RouteTrack BuildRouteTrack(const RouteTrackSpec& spec, float lapLength) {
+  RouteTrack out;
+  // The lap length barely depends on anything but the scale: a few rounds settle it.
+  for (int round = 0; round < 8; ++round) {
+    float length = ClosedLength(RouteNodes(spec, out.scale));
+    if (!(length > 0.0f)) break;
+    if (std::fabs(length - lapLength) < 1e-3f) break;
+    out.scale *= lapLength / length;
+  }
+  const std::vector<Vec3> nodes = RouteNodes(spec, out.scale);
+  const std::vector<Vec2> corners = Scaled(spec.corners, out.scale);
+  out.longestStraight = LongestStraight(RoundedPolygon(corners, spec.cornerRadius, spec.waypointSpacing),
+                                        spec.waypointSpacing);
+
+  TrackSpec road;
+  road.name = spec.name;
+  road.centreline = RoundedPolygon(corners, spec.cornerRadius, 1.0f);
+  road.roadWidth = spec.roadWidth;
+  road.wallHeight = spec.wallHeight;
+  road.gridSlots = spec.gridSlots;
+  out.track = BuildTrack(road);
+
+  engine::Runtime& runtime = engine::Runtime::Current();
+  engine::Runtime::BuildScope scope(runtime);
+  engine::GameObject& routeObject = runtime.CreateObject("Route");
+  auto& route = routeObject.AddComponent<game::WaypointManager>();
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    engine::GameObject& node = runtime.CreateObject("Route Node " + std::to_string(k), &routeObject.GetTransform());
+    node.GetTransform().SetPosition(nodes[k] + Vec3{0.0f, spec.routeHeight, 0.0f});
+    route.listWaypointNodes.waypoints.emplace_back(&node.GetTransform());
+  }
+  out.route = route;
+  return out;
+}
+
+}  // namespace content
