@@ -41,7 +41,7 @@ struct RaceFixture {
     game::progress::Set(game::keys::CharacterSelected, content::CharacterNames().front());
     // Laps enough that the race never ends while measured.
     game::progress::Set(game::keys::LapsCount, 1000);
-    runtime.LoadScene("Drift_RaceTrack");
+    runtime.LoadScene("Drift_City");
     runtime.Frame(kFrame);
     runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>();
     for (int i = 0; i < 300; ++i) runtime.Frame(kFrame);  // past the start

@@ -235,14 +235,14 @@ TEST_F(LevelCatalogueTest, LevelStaysPublishedAfterItsSceneIsGone) {
   EXPECT_EQ(LevelManager::level->uniqueLevelName, "A");
 }
 
-// The shipped level files: all readable, names unique, level 0 is the race track
-// scene, lap counts in range.
+// The shipped level files: all readable, names unique, level 0 is the city
+// circuit's scene, lap counts in range.
 TEST_F(LevelCatalogueTest, ShippedLevelsAreCompleteAndConsistent) {
   runtime.GetResources().SetRoot(content::ResourceRoot());
   auto catalogue = LevelSO::LoadCatalogue();
   ASSERT_GE(catalogue.size(), 3u);
   EXPECT_EQ(ErrorCount(log), 0);
-  EXPECT_EQ(catalogue[0]->sceneName, "Drift_RaceTrack");
+  EXPECT_EQ(catalogue[0]->sceneName, "Drift_City");
   EXPECT_EQ(catalogue[0]->cost, 0);  // level 0 is open without buying
   std::set<std::string> names;
   for (const auto& level : catalogue) {

@@ -48,13 +48,13 @@ class UtilityTest : public testing_support::RuntimeTest {
 
 TEST_F(UtilityTest, SceneButtonsLoadByNameAndUnknownNamesKeepTheScene) {
   runtime.AddScene("_Menu", [](engine::Scene&) {});
-  runtime.AddScene("Drift_RaceTrack", [](engine::Scene&) {});
+  runtime.AddScene("Drift_City", [](engine::Scene&) {});
   runtime.LoadScene("_Menu");
   Frames(1);
 
-  Create("Back").AddComponent<game::LoadLevelBack>().LoadLevel("Drift_RaceTrack");
+  Create("Back").AddComponent<game::LoadLevelBack>().LoadLevel("Drift_City");
   Frames(1);
-  EXPECT_EQ(runtime.ActiveScene().Name(), "Drift_RaceTrack");
+  EXPECT_EQ(runtime.ActiveScene().Name(), "Drift_City");
 
   Create("Next").AddComponent<game::LoadSceneManager>().LoadSceneName("_Menu");
   Frames(1);

@@ -265,12 +265,12 @@ class RaceButtonsTest : public RaceTest {
   void SetUp() override {
     RaceTest::SetUp();
     runtime.AddScene("_Menu", [](engine::Scene& s) { s.CreateObject("Garage"); });
-    runtime.AddScene("Drift_RaceTrack", [](engine::Scene& s) {
+    runtime.AddScene("Drift_City", [](engine::Scene& s) {
       s.CreateObject("RaceManager").AddComponent<LapsManager>();
     });
     game::progress::Set(game::keys::LapsCount, 4);
     game::progress::Set(game::keys::MapName, "City Circuit");
-    runtime.LoadScene("Drift_RaceTrack");
+    runtime.LoadScene("Drift_City");
     Frames(1);
   }
 };
@@ -280,7 +280,7 @@ TEST_F(RaceButtonsTest, RestartReloadsTheActiveSceneWithTheSameRace) {
   ASSERT_TRUE(first);
   first->Restart();
   Frames(1);
-  EXPECT_EQ(runtime.ActiveScene().Name(), "Drift_RaceTrack");
+  EXPECT_EQ(runtime.ActiveScene().Name(), "Drift_City");
   EXPECT_FALSE(first);  // the old scene is gone
   ASSERT_TRUE(LapsManager::instance);
   EXPECT_EQ(LapsManager::lapsCount, 4);
