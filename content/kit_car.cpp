@@ -39,8 +39,8 @@ engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setu
   engine::GameObject& shell = runtime.CreateObject("Body", &rootT);
   shell.GetTransform().SetLocalPosition({0.0f, setup.chassisCentreHeight, 0.0f});
   auto& renderer = shell.AddComponent<engine::MeshRenderer>();
-  renderer.sharedMaterial = engine::Material::Create(setup.bodyMaterial);
-  renderer.sharedMaterial->color = setup.bodyColor;
+  // The paint is a shared asset: a colour set on it elsewhere (the paint shop) is what the car wears.
+  renderer.sharedMaterial = runtime.GetResources().GetMaterial(setup.bodyMaterial, setup.bodyColor);
 
   // Wheel objects sit at the hard points: the wheel centre at full compression,
   // placed so that at the spring's target the tyres touch the car's origin plane.

@@ -22,7 +22,7 @@ struct KitCarSpec {
   float cabinOffsetZ = -0.25f;
   engine::Vec3 centerOfMass{0.0f, 0.35f, 0.05f};
   engine::Color bodyColor{0.8f, 0.1f, 0.1f, 1.0f};
-  std::string bodyMaterial = "Kit Car Paint";
+  std::string bodyMaterial = "Kit Car Paint";  // a material asset of the resources, shared by name
 
   // Wheels and suspension.
   float wheelRadius = 0.34f;

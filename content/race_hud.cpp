@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/anim/trigger_clip.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/texture_2d.h"
@@ -128,11 +129,21 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   laps.playerPos1 = Label(scene, "PlayerPos1", f, {420, 300}, "");
   laps.playerPos2 = Label(scene, "PlayerPos2", f, {420, 260}, "");
   laps.totalTrackXP = Label(scene, "TotalTrackXP", f, {820, 300}, "");
+  // A new best and a prize swell on screen when their triggers fire.
+  auto pulse = [](engine::Text& label, const char* trigger) {
+    GameObject& o = label.GetGameObject();
+    o.AddComponent<engine::Animator>();
+    auto& clip = o.AddComponent<engine::TriggerClip>();
+    clip.trigger = trigger;
+    clip.kind = engine::TriggerClip::Kind::Pulse;
+    clip.target = o;
+    clip.popSeconds = 0.35f;
+  };
   engine::Text& driftXP = Label(scene, "TotalDriftXP", f, {820, 260}, "");
-  driftXP.GetGameObject().AddComponent<engine::Animator>();
+  pulse(driftXP, "highscore");
   laps.totalDriftXP = driftXP;
   engine::Text& bonus = Label(scene, "BonusTxt", f, {820, 220}, "");
-  bonus.GetGameObject().AddComponent<engine::Animator>();
+  pulse(bonus, "animate");
   laps.bonusTxt = bonus;
   GameObject& trophy = Widget(scene, "Trophy", f, {1400, 300}, {128, 128});
   laps.trophyImage = trophy.AddComponent<engine::Image>();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/art/game_art.h"
 #include "content/race_bot.h"
 #include "content/race_hud.h"
 #include "content/race_scene.h"
@@ -42,6 +43,7 @@ int LivePlace(const game::LapsManager& laps) {
 
 void PrepareGame(engine::Runtime& runtime) {
   runtime.GetResources().SetRoot(ResourceRoot());
+  AddGameArt(runtime);
   AddCarTemplates(runtime);
   AddLeaderboardRowTemplate(runtime);
 }

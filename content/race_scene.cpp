@@ -6,6 +6,7 @@
 #include "content/kit_car.h"
 #include "content/menu_demo.h"
 #include "content/race_hud.h"
+#include "content/ui/ui_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/drift/drift_collision.h"
@@ -117,12 +118,10 @@ TrackSpec TrackForScene(const std::string& sceneName) {
 void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const RaceSceneOptions& options) {
   engine::Runtime& runtime = scene.GetRuntime();
 
-  // Services every race scene holds first: colours and names for the AI cars.
-  GameObject& colorObject = scene.CreateObject("RandomColorManager");
-  colorObject.AddComponent<game::RandomColorManager>().colors = {
-      {0.85f, 0.12f, 0.10f, 1.0f}, {0.10f, 0.35f, 0.85f, 1.0f}, {0.95f, 0.80f, 0.10f, 1.0f},
-      {0.15f, 0.70f, 0.25f, 1.0f}, {0.90f, 0.90f, 0.92f, 1.0f}, {0.55f, 0.15f, 0.70f, 1.0f},
-      {0.95f, 0.45f, 0.05f, 1.0f}, {0.10f, 0.10f, 0.12f, 1.0f}};
+  // Services every race scene holds first: colours and names for the AI cars. The
+  // colour list is the paint shop's, filled once the garage's shop meets the manager.
+  scene.CreateObject("RandomColorManager").AddComponent<game::RandomColorManager>();
+  AddEventSystem(scene);
   scene.CreateObject("RandomCarNames").AddComponent<game::RandomCarNames>().names = {
       "Max", "Lena", "Hiro", "Sofia", "Diego", "Yuki", "Omar", "Ines", "Tomas", "Aiko", "Kai", "Mila"};
 

@@ -276,7 +276,9 @@ void UiRenderer::DrawText(const engine::Text& text, const Box& box) {
   rich_.Parse(text.text, text.richText, text.color);
   const std::string& plain = rich_.Plain();
   if (plain.empty()) return;
-  const float size = static_cast<float>(std::max(text.fontSize, 1)) * view_.scale;
+  // A label scaled by its transform (a pulsing prize) grows with it.
+  const float grow = std::fabs(text.GetTransform().LossyScale().y);
+  const float size = static_cast<float>(std::max(text.fontSize, 1)) * view_.scale * (grow > 0.0f ? grow : 1.0f);
   ImFont* font = FontFor(size);
   const float scale = size / font->FontSize;
   const float wrap = std::max(box.x1 - box.x0, 1.0f);

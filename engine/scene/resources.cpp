@@ -5,6 +5,9 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "engine/render/texture_2d.h"
+#include "engine/ui/sprite.h"
 
 namespace engine {
 
@@ -18,6 +21,51 @@ void Resources::AddTemplate(std::string name, std::function<void(GameObject& roo
 const Template* Resources::FindTemplate(std::string_view name) const {
   auto it = templates_.find(name);
   return it == templates_.end() ? nullptr : it->second.get();
+}
+
+void Resources::AddTexture(std::string name, std::function<std::shared_ptr<Texture2D>()> make) {
+  textures_[std::move(name)] = TextureEntry{std::move(make), nullptr, nullptr};
+}
+
+bool Resources::HasTexture(std::string_view name) const { return textures_.find(name) != textures_.end(); }
+
+Resources::TextureEntry* Resources::FindTexture(std::string_view name) {
+  auto it = textures_.find(name);
+  if (it == textures_.end()) {
+    Log::Error("No texture named " + std::string(name) + " in the resources");
+    return nullptr;
+  }
+  TextureEntry& e = it->second;
+  if (!e.texture && e.make) e.texture = e.make();
+  if (!e.texture) {
+    Log::Error("The texture " + std::string(name) + " could not be made");
+    return nullptr;
+  }
+  return &e;
+}
+
+std::shared_ptr<Texture2D> Resources::LoadTexture(std::string_view name) {
+  TextureEntry* e = FindTexture(name);
+  return e ? e->texture : nullptr;
+}
+
+std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view name) {
+  TextureEntry* e = FindTexture(name);
+  if (!e) return nullptr;
+  if (!e->sprite) {
+    const auto w = static_cast<float>(e->texture->Width()), h = static_cast<float>(e->texture->Height());
+    e->sprite = Sprite::Create(e->texture, Rect(0, 0, w, h), std::string(name));
+  }
+  return e->sprite;
+}
+
+std::shared_ptr<Material> Resources::GetMaterial(std::string_view name, Color firstColor) {
+  auto it = materials_.find(name);
+  if (it == materials_.end()) {
+    it = materials_.emplace(std::string(name), Material::Create(std::string(name))).first;
+    it->second->color = firstColor;
+  }
+  return it->second;
 }
 
 std::vector<TextAsset> Resources::LoadAll(std::string_view folder) const {

@@ -1,13 +1,14 @@
 #include "engine/ui/vertical_layout_group.h"
 
 #include "engine/scene/game_object.h"
+#include "engine/ui/layout_shift.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
-void VerticalLayoutGroup::Shift(Transform& t, Vec2 delta) {
+void ShiftSubtree(Transform& t, Vec2 delta) {
   if (auto* rect = t.GetGameObject().GetComponent<RectTransform>()) rect->anchoredPosition = rect->anchoredPosition + delta;
-  for (Transform* child : t.Children()) Shift(*child, delta);
+  for (Transform* child : t.Children()) ShiftSubtree(*child, delta);
 }
 
 void VerticalLayoutGroup::Arrange() {
@@ -20,7 +21,7 @@ void VerticalLayoutGroup::Arrange() {
     if (!rect || !o.ActiveSelf()) continue;
     Vec2 wanted{own->anchoredPosition.x, top - (1.0f - rect->pivot.y) * rect->size.y};
     Vec2 delta = wanted - rect->anchoredPosition;
-    if (delta.x != 0.0f || delta.y != 0.0f) Shift(*child, delta);
+    if (delta.x != 0.0f || delta.y != 0.0f) ShiftSubtree(*child, delta);
     top -= rect->size.y + spacing;
   }
 }

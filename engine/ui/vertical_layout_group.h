@@ -4,8 +4,6 @@
 
 namespace engine {
 
-class Transform;
-
 // Stacks the rectangles of its object's active children top to bottom, starting
 // at its own rectangle's top edge: each child's whole subtree moves with it, so
 // rows built from a template line up wherever they were made.
@@ -15,9 +13,6 @@ class VerticalLayoutGroup : public Component {
 
   void OnAfterFrame() override { Arrange(); }
   void Arrange();
-
- private:
-  static void Shift(Transform& t, Vec2 delta);
 };
 
 }  // namespace engine

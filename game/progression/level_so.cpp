@@ -67,6 +67,16 @@ class FieldReader {
   const Json& object_;
 };
 
+// A picture named in a level file becomes the resources' sprite of that name.
+void ResolveSprite(engine::Resources& resources, const std::string& fileName, std::shared_ptr<engine::Sprite>& sprite) {
+  if (!sprite || sprite->texture) return;
+  if (!resources.HasTexture(sprite->name)) {
+    engine::Log::Error("Level file " + fileName + ": there is no picture named " + sprite->name);
+    return;
+  }
+  sprite = resources.LoadSprite(sprite->name);
+}
+
 }  // namespace
 
 LevelSO LevelSO::FromJson(std::string_view fileName, std::string_view text) {
@@ -95,9 +105,13 @@ LevelSO LevelSO::FromJson(std::string_view fileName, std::string_view text) {
 std::vector<std::shared_ptr<const LevelSO>> LevelSO::LoadCatalogue() {
   std::vector<std::shared_ptr<const LevelSO>> catalogue;
   std::set<std::string, std::less<>> names;
-  for (const engine::TextAsset& asset : engine::Runtime::Current().GetResources().LoadAll(kFolder)) {
+  engine::Resources& resources = engine::Runtime::Current().GetResources();
+  for (const engine::TextAsset& asset : resources.LoadAll(kFolder)) {
     std::string fileName = std::string(kFolder) + "/" + asset.name;
-    auto level = std::make_shared<const LevelSO>(FromJson(fileName, asset.text));
+    LevelSO read = FromJson(fileName, asset.text);
+    ResolveSprite(resources, fileName, read.largerImage);
+    ResolveSprite(resources, fileName, read.smallerImage);
+    auto level = std::make_shared<const LevelSO>(std::move(read));
     // Two levels with one name would share their bought and best-score keys.
     if (!level->uniqueLevelName.empty() && !names.insert(level->uniqueLevelName).second)
       engine::Log::Error("Level file " + fileName + ": uniqueLevelName " + level->uniqueLevelName +

@@ -16,7 +16,8 @@ struct LevelSO {
   std::string sceneName;
   std::string pathLength;       // display text, shown as it stands
   int cost = 0;
-  // Sprites are named in the file; the frontend resolves the name. Null when none is named.
+  // Sprites are named in the file and taken from the resources' textures by that name
+  // (a name the resources lack stays a named sprite without pixels). Null when none is named.
   std::shared_ptr<engine::Sprite> largerImage;
   std::shared_ptr<engine::Sprite> smallerImage;
   int defLapsCount = 2;  // 1..6

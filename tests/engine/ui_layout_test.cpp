@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertical_layout_group.h"
 #include "runtime_fixture.h"
@@ -32,6 +36,28 @@ TEST_F(LayoutTest, RowsStackFromTheTopAndCarryTheirChildren) {
   EXPECT_EQ(hidden.anchoredPosition, (engine::Vec2{0, 0}));
   Frames(1);
   EXPECT_EQ(label.anchoredPosition, (engine::Vec2{400, 635})) << "arranging again moves nothing";
+}
+
+TEST_F(LayoutTest, GridFillsRowsLeftToRightThenTopToBottom) {
+  auto& grid = Rect("Grid", nullptr, {500, 500}, {400, 300});  // upper-left corner at (300, 650)
+  auto& layout = grid.GetGameObject().AddComponent<engine::GridLayoutGroup>();
+  layout.cellSize = {80, 50};
+  layout.spacing = {20, 10};
+  layout.columns = 3;
+  engine::Transform* g = &grid.GetTransform();
+  std::vector<engine::RectTransform*> cells;
+  for (int i = 0; i < 5; ++i) cells.push_back(&Rect("Cell" + std::to_string(i), g, {0, 0}, {60, 40}));
+  auto& caption = Rect("Caption", &cells[4]->GetTransform(), {10, -5}, {40, 20});
+  cells[1]->GetGameObject().SetActive(false);
+  // A pivot off the centre still centres the rectangle in its cell.
+  cells[2]->pivot = {0.0f, 0.0f};
+  Frames(1);
+  EXPECT_EQ(cells[0]->anchoredPosition, (engine::Vec2{340, 625}));
+  EXPECT_EQ(cells[2]->ScreenRect().Center(), (engine::Vec2{440, 625})) << "inactive cells take no place";
+  EXPECT_EQ(cells[3]->anchoredPosition, (engine::Vec2{540, 625}));
+  EXPECT_EQ(cells[4]->anchoredPosition, (engine::Vec2{340, 565})) << "the fourth shown cell starts row two";
+  EXPECT_EQ(caption.anchoredPosition, (engine::Vec2{350, 560})) << "a cell's parts move with it";
+  EXPECT_EQ(layout.CellCentre(5), (engine::Vec2{540, 565}));
 }
 
 }  // namespace

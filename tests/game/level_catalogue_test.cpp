@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "content/art/game_art.h"
 #include "content/resource_root.h"
+#include "engine/render/texture_2d.h"
 #include "game/progression/level_manager.h"
 #include "game/progression/level_so.h"
 #include "game/state/progress_keys.h"
@@ -42,6 +44,9 @@ class LevelCatalogueTest : public testing_support::RuntimeTest {
     LevelManager::level.reset();
     runtime.GetResources().SetRoot(dir.Path());
     std::filesystem::create_directories(dir.Path() / "levels");
+    // The pictures the test levels name.
+    for (const char* name : {"a", "b", "dock_l", "dock_s"})
+      runtime.GetResources().AddTexture(name, [name] { return std::make_shared<engine::Texture2D>(name, 4, 4); });
   }
   void TearDown() override { LevelManager::level.reset(); }
 
@@ -239,6 +244,7 @@ TEST_F(LevelCatalogueTest, LevelStaysPublishedAfterItsSceneIsGone) {
 // circuit's scene, lap counts in range.
 TEST_F(LevelCatalogueTest, ShippedLevelsAreCompleteAndConsistent) {
   runtime.GetResources().SetRoot(content::ResourceRoot());
+  content::AddGameArt(runtime);
   auto catalogue = LevelSO::LoadCatalogue();
   ASSERT_GE(catalogue.size(), 3u);
   EXPECT_EQ(ErrorCount(log), 0);
@@ -254,7 +260,29 @@ TEST_F(LevelCatalogueTest, ShippedLevelsAreCompleteAndConsistent) {
     EXPECT_LE(level->defLapsCount, LevelSO::kMaxLaps);
     EXPECT_GT(level->FirstXP_Prize, level->SecondXP_Prize);
     EXPECT_GT(level->SecondXP_Prize, level->ThirdXP_Prize);
+    // Both pictures exist and have pixels to draw.
+    ASSERT_TRUE(level->largerImage && level->smallerImage);
+    ASSERT_TRUE(level->largerImage->texture && level->smallerImage->texture);
+    EXPECT_GT(level->largerImage->texture->Width(), level->smallerImage->texture->Width());
   }
+}
+
+// Pictures come from the resources by name, shared between loads; a name the
+// resources lack is logged and stays an empty picture.
+TEST_F(LevelCatalogueTest, PicturesAreTheResourcesSpritesByName) {
+  WriteLevel("00_a.json", Level("A", "Scene_A"));
+  WriteLevel("01_b.json", R"({"uniqueLevelName": "B", "sceneName": "S", "pathLength": "1 km", "cost": 1,
+    "largerImage": "nope", "smallerImage": "", "defLapsCount": 2, "FirstXP_Prize": 3, "SecondXP_Prize": 2,
+    "ThirdXP_Prize": 1})");
+  auto catalogue = LevelSO::LoadCatalogue();
+  ASSERT_EQ(catalogue.size(), 2u);
+  EXPECT_EQ(ErrorsMentioning(log, {"01_b", "nope"}), 1);
+  ASSERT_TRUE(catalogue[0]->largerImage && catalogue[0]->largerImage->texture);
+  EXPECT_EQ(catalogue[0]->largerImage->texture->Name(), "a");
+  EXPECT_EQ(catalogue[0]->largerImage, LevelSO::LoadCatalogue()[0]->largerImage);
+  ASSERT_TRUE(catalogue[1]->largerImage);
+  EXPECT_EQ(catalogue[1]->largerImage->texture, nullptr);
+  EXPECT_EQ(catalogue[1]->smallerImage, nullptr);
 }
 
 }  // namespace

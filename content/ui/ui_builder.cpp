@@ -1,0 +1,56 @@
+#include "content/ui/ui_builder.h"
+
+#include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
+
+namespace content {
+
+using engine::GameObject;
+
+GameObject& UiRect(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+                   engine::Vec2 size) {
+  GameObject& o = scene.CreateObject(name, parent);
+  auto& rect = o.AddComponent<engine::RectTransform>();
+  rect.anchoredPosition = at;
+  rect.size = size;
+  return o;
+}
+
+engine::Image& UiPanel(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+                       engine::Vec2 size, engine::Color color, std::shared_ptr<engine::Sprite> sprite) {
+  auto& image = UiRect(scene, name, parent, at, size).AddComponent<engine::Image>();
+  image.color = color;
+  image.sprite = std::move(sprite);
+  return image;
+}
+
+engine::Text& UiLabel(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+                      engine::Vec2 size, const std::string& text, int fontSize, engine::TextAnchor alignment) {
+  auto& label = UiRect(scene, name, parent, at, size).AddComponent<engine::Text>();
+  label.text = text;
+  label.fontSize = fontSize;
+  label.alignment = alignment;
+  return label;
+}
+
+engine::Button& UiButton(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+                         engine::Vec2 size, const std::string& caption, engine::Color color,
+                         std::function<void()> onClick) {
+  engine::Image& image = UiPanel(scene, name, parent, at, size, color);
+  auto& button = image.GetGameObject().AddComponent<engine::Button>();
+  if (onClick) button.onClick.AddListener(std::move(onClick));
+  UiLabel(scene, "Label", &image.GetTransform(), at, size, caption, static_cast<int>(size.y * 0.45f));
+  return button;
+}
+
+void AddEventSystem(engine::Scene& scene) {
+  GameObject& o = scene.CreateObject("EventSystem");
+  o.AddComponent<engine::EventSystem>();
+  o.AddComponent<engine::StandaloneInputModule>();
+}
+
+}  // namespace content

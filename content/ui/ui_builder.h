@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Scene;
+class Sprite;
+class Transform;
+}  // namespace engine
+
+namespace content {
+
+// Widgets as the scene builders place them; positions are the centres of the widgets'
+// rectangles in screen pixels (1920 x 1080, y up).
+engine::GameObject& UiRect(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+                           engine::Vec2 size);
+engine::Image& UiPanel(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+                       engine::Vec2 size, engine::Color color, std::shared_ptr<engine::Sprite> sprite = nullptr);
+engine::Text& UiLabel(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+                      engine::Vec2 size, const std::string& text, int fontSize = 30,
+                      engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+// A coloured button with a centred caption (its child "Label"); `onClick` may be empty.
+engine::Button& UiButton(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+                         engine::Vec2 size, const std::string& caption, engine::Color color,
+                         std::function<void()> onClick = {});
+
+// The scene's "EventSystem" object, so its buttons take mouse clicks and touches.
+void AddEventSystem(engine::Scene& scene);
+
+}  // namespace content

@@ -1,0 +1,86 @@
+#pragma once
+// The game as a player meets it: a runtime prepared like the drift command's, the
+// game's scene list, a store file in a temporary folder, and taps that go through
+// the input state and the scene's event system like a mouse click or a touch.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/race_runner.h"
+#include "content/race_scene.h"
+#include "engine/input/input.h"
+#include "engine/scene/runtime.h"
+#include "engine/store/store.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "runtime_fixture.h"
+
+namespace testing_support {
+
+class GameTest : public ::testing::Test {
+ protected:
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  engine::Log::Capture log;
+  TempDir dir;
+  std::unique_ptr<engine::Runtime> runtime;
+
+  void SetUp() override { Open(); }
+
+  // A new game process on the same store file.
+  void Open() {
+    runtime.reset();
+    runtime = std::make_unique<engine::Runtime>(std::make_unique<engine::Store>(dir.File("progress.db")));
+    content::PrepareGame(*runtime);
+    content::AddGameScenes(*runtime);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) runtime->Frame(kFrame);
+  }
+  void RunFor(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
+  void Load(const std::string& scene) {
+    ASSERT_TRUE(runtime->LoadScene(scene));
+    Frames(2);
+  }
+  engine::Store& Store() { return runtime->GetStore(); }
+  const std::string& Scene() { return runtime->ActiveScene().Name(); }
+
+  engine::GameObject* Find(const std::string& path) { return runtime->ActiveScene().FindPath(path); }
+  engine::GameObject& Get(const std::string& path) {
+    engine::GameObject* o = Find(path);
+    if (!o) ADD_FAILURE() << "no object " << path << " in " << Scene();
+    static engine::GameObject* none = nullptr;
+    return o ? *o : *none;
+  }
+  std::string TextOf(const std::string& path) {
+    engine::GameObject* o = Find(path);
+    auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : "<no label " + path + ">";
+  }
+
+  // A mouse click at a screen point: press in one frame, release in the next.
+  void ClickAt(engine::Vec2 at) {
+    auto& input = runtime->Service<engine::Input>();
+    input.SetPointer(at);
+    input.PressMouse(0);
+    Frames(1);
+    input.ReleaseMouse(0);
+    Frames(1);
+  }
+  // A tap on the middle of a widget.
+  void Tap(const std::string& path) {
+    engine::GameObject* o = Find(path);
+    ASSERT_TRUE(o) << "no widget " << path << " in " << Scene();
+    ASSERT_TRUE(o->ActiveInHierarchy()) << path << " is not on screen";
+    ClickAt(o->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+  }
+  int LogLines(const std::string& part, engine::LogLevel level) const {
+    int n = 0;
+    for (const auto& l : log.Lines())
+      if (l.level == level && l.text.find(part) != std::string::npos) ++n;
+    return n;
+  }
+};
+
+}  // namespace testing_support
