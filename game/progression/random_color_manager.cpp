@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "game/progression/color_shop.h"
 
 namespace game {
 
@@ -27,8 +28,8 @@ void RandomColorManager::OnCreate() {
     return;
   }
   instance = this;
-  // A paint shop already in the scene would fill the list here; the game has
-  // no paint shop class yet, so the list is whatever the editor gave.
+  // The manager may be made before the shop; either way the shop's colours fill the list.
+  if (auto* shop = rt.FindObjectOfType<ColorShop>()) shop->UpdateRandomColors();
   rt.KeepAcrossLoads(GetGameObject());
 }
 

@@ -23,3 +23,14 @@ std::string SelectedAttachment(std::string_view weapon) { return Join(weapon, "_
 std::string CurrentTexture(std::string_view weapon) { return Join(weapon, "_currentTexture"); }
 
 }  // namespace game::keys
+
+namespace game::progress {
+
+bool SpendCash(int amount) {
+  const int balance = Get(keys::Cash);
+  if (amount < 0 || balance < amount) return false;
+  Set(keys::Cash, balance - amount);
+  return true;
+}
+
+}  // namespace game::progress

@@ -73,6 +73,8 @@ inline std::string Get(const StringKey& k) { return Store().GetString(k.name, k.
 inline void Set(const IntKey& k, int v) { Store().SetInt(k.name, v); }
 inline void Set(const FloatKey& k, float v) { Store().SetFloat(k.name, v); }
 inline void Set(const StringKey& k, std::string_view v) { Store().SetString(k.name, v); }
+// Takes `amount` XP off "Cash" when the balance holds it; false, with nothing changed, when not.
+bool SpendCash(int amount);
 }  // namespace progress
 
 }  // namespace game

@@ -1,0 +1,133 @@
+#include "game/progression/color_shop.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "game/progression/car_customization.h"
+#include "game/progression/color_shop_button.h"
+#include "game/progression/random_color_manager.h"
+#include "game/progression/shop_alert.h"
+#include "game/progression/xp_label.h"
+#include "game/state/progress_keys.h"
+
+namespace game {
+
+engine::Handle<ColorShop> ColorShop::instance;
+
+void ColorShop::OnCreate() {
+  instance = this;
+  CollectButtons();
+}
+
+void ColorShop::OnFirstFrame() { UpdateRandomColors(); }
+
+void ColorShop::CollectButtons() {
+  colors.clear();
+  std::vector<ColorShopButton*> found;
+  GetGameObject().GetComponentsInChildren<ColorShopButton>(found);
+  for (ColorShopButton* b : found) colors.emplace_back(b);
+}
+
+ColorShopButton* ColorShop::Button(int col) const {
+  if (col < 0 || col >= static_cast<int>(colors.size())) return nullptr;
+  return colors[static_cast<size_t>(col)].Get();
+}
+
+std::string ColorShop::currentCarName() const { return progress::Get(keys::CharacterSelected); }
+
+int ColorShop::equipedColor() const { return progress::Store().GetInt(keys::EquippedColor(currentCarName()), 0); }
+
+int ColorShop::ShownColor() const {
+  const int e = equipedColor();
+  if (Button(e)) return e;
+  // Buttons may have been removed since the id was stored.
+  engine::Log::Error("Stored paint colour " + std::to_string(e) + " of " + currentCarName() +
+                     " is not in the paint shop, showing colour 0");
+  return 0;
+}
+
+bool ColorShop::isBoughtColor(int col) const {
+  return col == 0 || progress::Store().GetInt(keys::ColorBought(currentCarName(), col), 0) == 1;
+}
+
+void ColorShop::OnCar(engine::GameObject& car, bool unlocked) {
+  auto* custom = car.GetComponent<CarCustomization>();
+  carPaint = custom ? custom->carMaterial : nullptr;
+  if (ColorShopButton* b = Button(unlocked ? ShownColor() : 0); b && carPaint) carPaint->color = b->color();
+  // The colour panel is for owned cars only.
+  const auto& children = GetTransform().Children();
+  if (!children.empty()) children.front()->GetGameObject().SetActive(unlocked);
+  if (unlocked) UpdateUI();
+}
+
+void ColorShop::UpdateUI() {
+  const int e = ShownColor();
+  for (int i = 0; i < static_cast<int>(colors.size()); ++i)
+    if (ColorShopButton* b = Button(i)) b->Init(isBoughtColor(i), i == e, i);
+}
+
+void ColorShop::OnClick(int col) {
+  ColorShopButton* button = Button(col);
+  if (!button) return;
+  const int prev = ShownColor();
+  bool failed = false;
+  if (!isBoughtColor(col)) {
+    if (button->cost > progress::Get(keys::Cash) || !BuyColor(col)) {
+      ShopAlert::Alert("Cant buy");
+      CantSound();
+      failed = true;
+    } else {
+      BuySound();
+    }
+  } else if (col != prev) {
+    EquipSound();
+  }
+  if (failed) {
+    button->Init(isBoughtColor(col), col == equipedColor(), col);
+    return;
+  }
+  if (ColorShopButton* p = Button(prev)) p->Init(true, false, prev);
+  button->Init(true, true, col);
+  EquipColor(col);
+}
+
+bool ColorShop::BuyColor(int col) {
+  ColorShopButton* button = Button(col);
+  if (!button) return false;
+  // One check-and-take in the store, so a second game process cannot spend the same XP.
+  if (!progress::SpendCash(button->cost)) return false;
+  ShopAlert::Alert("Color bought");
+  RefreshXpLabel();
+  progress::Store().SetInt(keys::ColorBought(currentCarName(), col), 1);
+  return true;
+}
+
+void ColorShop::EquipColor(int col) {
+  ColorShopButton* button = Button(col);
+  if (!button) return;
+  if (carPaint) carPaint->color = button->color();
+  progress::Store().SetInt(keys::EquippedColor(currentCarName()), col);
+}
+
+void ColorShop::UpdateRandomColors() {
+  if (colors.empty()) CollectButtons();
+  RandomColorManager* manager = RandomColorManager::instance.Get();
+  if (!manager || !manager->colors.empty()) return;
+  for (const auto& b : colors)
+    if (b) manager->colors.push_back(b->color());
+}
+
+void ColorShop::Play(const std::shared_ptr<engine::AudioClip>& clip) {
+  if (!sound) return;
+  sound->clip = clip;
+  sound->Play();
+}
+
+void ColorShop::ClickSound() { Play(clickClip); }
+void ColorShop::EquipSound() { Play(equipClip); }
+void ColorShop::BuySound() { Play(buyClip); }
+void ColorShop::CantSound() { Play(cantClip); }
+
+}  // namespace game

@@ -1,0 +1,146 @@
+#include "game/progression/level_select_menu.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/progression/color_shop.h"
+#include "game/progression/shop_alert.h"
+#include "game/progression/xp_label.h"
+#include "game/state/progress_keys.h"
+
+namespace game {
+
+namespace {
+
+void SetText(const engine::Handle<engine::Text>& label, std::string text) {
+  if (label) label->text = std::move(text);
+}
+void SetInteractable(const engine::Handle<engine::Button>& button, bool on) {
+  if (button) button->interactable = on;
+}
+void Show(const engine::Handle<engine::GameObject>& object, bool on) {
+  if (object) object->SetActive(on);
+}
+void Sound(void (ColorShop::*play)()) {
+  if (ColorShop* shop = ColorShop::instance.Get()) (shop->*play)();
+}
+
+}  // namespace
+
+void LevelSelectMenu::OnCreate() {
+  levels = LevelSO::LoadCatalogue();
+  const int count = static_cast<int>(levels.size());
+  current = progress::Get(keys::LastLevel);
+  // Levels may have been removed since the index was stored.
+  if (current < 0 || current >= count) {
+    engine::Log::Error("Stored LastLevel " + std::to_string(current) + " is outside the level catalogue of " +
+                       std::to_string(count) + " levels, showing level 0");
+    current = 0;
+  }
+  SetInteractable(leftBtn, current > 0);
+  SetInteractable(rightBtn, current + 1 < count);
+  UpdateUI();
+}
+
+void LevelSelectMenu::UpdateUI() {
+  SetText(xpTxt, std::to_string(progress::Get(keys::Cash)) + " XP");
+  if (levels.empty()) return;
+  const LevelSO& level = *levels[static_cast<size_t>(current)];
+  if (largerImage) largerImage->sprite = level.largerImage;
+  if (smallerImage) smallerImage->sprite = level.smallerImage;
+  SetText(levelName, level.uniqueLevelName);
+  SetText(pathLength, level.pathLength);
+  engine::Store& store = progress::Store();
+  const std::string best = keys::BestScore(level.uniqueLevelName);
+  SetText(bestScore, store.HasKey(best) ? std::to_string(store.GetInt(best, 0)) + " PTS" : "N/A");
+  laps = level.defLapsCount;
+  SetText(lapsNumber, std::to_string(laps));
+  SetLapButtons();
+  const bool locked = store.GetInt(keys::LevelBought(level.uniqueLevelName), 0) != 1 && current != 0;
+  SetText(buyBtnTxt, locked ? "BUY" : "PLAY");
+  if (locked) SetText(costTxt, std::to_string(level.cost) + " XP");
+  Show(lockGO, locked);
+  Show(lapsHolder, !locked);
+}
+
+void LevelSelectMenu::SetLapButtons() {
+  SetInteractable(lapsLeftBtn, laps != LevelSO::kMinLaps);
+  SetInteractable(lapsRightBtn, laps != LevelSO::kMaxLaps);
+}
+
+void LevelSelectMenu::AddLaps(int l) {
+  Sound(&ColorShop::ClickSound);
+  laps += l;
+  SetLapButtons();
+  SetText(lapsNumber, std::to_string(laps));
+}
+
+void LevelSelectMenu::Reshow() {
+  // Hidden and shown again at once, so the panel's widgets start afresh.
+  Show(holder, false);
+  Show(holder, true);
+}
+
+void LevelSelectMenu::OnRightButton() {
+  Sound(&ColorShop::ClickSound);
+  Reshow();
+  current += 1;
+  if (IsLastIndex()) SetInteractable(rightBtn, false);
+  if (current == 1) SetInteractable(leftBtn, true);
+  UpdateUI();
+}
+
+void LevelSelectMenu::OnLeftButton() {
+  Sound(&ColorShop::ClickSound);
+  Reshow();
+  current -= 1;
+  if (current == 0) SetInteractable(leftBtn, false);
+  if (!IsLastIndex()) SetInteractable(rightBtn, true);
+  UpdateUI();
+}
+
+void LevelSelectMenu::LoadMenu() {
+  UpdateUI();
+  Sound(&ColorShop::ClickSound);
+  Show(holder, true);
+  for (const auto& o : toDisable) Show(o, false);
+}
+
+void LevelSelectMenu::CloseMenu() {
+  Sound(&ColorShop::ClickSound);
+  Show(holder, false);
+  for (const auto& o : toDisable) Show(o, true);
+}
+
+void LevelSelectMenu::OnBuyButton() {
+  if (levels.empty()) return;
+  const LevelSO& level = *levels[static_cast<size_t>(current)];
+  engine::Store& store = progress::Store();
+  const std::string bought = keys::LevelBought(level.uniqueLevelName);
+  if (current != 0 && store.GetInt(bought, 0) == 0) {
+    // One check-and-take in the store, so a second game process cannot spend the same XP.
+    if (progress::Get(keys::Cash) < level.cost || !progress::SpendCash(level.cost)) {
+      Sound(&ColorShop::CantSound);
+      ShopAlert::Alert("Cant unlock");
+    } else {
+      Sound(&ColorShop::BuySound);
+      ShopAlert::Alert("Level unlocked");
+      store.SetInt(bought, 1);
+    }
+    UpdateUI();
+    RefreshXpLabel();
+    return;
+  }
+  progress::Set(keys::MapName, level.uniqueLevelName);
+  progress::Set(keys::LapsCount, laps);
+  progress::Set(keys::CurrentLevel, current);
+  progress::Set(keys::LastLevel, current);
+  GetRuntime().LoadScene(level.sceneName);
+}
+
+}  // namespace game
