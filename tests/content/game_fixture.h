@@ -14,6 +14,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/progression/level_so.h"
 #include "runtime_fixture.h"
 
 namespace testing_support {
@@ -44,6 +45,8 @@ class GameTest : public ::testing::Test {
     Frames(2);
   }
   engine::Store& Store() { return runtime->GetStore(); }
+  // The race scene of catalogue level 0.
+  std::string FirstRaceScene() { return game::LevelSO::LoadCatalogue().front()->sceneName; }
   const std::string& Scene() { return runtime->ActiveScene().Name(); }
 
   engine::GameObject* Find(const std::string& path) { return runtime->ActiveScene().FindPath(path); }

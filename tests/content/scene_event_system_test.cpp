@@ -26,14 +26,14 @@ TEST_F(SceneEventSystemTest, EverySceneWithButtonsHasAnEventSystem) {
 
 TEST_F(SceneEventSystemTest, FinishScreenGarageButtonTakesAMouseClick) {
   Store().SetString("r_Chatacter_Selected", content::CharacterNames().front());
-  Load("Drift_RaceTrack");
+  Load(FirstRaceScene());
   game::LapsManager* laps = game::LapsManager::instance.Get();
   ASSERT_TRUE(laps && laps->finishMenu);
   laps->finishMenu->SetActive(true);  // as the player's last lap shows it
   Frames(1);
   Tap("Canvas/FinishMenu/RestartButton");
   Frames(1);
-  EXPECT_EQ(Scene(), "Drift_RaceTrack");
+  EXPECT_EQ(Scene(), FirstRaceScene());
   laps = game::LapsManager::instance.Get();
   ASSERT_TRUE(laps && laps->finishMenu);
   EXPECT_FALSE(laps->finishMenu->ActiveSelf()) << "the restarted race starts without its finish screen";
