@@ -1,0 +1,144 @@
+#include "content/cars/own_car.h"
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "game/vehicles/ai_control.h"
+#include "game/vehicles/car_control.h"
+#include "game/vehicles/car_engine.h"
+#include "vehicle_kit/wheel_effects.h"
+
+namespace content {
+
+using engine::Vec3;
+
+namespace {
+
+engine::GameObject& Lamp(engine::Runtime& runtime, engine::Transform& parent, const char* name, Vec3 position,
+                         engine::Color color) {
+  engine::GameObject& lamp = runtime.CreateObject(name, &parent);
+  lamp.GetTransform().SetLocalPosition(position);
+  auto& renderer = lamp.AddComponent<engine::MeshRenderer>();
+  renderer.sharedMaterial = engine::Material::Create(name);
+  renderer.sharedMaterial->color = color;
+  return lamp;
+}
+
+}  // namespace
+
+game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, OwnCarDriver driver,
+                             engine::Transform* aiTarget) {
+  engine::Runtime& runtime = root.GetScene().GetRuntime();
+  engine::Transform& rootT = root.GetTransform();
+  engine::Runtime::BuildScope scope(runtime);
+
+  auto& body = root.AddComponent<engine::Rigidbody>();
+  body.mass = setup.mass;
+  body.drag = 0.0f;
+  body.angularDrag = 0.05f;
+  auto& chassis = root.AddComponent<engine::BoxCollider>();
+  chassis.center = {0.0f, setup.chassisCentreHeight, 0.0f};
+  chassis.size = setup.chassisSize;
+  if (setup.cabinSize.y > 0.0f) {
+    auto& cabin = root.AddComponent<engine::BoxCollider>();
+    cabin.center = {0.0f, setup.chassisCentreHeight + 0.5f * (setup.chassisSize.y + setup.cabinSize.y),
+                    setup.cabinOffsetZ};
+    cabin.size = setup.cabinSize;
+  }
+
+  engine::GameObject& shell = runtime.CreateObject("Body", &rootT);
+  shell.GetTransform().SetLocalPosition({0.0f, setup.chassisCentreHeight, 0.0f});
+  auto& paint = shell.AddComponent<engine::MeshRenderer>();
+  paint.sharedMaterial = engine::Material::Create("Own Car Paint");
+  paint.sharedMaterial->color = setup.bodyColor;
+
+  engine::GameObject& com = runtime.CreateObject("Center Of Mass", &rootT);
+  com.GetTransform().SetLocalPosition(setup.centerOfMass);
+
+  auto& car = root.AddComponent<game::CarEngine>();
+  car._suspensionRange = setup.suspensionRange;
+  car._suspensionDamper = setup.suspensionDamper;
+  car._suspensionSpringFront = setup.springFront;
+  car._suspensionSpringRear = setup.springRear;
+  car._engineTorqueCurve = engine::AnimationCurve::Smooth(setup.torqueCurve);
+  car._gearRatios = setup.gearRatios;
+  car._diffRatio = setup.diffRatio;
+  car._brakeTorque = setup.brakeTorque;
+  car._maximumTurn = setup.maximumTurn;
+  car._tractionControl = setup.tractionControl;
+  car._topSpeed = setup.topSpeed;
+  car._centerOfMass = com.GetTransform();
+  car._isPlayer = driver == OwnCarDriver::Player;
+
+  // Wheel objects sit at the hard points, so that at the spring's target the tyres touch the origin plane.
+  const float hardPointY = setup.wheelRadius + setup.suspensionRange * (1.0f - car._suspensionTarget);
+  struct Corner {
+    const char* name;
+    const char* mesh;
+    float x, z;
+  };
+  const Corner corners[4] = {
+      {"Wheel FR", "Wheel FR Mesh", 0.5f * setup.trackWidth, setup.frontAxleZ},
+      {"Wheel FL", "Wheel FL Mesh", -0.5f * setup.trackWidth, setup.frontAxleZ},
+      {"Wheel RR", "Wheel RR Mesh", 0.5f * setup.trackWidth, setup.rearAxleZ},
+      {"Wheel RL", "Wheel RL Mesh", -0.5f * setup.trackWidth, setup.rearAxleZ},
+  };
+  engine::Handle<engine::Transform>* meshes[4] = {&car._FRWheel, &car._FLWheel, &car._RRWheel, &car._RLWheel};
+  engine::Handle<engine::WheelCollider>* colliders[4] = {&car._wheelCollider_Fr, &car._wheelCollider_Fl,
+                                                         &car._wheelCollider_Rr, &car._wheelCollider_Rl};
+  engine::Handle<vehicle_kit::WheelEffects>* effects[4] = {&car._wheelEffects_Fr, &car._wheelEffects_Fl,
+                                                           &car._wheelEffects_Rr, &car._wheelEffects_Rl};
+  auto skidClip = engine::AudioClip::Create("Skid", 1.0f);
+  for (int i = 0; i < 4; ++i) {
+    const Corner& c = corners[i];
+    engine::GameObject& obj = runtime.CreateObject(c.name, &rootT);
+    obj.GetTransform().SetLocalPosition({c.x, hardPointY, c.z});
+    auto& wheel = obj.AddComponent<engine::WheelCollider>();
+    wheel.radius = setup.wheelRadius;
+    wheel.center = Vec3::Zero();
+    *colliders[i] = wheel;
+
+    auto& audio = obj.AddComponent<engine::AudioSource>();
+    audio.clip = skidClip;
+    audio.loop = true;
+    audio.playOnAwake = false;
+    audio.spatialBlend = 1.0f;
+    auto& fx = obj.AddComponent<vehicle_kit::WheelEffects>();
+    fx.wheel = &wheel;
+    fx.skidAudio = &audio;
+    *effects[i] = fx;
+
+    // The visible wheel is a sibling, moved to the collider's pose every step.
+    engine::GameObject& mesh = runtime.CreateObject(c.mesh, &rootT);
+    mesh.GetTransform().SetLocalPosition({c.x, setup.wheelRadius, c.z});
+    *meshes[i] = mesh.GetTransform();
+  }
+
+  const float rearZ = -0.5f * setup.chassisSize.z;
+  car.brakeEffects = Lamp(runtime, rootT, "Brake Lights", {0.0f, setup.chassisCentreHeight, rearZ},
+                          engine::Color{1.0f, 0.05f, 0.05f, 1.0f});
+  car.reverseEffect = Lamp(runtime, rootT, "Reverse Lights", {0.0f, setup.chassisCentreHeight - 0.1f, rearZ},
+                           engine::Color::White());
+
+  if (driver == OwnCarDriver::Player) {
+    root.AddComponent<game::CarControl>();
+  } else if (driver == OwnCarDriver::Ai) {
+    auto& ai = root.AddComponent<game::AiControl>();
+    // Corner anticipation from the route direction ahead rather than the target distance:
+    // the route tracker keeps its target only a few metres ahead.
+    ai._brakeCondition = game::BrakeCondition::TargetDirectionDiference;
+    ai._cautiousSpeedFactor = 0.3f;
+    ai._cautiousMaxAngle = 60.0f;
+    ai._lateralWanderDistance = 1.0f;
+    if (aiTarget) ai._target = *aiTarget;
+  }
+  return car;
+}
+
+}  // namespace content

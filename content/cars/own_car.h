@@ -1,0 +1,60 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+namespace game {
+class CarEngine;
+}
+
+namespace content {
+
+// Set-up of the game's own car model (CarEngine). Tuned so the car pulls through
+// all six gears and reaches its top speed (160 on the CurrentSpeed scale) on a
+// straight of about 400 m from a standing start.
+struct OwnCarSpec {
+  float mass = 1200.0f;
+  engine::Vec3 chassisSize{1.8f, 0.5f, 4.2f};
+  float chassisCentreHeight = 0.7f;  // above the car's origin (the road at rest)
+  engine::Vec3 cabinSize{1.5f, 0.45f, 2.0f};
+  float cabinOffsetZ = -0.25f;
+  engine::Vec3 centerOfMass{0.0f, 0.3f, 0.0f};
+  engine::Color bodyColor{0.1f, 0.3f, 0.85f, 1.0f};
+
+  float wheelRadius = 0.34f;
+  float trackWidth = 1.56f;
+  float frontAxleZ = 1.35f;
+  float rearAxleZ = -1.3f;
+  float suspensionRange = 0.05f;
+  float suspensionDamper = 2500.0f;
+  float springFront = 30000.0f;
+  float springRear = 28000.0f;
+
+  // Engine torque (N m) at rpm; the drivetrain reads it between 1000 and 5500.
+  std::vector<std::pair<float, float>> torqueCurve{{1000, 200}, {2000, 240}, {3000, 270}, {4000, 270}, {5500, 200}};
+  std::vector<float> gearRatios{2.3f, 1.78f, 1.3f, 1.0f, 0.74f, 0.5f};
+  float diffRatio = 4.5f;
+  float brakeTorque = 1500.0f;
+  int maximumTurn = 30;
+  bool tractionControl = true;
+  float topSpeed = 160.0f;
+};
+
+enum class OwnCarDriver { None, Player, Ai };
+
+// Builds a CarEngine car on `root`: rigid body, chassis boxes, a "Body" mesh,
+// four wheel objects ("Wheel FR", "Wheel FL", "Wheel RR", "Wheel RL") with
+// collider, skid audio and wheel effects, their visual wheel objects, brake and
+// reverse lights, and the input source the driver asks for (CarControl for the
+// player, AiControl steering at `aiTarget`, or none). The parts are created when
+// the outermost build scope closes.
+game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup = {},
+                             OwnCarDriver driver = OwnCarDriver::None, engine::Transform* aiTarget = nullptr);
+
+}  // namespace content

@@ -1,0 +1,59 @@
+#pragma once
+// The game's own car model on a large flat road, driven by a test driver.
+#include "content/cars/own_car.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "game/vehicles/car_engine.h"
+#include "runtime_fixture.h"
+
+namespace own_car_test {
+
+// Holds one command and hands it to its car every physics step, like an input source.
+class FixedDriver : public engine::Component {
+ public:
+  engine::Handle<game::CarEngine> car;
+  float steering = 0.0f, accel = 0.0f, footbrake = 0.0f, handbrake = 0.0f;
+  void OnPhysicsStep() override {
+    if (car) car->GetInput(steering, accel, footbrake, handbrake);
+  }
+  void Drive(float throttle) { accel = footbrake = throttle; }
+};
+
+class OwnCarTest : public testing_support::RuntimeTest {
+ protected:
+  static constexpr float kStep = 0.02f;  // one physics step per frame
+
+  void SetUp() override {
+    auto& ground = Create("Ground");
+    ground.SetTag("Road");
+    const float h = 3000.0f;
+    ground.AddComponent<engine::MeshCollider>().SetMesh({{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}},
+                                                        {0, 2, 1, 0, 3, 2});
+  }
+
+  // A car at `position` facing +z.
+  game::CarEngine& MakeCar(const content::OwnCarSpec& setup = {},
+                           content::OwnCarDriver driver = content::OwnCarDriver::None,
+                           engine::Vec3 position = {0, 0.02f, 0}, engine::Transform* aiTarget = nullptr,
+                           const char* name = "Car") {
+    engine::Runtime::BuildScope scope(runtime);
+    engine::GameObject& root = Create(name);
+    root.GetTransform().SetPosition(position);
+    return content::BuildOwnCar(root, setup, driver, aiTarget);
+  }
+  // A car driven by a FixedDriver.
+  FixedDriver& MakeDrivenCar(const content::OwnCarSpec& setup = {}, engine::Vec3 position = {0, 0.02f, 0}) {
+    game::CarEngine& car = MakeCar(setup, content::OwnCarDriver::None, position);
+    auto& driver = car.GetGameObject().AddComponent<FixedDriver>();
+    driver.car = car;
+    return driver;
+  }
+
+  engine::Input& input() { return runtime.Service<engine::Input>(); }
+  void Steps(int n) { Frames(n, kStep); }
+  void Seconds(float s) { Steps(static_cast<int>(s / kStep + 0.5f)); }
+};
+
+}  // namespace own_car_test
