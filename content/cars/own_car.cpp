@@ -9,6 +9,8 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "game/race/track_manager.h"
+#include "game/race/waypoint_manager.h"
 #include "game/vehicles/ai_control.h"
 #include "game/vehicles/car_control.h"
 #include "game/vehicles/car_engine.h"
@@ -133,12 +135,24 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
     // Corner anticipation from the route direction ahead rather than the target distance:
     // the route tracker keeps its target only a few metres ahead.
     ai._brakeCondition = game::BrakeCondition::TargetDirectionDiference;
-    ai._cautiousSpeedFactor = 0.3f;
+    ai._cautiousSpeedFactor = 0.45f;
     ai._cautiousMaxAngle = 60.0f;
+    // Full throttle until close to the wanted speed, so the car pulls into top gear.
+    ai._accelSensitivity = 0.2f;
     ai._lateralWanderDistance = 1.0f;
     if (aiTarget) ai._target = *aiTarget;
   }
   return car;
+}
+
+game::TrackManager& AddRouteTracker(engine::GameObject& car, game::WaypointManager& route, engine::Transform& target,
+                                    const OwnCarSpec& setup) {
+  auto& tracker = car.AddComponent<game::TrackManager>();
+  tracker._waypointManager = route;
+  tracker._target = target;
+  tracker._laso = setup.trackerHeadingAhead;
+  tracker._lasf = setup.trackerHeadingAheadPerSpeed;
+  return tracker;
 }
 
 }  // namespace content

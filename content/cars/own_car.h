@@ -11,7 +11,9 @@ class Transform;
 }  // namespace engine
 namespace game {
 class CarEngine;
-}
+class TrackManager;
+class WaypointManager;
+}  // namespace game
 
 namespace content {
 
@@ -44,6 +46,11 @@ struct OwnCarSpec {
   int maximumTurn = 30;
   bool tractionControl = true;
   float topSpeed = 160.0f;
+
+  // Route tracker heading look-ahead (fixed metres, metres per m/s): far enough
+  // ahead at speed for the AI to brake before the corners of the race track.
+  float trackerHeadingAhead = 15.0f;
+  float trackerHeadingAheadPerSpeed = 1.5f;
 };
 
 enum class OwnCarDriver { None, Player, Ai };
@@ -56,5 +63,10 @@ enum class OwnCarDriver { None, Player, Ai };
 // the outermost build scope closes.
 game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup = {},
                              OwnCarDriver driver = OwnCarDriver::None, engine::Transform* aiTarget = nullptr);
+
+// Adds the route tracker that moves `target` (the AI's aim point) along `route`
+// ahead of the car, with the set-up's look-ahead.
+game::TrackManager& AddRouteTracker(engine::GameObject& car, game::WaypointManager& route, engine::Transform& target,
+                                    const OwnCarSpec& setup = {});
 
 }  // namespace content
