@@ -1,8 +1,9 @@
 #pragma once
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/render_texture.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -16,7 +17,8 @@ class Camera : public Component {
   float orthographicSize = 5.0f;
   float depth = 0.0f;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
-  std::string targetTexture;  // name of a render target; empty draws to the screen
+  // Null draws to the screen; set, the camera draws into it instead (see render_texture.h).
+  std::shared_ptr<RenderTexture> targetTexture;
 
   // First enabled camera tagged "MainCamera" of the current runtime (in enable order).
   static Camera* Main();

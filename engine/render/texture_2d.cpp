@@ -14,6 +14,9 @@ Texture2D::Texture2D(std::string name, int width, int height, bool readable, Col
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
 }
 
+Texture2D::Texture2D(std::string name, int width, int height, NoPixels)
+    : name_(std::move(name)), width_(std::max(width, 0)), height_(std::max(height, 0)), readable_(false) {}
+
 std::string Texture2D::NotReadableError() const {
   return "Texture '" + name_ +
          "' is not readable, the texture memory can not be accessed from scripts. You can make the texture "
@@ -37,7 +40,8 @@ Color Texture2D::GetPixel(int x, int y) const {
 
 bool Texture2D::SetPixel(int x, int y, Color color) {
   if (!CheckReadable(nullptr)) return false;
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+  // No pixels held (a render target made readable): nothing to write into.
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) {
     Log::Error("Texture '" + name_ + "': pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                ") is outside the texture.");
     return false;

@@ -11,6 +11,9 @@ namespace engine {
 class Texture2D {
  public:
   Texture2D(std::string name, int width, int height, bool readable = true, Color fill = Color::Clear());
+  virtual ~Texture2D() = default;
+  Texture2D(const Texture2D&) = default;
+  Texture2D& operator=(const Texture2D&) = default;
 
   const std::string& Name() const { return name_; }
   int Width() const { return width_; }
@@ -33,6 +36,11 @@ class Texture2D {
 
   // The refusal text for this texture.
   std::string NotReadableError() const;
+
+ protected:
+  // A texture whose pixels live elsewhere (on the GPU): never readable, holds none here.
+  struct NoPixels {};
+  Texture2D(std::string name, int width, int height, NoPixels);
 
  private:
   bool CheckReadable(std::string* error) const;
