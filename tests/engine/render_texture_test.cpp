@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/texture_2d.h"
+#include "engine/ui/raw_image.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -92,6 +96,36 @@ TEST(Texture, AnEmptyTextureSamplesClear) {
   EXPECT_EQ(t.Width(), 0);
   EXPECT_EQ(t.GetPixelBilinear(0.5f, 0.5f), Color::Clear());
   EXPECT_EQ(t.GetPixel(0, 0), Color::Clear());
+}
+
+// A camera's picture lives with the frontend: game code can show it, never read it.
+TEST(Texture, ARenderTextureHoldsNoPixelsAndRefusesThemEvenWhenMadeReadable) {
+  engine::Log::Capture log;
+  auto target = engine::RenderTexture::Create("Mirror", 256, 128);
+  EXPECT_EQ(target->Width(), 256);
+  EXPECT_EQ(target->Height(), 128);
+  EXPECT_FALSE(target->IsReadable());
+  EXPECT_EQ(target->GetPixel(3, 3), Color::Clear());
+  target->SetReadable(true);
+  EXPECT_FALSE(target->SetPixel(3, 3, Color::Red()));
+  EXPECT_EQ(target->GetPixelBilinear(0.5f, 0.5f), Color::Clear());
+}
+
+TEST(Texture, ASurfaceShowsTheCameraTargetThroughItsMaterialTinted) {
+  auto target = engine::RenderTexture::Create("MiniMap", 128, 128);
+  engine::Camera camera;
+  camera.targetTexture = target;
+  auto material = engine::Material::Create("MiniMap Surface");
+  material->mainTexture = camera.targetTexture;
+  material->SetColor("_Color", Color(0.5f, 0.5f, 0.5f, 1));
+  engine::RawImage surface;
+  surface.material = material;
+  surface.color = Color(1, 1, 1, 0.8f);
+  EXPECT_EQ(surface.ShownTexture(), target.get());
+  EXPECT_EQ(surface.ShownColor(), Color(0.5f, 0.5f, 0.5f, 0.8f));
+  auto picture = std::make_shared<Texture2D>("picture", 2, 2);
+  surface.texture = picture;
+  EXPECT_EQ(surface.ShownTexture(), picture.get()) << "its own texture wins over the material's";
 }
 
 }  // namespace
