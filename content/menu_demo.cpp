@@ -475,4 +475,7 @@ int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
   return d.Ok() ? 0 : 1;
 }
 
+void BuildSettingsScreen(engine::Scene& scene, GameObject& canvas) { BuildSettingsPanel(scene, canvas); }
+void BuildRatingPrompt(engine::Scene& scene, GameObject& canvas) { BuildRatingPanel(scene, canvas); }
+
 }  // namespace content

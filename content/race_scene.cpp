@@ -4,7 +4,7 @@
 #include <set>
 
 #include "content/kit_car.h"
-#include "content/menu_demo.h"
+#include "content/scenes/garage_scene.h"
 #include "content/race_hud.h"
 #include "content/ui/ui_builder.h"
 #include "engine/render/camera.h"
@@ -184,7 +184,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
 }
 
 void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
-  runtime.AddScene("_Menu", [](engine::Scene& s) { BuildMenuDemoScene(s); });
+  runtime.AddScene(kGarageScene, BuildGarageScene);
   std::set<std::string> added;
   for (const auto& level : game::LevelSO::LoadCatalogue()) {
     if (level->sceneName.empty() || !added.insert(level->sceneName).second) continue;

@@ -6,8 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/menu_demo.h"
+#include "content/race_scene.h"
+#include "content/scenes/garage_scene.h"
+#include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "content/race_runner.h"
 #include "content/resource_root.h"
 #include "engine/core/log.h"
@@ -26,7 +31,10 @@ int Usage() {
   std::fputs(
       "usage: drift race [--level N] [--laps L] [--seed S] [--store PATH] [--json]\n"
       "                  [--character NAME] [--ai N] [--no-spawner]\n"
-      "       drift play [--level N] [--laps L] [--seed S] [--store PATH] [--bot] [--screenshot PNG]\n"
+      "       drift play [--scene NAME | --level N] [--laps L] [--seed S] [--store PATH] [--bot]\n"
+      "                  [--click X,Y]... [--screenshot PNG]\n"
+      "         (without --level the garage \"_Menu\" opens; --click taps a screen point of\n"
+      "          1920 x 1080, y up, before the screenshot)\n"
       "       drift menu-demo [--store PATH]\n",
       stderr);
   return 2;
@@ -38,12 +46,24 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// "X,Y" in screen pixels.
+bool ParsePoint(std::string_view text, std::vector<engine::Vec2>& out) {
+  const size_t comma = text.find(',');
+  int x = 0, y = 0;
+  if (comma == std::string_view::npos || !ParseNumber(text.substr(0, comma), x) || !ParseNumber(text.substr(comma + 1), y))
+    return false;
+  out.push_back({static_cast<float>(x), static_cast<float>(y)});
+  return true;
+}
+
 // What `race` and `play` take; `play` falls back to `race` without a display, so both parse all of it.
 struct CommandOptions {
   content::RaceOptions race;
   bool json = false;
   bool bot = false;        // play: the bot drives (race: it always does)
-  std::string screenshot;  // play: picture of the finish screen, then exit
+  std::string screenshot;  // play: picture of the finish screen (or of the scene), then exit
+  std::string scene;       // play: the scene to open instead of a race
+  std::vector<engine::Vec2> clicks;  // play: taps before the screenshot
 };
 
 // False (with a message) on a bad argument.
@@ -64,6 +84,9 @@ bool ParseCommandOptions(int argc, char** argv, CommandOptions& command) {
       command.bot = true;
     } else if (arg == "--screenshot" && value(v) && !v.empty()) {
       command.screenshot = std::string(v);
+    } else if (arg == "--scene" && value(v) && !v.empty()) {
+      command.scene = std::string(v);
+    } else if (arg == "--click" && value(v) && ParsePoint(v, command.clicks)) {
     } else if (arg == "--no-spawner") {
       options.offroadSpawner = false;
     } else if (arg == "--level" && value(v) && ParseNumber(v, n)) {
@@ -121,9 +144,20 @@ int Play(int argc, char** argv) {
     content::PrepareGame(runtime);
     runtime.Service<engine::Application>().allowExternalOpen = true;
     window->PumpEvents(runtime);  // the screen size, before the first scene is built
-    if (!content::StartRace(runtime, options, error)) {
-      std::fprintf(stderr, "drift: %s\n", error.c_str());
-      return 2;
+    // The garage is the first screen; --level races at once.
+    const bool race = command.scene.empty() && options.level.has_value();
+    if (race) {
+      if (!content::StartRace(runtime, options, error)) {
+        std::fprintf(stderr, "drift: %s\n", error.c_str());
+        return 2;
+      }
+    } else {
+      content::AddGameScenes(runtime);
+      engine::Random::Shared().Seed(options.seed);
+      if (!runtime.LoadScene(command.scene.empty() ? content::kGarageScene : command.scene)) {
+        std::fprintf(stderr, "drift: no scene named %s\n", command.scene.c_str());
+        return 2;
+      }
     }
     if (bot) {
       // Kept across loads, so it drives again after a restart from the finish screen.
@@ -132,6 +166,23 @@ int Play(int argc, char** argv) {
     }
     if (screenshot.empty()) {
       window->Run(runtime);
+    } else if (!race) {
+      // The screen, tapped where asked, each tap given time to show its result.
+      runtime.onRender = [&] { window->Render(runtime); };
+      auto frames = [&](int n) {
+        for (int i = 0; i < n && window->PumpEvents(runtime, 1.0f / 60.0f); ++i) runtime.Frame(1.0f / 60.0f);
+      };
+      frames(10);
+      auto& input = runtime.Service<engine::Input>();
+      for (const engine::Vec2& at : command.clicks) {
+        input.SetPointer(at);
+        input.PressMouse(0);
+        frames(1);
+        input.ReleaseMouse(0);
+        frames(20);
+      }
+      runtime.onRender = nullptr;
+      if (!window->SaveScreenshot(screenshot)) std::fprintf(stderr, "drift: cannot write %s\n", screenshot.c_str());
     } else {
       // The race as fast as it draws, then a picture of the revealed finish screen.
       runtime.onRender = [&] { window->Render(runtime); };

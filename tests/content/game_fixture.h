@@ -62,14 +62,15 @@ class GameTest : public ::testing::Test {
     return t ? t->text : "<no label " + path + ">";
   }
 
-  // A mouse click at a screen point: press in one frame, release in the next.
+  // A mouse click at a screen point: press in one frame, release in the next, then
+  // the frame that shows what the click did.
   void ClickAt(engine::Vec2 at) {
     auto& input = runtime->Service<engine::Input>();
     input.SetPointer(at);
     input.PressMouse(0);
     Frames(1);
     input.ReleaseMouse(0);
-    Frames(1);
+    Frames(2);
   }
   // A tap on the middle of a widget.
   void Tap(const std::string& path) {

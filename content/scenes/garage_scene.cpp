@@ -1,0 +1,301 @@
+#include "content/scenes/garage_scene.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/art/game_art.h"
+#include "content/menu_demo.h"
+#include "content/ui/ui_builder.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/trigger_clip.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/scene/runtime.h"
+#include "engine/ui/button.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_shift.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/menus/pause_menu_scr.h"
+#include "game/progression/color_shop.h"
+#include "game/progression/color_shop_button.h"
+#include "game/progression/level_manager_lock.h"
+#include "game/progression/level_select_menu.h"
+#include "game/progression/random_color_manager.h"
+#include "game/progression/shop_alert.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Handle;
+using engine::Transform;
+using engine::Vec2;
+
+const Color kPanel{0.08f, 0.09f, 0.12f, 0.88f};
+const Color kButton{0.16f, 0.42f, 0.85f, 1.0f};
+const Color kGo{0.15f, 0.6f, 0.25f, 1.0f};
+const Color kDim{0.3f, 0.32f, 0.38f, 1.0f};
+
+struct PaintColor {
+  std::string name;
+  Color color;
+  int cost = 0;
+};
+
+// The paint shop's colours from "paint/colors.json", in button (colour id) order.
+std::vector<PaintColor> LoadPaintColors(const engine::Resources& resources) {
+  std::vector<PaintColor> out;
+  for (const engine::TextAsset& asset : resources.LoadAll("paint")) {
+    if (asset.name != "colors") continue;
+    auto doc = nlohmann::json::parse(asset.text, nullptr, /*allow_exceptions=*/false);
+    const auto* list = doc.is_object() && doc.contains("colors") ? &doc["colors"] : nullptr;
+    if (!list || !list->is_array()) break;
+    for (const auto& c : *list) {
+      const auto& rgb = c.contains("color") ? c["color"] : nlohmann::json();
+      const bool ok = c.is_object() && c.value("name", nlohmann::json()).is_string() && rgb.is_array() &&
+                      rgb.size() == 3 && c.value("cost", nlohmann::json()).is_number_integer() &&
+                      std::all_of(rgb.begin(), rgb.end(), [](const auto& v) { return v.is_number(); });
+      if (!ok || c["cost"].get<long long>() < 0) {
+        engine::Log::Error("Paint file paint/colors: entry " + std::to_string(out.size()) + " is not a colour, skipped");
+        continue;
+      }
+      out.push_back({c["name"].get<std::string>(),
+                     Color(rgb[0].get<float>(), rgb[1].get<float>(), rgb[2].get<float>(), 1.0f),
+                     static_cast<int>(std::min<long long>(c["cost"].get<long long>(), 1 << 30))});
+    }
+    if (!out.empty()) return out;
+  }
+  // Without the file the shop still sells the factory paint.
+  engine::Log::Error("Paint file paint/colors is missing or holds no colour; the paint shop has only the factory paint");
+  out.push_back({"Factory", Color(0.85f, 0.12f, 0.10f, 1.0f), 0});
+  return out;
+}
+
+std::shared_ptr<engine::AudioClip> Clip(const char* name, float seconds) { return engine::AudioClip::Create(name, seconds); }
+
+// Top right: the paint shop. Its first child is the colour panel, shown only for an owned car.
+GameObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
+  engine::Resources& res = scene.GetRuntime().GetResources();
+  GameObject& shopObject = UiRect(scene, "PaintShop", canvas, {1630, 640}, {540, 560});
+  auto& shop = shopObject.AddComponent<game::ColorShop>();
+  // The shops' sounds play while other screens hide the paint shop.
+  auto& sound = scene.CreateObject("ShopSounds", canvas).AddComponent<engine::AudioSource>();
+  sound.playOnAwake = false;
+  shop.sound = sound;
+  shop.clickClip = Clip("ui_click", 0.1f);
+  shop.equipClip = Clip("paint_equip", 0.4f);
+  shop.buyClip = Clip("shop_buy", 0.8f);
+  shop.cantClip = Clip("shop_cant", 0.5f);
+
+  engine::Image& panel = UiPanel(scene, "ColorPanel", &shopObject.GetTransform(), {1630, 640}, {540, 560}, kPanel);
+  Transform* p = &panel.GetTransform();
+  UiLabel(scene, "Title", p, {1630, 890}, {500, 50}, "PAINT", 40);
+  GameObject& grid = UiRect(scene, "Colors", p, {1630, 610}, {500, 440});
+  auto& layout = grid.AddComponent<engine::GridLayoutGroup>();
+  layout.columns = 4;
+  layout.cellSize = {115, 130};
+  layout.spacing = {13, 14};
+
+  const auto colors = LoadPaintColors(res);
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const PaintColor& c = colors[i];
+    GameObject& cell = UiRect(scene, "Color" + std::to_string(i), &grid.GetTransform(), {0, 0}, {115, 130});
+    auto& button = cell.AddComponent<game::ColorShopButton>();
+    button.cost = c.cost;
+    Transform* t = &cell.GetTransform();
+    engine::Image& swatch = UiPanel(scene, "Swatch", t, {0, 15}, {100, 100}, c.color, res.LoadSprite(kSwatchSprite));
+    swatch.GetGameObject().AddComponent<engine::Button>();
+    button.colorImg = swatch;
+    engine::Image& lock = UiPanel(scene, "Locked", &swatch.GetTransform(), {0, 15}, {56, 56},
+                                  Color(1, 1, 1, 0.95f), res.LoadSprite(kLockSprite));
+    lock.raycastTarget = false;
+    button.lockedImg = lock.GetGameObject();
+    engine::Image& tick = UiPanel(scene, "Equipped", &swatch.GetTransform(), {32, -17}, {40, 40}, Color::White(),
+                                  res.LoadSprite(kTickSprite));
+    tick.raycastTarget = false;
+    tick.GetGameObject().SetActive(false);
+    button.equippedImg = tick.GetGameObject();
+    button.costTxt = UiLabel(scene, "Cost", t, {0, -52}, {115, 26}, "", 22);
+  }
+  return shopObject;
+}
+
+// The alert banner: hidden until a shop fires "show", then up for a moment.
+void BuildAlertBanner(engine::Scene& scene, Transform* canvas) {
+  GameObject& alert = UiRect(scene, "ShopAlert", canvas, {960, 990}, {700, 80});
+  alert.AddComponent<engine::Animator>();
+  auto& banner = alert.AddComponent<game::ShopAlert>();
+  auto& clip = alert.AddComponent<engine::TriggerClip>();
+  clip.holdSeconds = 1.6f;
+  engine::Image& back = UiPanel(scene, "Banner", &alert.GetTransform(), {960, 990}, {700, 80}, Color(0.95f, 0.75f, 0.1f, 1));
+  back.raycastTarget = false;
+  auto& text = UiLabel(scene, "Message", &back.GetTransform(), {960, 990}, {680, 70}, "", 40);
+  text.color = Color(0.08f, 0.08f, 0.1f, 1);
+  banner.txt = text;
+}
+
+template <class Fn>
+engine::Button& Action(engine::Scene& scene, const std::string& name, Transform* parent, Vec2 at, Vec2 size,
+                       const std::string& caption, Color color, Handle<game::LevelSelectMenu> menu, Fn call) {
+  return UiButton(scene, name, parent, at, size, caption, color, [menu, call] {
+    if (game::LevelSelectMenu* m = menu.Get()) call(*m);
+  });
+}
+
+// The level select screen over the whole garage; `holder` starts hidden.
+game::LevelSelectMenu& BuildLevelSelect(engine::Scene& scene, Transform* canvas) {
+  engine::Resources& res = scene.GetRuntime().GetResources();
+  GameObject& root = scene.CreateObject("LevelSelect", canvas);
+  auto& menu = root.AddComponent<game::LevelSelectMenu>();
+  Handle<game::LevelSelectMenu> m(menu);
+
+  engine::Image& holder = UiPanel(scene, "Holder", &root.GetTransform(), {960, 540}, {1920, 1080}, Color(0.05f, 0.06f, 0.09f, 0.97f));
+  Transform* h = &holder.GetTransform();
+  menu.holder = holder.GetGameObject();
+  UiLabel(scene, "Title", h, {960, 1010}, {800, 60}, "SELECT TRACK", 48);
+  menu.largerImage = UiPanel(scene, "LargerImage", h, {760, 600}, {960, 540}, Color::White());
+  engine::Image& lock = UiPanel(scene, "Lock", h, {760, 600}, {960, 540}, Color(0, 0, 0, 0.55f));
+  menu.lockGO = lock.GetGameObject();
+  UiPanel(scene, "LockIcon", &lock.GetTransform(), {760, 640}, {160, 160}, Color::White(), res.LoadSprite(kLockSprite));
+  engine::Text& cost = UiLabel(scene, "Cost", &lock.GetTransform(), {760, 510}, {600, 60}, "", 44);
+  cost.richText = true;
+  menu.costTxt = cost;
+  menu.smallerImage = UiPanel(scene, "SmallerImage", h, {1530, 790}, {384, 216}, Color::White());
+  menu.levelName = UiLabel(scene, "LevelName", h, {1530, 630}, {560, 60}, "", 44);
+  menu.pathLength = UiLabel(scene, "PathLength", h, {1530, 570}, {560, 44}, "", 30);
+  UiLabel(scene, "BestCaption", h, {1430, 510}, {200, 40}, "BEST", 26);
+  menu.bestScore = UiLabel(scene, "BestScore", h, {1630, 510}, {260, 40}, "", 30);
+  menu.xpTxt = UiLabel(scene, "XP", h, {1700, 1010}, {380, 50}, "", 36);
+
+  GameObject& laps = UiRect(scene, "Laps", h, {1530, 410}, {420, 80});
+  menu.lapsHolder = laps;
+  Transform* l = &laps.GetTransform();
+  UiLabel(scene, "LapsCaption", l, {1530, 460}, {300, 36}, "LAPS", 26);
+  menu.lapsLeftBtn = Action(scene, "LapsLeft", l, {1410, 400}, {80, 70}, "-", kButton, m,
+                            [](game::LevelSelectMenu& s) { s.AddLaps(-1); });
+  menu.lapsNumber = UiLabel(scene, "LapsNumber", l, {1530, 400}, {120, 70}, "", 48);
+  menu.lapsRightBtn = Action(scene, "LapsRight", l, {1650, 400}, {80, 70}, "+", kButton, m,
+                             [](game::LevelSelectMenu& s) { s.AddLaps(1); });
+
+  menu.leftBtn = Action(scene, "Previous", h, {190, 600}, {90, 140}, "<", kButton, m,
+                        [](game::LevelSelectMenu& s) { s.OnLeftButton(); });
+  menu.rightBtn = Action(scene, "Next", h, {1330, 600}, {90, 140}, ">", kButton, m,
+                         [](game::LevelSelectMenu& s) { s.OnRightButton(); });
+  engine::Button& buy = Action(scene, "BuyButton", h, {1530, 240}, {360, 100}, "", kGo, m,
+                               [](game::LevelSelectMenu& s) { s.OnBuyButton(); });
+  menu.buyBtnTxt = buy.GetTransform().Find("Label")->GetGameObject().GetComponent<engine::Text>();
+  Action(scene, "CloseButton", h, {760, 190}, {300, 90}, "BACK", kDim, m,
+         [](game::LevelSelectMenu& s) { s.CloseMenu(); });
+  holder.GetGameObject().SetActive(false);
+  return menu;
+}
+
+// The grid of 80 level buttons; a button opens the level select on that level.
+GameObject& BuildUnlockGrid(engine::Scene& scene, Transform* canvas, Handle<game::LevelSelectMenu> menu,
+                            std::vector<Handle<GameObject>>& garagePanels) {
+  engine::Image& screen = UiPanel(scene, "LevelGrid", canvas, {960, 540}, {1920, 1080}, Color(0.05f, 0.06f, 0.09f, 0.97f));
+  Transform* s = &screen.GetTransform();
+  auto& lock = screen.GetGameObject().AddComponent<game::LevelManagerLock>();
+  UiLabel(scene, "Title", s, {960, 1010}, {800, 60}, "LEVELS", 48);
+  GameObject& grid = UiRect(scene, "Buttons", s, {960, 540}, {1520, 760});
+  auto& layout = grid.AddComponent<engine::GridLayoutGroup>();
+  layout.columns = 10;
+  layout.cellSize = {140, 84};
+  layout.spacing = {12, 12};
+  Handle<GameObject> self(screen.GetGameObject());
+  for (int i = 0; i < game::LevelManagerLock::kButtons; ++i) {
+    const std::string n = "L" + std::to_string(i + 1);
+    lock.L[static_cast<size_t>(i)] =
+        UiButton(scene, n, &grid.GetTransform(), {0, 0}, {140, 84}, std::to_string(i + 1), kButton, [menu, self, i] {
+          game::LevelSelectMenu* m = menu.Get();
+          if (!m || m->levels.empty()) return;
+          // Level numbers past the catalogue open its last level.
+          m->current = std::min(i, static_cast<int>(m->levels.size()) - 1);
+          if (m->leftBtn) m->leftBtn->interactable = m->current > 0;
+          if (m->rightBtn) m->rightBtn->interactable = m->current + 1 < static_cast<int>(m->levels.size());
+          if (self) self->SetActive(false);
+          m->LoadMenu();
+        });
+  }
+  UiButton(scene, "CloseButton", s, {960, 90}, {300, 90}, "BACK", kDim, [self, garagePanels] {
+    if (self) self->SetActive(false);
+    for (const auto& o : garagePanels)
+      if (o) o->SetActive(true);
+  });
+  screen.GetGameObject().SetActive(false);
+  return screen.GetGameObject();
+}
+
+// The settings screen and the rating prompt, laid out for 1280 x 720, centred here.
+GameObject& BuildSettings(engine::Scene& scene, Transform* canvas) {
+  GameObject& settings = UiRect(scene, "Settings", canvas, {960, 540}, {1920, 1080});
+  settings.AddComponent<engine::Image>().color = Color(0.05f, 0.06f, 0.09f, 0.95f);
+  BuildSettingsScreen(scene, settings);
+  ShiftSubtree(*settings.GetTransform().Find("PauseScreen"), {320, 180});
+  Handle<GameObject> self(settings);
+  auto close = [self] {
+    if (self) self->SetActive(false);
+  };
+  if (Transform* cont = settings.GetTransform().Find("PauseScreen/ContinueButton"))
+    cont->GetGameObject().GetComponent<engine::Button>()->onClick.AddListener(close);
+  settings.SetActive(false);
+  return settings;
+}
+
+}  // namespace
+
+void BuildGarageScene(engine::Scene& scene) {
+  engine::Runtime& runtime = scene.GetRuntime();
+  engine::Runtime::BuildScope build(runtime);
+  AddEventSystem(scene);
+  // Made before the shop: the shop's first frame fills the AI colour list once per process.
+  scene.CreateObject("RandomColorManager").AddComponent<game::RandomColorManager>();
+
+  GameObject& canvas = UiRect(scene, "Canvas", nullptr, {960, 540}, {1920, 1080});
+  Transform* c = &canvas.GetTransform();
+  UiPanel(scene, "Backdrop", c, {960, 540}, {1920, 1080}, Color(0.12f, 0.13f, 0.16f, 1.0f)).raycastTarget = false;
+  UiLabel(scene, "Title", c, {200, 1030}, {360, 60}, "GARAGE", 44);
+
+  GameObject& paint = BuildPaintShop(scene, c);
+
+  GameObject& bar = UiRect(scene, "MenuBar", c, {1630, 200}, {540, 260});
+  // The rating prompt sits on the garage, under the full-screen menus.
+  GameObject& rating = UiRect(scene, "Rating", c, {960, 540}, {0, 0});
+  BuildRatingPrompt(scene, rating);
+  ShiftSubtree(rating.GetTransform(), {320, 0});
+  game::LevelSelectMenu& levels = BuildLevelSelect(scene, c);
+  Handle<game::LevelSelectMenu> menu(levels);
+  std::vector<Handle<GameObject>> panels = {paint, bar, rating};
+  GameObject& grid = BuildUnlockGrid(scene, c, menu, panels);
+  GameObject& settings = BuildSettings(scene, c);
+  Handle<GameObject> gridHandle(grid), settingsHandle(settings);
+
+  Transform* b = &bar.GetTransform();
+  UiButton(scene, "RaceButton", b, {1630, 280}, {500, 100}, "RACE", kGo, [menu] {
+    if (menu) menu->LoadMenu();
+  });
+  UiButton(scene, "LevelsButton", b, {1505, 150}, {250, 80}, "LEVELS", kButton, [gridHandle, panels] {
+    for (const auto& o : panels)
+      if (o) o->SetActive(false);
+    if (gridHandle) gridHandle->SetActive(true);
+  });
+  UiButton(scene, "SettingsButton", b, {1765, 150}, {250, 80}, "SETTINGS", kButton, [settingsHandle] {
+    if (!settingsHandle) return;
+    settingsHandle->SetActive(true);
+    if (Transform* t = settingsHandle->GetTransform().Find("PauseScreen"))
+      if (auto* scr = t->GetGameObject().GetComponent<game::PauseMenuScr>()) scr->OptionsF();
+  });
+  levels.toDisable = panels;
+  BuildAlertBanner(scene, c);
+}
+
+}  // namespace content
