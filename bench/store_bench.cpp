@@ -38,7 +38,7 @@ void BM_StoreSetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSetInt);
 
-// Served from the in-memory copy.
+// Served from the in-memory copy, after a look at whether another process committed.
 void BM_StoreGetInt(benchmark::State& state) {
   BenchStore store;
   store.Get().SetInt("best_score", 42);
@@ -46,6 +46,27 @@ void BM_StoreGetInt(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StoreGetInt);
+
+// An award: one write transaction that reads and adds in the file.
+void BM_StoreAddInt(benchmark::State& state) {
+  BenchStore store;
+  for (auto _ : state) benchmark::DoNotOptimize(store.Get().AddInt("Cash", 1));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreAddInt);
+
+// The finish: best score and prize in one commit.
+void BM_StoreFinishBatch(benchmark::State& state) {
+  BenchStore store;
+  int best = 0;
+  for (auto _ : state) {
+    engine::Store::Batch batch(store.Get());
+    store.Get().SetInt("BestScoreDock", ++best);
+    store.Get().AddInt("Cash", 1000);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreFinishBatch);
 
 }  // namespace
 

@@ -48,6 +48,8 @@ class Runtime {
   double GameTimeExact() const { return time_.inPhysicsStep ? fixedTime_ : gameTime_; }
   const Time& GetTime() const { return time_; }
   Store& GetStore() { return *store_; }
+  // Puts another store in place (before anything has read the old one).
+  void SetStore(std::unique_ptr<Store> store) { store_ = store ? std::move(store) : std::make_unique<Store>(""); }
   Resources& GetResources() { return resources_; }
   Gizmos& GetGizmos() { return gizmos_; }
   RoutineScheduler& Routines() { return routines_; }

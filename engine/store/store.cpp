@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -27,13 +30,12 @@ namespace {
 constexpr int kApplicationId = 0x44524654;  // "DRFT"
 constexpr int kSchemaVersion = 1;
 
+// Runs inside the creating transaction.
 const char* const kCreateSchema =
-    "BEGIN;"
     "PRAGMA application_id=1146242644;"
     "PRAGMA user_version=1;"
     // value has no declared type so SQLite keeps each value's own storage class.
-    "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-    "COMMIT;";
+    "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;";
 static_assert(kApplicationId == 1146242644);
 
 // Files SQLite keeps next to the database; they belong to it and move with it.
@@ -54,9 +56,20 @@ class Statement {
   int rc_;
 };
 
-bool IsTransient(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+// What a failed SQLite call means for the file.
+enum class Fault { Busy, Damage, Other };
+
+Fault Classify(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Fault::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return Fault::Damage;
+    default:  // I/O, full disk, permission, out of memory...: the file may be fine
+      return Fault::Other;
+  }
 }
 
 std::string ErrorText(sqlite3* db, int rc) {
@@ -80,14 +93,22 @@ int QueryText(sqlite3* db, const char* sql, std::string& out) {
   return rc;
 }
 
-int QueryInt(sqlite3* db, const char* sql, long long& out) {
-  Statement s(db, sql);
-  int rc = s.Step();
-  if (rc == SQLITE_ROW) {
-    out = sqlite3_column_int64(s.Get(), 0);
-    return SQLITE_OK;
-  }
-  return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+// A log line is one line: SQLite's check reports can hold newlines.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
+  if (a.index() != b.index()) return false;
+  // Floats by their bits: -0 is not 0, and a NaN equals itself.
+  if (const float* f = std::get_if<float>(&a)) return std::memcmp(f, &std::get<float>(b), sizeof *f) == 0;
+  return a == b;
+}
+
+int Saturate(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 std::string Timestamp() {
@@ -121,12 +142,13 @@ Store::Store(std::string path) : path_(std::move(path)) {
 
 Store::~Store() { Close(); }
 
-void Store::Close() {
-  sqlite3_finalize(upsert_);
-  sqlite3_finalize(erase_);
-  sqlite3_finalize(eraseAll_);
-  upsert_ = erase_ = eraseAll_ = nullptr;
+void Store::Close() const {
+  for (sqlite3_stmt** s : {&upsert_, &erase_, &eraseAll_, &dataVersion_}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
   // close_v2: the connection really goes even if a statement is still being finalized.
+  // An open transaction is rolled back.
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -136,7 +158,7 @@ void Store::Open() {
   fs::file_status status = fs::status(path_, ec);
   bool existed = fs::exists(status);
   if (existed && !fs::is_regular_file(status)) {
-    Log::Error("Store: " + path_ + " is not a regular file; progress is kept in memory only");
+    Log::Error("Store: " + path_ + " is not a regular file; progress is not saved in this session");
     return;
   }
   if (!existed) {
@@ -144,24 +166,33 @@ void Store::Open() {
     if (!parent.empty()) fs::create_directories(parent, ec);
   }
 
+  // Some lock conflicts (two copies switching a new file to WAL at once) come
+  // back at once instead of waiting: try again for as long as a lock is waited for.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
   std::string error;
   OpenResult result = TryOpen(existed, error);
+  while (result == OpenResult::Keep && busy_ && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    existed = fs::exists(path_, ec);
+    result = TryOpen(existed, error);
+  }
   if (result == OpenResult::Ok) return;
   if (result == OpenResult::ReadOnly) {
     Log::Error("Store: progress file " + path_ +
-               " is read-only; progress is loaded but changes are kept in memory only");
+               " is read-only; progress is loaded but not saved in this session");
     return;
   }
   if (result == OpenResult::Keep || !existed) {
-    Log::Error("Store: cannot use progress file " + path_ + " (" + error +
-               "); progress is kept in memory only");
+    Log::Error(OneLine("Store: cannot use progress file " + path_ + " (" + error +
+                       "); the file is left as it is and progress is not saved in this session"));
     return;
   }
 
   std::string movedTo, moveError;
   if (!MoveAside(movedTo, moveError)) {
-    Log::Error("Store: progress file " + path_ + " is unusable (" + error +
-               ") and could not be moved aside (" + moveError + "); progress is kept in memory only");
+    Log::Error(OneLine("Store: progress file " + path_ + " is unusable (" + error +
+                       ") and could not be moved aside (" + moveError +
+                       "); progress is not saved in this session"));
     return;
   }
   std::string freshError;
@@ -169,121 +200,145 @@ void Store::Open() {
   if (result != OpenResult::Ok) {
     Close();
     values_.clear();
-    Log::Error("Store: progress file " + path_ + " is unusable (" + error + "); moved it to " + movedTo +
-               ", but a new file cannot be created (" + freshError + "); progress is kept in memory only");
+    Log::Error(OneLine("Store: progress file " + path_ + " is unusable (" + error + "); moved it to " +
+                       movedTo + ", but a new file cannot be created (" + freshError +
+                       "); progress is not saved in this session"));
     return;
   }
-  Log::Error("Store: progress file " + path_ + " is unusable (" + error + "); moved it to " + movedTo +
-             " and started with empty progress");
+  Log::Error(OneLine("Store: progress file " + path_ + " is unusable (" + error + "); moved it to " + movedTo +
+                     " and started with empty progress"));
 }
 
 Store::OpenResult Store::TryOpen(bool existed, std::string& error) {
   Close();
   values_.clear();
-  // A file that does not open is only ours to move aside if it was there before.
-  auto fail = [&](int rc, OpenResult kind) {
+  // Only damage (or a file that is not ours) may move a file aside, and only a
+  // file that was there before; busy, I/O, full-disk and permission errors keep it.
+  busy_ = false;
+  auto fail = [&](int rc) {
     error = ErrorText(db_, rc);
+    busy_ = Classify(rc) == Fault::Busy;
     Close();
     values_.clear();
-    if (IsTransient(rc)) return OpenResult::Keep;
+    return existed && Classify(rc) == Fault::Damage ? OpenResult::Bad : OpenResult::Keep;
+  };
+  auto refuse = [&](std::string why, OpenResult kind) {
+    error = std::move(why);
+    Close();
+    values_.clear();
     return kind;
   };
 
   // A name starting with "file:" could be read as a URI with options if SQLite has URIs on.
   std::string name = path_.rfind("file:", 0) == 0 ? "./" + path_ : path_;
   int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, existed ? OpenResult::Bad : OpenResult::Keep);
+  if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
   // Until the file is known to be ours and sound, nothing may be written to it,
   // not even the checkpoint SQLite does on close.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  if ((rc = sqlite3_exec(db_, "PRAGMA query_only=ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return fail(rc, OpenResult::Bad);
+  if ((rc = sqlite3_exec(db_, "PRAGMA query_only=ON", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
 
   std::string check;
-  if ((rc = QueryText(db_, "PRAGMA quick_check", check)) != SQLITE_OK) return fail(rc, OpenResult::Bad);
-  if (check != "ok") {
-    error = "damaged: " + check;
-    Close();
-    return OpenResult::Bad;
-  }
-  long long appId = 0, version = 0, objects = 0;
-  if ((rc = QueryInt(db_, "PRAGMA application_id", appId)) != SQLITE_OK ||
-      (rc = QueryInt(db_, "PRAGMA user_version", version)) != SQLITE_OK ||
-      (rc = QueryInt(db_, "SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK)
-    return fail(rc, OpenResult::Bad);
+  if ((rc = QueryText(db_, "PRAGMA quick_check", check)) != SQLITE_OK) return fail(rc);
+  if (check != "ok") return refuse("damaged: " + check, OpenResult::Bad);
+  bool fresh = false;
+  OpenResult schema = CreateOrCheckSchema(fresh, error);
+  if (schema != OpenResult::Ok) return schema;
 
-  bool fresh = appId == 0 && version == 0 && objects == 0;
-  if (!fresh) {
-    if (appId != kApplicationId || version != kSchemaVersion) {
-      error = "not a progress file of this game";
-      Close();
-      return OpenResult::Bad;
-    }
-    std::string columns;
-    {
-      Statement info(db_, "SELECT name FROM pragma_table_info('progress') ORDER BY cid");
-      while ((rc = info.Step()) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(info.Get(), 0);
-        columns += text ? reinterpret_cast<const char*>(text) : "";
-        columns += ',';
-      }
-    }
-    if (rc != SQLITE_DONE) return fail(rc, OpenResult::Bad);
-    if (columns != "key,type,value,") {
-      error = "unexpected table layout";
-      Close();
-      return OpenResult::Bad;
-    }
-  }
-
-  bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-  if (readOnly) {
-    if (fresh) return fail(SQLITE_READONLY, OpenResult::Keep);
-    if (!LoadValues(error)) return fail(sqlite3_errcode(db_), OpenResult::Bad);
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    if (fresh) return fail(SQLITE_READONLY);
+    if (!LoadValues(values_, true, error)) return fail(sqlite3_errcode(db_));
     Close();
     return OpenResult::ReadOnly;
   }
 
-  if ((rc = sqlite3_exec(db_, "PRAGMA query_only=OFF", nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return fail(rc, OpenResult::Keep);
+  if ((rc = sqlite3_exec(db_, "PRAGMA query_only=OFF", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   std::string mode;
-  if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK)
-    return fail(rc, fresh ? OpenResult::Keep : OpenResult::Bad);
-  if (mode != "wal") {
-    error = "cannot switch to WAL mode (" + mode + ")";
-    Close();
-    return OpenResult::Keep;
-  }
+  if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return fail(rc);
+  if (mode != "wal") return refuse("cannot switch to WAL mode (" + mode + ")", OpenResult::Keep);
   // NORMAL in WAL mode: a commit survives a killed process; Flush() adds power-loss safety.
   if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return fail(rc, OpenResult::Keep);
+    return fail(rc);
+
   if (fresh) {
-    char* message = nullptr;
-    rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-      sqlite3_free(message);
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return fail(rc, OpenResult::Keep);
-    }
-  } else if (!LoadValues(error)) {
-    return fail(sqlite3_errcode(db_), OpenResult::Bad);
+    // Another copy of the game may be creating the same file right now: the
+    // write lock decides who creates it, the other one finds it made.
+    if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    schema = CreateOrCheckSchema(fresh, error);
+    if (schema != OpenResult::Ok) return schema;  // closing rolls back
+    if (fresh && (rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    if ((rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   }
+  if (!fresh && !LoadValues(values_, true, error)) return fail(sqlite3_errcode(db_));
 
   const char* upsert =
       "INSERT INTO progress(key, type, value) VALUES(?1, ?2, ?3) "
       "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
   if ((rc = sqlite3_prepare_v2(db_, upsert, -1, &upsert_, nullptr)) != SQLITE_OK ||
-      (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress WHERE key = ?1", -1, &erase_, nullptr)) !=
-          SQLITE_OK ||
-      (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress", -1, &eraseAll_, nullptr)) != SQLITE_OK)
-    return fail(rc, OpenResult::Keep);
+      (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress WHERE key = ?1", -1, &erase_, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_prepare_v2(db_, "DELETE FROM progress", -1, &eraseAll_, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &dataVersion_, nullptr)) != SQLITE_OK)
+    return fail(rc);
+  seenVersion_ = -1;
+  Refresh();  // notes the version the copy was loaded at
+  if (!db_) return OpenResult::Keep;
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return OpenResult::Ok;
 }
 
-bool Store::LoadValues(std::string& error) {
+// fresh: the file holds nothing yet. Ok when fresh or ours.
+Store::OpenResult Store::CreateOrCheckSchema(bool& fresh, std::string& error) {
+  long long appId = 0, version = 0, objects = 0;
+  int rc;
+  {
+    // One statement, one snapshot: another copy of the game may be creating the file.
+    Statement s(db_,
+                "SELECT (SELECT application_id FROM pragma_application_id),"
+                " (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_schema)");
+    rc = s.Step();
+    if (rc == SQLITE_ROW) {
+      appId = sqlite3_column_int64(s.Get(), 0);
+      version = sqlite3_column_int64(s.Get(), 1);
+      objects = sqlite3_column_int64(s.Get(), 2);
+      rc = SQLITE_OK;
+    }
+  }
+  if (rc != SQLITE_OK) {
+    error = ErrorText(db_, rc);
+    busy_ = Classify(rc) == Fault::Busy;
+    Close();
+    return Classify(rc) == Fault::Damage ? OpenResult::Bad : OpenResult::Keep;
+  }
+  fresh = appId == 0 && version == 0 && objects == 0;
+  if (fresh) return OpenResult::Ok;
+  auto refuse = [&](const char* why) {
+    error = why;
+    Close();
+    return OpenResult::Bad;
+  };
+  if (appId != kApplicationId || version != kSchemaVersion) return refuse("not a progress file of this game");
+  std::string columns;
+  {
+    Statement info(db_, "SELECT name FROM pragma_table_info('progress') ORDER BY cid");
+    while ((rc = info.Step()) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(info.Get(), 0);
+      columns += text ? reinterpret_cast<const char*>(text) : "";
+      columns += ',';
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    error = ErrorText(db_, rc);
+    busy_ = Classify(rc) == Fault::Busy;
+    Close();
+    return Classify(rc) == Fault::Damage ? OpenResult::Bad : OpenResult::Keep;
+  }
+  if (columns != "key,type,value,") return refuse("unexpected table layout");
+  return OpenResult::Ok;
+}
+
+bool Store::LoadValues(Map& into, bool reportSkipped, std::string& error) const {
   Statement rows(db_, "SELECT key, type, value FROM progress");
   int skipped = 0;
   int rc;
@@ -294,8 +349,7 @@ bool Store::LoadValues(std::string& error) {
       ++skipped;
       continue;
     }
-    std::string key(reinterpret_cast<const char*>(keyText),
-                    static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    std::string key(reinterpret_cast<const char*>(keyText), static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
     long long type = sqlite3_column_int64(s, 1);
     int storage = sqlite3_column_type(s, 2);
     if (type == static_cast<long long>(Type::Int) && storage == SQLITE_INTEGER) {
@@ -304,19 +358,18 @@ bool Store::LoadValues(std::string& error) {
         ++skipped;
         continue;
       }
-      values_.insert_or_assign(std::move(key), static_cast<int>(v));
+      into.insert_or_assign(std::move(key), static_cast<int>(v));
     } else if (type == static_cast<long long>(Type::Float) &&
                (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER || storage == SQLITE_NULL)) {
       // SQLite stores a NaN as NULL.
       float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
                                        : static_cast<float>(sqlite3_column_double(s, 2));
-      values_.insert_or_assign(std::move(key), v);
-    } else if (type == static_cast<long long>(Type::String) &&
-               (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
+      into.insert_or_assign(std::move(key), v);
+    } else if (type == static_cast<long long>(Type::String) && (storage == SQLITE_TEXT || storage == SQLITE_BLOB)) {
       const void* data = storage == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, 2))
                                                 : sqlite3_column_blob(s, 2);
       std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
-      values_.insert_or_assign(std::move(key), std::string(data ? static_cast<const char*>(data) : "", size));
+      into.insert_or_assign(std::move(key), std::string(data ? static_cast<const char*>(data) : "", size));
     } else {
       ++skipped;
     }
@@ -325,10 +378,188 @@ bool Store::LoadValues(std::string& error) {
     error = ErrorText(db_, rc);
     return false;
   }
-  if (skipped > 0)
+  if (skipped > 0 && reportSkipped)
     Log::Error("Store: skipped " + std::to_string(skipped) + " unreadable entries in " + path_ +
                "; they read as defaults");
   return true;
+}
+
+void Store::Refresh() const {
+  if (!db_) return;
+  // data_version changes only when another connection has committed: one cheap
+  // look at the shared WAL index per read.
+  int rc = sqlite3_step(dataVersion_);
+  long long version = rc == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
+  sqlite3_reset(dataVersion_);
+  if (rc != SQLITE_ROW) {
+    if (Classify(rc) != Fault::Busy)
+      StopSaving("could not read " + path_ + " (" + ErrorText(db_, rc) + ")");
+    return;
+  }
+  if (version == seenVersion_) return;
+  Map fresh;
+  std::string error;
+  if (!LoadValues(fresh, false, error)) {
+    if (Classify(sqlite3_errcode(db_)) != Fault::Busy) StopSaving("could not read " + path_ + " (" + error + ")");
+    return;
+  }
+  values_.swap(fresh);
+  seenVersion_ = version;
+}
+
+int Store::GetInt(std::string_view key, int defaultValue) const {
+  Refresh();
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+float Store::GetFloat(std::string_view key, float defaultValue) const {
+  Refresh();
+  auto it = values_.find(key);
+  if (it == values_.end()) return defaultValue;
+  const float* v = std::get_if<float>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+std::string Store::GetString(std::string_view key, std::string_view defaultValue) const {
+  Refresh();
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::string(defaultValue);
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : std::string(defaultValue);
+}
+
+bool Store::HasKey(std::string_view key) const {
+  Refresh();
+  return values_.find(key) != values_.end();
+}
+
+void Store::SetInt(std::string_view key, int value) { Put(key, value); }
+void Store::SetFloat(std::string_view key, float value) { Put(key, value); }
+void Store::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+
+void Store::Put(std::string_view key, Value value) {
+  Refresh();
+  auto it = values_.find(key);
+  if (it != values_.end()) {
+    // An unchanged value is not written again.
+    if (SameValue(it->second, value)) return;
+    it->second = std::move(value);
+  } else {
+    it = values_.emplace(std::string(key), std::move(value)).first;
+  }
+  WriteValue(key, it->second);
+}
+
+int Store::AddInt(std::string_view key, int delta) {
+  Batch batch(*this);  // the read and the write see no other writer in between
+  int next = Saturate(static_cast<long long>(GetInt(key)) + delta);
+  SetInt(key, next);
+  return next;
+}
+
+bool Store::TakeInt(std::string_view key, int amount) {
+  Batch batch(*this);
+  int current = GetInt(key);
+  if (current < amount) return false;
+  if (amount != 0) SetInt(key, Saturate(static_cast<long long>(current) - amount));
+  return true;
+}
+
+Store::Batch::Batch(Store& store) : store_(store) { store_.BeginBatch(); }
+Store::Batch::~Batch() { store_.EndBatch(); }
+
+void Store::BeginBatch() {
+  if (batchDepth_++ > 0 || !db_) return;
+  // IMMEDIATE takes the write lock now (waiting for it if busy), so what the
+  // batch reads stays true until it commits.
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  batchOpen_ = rc == SQLITE_OK;
+  if (!batchOpen_)
+    WriteFailed("start a transaction in", rc, "its changes are saved one by one");
+}
+
+void Store::EndBatch() {
+  if (--batchDepth_ > 0 || !batchOpen_) return;
+  batchOpen_ = false;
+  if (!db_) return;  // saving stopped inside the batch; closing rolled it back
+  int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    WriteFailed("commit to", rc, "the changes are kept for this session only");
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+void Store::WriteValue(std::string_view key, const Value& value) {
+  if (!db_) return;
+  // An empty view may have a null data pointer, which SQLite would bind as NULL.
+  const char* keyData = key.data() ? key.data() : "";
+  sqlite3_bind_text64(upsert_, 1, keyData, key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
+  if (const int* i = std::get_if<int>(&value)) {
+    sqlite3_bind_int(upsert_, 3, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    if (std::isnan(*f))
+      sqlite3_bind_null(upsert_, 3);
+    else
+      sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
+  } else {
+    const std::string& s = std::get<std::string>(value);
+    sqlite3_bind_text64(upsert_, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+  int rc = sqlite3_step(upsert_);
+  sqlite3_reset(upsert_);
+  sqlite3_clear_bindings(upsert_);
+  if (rc != SQLITE_DONE) WriteFailed("save \"" + std::string(key) + "\" to", rc, "the value is kept for this session only");
+}
+
+void Store::DeleteKey(std::string_view key) {
+  Refresh();
+  auto it = values_.find(key);
+  if (it == values_.end()) return;  // nothing to delete, in the copy or the file
+  values_.erase(it);
+  if (!db_) return;
+  const char* keyData = key.data() ? key.data() : "";
+  sqlite3_bind_text64(erase_, 1, keyData, key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  int rc = sqlite3_step(erase_);
+  sqlite3_reset(erase_);
+  sqlite3_clear_bindings(erase_);
+  if (rc != SQLITE_DONE) WriteFailed("delete \"" + std::string(key) + "\" from", rc, "it is gone for this session only");
+}
+
+void Store::DeleteAll() {
+  values_.clear();
+  if (!db_) return;
+  int rc = sqlite3_step(eraseAll_);
+  sqlite3_reset(eraseAll_);
+  if (rc != SQLITE_DONE) WriteFailed("delete all keys from", rc, "they are gone for this session only");
+}
+
+void Store::WriteFailed(const std::string& what, int rc, std::string_view outcome) const {
+  std::string line = "could not " + what + " " + path_ + " (" + ErrorText(db_, rc) + ")";
+  // A file held by another copy of the game for longer than we wait: this one
+  // change stays in memory, later ones are tried again.
+  if (Classify(rc) == Fault::Busy) {
+    Log::Error(OneLine("Store: " + line + "; " + std::string(outcome)));
+    return;
+  }
+  StopSaving(line);
+}
+
+// Full disk, I/O or permission trouble: the file is left exactly as it is (it
+// still holds everything saved so far) and the game runs on from memory.
+void Store::StopSaving(const std::string& why) const {
+  Log::Error(OneLine("Store: " + why + "; the file is left as it is and progress is no longer saved in this session"));
+  Close();
+}
+
+void Store::Flush() {
+  if (!db_) return;
+  // With synchronous=NORMAL a checkpoint syncs the WAL and then the database file.
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) Log::Error(OneLine("Store: could not flush " + path_ + " (" + ErrorText(db_, rc) + ")"));
 }
 
 bool Store::MoveAside(std::string& movedTo, std::string& error) const {
@@ -362,115 +593,6 @@ bool Store::MoveAside(std::string& movedTo, std::string& error) const {
   }
   error = "no free name next to it";
   return false;
-}
-
-Store::Value& Store::Slot(std::string_view key) {
-  auto it = values_.find(key);
-  if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
-  return it->second;
-}
-
-int Store::GetInt(std::string_view key, int defaultValue) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return defaultValue;
-  const int* v = std::get_if<int>(&it->second);
-  return v ? *v : defaultValue;
-}
-
-float Store::GetFloat(std::string_view key, float defaultValue) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return defaultValue;
-  const float* v = std::get_if<float>(&it->second);
-  return v ? *v : defaultValue;
-}
-
-std::string Store::GetString(std::string_view key, std::string_view defaultValue) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return std::string(defaultValue);
-  const std::string* v = std::get_if<std::string>(&it->second);
-  return v ? *v : std::string(defaultValue);
-}
-
-bool Store::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
-
-void Store::SetInt(std::string_view key, int value) {
-  Value& slot = Slot(key);
-  slot = value;
-  WriteValue(key, slot);
-}
-
-void Store::SetFloat(std::string_view key, float value) {
-  Value& slot = Slot(key);
-  slot = value;
-  WriteValue(key, slot);
-}
-
-void Store::SetString(std::string_view key, std::string_view value) {
-  Value& slot = Slot(key);
-  // Reuse the held string's buffer when the key already is a string.
-  if (std::string* held = std::get_if<std::string>(&slot))
-    held->assign(value);
-  else
-    slot.emplace<std::string>(value);
-  WriteValue(key, slot);
-}
-
-void Store::WriteValue(std::string_view key, const Value& value) {
-  if (!db_) return;
-  // An empty view may have a null data pointer, which SQLite would bind as NULL.
-  const char* keyData = key.data() ? key.data() : "";
-  sqlite3_bind_text64(upsert_, 1, keyData, key.size(), SQLITE_STATIC, SQLITE_UTF8);
-  sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
-  if (const int* i = std::get_if<int>(&value)) {
-    sqlite3_bind_int(upsert_, 3, *i);
-  } else if (const float* f = std::get_if<float>(&value)) {
-    if (std::isnan(*f))
-      sqlite3_bind_null(upsert_, 3);
-    else
-      sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
-  } else {
-    const std::string& s = std::get<std::string>(value);
-    sqlite3_bind_text64(upsert_, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
-  }
-  int rc = sqlite3_step(upsert_);
-  if (rc != SQLITE_DONE)
-    WriteFailed("save \"" + std::string(key) + "\" to", "the value is kept for this session only");
-  sqlite3_reset(upsert_);
-  sqlite3_clear_bindings(upsert_);
-}
-
-void Store::DeleteKey(std::string_view key) {
-  if (db_) {
-    const char* keyData = key.data() ? key.data() : "";
-    sqlite3_bind_text64(erase_, 1, keyData, key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    int rc = sqlite3_step(erase_);
-    if (rc != SQLITE_DONE)
-      WriteFailed("delete \"" + std::string(key) + "\" from", "it is gone for this session only");
-    sqlite3_reset(erase_);
-    sqlite3_clear_bindings(erase_);
-  }
-  auto it = values_.find(key);
-  if (it != values_.end()) values_.erase(it);
-}
-
-void Store::DeleteAll() {
-  values_.clear();
-  if (!db_) return;
-  int rc = sqlite3_step(eraseAll_);
-  if (rc != SQLITE_DONE) WriteFailed("delete all keys from", "they are gone for this session only");
-  sqlite3_reset(eraseAll_);
-}
-
-void Store::WriteFailed(const std::string& what, std::string_view outcome) {
-  Log::Error("Store: could not " + what + " " + path_ + " (" + sqlite3_errmsg(db_) + "); " +
-             std::string(outcome));
-}
-
-void Store::Flush() {
-  if (!db_) return;
-  // With synchronous=NORMAL a checkpoint syncs the WAL and then the database file.
-  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc != SQLITE_OK) Log::Error("Store: could not flush " + path_ + " (" + ErrorText(db_, rc) + ")");
 }
 
 std::string Store::DefaultPath() {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -386,6 +387,7 @@ TEST_F(StoreTest, BadFileIsMovedAsideAndAnEmptyStoreTakesItsPlace) {
       const std::string& line = log.Lines().back().text;
       EXPECT_NE(line.find(file), std::string::npos) << line;
       EXPECT_NE(line.find("moved"), std::string::npos) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << "one line per error: " << line;
       EXPECT_TRUE(store.IsPersistent());
       EXPECT_FALSE(store.HasKey("key1"));
       store.SetInt("best", 42);
@@ -486,44 +488,328 @@ TEST_F(StoreTest, EntriesThatDoNotFitTheirTypeReadAsDefaults) {
   EXPECT_EQ(store.GetInt("too big"), 7);
 }
 
+// Runs body in a forked child and returns its exit code (-1 when it died otherwise).
+// The child leaves with _exit: no destructor of the parent's objects runs twice.
+int InChild(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The file size limit makes every write fail as on a full disk.
+void LimitFileSize(rlim_t size) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{size, RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 // A write that fails at run time (here: the file size limit, as on a full disk)
-// is logged once per failure and the game keeps the value in memory.
-TEST_F(StoreTest, FailedWriteIsLoggedAndTheValueKept) {
+// is logged once; the game keeps the value in memory and stops saving, and the
+// file keeps what it held.
+TEST_F(StoreTest, FailedWriteIsLoggedOnceAndSavingStops) {
   {
     Store store(path);
     store.SetInt("before", 1);
   }
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int failures = 0;
-    {
-      Log::Capture childLog;
-      Store store(path);
-      signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{0, RLIM_INFINITY};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
-      store.SetString("big", std::string(20000, 'b'));
-      store.SetInt("before", 2);
-      if (ErrorCount(childLog) != 2) failures |= 1;
-      if (store.GetString("big") != std::string(20000, 'b')) failures |= 2;
-      if (store.GetInt("before") != 2) failures |= 4;
-      if (childLog.Lines().empty() || childLog.Lines()[0].text.find("\"big\"") == std::string::npos)
-        failures |= 8;
-      limit.rlim_cur = RLIM_INFINITY;
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    _exit(failures);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: error count, 2/4: value lost, 8: key not named";
+  int failures = InChild([&] {
+    int bits = 0;
+    Log::Capture childLog;
+    Store store(path);
+    LimitFileSize(0);
+    store.SetString("big", std::string(20000, 'b'));
+    store.SetInt("before", 2);
+    store.AddInt("Cash", 5);
+    if (ErrorCount(childLog) != 1) bits |= 1;
+    if (store.GetString("big") != std::string(20000, 'b')) bits |= 2;
+    if (store.GetInt("before") != 2 || store.GetInt("Cash") != 5) bits |= 4;
+    const std::string line = childLog.Lines().empty() ? "" : childLog.Lines()[0].text;
+    if (line.find("\"big\"") == std::string::npos || line.find("no longer saved") == std::string::npos) bits |= 8;
+    if (store.IsPersistent()) bits |= 16;
+    LimitFileSize(RLIM_INFINITY);
+    return bits;
+  });
+  EXPECT_EQ(failures, 0) << "1: error count, 2/4: value lost, 8: line, 16: still saving";
 
   Store store(path);
   EXPECT_EQ(store.GetInt("before"), 1);
   EXPECT_FALSE(store.HasKey("big"));
+  EXPECT_TRUE(MovedAside(dir.Path()).empty());
   EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+// A full disk when the game starts is no damage: the good file stays where it is.
+TEST_F(StoreTest, FullDiskAtOpenKeepsTheFile) {
+  {
+    Store store(path);
+    store.SetInt("Cash", 1304);
+  }
+  ASSERT_FALSE(fs::exists(path + "-shm"));
+  const std::string before = ReadFile(path);
+  int failures = InChild([&] {
+    int bits = 0;
+    Log::Capture childLog;
+    LimitFileSize(0);
+    {
+      Store store(path);
+      if (store.IsPersistent()) bits |= 1;
+      if (ErrorCount(childLog) != 1) bits |= 2;
+      if (childLog.Lines().empty() || childLog.Lines()[0].text.find("left as it is") == std::string::npos) bits |= 4;
+      store.AddInt("Cash", 10);
+    }
+    LimitFileSize(RLIM_INFINITY);
+    return bits;
+  });
+  EXPECT_EQ(failures, 0) << "1: persistent, 2: error count, 4: line";
+  EXPECT_TRUE(MovedAside(dir.Path()).empty());
+  EXPECT_TRUE(ReadFile(path) == before);
+  Store store(path);
+  EXPECT_EQ(store.GetInt("Cash"), 1304);
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+TEST_F(StoreTest, ReadsSeeWhatAnotherConnectionCommitted) {
+  Store mine(path), other(path);
+  EXPECT_EQ(mine.GetInt("Cash"), 0);
+  other.SetInt("Cash", 250);
+  other.SetString("r_Chatacter_Selected", "Nova");
+  EXPECT_EQ(mine.GetInt("Cash"), 250);
+  EXPECT_EQ(mine.GetString("r_Chatacter_Selected"), "Nova");
+  other.DeleteKey("Cash");
+  EXPECT_FALSE(mine.HasKey("Cash"));
+  // An add starts from the file's value, not from a stale copy.
+  other.SetInt("Cash", 100);
+  EXPECT_EQ(mine.AddInt("Cash", 5), 105);
+  EXPECT_EQ(other.GetInt("Cash"), 105);
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+TEST_F(StoreTest, AddIntSaturatesAndTakeIntNeverGoesBelowTheAmount) {
+  struct AddCase {
+    const char* name;
+    std::optional<Value> stored;
+    int delta, expected;
+  };
+  const AddCase adds[] = {
+      {"absent", std::nullopt, 7, 7},
+      {"plain", 100, -30, 70},
+      {"past the largest int", INT_MAX - 1, 5, INT_MAX},
+      {"a prize of the largest int", 500, INT_MAX, INT_MAX},
+      {"past the smallest int", INT_MIN + 1, -5, INT_MIN},
+      {"another type counts as 0", std::string("12"), 3, 3},
+  };
+  struct TakeCase {
+    const char* name;
+    std::optional<int> stored;
+    int amount;
+    bool taken;
+    std::optional<int> after;
+  };
+  const TakeCase takes[] = {
+      {"enough", 300, 120, true, 180},
+      {"exactly enough", 120, 120, true, 0},
+      {"too little", 119, 120, false, 119},
+      {"absent reads 0", std::nullopt, 1, false, std::nullopt},
+      {"free takes nothing", std::nullopt, 0, true, std::nullopt},
+      {"negative amount saturates", INT_MAX - 2, -10, true, INT_MAX},
+  };
+  for (bool file : {false, true}) {
+    SCOPED_TRACE(file ? "file" : "memory");
+    fs::remove(path);
+    Store store(file ? path : "");
+    for (const auto& c : adds) {
+      SCOPED_TRACE(c.name);
+      store.DeleteKey("Cash");
+      if (c.stored) Set(store, "Cash", *c.stored);
+      EXPECT_EQ(store.AddInt("Cash", c.delta), c.expected);
+      EXPECT_EQ(store.GetInt("Cash"), c.expected);
+    }
+    for (const auto& c : takes) {
+      SCOPED_TRACE(c.name);
+      store.DeleteKey("Cash");
+      if (c.stored) store.SetInt("Cash", *c.stored);
+      EXPECT_EQ(store.TakeInt("Cash", c.amount), c.taken);
+      EXPECT_EQ(store.HasKey("Cash"), c.after.has_value());
+      if (c.after) {
+        EXPECT_EQ(store.GetInt("Cash"), *c.after);
+      }
+    }
+    if (file) {
+      store.SetInt("Cash", 40);
+      EXPECT_TRUE(store.TakeInt("Cash", 15));
+      Store reopened(path);
+      EXPECT_EQ(reopened.GetInt("Cash"), 25);
+    }
+  }
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+// Four racing copies of the game and this one award XP on one store at once,
+// two of them creating the file: not one point may go missing.
+TEST_F(StoreTest, ProcessesAddingAtOnceLoseNothing) {
+  constexpr int kChildren = 4, kAwards = 150;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kChildren; ++i) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[1]);
+      char go;
+      if (read(ready[0], &go, 1) != 0) _exit(10);  // wait until every child is forked
+      Store store(path);
+      if (!store.IsPersistent()) {
+        std::fputs(AllLines(log).c_str(), stderr);  // the child's copy of the capture
+        _exit(1);
+      }
+      for (int n = 0; n < kAwards; ++n) {
+        Store::Batch batch(store);
+        store.AddInt("Cash", 3);
+        store.AddInt("TotalScores", 30);
+      }
+      if (!store.IsPersistent()) std::fputs(AllLines(log).c_str(), stderr);
+      _exit(store.IsPersistent() ? 0 : 2);
+    }
+    children.push_back(child);
+  }
+  close(ready[0]);
+  close(ready[1]);  // starts them all
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "1: memory only, 2: saving stopped; status " << status;
+  }
+  Store store(path);
+  EXPECT_EQ(store.GetInt("Cash"), kChildren * kAwards * 3);
+  EXPECT_EQ(store.GetInt("TotalScores"), kChildren * kAwards * 30);
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+TEST_F(StoreTest, BatchCommitsTogetherAndOnlyAtItsEnd) {
+  Store store(path), other(path);
+  {
+    Store::Batch batch(store);
+    store.SetInt("BestScoreHarbour", 900);
+    {
+      Store::Batch inner(store);  // joins the outer one
+      store.AddInt("Cash", 250);
+    }
+    EXPECT_FALSE(other.HasKey("Cash")) << "the inner batch committed on its own";
+    EXPECT_FALSE(other.HasKey("BestScoreHarbour"));
+    EXPECT_EQ(store.GetInt("Cash"), 250);
+  }
+  EXPECT_EQ(other.GetInt("BestScoreHarbour"), 900);
+  EXPECT_EQ(other.GetInt("Cash"), 250);
+
+  // A kill between the two writes keeps neither.
+  int code = InChild([&] {
+    Store* child = new Store(path);  // never deleted: dies mid-batch
+    auto* batch = new Store::Batch(*child);
+    child->SetInt("BestScoreHarbour", 1000);
+    child->AddInt("Cash", 400);
+    (void)batch;
+    raise(SIGKILL);
+    return 0;
+  });
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(other.GetInt("BestScoreHarbour"), 900);
+  EXPECT_EQ(other.GetInt("Cash"), 250);
+  EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+TEST_F(StoreTest, UnchangedValuesAreNotWrittenAgain) {
+  Store store(path);
+  store.SetInt("Cash", 5);
+  store.SetFloat("SensX", 2.0f);
+  store.SetString("fogs", "FogTrue");
+  sqlite3* watcher = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &watcher), SQLITE_OK);
+  auto version = [&] {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &s, nullptr);
+    sqlite3_step(s);
+    long long v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+  };
+  const long long start = version();
+  store.SetInt("Cash", 5);
+  store.SetFloat("SensX", 2.0f);
+  store.SetString("fogs", "FogTrue");
+  store.AddInt("Cash", 0);
+  store.DeleteKey("never there");
+  EXPECT_EQ(version(), start) << "an unchanged value was written";
+  store.SetFloat("SensX", -0.0f);
+  store.SetFloat("SensX", 0.0f);  // -0 and 0 differ in their bits
+  EXPECT_NE(version(), start);
+  sqlite3_close(watcher);
+  Store reopened(path);
+  float got = reopened.GetFloat("SensX", 1.0f);
+  EXPECT_FALSE(std::signbit(got));
+}
+
+// A second running copy of the game may hold the file locked for a while: that
+// file is good and must never be moved aside.
+TEST_F(StoreTest, FileLockedByAnotherProcessIsNotMovedAside) {
+  {
+    Store store(path);
+    store.SetInt("Cash", 2262);
+  }
+  struct Case {
+    const char* name;
+    int holdMs;
+    bool persistent;
+  };
+  const Case cases[] = {
+      {"released while we wait", 200, true},
+      {"held longer than we wait", Store::kBusyWaitMs + 300, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(locked[0]);
+      sqlite3* db = nullptr;
+      if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(1);
+      // Exclusive locking mode keeps every other connection out, readers too.
+      if (sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr,
+                       nullptr) != SQLITE_OK)
+        _exit(2);
+      if (write(locked[1], "x", 1) != 1) _exit(3);
+      usleep(static_cast<useconds_t>(c.holdMs) * 1000);
+      sqlite3_close(db);
+      _exit(0);
+    }
+    close(locked[1]);
+    char x;
+    ASSERT_EQ(read(locked[0], &x, 1), 1);
+    close(locked[0]);
+    {
+      Store store(path);
+      EXPECT_EQ(store.IsPersistent(), c.persistent);
+      if (c.persistent) {
+        EXPECT_EQ(store.GetInt("Cash"), 2262);
+        EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+      } else {
+        ASSERT_EQ(ErrorCount(log), 1) << AllLines(log);
+        EXPECT_NE(log.Lines()[0].text.find("left as it is"), std::string::npos) << AllLines(log);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(MovedAside(dir.Path()).empty());
+    Store after(path);
+    EXPECT_EQ(after.GetInt("Cash"), 2262);
+  }
 }
 
 class DefaultPathTest : public ::testing::Test {
@@ -532,11 +818,17 @@ class DefaultPathTest : public ::testing::Test {
   const char* names[3] = {"DRIFT_STORE", "XDG_DATA_HOME", "HOME"};
   std::optional<std::string> saved[3];
 
+  fs::path savedCwd = fs::current_path();
+
+  // Runs in the temporary folder, so a relative folder made by a failing case
+  // goes with it instead of staying in the build tree for every later run.
   DefaultPathTest() {
     for (int i = 0; i < 3; ++i)
       if (const char* v = std::getenv(names[i])) saved[i] = v;
+    fs::current_path(dir.Path());
   }
   ~DefaultPathTest() override {
+    fs::current_path(savedCwd);
     for (int i = 0; i < 3; ++i) {
       if (saved[i])
         setenv(names[i], saved[i]->c_str(), 1);
