@@ -33,12 +33,6 @@ int FloorToInt(float v) {
   return static_cast<int>(f);
 }
 
-int SaturatingAdd(int a, int b) {
-  const long long s = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp(s, static_cast<long long>(std::numeric_limits<int>::min()),
-                                      static_cast<long long>(std::numeric_limits<int>::max())));
-}
-
 void AppendInt(std::string& out, long long v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -265,13 +259,12 @@ void DriftManager::DelayReset() {
 }
 
 void DriftManager::Award(int points) {
-  progress::Set(keys::TotalScores, FloorToInt(totalDriftScore));
   const int xp = FloorToInt(xpRatio * static_cast<float>(points));
-  // Added to the stored balance, not to our copy of it: XP written to "Cash"
-  // during the scene (the finish prize) would otherwise be lost.
-  const int balance = SaturatingAdd(progress::Get(keys::Cash), xp);
-  progress::Set(keys::Cash, balance);
-  totalCash = balance;
+  // Points and XP commit together; the XP is added in the store itself, so the
+  // finish prize or another running copy of the game never loses it.
+  engine::Store::Batch batch(progress::Store());
+  progress::Set(keys::TotalScores, FloorToInt(totalDriftScore));
+  totalCash = progress::Add(keys::Cash, xp);
 }
 
 void DriftManager::ShowDriftFactor() {

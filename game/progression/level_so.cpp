@@ -1,7 +1,6 @@
 #include "game/progression/level_so.h"
 
 #include <cstdint>
-#include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -26,14 +25,14 @@ class FieldReader {
     out = v->get<std::string>();
   }
 
-  // An empty name means "no picture".
+  // An empty name is a slip in the file: no picture, and said so.
   void Sprite(const char* field, std::shared_ptr<engine::Sprite>& out) const {
     std::string name;
     const Json* v = Find(field);
     if (!v) return;
     if (!v->is_string()) return Bad(field, "is not a sprite name");
     name = v->get<std::string>();
-    if (name.empty()) return;
+    if (name.empty()) return Bad(field, "is an empty sprite name");
     out = std::make_shared<engine::Sprite>();
     out->name = std::move(name);
   }
@@ -86,19 +85,19 @@ LevelSO LevelSO::FromJson(std::string_view fileName, std::string_view text) {
     engine::Log::Error("Level file " + std::string(fileName) + " is not a JSON object, using an all-default level");
     return level;
   }
-  constexpr int kMaxInt = std::numeric_limits<int>::max();
   FieldReader r(fileName, doc);
   r.String("uniqueLevelName", level.uniqueLevelName);
   r.String("sceneName", level.sceneName);
   r.String("pathLength", level.pathLength);
-  // A negative price or prize would pay the player for buying or lose XP on winning.
-  r.Int("cost", level.cost, 0, kMaxInt);
+  // A negative price or prize would pay the player for buying or lose XP on
+  // winning; an absurd one would only ever be a typo.
+  r.Int("cost", level.cost, 0, kMaxXP);
   r.Sprite("largerImage", level.largerImage);
   r.Sprite("smallerImage", level.smallerImage);
   r.Int("defLapsCount", level.defLapsCount, kMinLaps, kMaxLaps);
-  r.Int("FirstXP_Prize", level.FirstXP_Prize, 0, kMaxInt);
-  r.Int("SecondXP_Prize", level.SecondXP_Prize, 0, kMaxInt);
-  r.Int("ThirdXP_Prize", level.ThirdXP_Prize, 0, kMaxInt);
+  r.Int("FirstXP_Prize", level.FirstXP_Prize, 0, kMaxXP);
+  r.Int("SecondXP_Prize", level.SecondXP_Prize, 0, kMaxXP);
+  r.Int("ThirdXP_Prize", level.ThirdXP_Prize, 0, kMaxXP);
   return level;
 }
 

@@ -28,6 +28,8 @@ struct LevelSO {
   static constexpr const char* kFolder = "levels";
   static constexpr int kMinLaps = 1;
   static constexpr int kMaxLaps = 6;
+  // Largest price or prize a level file may name.
+  static constexpr int kMaxXP = 1000000;
 
   // Reads one level file. Never fails: a missing or bad field is logged with the
   // file and field name and keeps its default; text that is no JSON object at

@@ -123,6 +123,8 @@ void LapsManager::UpdatePlayerStatsFinish(int pos) {
   }
 
   engine::Store& store = GetRuntime().GetStore();
+  // The best score and the prize commit together: a kill keeps both or neither.
+  engine::Store::Batch batch(store);
   const std::string bestKey = keys::BestScore(progress::Get(keys::MapName));
   // Equal is no new best.
   if (store.GetInt(bestKey, 0) < drift) {
@@ -140,7 +142,7 @@ void LapsManager::UpdatePlayerStatsFinish(int pos) {
   }
   SetText(bonusTxt, "+" + std::to_string(prize) + " XP");
   if (prize != 0) FireTrigger(bonusTxt, "animate");
-  progress::Set(keys::Cash, progress::Get(keys::Cash) + prize);
+  progress::Add(keys::Cash, prize);
 }
 
 engine::Routine LapsManager::fireAnimators() {

@@ -26,11 +26,6 @@ std::string CurrentTexture(std::string_view weapon) { return Join(weapon, "_curr
 
 namespace game::progress {
 
-bool SpendCash(int amount) {
-  const int balance = Get(keys::Cash);
-  if (amount < 0 || balance < amount) return false;
-  Set(keys::Cash, balance - amount);
-  return true;
-}
+bool SpendCash(int amount) { return amount >= 0 && Store().TakeInt(keys::Cash.name, amount); }
 
 }  // namespace game::progress

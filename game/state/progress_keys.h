@@ -73,7 +73,11 @@ inline std::string Get(const StringKey& k) { return Store().GetString(k.name, k.
 inline void Set(const IntKey& k, int v) { Store().SetInt(k.name, v); }
 inline void Set(const FloatKey& k, float v) { Store().SetFloat(k.name, v); }
 inline void Set(const StringKey& k, std::string_view v) { Store().SetString(k.name, v); }
+// One atomic add in the file (an award): another running copy of the game never
+// overwrites it. Saturates; returns the new balance.
+inline int Add(const IntKey& k, int delta) { return Store().AddInt(k.name, delta); }
 // Takes `amount` XP off "Cash" when the balance holds it; false, with nothing changed, when not.
+// One check-and-subtract in the file, so two copies of the game cannot both spend the same XP.
 bool SpendCash(int amount);
 }  // namespace progress
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "drift_test_scene.h"
+#include "runtime_fixture.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/key_code.h"
@@ -167,6 +169,36 @@ TEST_F(DriftScoring, PrizeAddedDuringTheSceneSurvivesALaterBank) {
   EXPECT_EQ(Stored(keys::Cash), 550 + banked / 10);
   EXPECT_EQ(dm->totalCash, 550 + banked / 10);
   EXPECT_EQ(cashText->text, std::to_string(550 + banked / 10) + " XP");
+}
+
+// With the progress in a file another running copy of the game writes too: the
+// award adds to the file's balance, and points and XP land together.
+TEST_F(DriftScoring, AwardAddsToTheBalanceAnotherCopyOfTheGameWrote) {
+  testing_support::TempDir dir;
+  runtime.SetStore(std::make_unique<engine::Store>(dir.File("progress.db")));
+  progress::Set(keys::Cash, 50);
+  Build();
+  Frames(1);
+  engine::Store other(dir.File("progress.db"));
+  other.AddInt("Cash", 700);  // a race won in the other window
+
+  Slide(1.0f);
+  auto end = EndDrift();
+  const int banked = static_cast<int>(60.0f * end.multiplier);
+  engine::Store reopened(dir.File("progress.db"));
+  EXPECT_EQ(reopened.GetInt("Cash"), 750 + banked / 10);
+  EXPECT_EQ(reopened.GetInt("TotalScores"), banked);
+  EXPECT_EQ(dm->totalCash, 750 + banked / 10);
+}
+
+TEST_F(DriftScoring, BalanceSaturatesInsteadOfWrapping) {
+  progress::Set(keys::Cash, 2147483647 - 3);
+  Build();
+  Frames(1);
+  Slide(3.0f, 100.0f);
+  EndDrift();
+  EXPECT_EQ(Stored(keys::Cash), 2147483647);
+  EXPECT_EQ(dm->totalCash, 2147483647);
 }
 
 TEST_F(DriftScoring, AutosaveStoresTheTotalEveryThreeSeconds) {

@@ -109,7 +109,8 @@ const BadFieldCase kBadFields[] = {
     {"smallerImage", nullptr},    {"defLapsCount", nullptr},  {"defLapsCount", "0"},
     {"defLapsCount", "7"},        {"defLapsCount", "2.5"},    {"defLapsCount", "\"3\""},
     {"FirstXP_Prize", "true"},    {"SecondXP_Prize", "-1"},   {"ThirdXP_Prize", "99999999999999999999"},
-    {"FirstXP_Prize", "4294967296"},
+    {"FirstXP_Prize", "4294967296"}, {"FirstXP_Prize", "2147483647"}, {"SecondXP_Prize", "1000001"},
+    {"cost", "1000001"},          {"largerImage", "\"\""},    {"smallerImage", "\"\""},
 };
 
 TEST_F(LevelCatalogueTest, MissingOrMalformedFieldKeepsItsDefaultAndIsLogged) {

@@ -2,6 +2,7 @@
 // the row reveal and the two buttons.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -234,6 +235,41 @@ TEST_F(RaceFinishTest, WithoutARowTemplateThePlayerIsStillPaid) {
   EXPECT_EQ(m.holderLeaderboard->ChildCount(), 0);
   EXPECT_EQ(m.playerPos2->text, "1st Place");
   EXPECT_EQ(game::progress::Get(game::keys::Cash), kStartCash + 1111);
+}
+
+// The progress in a file that another running copy of the game adds XP to
+// during the race: the prize goes on top of it, and with the best score.
+TEST_F(RaceFinishTest, PrizeAddsToTheFileBalanceTogetherWithTheBestScore) {
+  testing_support::TempDir dir;
+  const std::string path = dir.File("progress.db");
+  runtime.SetStore(std::make_unique<engine::Store>(path));
+  game::progress::Set(game::keys::MapName, "Dock");
+  game::progress::Set(game::keys::Cash, kStartCash);
+  LapsManager& m = MakeManager(0, 1);
+  AddFinishScreen(m);
+  course_ = MakeCourse(3);
+  CarLaps& player = MakeCar("Player", true);
+  Frames(1);
+  engine::Store other(path);
+  other.AddInt("Cash", 2262);
+  game::progress::Add(game::keys::TotalScores, 80);  // drift points of this race
+  RunFor(1.0f);
+  Finish(player);
+
+  engine::Store reopened(path);
+  EXPECT_EQ(reopened.GetInt("Cash"), kStartCash + 2262 + 1111);
+  EXPECT_EQ(reopened.GetInt(game::keys::BestScore("Dock")), 80);
+}
+
+TEST_F(RaceFinishTest, PrizeOnALargeBalanceSaturates) {
+  game::progress::Set(game::keys::Cash, 2147483647 - 100);
+  LapsManager& m = MakeManager(0, 1);
+  AddFinishScreen(m);
+  course_ = MakeCourse(3);
+  CarLaps& player = MakeCar("Player", true);
+  Frames(1);
+  Finish(player);
+  EXPECT_EQ(game::progress::Get(game::keys::Cash), 2147483647);
 }
 
 struct TimeCase {
