@@ -7,6 +7,7 @@
 #include "content/scenes/garage_scene.h"
 #include "content/race_hud.h"
 #include "content/ui/ui_builder.h"
+#include "content/scenes/character_selection_scene.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/drift/drift_collision.h"
@@ -19,6 +20,7 @@
 #include "game/progression/random_color_manager.h"
 #include "game/race/car_laps.h"
 #include "game/race/laps_manager.h"
+#include "game/state/scene_names.h"
 #include "game/vehicles/player_spawn_point.h"
 #include "game/vehicles/r_offroad_ai_spawner.h"
 #include "game/vehicles/raycast_spot.h"
@@ -195,6 +197,7 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
       BuildRaceScene(s, track, options);
     });
   }
+  runtime.AddScene(game::scenes::kCharacterSelection, BuildCharacterSelectionScene);
 }
 
 }  // namespace content

@@ -26,7 +26,7 @@ TrackSpec TrackForScene(const std::string& sceneName);
 // player spawn point, AI cars, off-road AI spawner, standings and finish screen.
 void BuildRaceScene(engine::Scene& scene, const TrackSpec& track, const RaceSceneOptions& options);
 
-// The game's scene list: "_Menu" first, then every level's race scene once.
+// The game's scene list: "_Menu" first, then every level's race scene once, then the costume screen.
 void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options = {});
 
 }  // namespace content

@@ -48,6 +48,13 @@ inline constexpr IntKey ScaredExit{"ScaredExit", 0};
 // Rating prompt: 0 = may ask.
 inline constexpr IntKey UserRating{"UserRating", 0};
 
+// Character store and costume menu: slot suffixes of CostumePart, and the balance a
+// new player starts with (written by the first XP label refresh when "Cash" is absent).
+inline constexpr std::string_view kHeadSlot = "_Head";
+inline constexpr std::string_view kBodySlot = "_Body";
+inline constexpr std::string_view kLegsSlot = "_Legs";
+inline constexpr int kNewPlayerCash = 100;
+
 inline constexpr std::string_view kShadowsOn = "Trye";
 inline constexpr std::string_view kShadowsOff = "Frye";
 inline constexpr std::string_view kFogOn = "FogTrue";

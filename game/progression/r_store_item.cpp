@@ -1,0 +1,29 @@
+#include "game/progression/r_store_item.h"
+
+#include "engine/scene/game_object.h"
+#include "game/state/progress_keys.h"
+
+namespace game {
+
+void r_StoreItem::CustomAwake(int itemPrice) {
+  ItemName = GetGameObject().Name();
+  ItemPrice = itemPrice;
+}
+
+std::string r_StoreItem::GetKey(std::string_view playerName) const { return keys::ItemPurchased(playerName, ItemName); }
+
+bool r_StoreItem::IsUnlocked(std::string_view playerName) const {
+  if (ItemPrice == 0) return true;
+  const std::string key = GetKey(playerName);
+  return progress::Store().HasKey(key) && progress::Store().GetInt(key, 0) == 1;
+}
+
+bool r_StoreItem::Purchase(int currentCash, std::string_view playerName) {
+  if (currentCash < ItemPrice) return false;
+  engine::Store& store = progress::Store();
+  store.SetInt(keys::Cash.name, currentCash - ItemPrice);
+  store.SetInt(GetKey(playerName), 1);
+  return true;
+}
+
+}  // namespace game
