@@ -33,7 +33,6 @@ constexpr float kCentreX = 660.0f;
 constexpr float kHeadY = 800.0f, kBodyY = 610.0f, kLegsY = 420.0f;
 constexpr Color kButtonFace{0.16f, 0.19f, 0.27f, 1.0f};
 constexpr Color kPanelFace{0.05f, 0.06f, 0.09f, 0.85f};
-constexpr Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
 
 // A part's icon: a shape per slot in the part's colour with a dark rim, on clear.
 std::shared_ptr<engine::Sprite> PartIcon(SlotKind slot, const std::string& name, Color color) {
@@ -75,9 +74,16 @@ GameObject& Panel(engine::Scene& scene, const std::string& name, GameObject& par
   return o;
 }
 
+// A label with its own rectangle, so hiding it hides just the text.
 engine::Text& TextLine(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
                        const std::string& text, int fontSize) {
-  engine::Text& label = Label(scene, Panel(scene, name, parent, at, size, kClear), text);
+  GameObject& o = scene.CreateObject(name, &parent.GetTransform());
+  auto& rect = o.AddComponent<engine::RectTransform>();
+  rect.anchoredPosition = at;
+  rect.size = size;
+  auto& label = o.AddComponent<engine::Text>();
+  label.text = text;
+  label.alignment = engine::TextAnchor::MiddleCenter;
   label.fontSize = fontSize;
   return label;
 }
