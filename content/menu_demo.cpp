@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "content/ui_kit.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
@@ -62,6 +61,31 @@ std::shared_ptr<engine::Texture2D> PauseIconTexture() {
       tex->SetPixel(x, y, bar ? engine::Color(0.1f, 0.1f, 0.1f, alpha) : engine::Color(1, 1, 1, alpha));
     }
   return tex;
+}
+
+GameObject& Widget(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, Vec2 size) {
+  GameObject& o = scene.CreateObject(name, &parent.GetTransform());
+  auto& rect = o.AddComponent<engine::RectTransform>();
+  rect.anchoredPosition = at;
+  rect.size = size;
+  o.AddComponent<engine::Image>();
+  return o;
+}
+
+engine::Text& Label(engine::Scene& scene, GameObject& parent, const char* text) {
+  auto& label = scene.CreateObject("Text", &parent.GetTransform()).AddComponent<engine::Text>();
+  label.text = text;
+  label.alignment = engine::TextAnchor::MiddleCenter;
+  return label;
+}
+
+template <class Fn>
+GameObject& MakeButton(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, const char* text,
+                       Fn onClick) {
+  GameObject& o = Widget(scene, name, parent, at, {200.0f, 60.0f});
+  o.AddComponent<engine::Button>().onClick.AddListener(std::move(onClick));
+  Label(scene, o, text);
+  return o;
 }
 
 template <class Fn>

@@ -101,6 +101,13 @@ const std::vector<std::string>& CharacterNames() {
   return names;
 }
 
+std::shared_ptr<engine::Material> CharacterPaint(engine::Runtime& runtime, const std::string& character) {
+  engine::Color paint = engine::Color::White();
+  for (const Character& c : Characters())
+    if (c.name == character) paint = c.paint;
+  return runtime.GetResources().GetMaterial(character + " Paint", paint);
+}
+
 void AddCarTemplates(engine::Runtime& runtime) {
   for (const Character& c : Characters())
     runtime.GetResources().AddTemplate(c.name, [c](GameObject& root) { BuildCharacterCar(root, c); });

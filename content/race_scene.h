@@ -1,14 +1,20 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content/track_builder.h"
+#include "engine/render/material.h"
 #include "engine/scene/runtime.h"
 
 namespace content {
 
 // The characters of the game; each has a car template of the same name.
 const std::vector<std::string>& CharacterNames();
+
+// The shared paint material of a character's car ("<name> Paint"), in the car's own
+// colour until the paint shop changes it.
+std::shared_ptr<engine::Material> CharacterPaint(engine::Runtime& runtime, const std::string& character);
 
 // Car templates by character name: a kit car with the lap counter, colour, body
 // marker, wall-hit sensor and the "Raycast Spot" marker the race scenes rely on.

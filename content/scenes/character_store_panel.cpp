@@ -1,10 +1,12 @@
 #include "content/scenes/character_store_panel.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
+#include "content/race_scene.h"
 #include "content/scenes/character_roster.h"
-#include "content/ui_kit.h"
+#include "content/ui/ui_builder.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_2d.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 #include "game/menus/scene_links.h"
+#include "game/progression/car_customization.h"
 #include "game/progression/r_character.h"
 #include "game/progression/r_menu_costume.h"
 #include "game/state/scene_names.h"
@@ -67,49 +70,25 @@ std::shared_ptr<engine::Sprite> PartIcon(SlotKind slot, const std::string& name,
 }
 
 GameObject& Panel(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, Color face) {
-  GameObject& o = Widget(scene, name, parent, at, size);
-  auto* image = o.GetComponent<engine::Image>();
-  image->color = face;
-  image->raycastTarget = false;
-  return o;
+  engine::Image& image = UiPanel(scene, name, &parent.GetTransform(), at, size, face);
+  image.raycastTarget = false;
+  return image.GetGameObject();
 }
 
-// A label with its own rectangle, so hiding it hides just the text.
 engine::Text& TextLine(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
                        const std::string& text, int fontSize) {
-  GameObject& o = scene.CreateObject(name, &parent.GetTransform());
-  auto& rect = o.AddComponent<engine::RectTransform>();
-  rect.anchoredPosition = at;
-  rect.size = size;
-  auto& label = o.AddComponent<engine::Text>();
-  label.text = text;
-  label.alignment = engine::TextAnchor::MiddleCenter;
-  label.fontSize = fontSize;
-  return label;
+  return UiLabel(scene, name, &parent.GetTransform(), at, size, text, fontSize);
 }
 
-// A button whose click the store or a costume menu wires.
 engine::Button& FaceButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 at,
-                           const std::string& text, Vec2 size) {
-  GameObject& o = MakeButton(scene, name, parent, at, text, size);
-  o.GetComponent<engine::Image>()->color = kButtonFace;
-  o.GetComponentInChildren<engine::Text>(true)->fontSize = 30;
-  return *o.GetComponent<engine::Button>();
-}
-
-template <class Fn>
-engine::Button& FaceButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 at,
-                           const std::string& text, Vec2 size, Fn onClick) {
-  engine::Button& button = FaceButton(scene, name, parent, at, text, size);
-  button.onClick.AddListener(std::move(onClick));
-  return button;
+                           const std::string& text, Vec2 size, std::function<void()> onClick = {}) {
+  return UiButton(scene, name, &parent.GetTransform(), at, size, text, kButtonFace, std::move(onClick));
 }
 
 // The purchase popup: hidden until a purchase shows it.
 GameObject& Popup(engine::Scene& scene, GameObject& parent, Vec2 at, engine::Handle<engine::Text>& text) {
   GameObject& popup = Panel(scene, "PopupBuy", parent, at, {620.0f, 80.0f}, Color(0.1f, 0.1f, 0.1f, 0.9f));
-  text = &Label(scene, popup, "");
-  text->fontSize = 30;
+  text = &TextLine(scene, "Message", popup, at, {620.0f, 80.0f}, "", 30);
   popup.SetActive(false);
   return popup;
 }
@@ -154,6 +133,7 @@ GameObject& BuildCharacter(engine::Scene& scene, GameObject& characters, const C
   menu.HeadPrices = spec.headPrice;
   menu.BodyPrices = spec.bodyPrice;
   menu.LegPrices = spec.legsPrice;
+  character.AddComponent<game::CarCustomization>().carMaterial = CharacterPaint(scene.GetRuntime(), spec.name);
 
   TextLine(scene, "NameTag", character, {kCentreX, 940.0f}, {400.0f, 60.0f}, spec.name, 44);
   // Face and hands under the clothes; drawn first, so the parts cover them.

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/runtime.h"
-#include "game/progression/level_so.h"
+#include "game/progression/color_shop.h"
 #include "game/progression/r_menu_costume.h"
 #include "game/progression/r_store_item.h"
 #include "game/progression/store_browse.h"
@@ -63,6 +63,12 @@ void r_Character::LoadSelected() {
     engine::Log::Error("Saved character [" + selected + "] is not in the store; showing the first one");
   store_browse::SetShown(HeadParts, HeadIndex, true);
   CheckUnlocked();
+  ShowPaint(true);
+}
+
+void r_Character::ShowPaint(bool unlocked) {
+  if (ColorShop* shop = ColorShop::instance.Get())
+    if (engine::GameObject* shown = Shown()) shop->OnCar(*shown, unlocked);
 }
 
 void r_Character::CheckUnlocked() {
@@ -95,6 +101,10 @@ void r_Character::ChangeHead(bool right) {
   store_browse::SetShown(HeadParts, HeadIndex, true);
   if (r_MenuCostume* costume = CostumeOf(Shown())) costume->LoadSelected();
   CheckUnlocked();
+  const engine::GameObject* shown = Shown();
+  const r_StoreItem* item = shown ? shown->GetComponent<r_StoreItem>() : nullptr;
+  const r_MenuCostume* costume = CostumeOf(shown);
+  ShowPaint(item && costume && item->IsUnlocked(costume->PlayerName));
 }
 
 void r_Character::PurchaseItem() {
@@ -106,7 +116,10 @@ void r_Character::PurchaseItem() {
     CheckUnlocked();
     StartRoutine("TriggerPopupText", TriggerPopupText("You have successfully purchased!"));
     RefreshFirstCostumeCash();
+    ShowPaint(true);
+    if (ColorShop* shop = ColorShop::instance.Get()) shop->BuySound();
   } else {
+    if (ColorShop* shop = ColorShop::instance.Get()) shop->CantSound();
     StartRoutine("TriggerPopupText", TriggerPopupText("You dont have enough XP"));
     RefreshFirstCostumeCash();
   }
@@ -132,20 +145,6 @@ void r_Character::SetCash() {
 
 int r_Character::GetCash() const { return progress::Get(keys::Cash); }
 
-void r_Character::PlayButton() {
-  // A player who never started a race from the level select screen has no lap count
-  // handed over, and a race of 0 laps never ends: hand over the track's own level.
-  if (!progress::Store().HasKey(keys::LapsCount.name)) {
-    const auto catalogue = LevelSO::LoadCatalogue();
-    for (size_t i = 0; i < catalogue.size(); ++i)
-      if (catalogue[i]->sceneName == scenes::kRaceTrack) {
-        progress::Set(keys::MapName, catalogue[i]->uniqueLevelName);
-        progress::Set(keys::LapsCount, catalogue[i]->defLapsCount);
-        progress::Set(keys::CurrentLevel, static_cast<int>(i));
-        break;
-      }
-  }
-  GetRuntime().LoadScene(scenes::kRaceTrack);
-}
+void r_Character::PlayButton() { GetRuntime().LoadScene(scenes::kRaceTrack); }
 
 }  // namespace game

@@ -52,6 +52,8 @@ class r_Character : public engine::Component {
   engine::GameObject* Shown() const;
   static r_MenuCostume* CostumeOf(const engine::GameObject* character);
   void RefreshFirstCostumeCash();
+  // The paint shop, if the scene has one, shows the shown car's paint.
+  void ShowPaint(bool unlocked);
 };
 
 }  // namespace game

@@ -19,10 +19,9 @@ bool r_StoreItem::IsUnlocked(std::string_view playerName) const {
 }
 
 bool r_StoreItem::Purchase(int currentCash, std::string_view playerName) {
-  if (currentCash < ItemPrice) return false;
-  engine::Store& store = progress::Store();
-  store.SetInt(keys::Cash.name, currentCash - ItemPrice);
-  store.SetInt(GetKey(playerName), 1);
+  // The stored balance is what pays: another game process may have spent it since it was read.
+  if (currentCash < ItemPrice || !progress::SpendCash(ItemPrice)) return false;
+  progress::Store().SetInt(GetKey(playerName), 1);
   return true;
 }
 

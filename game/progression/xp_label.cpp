@@ -1,9 +1,12 @@
 #include "game/progression/xp_label.h"
 
+#include "engine/scene/runtime.h"
+#include "game/progression/r_menu_costume.h"
+
 namespace game {
 
-// The costume menu that owns the XP label is not in the game yet; until it is, no
-// scene holds one and there is nothing to refresh.
-void RefreshXpLabel() {}
+void RefreshXpLabel() {
+  if (auto* menu = engine::Runtime::Current().FindObjectOfType<r_MenuCostume>()) menu->SetCash();
+}
 
 }  // namespace game

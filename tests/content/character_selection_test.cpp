@@ -266,17 +266,11 @@ TEST_F(CharacterSelectionTest, GarageShowsTheStoreWithoutCostumeControlsAndLeads
   EXPECT_EQ(runtime.ActiveScene().Name(), scenes::kMenu);
 }
 
-TEST_F(CharacterSelectionTest, PlayStartsTheRaceTrackWithALapCount) {
+TEST_F(CharacterSelectionTest, PlayLoadsTheRaceTrack) {
   Open();
   Tap("PlayButton");
   Frames(1);
   EXPECT_EQ(runtime.ActiveScene().Name(), scenes::kRaceTrack);
-  EXPECT_GE(progress::Get(keys::LapsCount), 1) << "a race of no laps would never end";
-  // A lap count handed over by the level select screen is kept.
-  progress::Set(keys::LapsCount, 5);
-  Open();
-  Tap("PlayButton");
-  EXPECT_EQ(progress::Get(keys::LapsCount), 5);
 }
 
 }  // namespace
