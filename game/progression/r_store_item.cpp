@@ -1,6 +1,7 @@
 #include "game/progression/r_store_item.h"
 
 #include "engine/scene/game_object.h"
+#include "engine/store/store.h"
 #include "game/state/progress_keys.h"
 
 namespace game {
@@ -19,8 +20,11 @@ bool r_StoreItem::IsUnlocked(std::string_view playerName) const {
 }
 
 bool r_StoreItem::Purchase(int currentCash, std::string_view playerName) {
-  // The stored balance is what pays: another game process may have spent it since it was read.
-  if (currentCash < ItemPrice || !progress::SpendCash(ItemPrice)) return false;
+  if (currentCash < ItemPrice) return false;
+  // The stored balance is what pays (another copy of the game may have spent it since
+  // it was read), and the XP and the item go to disk together or not at all.
+  engine::Store::Batch batch(progress::Store());
+  if (!progress::SpendCash(ItemPrice)) return false;
   progress::Store().SetInt(GetKey(playerName), 1);
   return true;
 }

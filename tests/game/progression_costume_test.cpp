@@ -1,6 +1,7 @@
 // The costume menu and store item on a small hand-built character.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/render/renderer.h"
@@ -77,6 +78,25 @@ TEST_F(CostumeMenuTest, StoreItemIsOwnedWhenFreeOrItsKeyReadsOne) {
   }
   hat->ItemPrice = 0;
   EXPECT_TRUE(hat->IsUnlocked("Other"));
+}
+
+TEST(StoreItemTest, XpSpentByAnotherCopyOfTheGameCannotBuyTheItem) {
+  testing_support::TempDir dir;
+  const std::string path = dir.File("progress.db");
+  engine::Runtime runtime(std::make_unique<engine::Store>(path));
+  engine::Store other(path);  // a second game process on the same progress
+  auto& item = runtime.CreateObject("Hat").AddComponent<game::r_StoreItem>();
+  item.CustomAwake(60);
+  progress::Set(keys::Cash, 100);
+  const int seen = progress::Get(keys::Cash);
+  ASSERT_TRUE(other.TakeInt("Cash", 70));
+  EXPECT_FALSE(item.Purchase(seen, "Mia"));
+  EXPECT_FALSE(item.IsUnlocked("Mia"));
+  EXPECT_EQ(other.GetInt("Cash"), 30);
+  progress::Set(keys::Cash, 60);
+  EXPECT_TRUE(item.Purchase(60, "Mia"));
+  EXPECT_EQ(other.GetInt("Cash"), 0);
+  EXPECT_EQ(other.GetInt(item.GetKey("Mia")), 1) << "the purchase is on disk for every copy";
 }
 
 TEST_F(CostumeMenuTest, MenuWithoutBrowseButtonsLoadsItsPartsAndTouchesNoUi) {
