@@ -208,6 +208,40 @@ TEST_F(CarEngineTest, OnTheGridNoTorqueActsAndTheRevsFollowTheThrottle) {
   EXPECT_GT(car.GetCurrentMPS(), 1.0f);
 }
 
+// Instruments move only while the driver's view is live; on the grid the rev
+// needle follows the throttle.
+TEST_F(CarEngineTest, CockpitInstrumentsFollowOnlyInTheDriversView) {
+  auto& d = MakeDrivenCar();
+  game::CarEngine& car = *d.car;
+  engine::Transform& cockpit = car.GetTransform();
+  auto part = [&](const char* name, Vec3 euler) -> engine::Transform& {
+    engine::Transform& t = Create(name, &cockpit).GetTransform();
+    t.SetLocalEulerAngles(euler);
+    return t;
+  };
+  car.SpeedNeedle = part("Speed Needle", {10, 20, 0});
+  car.SpeedNeedleRotateRange = {30, 270};
+  car.RpmNeedle = part("Rpm Needle", {5, 0, 0});
+  car.RpmNeedleRotateRange = {0, 180};
+  car.steeringWheel = part("Steering Wheel", {0, 0, 0});
+  car._start = false;
+  d.Drive(0.5f);
+  d.steering = 1.0f;
+  Seconds(1.0f);
+  EXPECT_NEAR(car.SpeedNeedle->LocalEulerAngles().z, 0.0f, 1e-3f);
+  EXPECT_NEAR(car.RpmNeedle->LocalEulerAngles().z, 0.0f, 1e-3f);
+  EXPECT_NEAR(car.steeringWheel->LocalEulerAngles().z, 0.0f, 1e-3f);
+
+  car.interiorActive = 1;
+  Seconds(12.0f);
+  const Vec3 speed = car.SpeedNeedle->LocalEulerAngles();
+  EXPECT_NEAR(speed.x, 10.0f, 0.01f);
+  EXPECT_NEAR(speed.y, 20.0f, 0.01f);
+  EXPECT_NEAR(speed.z, 30.0f, 0.5f);                                    // speed 0
+  EXPECT_NEAR(car.RpmNeedle->LocalEulerAngles().z, 45.0f, 0.5f);        // 2250 rpm of 9000
+  EXPECT_NEAR(car.steeringWheel->LocalEulerAngles().z, 45.0f, 0.5f);  // full lock x 1.5
+}
+
 // Friction per step: the stiffness table of the gears, the override for one step,
 // and the brake curve while the throttle opposes the motion.
 TEST_F(CarEngineTest, FrictionStiffnessFollowsGearOverrideAndBrakeChoice) {
