@@ -1,0 +1,295 @@
+#include "content/scenes/drift_race_hud.h"
+
+#include <memory>
+#include <string>
+
+#include "content/ui/ui_builder.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text.h"
+#include "game/presentation/ariel_cam.h"
+#include "game/presentation/driver_cam.h"
+#include "game/presentation/rotate_camers.h"
+#include "game/presentation/starting_grid_dolly_cam.h"
+#include "game/presentation/static_cam.h"
+#include "game/presentation/surface_cams.h"
+#include "game/presentation/time_show.h"
+#include "game/presentation/ui_manager.h"
+#include "game/vehicles/car_engine.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Handle;
+using engine::Quat;
+using engine::Transform;
+using engine::Vec2;
+using engine::Vec3;
+
+const Color kPanel{0.05f, 0.06f, 0.09f, 0.72f};
+const Color kButton{0.16f, 0.42f, 0.85f, 1.0f};
+const Color kLampRed{0.95f, 0.08f, 0.05f, 1.0f};
+const Color kLampGreen{0.1f, 0.9f, 0.2f, 1.0f};
+
+// Gear digits 1..6 on a 3 x 5 grid, top row first.
+constexpr const char* kDigits[6][5] = {
+    {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"}, {"###", "..#", "###", "..#", "###"},
+    {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"}, {"###", "#..", "###", "#.#", "###"}};
+
+// The gear indicator's picture of gear number `gear` (0 shows "1").
+std::shared_ptr<engine::Sprite> GearSprite(int gear) {
+  constexpr int kCell = 8, kMargin = 4, kW = 3 * kCell + 2 * kMargin, kH = 5 * kCell + 2 * kMargin;
+  const std::string name = "gear_" + std::to_string(gear + 1);
+  auto texture = std::make_shared<engine::Texture2D>(name, kW, kH, true, Color::Clear());
+  for (int row = 0; row < 5; ++row)
+    for (int col = 0; col < 3; ++col) {
+      if (kDigits[gear][row][col] != '#') continue;
+      for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x)
+          texture->SetPixel(kMargin + col * kCell + x, kH - 1 - (kMargin + row * kCell + y), Color::White());
+    }
+  return engine::Sprite::Create(texture, engine::Rect(0, 0, kW, kH), name);
+}
+
+Transform& Point(engine::Scene& scene, const std::string& name, Transform& parent, Vec3 local, Quat rotation) {
+  GameObject& o = scene.CreateObject(name, &parent);
+  o.GetTransform().SetLocalPosition(local);
+  o.GetTransform().SetLocalRotation(rotation);
+  return o.GetTransform();
+}
+
+// A camera object the HUD switches: tagged as the main camera, off until shown.
+engine::Camera& RaceCamera(engine::Scene& scene, const std::string& name, float fieldOfView) {
+  GameObject& o = scene.CreateObject(name);
+  o.SetTag("MainCamera");
+  o.SetActive(false);
+  auto& cam = o.AddComponent<engine::Camera>();
+  cam.fieldOfView = fieldOfView;
+  return cam;
+}
+
+// A camera that draws into a render texture shown on the HUD through `material`.
+engine::Camera& SurfaceCamera(engine::Scene& scene, const std::string& name, const std::shared_ptr<engine::Material>& material,
+                              int width, int height) {
+  auto& cam = scene.CreateObject(name).AddComponent<engine::Camera>();
+  cam.targetTexture = engine::RenderTexture::Create(name, width, height);
+  material->mainTexture = cam.targetTexture;
+  return cam;
+}
+
+engine::RawImage& Surface(engine::Scene& scene, const std::string& name, Transform* parent, Vec2 at, Vec2 size,
+                          const std::shared_ptr<engine::Material>& material) {
+  auto& image = UiRect(scene, name, parent, at, size).AddComponent<engine::RawImage>();
+  image.material = material;
+  return image;
+}
+
+void BuildStartLights(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud) {
+  engine::Resources& resources = scene.GetRuntime().GetResources();
+  hud.lightTextureR = resources.GetMaterial("Start Light Red", kLampRed);
+  hud.lightTextureG = resources.GetMaterial("Start Light Green", kLampGreen);
+  // Over the track ahead of the grid, high above the cars.
+  GameObject& gantry = scene.CreateObject("Start Lights");
+  gantry.GetTransform().SetPositionAndRotation(setup.gridPosition + setup.gridRotation * Vec3{0, 5.5f, 14.0f},
+                                               setup.gridRotation);
+  for (int k = 0; k < 3; ++k) {
+    GameObject& lamp = scene.CreateObject("Lamp " + std::to_string(k + 1), &gantry.GetTransform());
+    lamp.GetTransform().SetLocalPosition({(k - 1) * 1.2f, 0, 0});
+    lamp.AddComponent<engine::BoxCollider>().size = {0.8f, 0.8f, 0.3f};
+    auto& renderer = lamp.AddComponent<engine::MeshRenderer>();
+    renderer.sharedMaterial = hud.lightTextureR;
+    hud.startLights.emplace_back(lamp);
+    // The last lamp stays lit after the start and turns green with it.
+    if (k == 2) hud.rendStartLight = renderer;
+  }
+}
+
+void BuildCameras(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud) {
+  game::CarEngine* player = setup.cars[0];
+  Transform& car = player->GetTransform();
+
+  // 0: behind and above the car, eased like the driver's view.
+  auto& chase = RaceCamera(scene, "Chase Camera", 35.0f).GetGameObject().AddComponent<game::DriverCam>();
+  chase._car = player;
+  chase._target = Point(scene, "Chase Point", car, {0, 2.4f, -6.5f}, Quat::Euler(8, 0, 0));
+  chase._rotationalDamping = 6.0f;
+  hud.cameras.emplace_back(chase.GetGameObject());
+
+  auto& driver = RaceCamera(scene, kDriverCameraName, 40.0f).GetGameObject().AddComponent<game::DriverCam>();
+  driver._car = player;
+  driver._target = Point(scene, "Driver Seat", car, {-0.35f, 1.15f, -0.1f}, Quat::Identity());
+  hud.cameras.emplace_back(driver.GetGameObject());
+
+  auto& aerial = RaceCamera(scene, "Aerial Camera", 45.0f).GetGameObject().AddComponent<game::ArielCam>();
+  aerial.Target = car;
+  aerial._transform = aerial.GetTransform();
+  aerial.Offset = {0, 32.0f, -20.0f};
+  hud.cameras.emplace_back(aerial.GetGameObject());
+
+  auto& trackside = RaceCamera(scene, "Trackside Camera", 30.0f).GetGameObject().AddComponent<game::StaticCam>();
+  trackside.GetTransform().SetPosition(setup.tracksidePosition);
+  trackside.target = car;
+  hud.cameras.emplace_back(trackside.GetGameObject());
+
+  // Rides with the car; a one-finger drag swings it round.
+  auto& orbit = RaceCamera(scene, "Orbit Camera", 60.0f).GetGameObject().AddComponent<game::RotateCamers>();
+  orbit.GetTransform().SetParent(&car, false);
+  orbit.GetTransform().SetLocalPosition({0, 3.0f, -9.0f});
+  orbit.GetTransform().SetLocalRotation(Quat::LookRotation({0, -2.2f, 9.0f}));
+  orbit.VehicleModels = car;
+  hud.cameras.emplace_back(orbit.GetGameObject());
+
+  auto& ending = RaceCamera(scene, "Final Camera", 45.0f).GetGameObject().AddComponent<game::ArielCam>();
+  ending.Target = car;
+  ending._transform = ending.GetTransform();
+  ending.Offset = {0, 6.0f, -14.0f};
+  ending.OrbitSpeed = 20.0f;
+  hud.finalCam = ending.GetGameObject();
+}
+
+void BuildSurfaces(engine::Scene& scene, const DriftRaceHudSetup& setup, Transform& canvas) {
+  Transform& car = setup.cars[0]->GetTransform();
+
+  auto mirrorMaterial = engine::Material::Create("Rear View Surface");
+  engine::Camera& mirrorCam = SurfaceCamera(scene, "Mirror Camera", mirrorMaterial, 512, 160);
+  mirrorCam.fieldOfView = 40.0f;
+  auto& mirror = mirrorCam.GetGameObject().AddComponent<game::MirrorCam>();
+  mirror.RearViewMaterial = mirrorMaterial;
+  mirror.mirrorTarget = Point(scene, "Mirror Point", car, {0, 1.3f, 0.2f}, Quat::Euler(4, 180, 0));
+  Surface(scene, "Rear View Mirror", &canvas, {960, 1000}, {480, 140}, mirrorMaterial);
+
+  // Straight down from high above the car, turning with it.
+  auto mapMaterial = engine::Material::Create("Mini Map Surface");
+  engine::Camera& mapCam = SurfaceCamera(scene, "Gps Camera", mapMaterial, 256, 256);
+  mapCam.orthographic = true;
+  mapCam.orthographicSize = 60.0f;
+  mapCam.farClip = 200.0f;
+  auto& gps = mapCam.GetGameObject().AddComponent<game::GpsCam>();
+  gps.MiniMapMaterial = mapMaterial;
+  gps.transform = gps.GetTransform();
+  gps.mapTarget = Point(scene, "Map Point", car, {0, 80.0f, 0}, Quat::Euler(90, 0, 0));
+  Surface(scene, "Mini Map", &canvas, {180, 200}, {300, 300}, mapMaterial);
+}
+
+void BuildPanels(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud, Transform& canvas) {
+  Handle<game::UiManager> h(hud);
+
+  // Speed, unit, gear and the rev bar, bottom right.
+  engine::Image& speedo = UiPanel(scene, "Speedometer", &canvas, {1720, 150}, {360, 220}, kPanel);
+  Transform* s = &speedo.GetTransform();
+  hud.speedometer = speedo.GetGameObject();
+  hud.txtSpeed = UiLabel(scene, "Speed", s, {1660, 180}, {220, 100}, "000", 84);
+  hud.txtKm = UiLabel(scene, "Speed Unit", s, {1820, 150}, {110, 40}, "Km/h", 28);
+  for (int g = 0; g < 6; ++g) hud.sptGear.push_back(GearSprite(g));
+  engine::Image& gear = UiPanel(scene, "Gear", s, {1830, 215}, {40, 60}, Color::White(), hud.sptGear[0]);
+  gear.raycastTarget = false;
+  hud.imgGear = gear;
+  engine::Image& bar = UiPanel(scene, "Rpm Bar", s, {1720, 70}, {320, 22}, {0.9f, 0.35f, 0.1f, 1.0f});
+  bar.raycastTarget = false;
+  auto& rpm = bar.GetGameObject().AddComponent<engine::Slider>();
+  rpm.maxValue = 7000.0f;
+  rpm.interactable = false;
+  hud.rpmSlider = rpm;
+
+  // Place and lap, top left.
+  UiLabel(scene, "Place Heading", &canvas, {110, 1010}, {120, 60}, "POS", 34);
+  hud.pos1 = UiLabel(scene, "Place", &canvas, {200, 1010}, {80, 60}, "4", 52);
+  UiLabel(scene, "Place Total", &canvas, {270, 1010}, {80, 60}, "/4", 34);
+  UiLabel(scene, "Lap Heading", &canvas, {110, 940}, {120, 60}, "LAP", 34);
+  hud.txtLap = UiLabel(scene, "Lap", &canvas, {200, 940}, {80, 60}, "1", 52);
+  UiLabel(scene, "Lap Total", &canvas, {270, 940}, {80, 60}, "/" + std::to_string(setup.totalLaps), 34);
+
+  // The camera button names the live camera; it appears once the dolly has handed over.
+  engine::Button& cams = UiButton(scene, kCameraButtonName, &canvas, {1730, 1010}, {320, 70}, "Change camera", kButton,
+                                  [h] { if (h) h->NextCamera(); });
+  hud.btoCams = cams.GetGameObject();
+  hud.txtCamName = cams.GetTransform().Find("Label")->GetGameObject().GetComponent<engine::Text>();
+  cams.GetGameObject().SetActive(false);
+
+  // The cockpit's dashboard, shown with the driver's view only.
+  engine::Image& dash = UiPanel(scene, "Cockpit Dashboard", &canvas, {960, 80}, {720, 140}, kPanel);
+  Transform* d = &dash.GetTransform();
+  hud.interiorHi = dash.GetGameObject();
+  hud.txtSpeedPainel = UiLabel(scene, "Dashboard Speed", d, {820, 80}, {320, 90}, "000 Km/h", 56);
+  hud.txtRPMPainel = UiLabel(scene, "Dashboard Rpm", d, {1090, 80}, {200, 90}, "0", 56);
+  UiLabel(scene, "Dashboard Rpm Unit", d, {1240, 70}, {100, 50}, "rpm", 28);
+
+  // The end-of-race menu.
+  engine::Image& menu = UiPanel(scene, "Final Menu", &canvas, {960, 540}, {760, 420}, kPanel);
+  Transform* m = &menu.GetTransform();
+  hud.finalMenu = menu.GetGameObject();
+  UiLabel(scene, "Final Title", m, {960, 680}, {700, 70}, "Race over", 44);
+  hud.txtFinal = UiLabel(scene, "Final Place", m, {960, 580}, {700, 90}, game::UiManager::FinalSentence(4), 60);
+  UiButton(scene, "Restart", m, {800, 420}, {260, 80}, "Restart", kButton, [h] { if (h) h->SceneLoad(); });
+  UiButton(scene, "Quit", m, {1120, 420}, {260, 80}, "Quit", kButton, [h] { if (h) h->Quit(); });
+  menu.GetGameObject().SetActive(false);
+}
+
+void BuildTimer(engine::Scene& scene) {
+  GameObject& o = scene.CreateObject("Count-down Timer");
+  auto& timer = o.AddComponent<game::TimeShow>();
+  Handle<game::TimeShow> t(timer);
+  // A child of the timer, so it goes wherever the timer goes.
+  engine::Image& dialogue = UiPanel(scene, "Timer Dialogue", &o.GetTransform(), {960, 760}, {620, 200}, kPanel);
+  UiLabel(scene, "Timer Message", &dialogue.GetTransform(), {960, 800}, {580, 60}, "Another minute of racing!", 36);
+  UiButton(scene, "Keep racing", &dialogue.GetTransform(), {960, 715}, {280, 70}, "Keep racing", kButton,
+           [t] { if (t) t->HideDialogue(); });
+  timer.Dialogue = dialogue.GetGameObject();
+  dialogue.GetGameObject().SetActive(false);
+}
+
+void BuildDolly(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud) {
+  GameObject& grid = scene.CreateObject("Grid Point");
+  grid.GetTransform().SetPositionAndRotation(setup.gridPosition, setup.gridRotation);
+  GameObject& o = scene.CreateObject(kDollyCameraName);
+  o.SetTag("MainCamera");
+  o.AddComponent<engine::Camera>().fieldOfView = 50.0f;
+  auto& dolly = o.AddComponent<game::StartingGridDollyCam>();
+  dolly.target = grid.GetTransform();
+  dolly.camManager = hud;
+  // Beside the front row; the shot starts further out ahead and above, looking back at the grid.
+  dolly.targetOffSet = {7.0f, 3.0f, 4.0f};
+  const Vec3 start = setup.gridPosition + setup.gridRotation * Vec3{16.0f, 9.0f, 16.0f};
+  o.GetTransform().SetPositionAndRotation(start, Quat::LookRotation(setup.gridPosition - start));
+}
+
+}  // namespace
+
+game::UiManager& BuildDriftRaceHud(engine::Scene& scene, const DriftRaceHudSetup& setup) {
+  engine::Runtime::BuildScope scope(scene.GetRuntime());
+  GameObject& canvas = UiRect(scene, "Race HUD", nullptr, {960, 540}, {1920, 1080});
+  auto& hud = canvas.AddComponent<game::UiManager>();
+  for (game::CarEngine* car : setup.cars) hud.car.emplace_back(car);
+  hud.totalLaps = setup.totalLaps;
+  // Seen through the windows from outside; the dashboard stands in for it in the driver's view.
+  GameObject& interior = scene.CreateObject("Interior Low", &setup.cars[0]->GetTransform());
+  interior.GetTransform().SetLocalPosition({0, 0.95f, -0.1f});
+  interior.AddComponent<engine::MeshRenderer>().sharedMaterial =
+      scene.GetRuntime().GetResources().GetMaterial("Cockpit", {0.12f, 0.12f, 0.14f, 1.0f});
+  hud.interiorLow = interior;
+
+  BuildStartLights(scene, setup, hud);
+  BuildCameras(scene, setup, hud);
+  BuildSurfaces(scene, setup, canvas.GetTransform());
+  BuildPanels(scene, setup, hud, canvas.GetTransform());
+  BuildDolly(scene, setup, hud);
+  BuildTimer(scene);
+  AddEventSystem(scene);
+  return hud;
+}
+
+}  // namespace content
