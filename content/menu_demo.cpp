@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ui/settings_screen.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
@@ -88,29 +89,6 @@ GameObject& MakeButton(engine::Scene& scene, const char* name, GameObject& paren
   return o;
 }
 
-template <class Fn>
-engine::Toggle& MakeToggle(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, const char* text,
-                           Fn onChange) {
-  GameObject& o = Widget(scene, name, parent, at, {200.0f, 40.0f});
-  auto& toggle = o.AddComponent<engine::Toggle>();
-  toggle.SetIsOnWithoutNotify(false);
-  toggle.onValueChanged.AddListener(std::move(onChange));
-  Label(scene, o, text);
-  return toggle;
-}
-
-template <class Fn>
-engine::Slider& MakeSlider(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, float min,
-                           float max, float value, Fn onChange) {
-  GameObject& o = Widget(scene, name, parent, at, {240.0f, 30.0f});
-  auto& slider = o.AddComponent<engine::Slider>();
-  slider.minValue = min;
-  slider.maxValue = max;
-  slider.SetValueWithoutNotify(value);
-  slider.onValueChanged.AddListener(std::move(onChange));
-  return slider;
-}
-
 void BuildMenuPanel(engine::Scene& scene, GameObject& canvas) {
   GameObject& panel = scene.CreateObject("MenuPanel", &canvas.GetTransform());
   auto& menu = panel.AddComponent<game::MainMenu>();
@@ -129,54 +107,6 @@ void BuildMenuPanel(engine::Scene& scene, GameObject& canvas) {
   MakeButton(scene, "RestartButton", panel, {200.0f, 500.0f}, "Restart", [m] { if (m) m->SceneLoad(); });
   MakeButton(scene, "ResumeButton", panel, {200.0f, 420.0f}, "Resume", [m] { if (m) m->Resume(); });
   MakeButton(scene, "QuitButton", panel, {200.0f, 340.0f}, "Quit", [m] { if (m) m->Quit(); });
-}
-
-void BuildSettingsPanel(engine::Scene& scene, GameObject& canvas) {
-  engine::Runtime& rt = scene.GetRuntime();
-  GameObject& root = scene.CreateObject("PauseScreen", &canvas.GetTransform());
-  auto& scr = root.AddComponent<game::PauseMenuScr>();
-  Handle<game::PauseMenuScr> s(scr);
-
-  MakeButton(scene, "ContinueButton", root, {640.0f, 600.0f}, "Continue", [s] { if (s) s->ContinueF(); });
-  MakeButton(scene, "OptionsButton", root, {640.0f, 520.0f}, "Options", [s] { if (s) s->OptionsF(); });
-  MakeButton(scene, "SaveButton", root, {640.0f, 440.0f}, "Save", [s] { if (s) s->SaveProgressF(); });
-  MakeButton(scene, "ExitButton", root, {640.0f, 360.0f}, "Exit", [s] { if (s) s->GameExitF(); });
-
-  GameObject& options = scene.CreateObject("PanelOptions", &root.GetTransform());
-  options.SetActive(false);
-  scr.PanelOptions = &options;
-  Label(scene, options, "Options");
-  scr.mousesenseslider = &MakeSlider(scene, "Sensitivity", options, {980.0f, 560.0f}, 0.1f, 1.5f, 1.0f,
-                                     [s](float) { if (s) s->mousesenschanged(); });
-  GameObject& quality = Widget(scene, "Quality", options, {980.0f, 500.0f}, {240.0f, 40.0f});
-  auto& dropdown = quality.AddComponent<engine::Dropdown>();
-  dropdown.captionText = &Label(scene, quality, "");
-  dropdown.AddOptions(rt.Service<engine::QualitySettings>().Names());
-  dropdown.onValueChanged.AddListener([s](int) { if (s) s->DropDownChange(); });
-  scr.dropdownquality = &dropdown;
-  scr.audioslider = &MakeSlider(scene, "Volume", options, {980.0f, 440.0f}, 0.0f, 1.0f, 1.0f,
-                                [s](float) { if (s) s->AdjustVolume(); });
-  scr.shadowstoggle = &MakeToggle(scene, "Shadows", options, {980.0f, 380.0f}, "Shadows",
-                                  [s](bool) { if (s) s->ShadowsChangedboolean(); });
-  scr.fogtoggle = &MakeToggle(scene, "Fog", options, {980.0f, 320.0f}, "Fog",
-                              [s](bool) { if (s) s->FogChangedboolean(); });
-  MakeButton(scene, "CloseButton", options, {980.0f, 260.0f}, "Close", [s] { if (s) s->CloseOptionsF(); });
-
-  GameObject& click = scene.CreateObject("ClickSound", &root.GetTransform());
-  auto& clickSource = click.AddComponent<engine::AudioSource>();
-  clickSource.playOnAwake = false;
-  clickSource.clip = engine::AudioClip::Create("ui_click", 0.1f);
-  scr.audioforplayclip = &clickSource;
-}
-
-void BuildRatingPanel(engine::Scene& scene, GameObject& canvas) {
-  GameObject& panel = Widget(scene, "RatePanel", canvas, {640.0f, 160.0f}, {600.0f, 180.0f});
-  auto& rating = panel.AddComponent<game::RatingAndroid>();
-  Handle<game::RatingAndroid> r(rating);
-  Label(scene, panel, "Enjoying the drift? Rate us on the store!");
-  MakeButton(scene, "RateNowButton", panel, {440.0f, 110.0f}, "Rate now", [r] { if (r) r->OkRateNow(); });
-  MakeButton(scene, "AskLaterButton", panel, {660.0f, 110.0f}, "Later", [r] { if (r) r->OkAskLater(); });
-  MakeButton(scene, "NeverAskButton", panel, {880.0f, 110.0f}, "Never", [r] { if (r) r->OkNeverAsk(); });
 }
 
 void BuildUtilities(engine::Scene& scene, GameObject& canvas) {
@@ -346,8 +276,8 @@ bool HasScene(engine::Runtime& rt, const char* name) {
 void BuildMenuDemoScene(engine::Scene& scene) {
   GameObject& canvas = scene.CreateObject("MenuCanvas");
   BuildMenuPanel(scene, canvas);
-  BuildSettingsPanel(scene, canvas);
-  BuildRatingPanel(scene, canvas);
+  BuildSettingsScreen(scene, &canvas.GetTransform(), {740.0f, 430.0f});
+  BuildRatingPrompt(scene, &canvas.GetTransform(), {640.0f, 160.0f});
   BuildUtilities(scene, canvas);
 }
 
@@ -474,8 +404,5 @@ int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
   out << "\n" << (d.Ok() ? "menu demo: ok" : "menu demo: FAILED") << "\n";
   return d.Ok() ? 0 : 1;
 }
-
-void BuildSettingsScreen(engine::Scene& scene, GameObject& canvas) { BuildSettingsPanel(scene, canvas); }
-void BuildRatingPrompt(engine::Scene& scene, GameObject& canvas) { BuildRatingPanel(scene, canvas); }
 
 }  // namespace content

@@ -14,11 +14,6 @@ inline constexpr const char* kMenuDemoLobbyScene = "MenuDemoLobby";
 // The in-race menu frame as the race scenes carry it: pause button, menu panel,
 // settings panel, rating prompt and a few utility behaviours.
 void BuildMenuDemoScene(engine::Scene& scene);
-// The settings screen ("PauseScreen": continue, options, save, exit and the options
-// panel) and the rating prompt ("RatePanel"), under `canvas`, laid out for a 1280 x 720
-// screen; the garage places both too.
-void BuildSettingsScreen(engine::Scene& scene, engine::GameObject& canvas);
-void BuildRatingPrompt(engine::Scene& scene, engine::GameObject& canvas);
 // Adds the demo's two scene-list entries (call on a runtime with an empty scene list,
 // so the lobby is entry 1).
 void RegisterMenuDemoScenes(engine::Runtime& runtime);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/art/game_art.h"
-#include "content/menu_demo.h"
+#include "content/ui/settings_screen.h"
 #include "content/ui/ui_builder.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/trigger_clip.h"
@@ -19,7 +19,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/image.h"
-#include "engine/ui/layout_shift.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/menus/pause_menu_scr.h"
@@ -235,12 +234,11 @@ GameObject& BuildUnlockGrid(engine::Scene& scene, Transform* canvas, Handle<game
   return screen.GetGameObject();
 }
 
-// The settings screen and the rating prompt, laid out for 1280 x 720, centred here.
+// The settings screen over the garage; CONTINUE returns to the garage.
 GameObject& BuildSettings(engine::Scene& scene, Transform* canvas) {
   GameObject& settings = UiRect(scene, "Settings", canvas, {960, 540}, {1920, 1080});
   settings.AddComponent<engine::Image>().color = Color(0.05f, 0.06f, 0.09f, 0.95f);
-  BuildSettingsScreen(scene, settings);
-  ShiftSubtree(*settings.GetTransform().Find("PauseScreen"), {320, 180});
+  BuildSettingsScreen(scene, &settings.GetTransform(), {960, 540});
   Handle<GameObject> self(settings);
   auto close = [self] {
     if (self) self->SetActive(false);
@@ -269,9 +267,7 @@ void BuildGarageScene(engine::Scene& scene) {
 
   GameObject& bar = UiRect(scene, "MenuBar", c, {1630, 200}, {540, 260});
   // The rating prompt sits on the garage, under the full-screen menus.
-  GameObject& rating = UiRect(scene, "Rating", c, {960, 540}, {0, 0});
-  BuildRatingPrompt(scene, rating);
-  ShiftSubtree(rating.GetTransform(), {320, 0});
+  GameObject& rating = BuildRatingPrompt(scene, c, {580, 140});
   game::LevelSelectMenu& levels = BuildLevelSelect(scene, c);
   Handle<game::LevelSelectMenu> menu(levels);
   std::vector<Handle<GameObject>> panels = {paint, bar, rating};
