@@ -96,11 +96,15 @@ void ColorShop::OnClick(int col) {
 bool ColorShop::BuyColor(int col) {
   ColorShopButton* button = Button(col);
   if (!button) return false;
-  // One check-and-take in the store, so a second game process cannot spend the same XP.
-  if (!progress::SpendCash(button->cost)) return false;
+  {
+    // One check-and-take in the store, so a second game process cannot spend the same
+    // XP; the price and the colour commit together.
+    engine::Store::Batch batch(progress::Store());
+    if (!progress::SpendCash(button->cost)) return false;
+    progress::Store().SetInt(keys::ColorBought(currentCarName(), col), 1);
+  }
   ShopAlert::Alert("Color bought");
   RefreshXpLabel();
-  progress::Store().SetInt(keys::ColorBought(currentCarName(), col), 1);
   return true;
 }
 

@@ -123,14 +123,20 @@ void LevelSelectMenu::OnBuyButton() {
   engine::Store& store = progress::Store();
   const std::string bought = keys::LevelBought(level.uniqueLevelName);
   if (current != 0 && store.GetInt(bought, 0) == 0) {
-    // One check-and-take in the store, so a second game process cannot spend the same XP.
-    if (progress::Get(keys::Cash) < level.cost || !progress::SpendCash(level.cost)) {
-      Sound(&ColorShop::CantSound);
-      ShopAlert::Alert("Cant unlock");
-    } else {
+    bool paid = false;
+    if (progress::Get(keys::Cash) >= level.cost) {
+      // One check-and-take in the store, so a second game process cannot spend the
+      // same XP; the price and the level commit together.
+      engine::Store::Batch batch(store);
+      paid = progress::SpendCash(level.cost);
+      if (paid) store.SetInt(bought, 1);
+    }
+    if (paid) {
       Sound(&ColorShop::BuySound);
       ShopAlert::Alert("Level unlocked");
-      store.SetInt(bought, 1);
+    } else {
+      Sound(&ColorShop::CantSound);
+      ShopAlert::Alert("Cant unlock");
     }
     UpdateUI();
     RefreshXpLabel();

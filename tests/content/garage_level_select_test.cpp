@@ -116,6 +116,23 @@ TEST_F(GarageLevelSelectTest, ExactlyThePriceBuysTheLevelAndTheNextTapRacesIt) {
   EXPECT_EQ(game::LevelManager::level->uniqueLevelName, level.uniqueLevelName);
 }
 
+// A second copy of the game spends the XP while this one shows the level: the buy
+// is refused and the balance never goes below zero.
+TEST_F(GarageLevelSelectTest, XPSpentByAnotherCopyOfTheGameCannotBeSpentTwice) {
+  Store().SetInt("Cash", levels[1]->cost);
+  OpenLevelSelect();
+  Next();
+  {
+    engine::Store other(dir.File("progress.db"));
+    ASSERT_TRUE(other.TakeInt("Cash", levels[1]->cost));
+  }
+  Tap(std::string(kHolder) + "/BuyButton");
+  EXPECT_EQ(Alert(), "Cant unlock");
+  EXPECT_EQ(Store().GetInt("Cash"), 0);
+  EXPECT_FALSE(Store().HasKey("Level" + levels[1]->uniqueLevelName));
+  EXPECT_EQ(Shown("BuyButton/Label"), "BUY");
+}
+
 TEST_F(GarageLevelSelectTest, TheLapCountStaysInOneToSixAndEachLevelStartsAtItsOwn) {
   for (size_t i = 1; i < 4; ++i) Store().SetInt("Level" + levels[i]->uniqueLevelName, 1);
   OpenLevelSelect();
