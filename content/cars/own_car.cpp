@@ -1,7 +1,12 @@
 #include "content/cars/own_car.h"
 
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
@@ -22,6 +27,62 @@ using engine::Vec3;
 
 namespace {
 
+using Json = nlohmann::json;
+
+// Reads the car data file's fields, each into its place in the set-up; a field that
+// is missing or wrong keeps the default and says so.
+class CarFileReader {
+ public:
+  CarFileReader(const Json& doc, std::string file) : doc_(doc), file_(std::move(file)) {}
+
+  void Positive(const char* field, float& out) const {
+    if (const Json* v = Find(field); v && v->is_number() && v->get<float>() > 0.0f) out = v->get<float>();
+    else Bad(field, "is not a positive number");
+  }
+  void Positive(const char* field, int& out) const {
+    if (const Json* v = Find(field); v && v->is_number_integer() && v->get<int>() > 0) out = v->get<int>();
+    else Bad(field, "is not a positive whole number");
+  }
+  void Flag(const char* field, bool& out) const {
+    if (const Json* v = Find(field); v && v->is_boolean()) out = v->get<bool>();
+    else Bad(field, "is not true or false");
+  }
+  // The drivetrain needs six gears; a shorter list would leave top gears without a ratio.
+  void Ratios(const char* field, std::vector<float>& out) const {
+    const char* why = "is not a list of at least 6 positive ratios";
+    const Json* v = Find(field);
+    if (!v || !v->is_array() || v->size() < 6) return Bad(field, why);
+    std::vector<float> read;
+    for (const Json& r : *v) {
+      if (!r.is_number() || !(r.get<float>() > 0.0f)) return Bad(field, why);
+      read.push_back(r.get<float>());
+    }
+    out = std::move(read);
+  }
+  void Curve(const char* field, std::vector<std::pair<float, float>>& out) const {
+    const char* why = "is not a list of at least 2 [rpm, torque] pairs";
+    const Json* v = Find(field);
+    if (!v || !v->is_array() || v->size() < 2) return Bad(field, why);
+    std::vector<std::pair<float, float>> read;
+    for (const Json& p : *v) {
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return Bad(field, why);
+      read.emplace_back(p[0].get<float>(), p[1].get<float>());
+    }
+    out = std::move(read);
+  }
+
+ private:
+  const Json* Find(const char* field) const {
+    auto it = doc_.find(field);
+    return it == doc_.end() ? nullptr : &*it;
+  }
+  void Bad(const char* field, const char* why) const {
+    engine::Log::Error("Car file " + file_ + ": field " + field + " " + why + ", using its default");
+  }
+  const Json& doc_;
+  std::string file_;
+};
+
 engine::GameObject& Lamp(engine::Runtime& runtime, engine::Transform& parent, const char* name, Vec3 position,
                          engine::Color color) {
   engine::GameObject& lamp = runtime.CreateObject(name, &parent);
@@ -33,6 +94,43 @@ engine::GameObject& Lamp(engine::Runtime& runtime, engine::Transform& parent, co
 }
 
 }  // namespace
+
+OwnCarSpec LoadOwnCar(std::string_view name) {
+  OwnCarSpec spec;
+  const std::string file = "cars/" + std::string(name) + ".json";
+  std::vector<engine::TextAsset> assets = engine::Runtime::Current().GetResources().LoadAll("cars");
+  auto asset = std::find_if(assets.begin(), assets.end(), [&](const engine::TextAsset& a) { return a.name == name; });
+  if (asset == assets.end()) {
+    engine::Log::Error("Car file " + file + " is missing, using the built-in set-up");
+    return spec;
+  }
+  Json doc = Json::parse(asset->text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    engine::Log::Error("Car file " + file + " is not a JSON object, using the built-in set-up");
+    return spec;
+  }
+  CarFileReader read(doc, file);
+  read.Positive("mass", spec.mass);
+  read.Positive("wheelRadius", spec.wheelRadius);
+  read.Positive("suspensionRange", spec.suspensionRange);
+  read.Positive("suspensionDamper", spec.suspensionDamper);
+  read.Positive("springFront", spec.springFront);
+  read.Positive("springRear", spec.springRear);
+  read.Curve("torqueCurve", spec.torqueCurve);
+  read.Ratios("gearRatios", spec.gearRatios);
+  read.Positive("diffRatio", spec.diffRatio);
+  read.Positive("brakeTorque", spec.brakeTorque);
+  read.Positive("maximumTurn", spec.maximumTurn);
+  read.Flag("tractionControl", spec.tractionControl);
+  read.Positive("topSpeed", spec.topSpeed);
+  read.Positive("trackerHeadingAhead", spec.trackerHeadingAhead);
+  read.Positive("trackerHeadingAheadPerSpeed", spec.trackerHeadingAheadPerSpeed);
+  read.Positive("aiCautiousSpeedFactor", spec.aiCautiousSpeedFactor);
+  read.Positive("aiCautiousMaxAngle", spec.aiCautiousMaxAngle);
+  read.Positive("aiAccelSensitivity", spec.aiAccelSensitivity);
+  read.Positive("aiLateralWanderDistance", spec.aiLateralWanderDistance);
+  return spec;
+}
 
 game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, OwnCarDriver driver,
                              engine::Transform* aiTarget) {
@@ -135,11 +233,10 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
     // Corner anticipation from the route direction ahead rather than the target distance:
     // the route tracker keeps its target only a few metres ahead.
     ai._brakeCondition = game::BrakeCondition::TargetDirectionDiference;
-    ai._cautiousSpeedFactor = 0.45f;
-    ai._cautiousMaxAngle = 60.0f;
-    // Full throttle until close to the wanted speed, so the car pulls into top gear.
-    ai._accelSensitivity = 0.2f;
-    ai._lateralWanderDistance = 1.0f;
+    ai._cautiousSpeedFactor = setup.aiCautiousSpeedFactor;
+    ai._cautiousMaxAngle = setup.aiCautiousMaxAngle;
+    ai._accelSensitivity = setup.aiAccelSensitivity;
+    ai._lateralWanderDistance = setup.aiLateralWanderDistance;
     if (aiTarget) ai._target = *aiTarget;
   }
   return car;

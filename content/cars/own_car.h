@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,9 +18,10 @@ class WaypointManager;
 
 namespace content {
 
-// Set-up of the game's own car model (CarEngine). Tuned so the car pulls through
-// all six gears and reaches its top speed (160 on the CurrentSpeed scale) on a
-// straight of about 400 m from a standing start.
+// Set-up of the game's own car model (CarEngine) and its AI driver. The data file
+// content/resources/cars/own_car.json holds the tuning; these defaults are its
+// fallback. Tuned so the car pulls through all six gears and reaches its top
+// speed (160 on the CurrentSpeed scale) within about 450 m from a standing start.
 struct OwnCarSpec {
   float mass = 1200.0f;
   engine::Vec3 chassisSize{1.8f, 0.5f, 4.2f};
@@ -51,7 +53,17 @@ struct OwnCarSpec {
   // ahead at speed for the AI to brake before the corners of the race track.
   float trackerHeadingAhead = 15.0f;
   float trackerHeadingAheadPerSpeed = 1.5f;
+
+  // AI driver: corner caution from the route direction ahead.
+  float aiCautiousSpeedFactor = 0.45f;
+  float aiCautiousMaxAngle = 60.0f;
+  float aiAccelSensitivity = 0.2f;  // full throttle until close to the wanted speed
+  float aiLateralWanderDistance = 1.0f;
 };
+
+// Reads resources "cars/<name>.json"; a missing or bad file (or field) logs a line
+// and keeps the defaults.
+OwnCarSpec LoadOwnCar(std::string_view name);
 
 enum class OwnCarDriver { None, Player, Ai };
 

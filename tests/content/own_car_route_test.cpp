@@ -32,6 +32,7 @@ class OwnCarRouteTest : public testing_support::RuntimeTest {
   // AI cars on the first `count` grid slots of the race track, each with its tracker.
   void Start(int count) {
     built_ = content::BuildRouteTrack(content::LoadRouteTrack("drift_race_track"), game::TrackManager::kLapLength);
+    setup_ = content::LoadOwnCar("own_car");
     engine::Runtime::BuildScope scope(runtime);
     for (int k = 0; k < count; ++k) {
       const content::GridSlot& slot = built_.track.grid.at(static_cast<size_t>(k));
@@ -39,9 +40,9 @@ class OwnCarRouteTest : public testing_support::RuntimeTest {
       engine::GameObject& root = Create("AI Car");
       root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
       Racer r;
-      r.car = &content::BuildOwnCar(root, {}, content::OwnCarDriver::Ai, &target);
+      r.car = &content::BuildOwnCar(root, setup_, content::OwnCarDriver::Ai, &target);
       root.GetComponent<game::AiControl>()->_start = true;
-      r.tracker = &content::AddRouteTracker(root, *built_.route, target);
+      r.tracker = &content::AddRouteTracker(root, *built_.route, target, setup_);
       racers_.push_back(r);
     }
   }
@@ -64,6 +65,7 @@ class OwnCarRouteTest : public testing_support::RuntimeTest {
   }
 
   content::RouteTrack built_;
+  content::OwnCarSpec setup_;
   std::vector<Racer> racers_;
 };
 
