@@ -6,6 +6,7 @@
 #include "content/kit_car.h"
 #include "content/scenes/garage_scene.h"
 #include "content/race_hud.h"
+#include "content/scenes/drift_race_track.h"
 #include "content/ui/ui_builder.h"
 #include "content/scenes/character_selection_scene.h"
 #include "engine/render/camera.h"
@@ -194,7 +195,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
 
 void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
   runtime.AddScene(kGarageScene, BuildGarageScene);
-  std::set<std::string> added;
+  std::set<std::string> added = {kDriftRaceTrackScene};
   for (const auto& level : game::LevelSO::LoadCatalogue()) {
     if (level->sceneName.empty() || !added.insert(level->sceneName).second) continue;
     std::string name = level->sceneName;
@@ -205,6 +206,9 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
     });
   }
   runtime.AddScene(game::scenes::kCharacterSelection, BuildCharacterSelectionScene);
+  // The race of the game's own cars, after the levels so the list's first entries stay;
+  // the character store's play button loads it.
+  runtime.AddScene(kDriftRaceTrackScene, [](engine::Scene& s) { BuildDriftRaceTrackScene(s); });
 }
 
 }  // namespace content

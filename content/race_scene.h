@@ -32,7 +32,8 @@ TrackSpec TrackForScene(const std::string& sceneName);
 // player spawn point, AI cars, off-road AI spawner, standings and finish screen.
 void BuildRaceScene(engine::Scene& scene, const TrackSpec& track, const RaceSceneOptions& options);
 
-// The game's scene list: "_Menu" first, then every level's race scene once, then the costume screen.
+// The game's scene list: "_Menu" first, then every level's race scene once, then the
+// costume screen and "Drift_RaceTrack", the race of the game's own cars.
 void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options = {});
 
 }  // namespace content

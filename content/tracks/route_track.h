@@ -23,7 +23,7 @@ struct RouteTrackSpec {
   float roadWidth = 14.0f;
   float wallHeight = 1.2f;
   float waypointSpacing = 12.0f;  // the route's nodes are at most this far apart
-  float routeHeight = 0.5f;       // of the nodes above the road, about where a car's origin rides
+  float routeHeight = 0.0f;       // of the nodes above the road: a car's origin rides at road level
   int gridSlots = 4;
 };
 

@@ -1,0 +1,39 @@
+#pragma once
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace game {
+class CarEngine;
+class TrackManager;
+}  // namespace game
+
+namespace content {
+
+// Drives the player's car of a race of the game's own cars the way a player
+// would: only by writing the input axes "Horizontal", "Vertical" and "Jump",
+// which the car's CarControl reads. It steers for a point on the route ahead of
+// its tracker's progress and reads the route further on to brake before corners.
+class OwnRaceBot : public engine::Component {
+ public:
+  float steerPerDegree = 0.05f;
+  float aimAhead = 8.0f;                    // metres of route beyond the progress point
+  float aimAheadPerMetrePerSecond = 0.3f;
+  float lookAheadSeconds = 2.6f;   // how far ahead the corner reading looks, at the car's speed
+  float cornerSpeedFactor = 0.35f; // of the top speed, for the sharpest corner
+  float gentleTurn = 8.0f;         // degrees of heading change ahead taken flat out
+  float sharpTurn = 70.0f;         // degrees at which the corner speed is lowest
+  float throttlePerUnit = 0.1f;    // per speed unit off the wanted speed
+  float stuckAfter = 1.5f;         // seconds of wanting to go without moving before backing out
+  float backOutTime = 1.2f;
+
+  void OnPhysicsStep() override;
+
+ private:
+  bool Attach();
+  engine::Handle<game::CarEngine> car_;
+  engine::Handle<game::TrackManager> tracker_;
+  float stuck_ = 0.0f;    // seconds held up so far
+  float backOut_ = 0.0f;  // seconds of reversing left
+};
+
+}  // namespace content

@@ -1,0 +1,36 @@
+#pragma once
+#include <array>
+
+#include "engine/scene/object.h"
+
+namespace engine {
+class Scene;
+}
+namespace game {
+class CarEngine;
+class TrackManager;
+class UiManager;
+class WaypointManager;
+}  // namespace game
+
+namespace content {
+
+inline constexpr const char* kDriftRaceTrackScene = "Drift_RaceTrack";
+inline constexpr int kDriftRaceTrackLaps = 3;
+
+// The race of the game's own cars: the route track, four CarEngine cars on the
+// grid (car 0 the player's with CarControl, cars 1-3 with AiControl), each
+// followed by its TrackManager, and the race HUD with its cameras.
+void BuildDriftRaceTrackScene(engine::Scene& scene);
+
+// What a runner, a test or a bench wants to hold of a built race.
+struct DriftRace {
+  engine::Handle<game::UiManager> hud;
+  engine::Handle<game::WaypointManager> route;
+  std::array<engine::Handle<game::CarEngine>, 4> cars;
+  std::array<engine::Handle<game::TrackManager>, 4> trackers;
+};
+// The parts of the loaded race scene, found through its HUD; empty when it is not loaded.
+DriftRace FindDriftRace();
+
+}  // namespace content
