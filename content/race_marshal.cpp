@@ -19,7 +19,7 @@ void RaceMarshal::OnFrame() {
     if (!tracker || !tracker->_waypointManager) continue;
     auto* car = tracker->GetGameObject().GetComponent<game::CarEngine>();
     const float progress = tracker->_progressDistance;
-    if (!car || !car->_start || progress <= 0.0f || progress > watch.best) {
+    if (!car || !car->_start || progress <= 0.0f || progress > watch.best + minimumGain) {
       watch = {progress, 0.0f};
       continue;
     }

@@ -17,7 +17,8 @@ namespace content {
 class RaceMarshal : public engine::Component {
  public:
   std::vector<engine::Handle<game::TrackManager>> trackers;
-  float stuckTime = 2.5f;  // seconds without progress before the reset
+  float stuckTime = 2.0f;    // seconds without progress before the reset
+  float minimumGain = 1.0f;  // metres of progress that count as getting on; creeping along a wall does not
   int resets = 0;          // every reset so far
 
   void OnFirstFrame() override;

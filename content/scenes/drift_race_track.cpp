@@ -42,15 +42,9 @@ void BuildDriftRaceTrackScene(engine::Scene& scene) {
     root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
     OwnCarSpec setup;
     setup.bodyColor = kCarColors[k];
-    game::CarEngine& car = BuildOwnCar(root, setup, k == 0 ? OwnCarDriver::Player : OwnCarDriver::Ai,
-                                       &target.GetTransform());
-    (void)car;
+    BuildOwnCar(root, setup, k == 0 ? OwnCarDriver::Player : OwnCarDriver::Ai, &target.GetTransform());
     if (auto* ai = root.GetComponent<game::AiControl>()) ai->_start = true;
-    auto& tracker = root.AddComponent<game::TrackManager>();
-    tracker._waypointManager = track.route;
-    tracker._target = target.GetTransform();
-    // The AI reads corners from the heading of the target: far enough ahead to brake from top speed.
-    tracker._lasf = 3.0f;
+    game::TrackManager& tracker = AddRouteTracker(root, *track.route, target.GetTransform(), setup);
     marshal.trackers.emplace_back(tracker);
   }
 }
