@@ -113,7 +113,7 @@ TEST_F(DriftRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
   cars[1]->GetComponent<game::AiControl>()->_start = false;
   cars[1]->GetTransform().SetPosition(route.GetRoutePosition(progress - 10.0f));
   cars[1]->GetComponent<game::CarEngine>()->Body()->SetVelocity({});
-  RunFor(2.0f);
+  RunFor(marshal->stuckTime - 0.5f);
   EXPECT_EQ(marshal->resets, 0);
   RunFor(1.0f);
   EXPECT_EQ(marshal->resets, 1);
