@@ -195,7 +195,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
 
 void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
   runtime.AddScene(kGarageScene, BuildGarageScene);
-  std::set<std::string> added = {kDriftRaceTrackScene};
+  std::set<std::string> added = {game::scenes::kRaceTrack};
   for (const auto& level : game::LevelSO::LoadCatalogue()) {
     if (level->sceneName.empty() || !added.insert(level->sceneName).second) continue;
     std::string name = level->sceneName;
@@ -208,7 +208,7 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
   runtime.AddScene(game::scenes::kCharacterSelection, BuildCharacterSelectionScene);
   // The race of the game's own cars, after the levels so the list's first entries stay;
   // the character store's play button loads it.
-  runtime.AddScene(kDriftRaceTrackScene, [](engine::Scene& s) { BuildDriftRaceTrackScene(s); });
+  runtime.AddScene(game::scenes::kRaceTrack, [](engine::Scene& s) { BuildDriftRaceTrackScene(s); });
 }
 
 }  // namespace content

@@ -15,7 +15,6 @@ class WaypointManager;
 
 namespace content {
 
-inline constexpr const char* kDriftRaceTrackScene = "Drift_RaceTrack";
 inline constexpr int kDriftRaceTrackLaps = 3;
 
 // The race of the game's own cars: the route track, four CarEngine cars on the

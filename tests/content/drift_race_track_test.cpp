@@ -12,6 +12,7 @@
 #include "content/race_scene.h"
 #include "content/resource_root.h"
 #include "content/scenes/drift_race_track.h"
+#include "game/state/scene_names.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 #include "game/race/track_manager.h"
@@ -31,7 +32,7 @@ class DriftRaceTrackTest : public testing_support::RuntimeTest {
     engine::Random::Shared().Seed(1);
     runtime.GetResources().SetRoot(content::ResourceRoot());
     content::AddGameScenes(runtime);
-    ASSERT_TRUE(runtime.LoadScene(content::kDriftRaceTrackScene));
+    ASSERT_TRUE(runtime.LoadScene(game::scenes::kRaceTrack));
     Frames(1);
     for (const char* name : {"Player Car", "Rival Car 1", "Rival Car 2", "Rival Car 3"}) {
       engine::GameObject* car = runtime.FindActive(name);
