@@ -11,6 +11,7 @@
 #include "content/race_hud.h"
 #include "content/race_scene.h"
 #include "content/resource_root.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
@@ -82,8 +83,9 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
     error = "laps must be 1 to 6";
     return std::nullopt;
   }
-  // A player who never chose a character drives the first one, as the character store would select it.
-  if (game::progress::Get(game::keys::CharacterSelected).empty()) {
+  // --character picks the car as the character store would; a player who never
+  // chose one drives the first character.
+  if (!options.character.empty() || game::progress::Get(game::keys::CharacterSelected).empty()) {
     std::string character = options.character.empty() ? CharacterNames().front() : options.character;
     if (!runtime.GetResources().FindTemplate(character)) {
       error = "no character named " + character;
@@ -110,10 +112,24 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
   return start;
 }
 
+std::unique_ptr<engine::Store> OpenProgressStore(const std::string& path, std::string& error) {
+  const std::string file = path.empty() ? engine::Store::DefaultPath() : path;
+  auto store = std::make_unique<engine::Store>(file);
+  if (store->IsPersistent()) return store;
+  if (!path.empty()) {
+    error = "cannot use the store " + path + " (see the line above); progress would not be saved";
+    return nullptr;
+  }
+  engine::Log::Error("Progress is not being saved: the store " + (file.empty() ? std::string("folder") : file) +
+                     " cannot be used");
+  return store;
+}
+
 std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
   auto wallStart = std::chrono::steady_clock::now();
-  std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
-  engine::Runtime runtime(std::make_unique<engine::Store>(path));
+  auto store = OpenProgressStore(options.storePath, error);
+  if (!store) return std::nullopt;
+  engine::Runtime runtime(std::move(store));
   PrepareGame(runtime);
   auto start = StartRace(runtime, options, error);
   if (!start) return std::nullopt;
@@ -188,6 +204,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   result.driftPoints = game::progress::Get(game::keys::TotalScores) - startDrift;
   result.earnedXP = result.cash - result.prize - startCash;
   runtime.GetStore().Flush();
+  result.saved = runtime.GetStore().IsPersistent();
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return result;
 }
@@ -209,6 +226,7 @@ void PrintResult(const RaceResult& r, std::ostream& out) {
       << "Drift: " << r.driftPoints << " PTS\n"
       << "Prize: +" << r.prize << " XP\n"
       << "Cash: " << r.cash << " XP\n";
+  if (!r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
   char line[128];
   std::snprintf(line, sizeof line, "Simulated %.1f s in %.2f s of wall time (%.0fx real time)\n", r.simSeconds,
                 r.wallSeconds, r.wallSeconds > 0 ? r.simSeconds / r.wallSeconds : 0.0);
@@ -227,6 +245,7 @@ void PrintResultJson(const RaceResult& r, std::ostream& out) {
                       {"laps", r.laps},
                       {"seed", r.seed},
                       {"finished", r.finished},
+                      {"saved", r.saved},
                       {"rows", rows},
                       {"playerPlace", r.playerPlace},
                       {"earnedXP", r.earnedXP},

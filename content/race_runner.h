@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 class Runtime;
+class Store;
 }
 
 namespace content {
@@ -16,7 +18,7 @@ struct RaceOptions {
   std::optional<int> laps;   // 1..6; default: the level's own
   uint64_t seed = 1;
   std::string storePath;     // "" = the user's default store
-  std::string character;     // used when no character was ever selected
+  std::string character;     // "" = the stored choice (the first character if none)
   int aiCars = 3;
   bool offroadSpawner = true;
   float frameDelta = 1.0f / 60.0f;
@@ -43,10 +45,16 @@ struct RaceResult {
   int driftPoints = 0;
   int prize = 0;
   int cash = 0;
+  bool saved = true;  // the progress reached the store file
   double simSeconds = 0.0;
   double wallSeconds = 0.0;
   long frames = 0;
 };
+
+// The player's progress store at `path`, or at the default place when empty. An
+// explicit path that cannot be used gives nullptr (reason in `error`); an
+// unusable default runs memory-only and logs that progress is not being saved.
+std::unique_ptr<engine::Store> OpenProgressStore(const std::string& path, std::string& error);
 
 // Sets a runtime up with the game's resources, templates and scene list.
 void PrepareGame(engine::Runtime& runtime);

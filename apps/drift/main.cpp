@@ -1,7 +1,9 @@
-// The game executable: a headless race with a bot at the wheel, or the menu demo.
+// The game executable: a headless race with a bot at the wheel, the game in a
+// window, or the menu demo.
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "content/race_bot.h"
+#include "game/progression/level_so.h"
 #include "game/race/laps_manager.h"
 #include "engine/app/application.h"
 #ifdef DRIFT_HAS_FRONTEND
@@ -27,19 +30,6 @@
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "usage: drift race [--level N] [--laps L] [--seed S] [--store PATH] [--json]\n"
-      "                  [--character NAME] [--ai N] [--no-spawner]\n"
-      "       drift play [--scene NAME | --level N] [--laps L] [--seed S] [--store PATH] [--bot]\n"
-      "                  [--click X,Y]... [--screenshot PNG]\n"
-      "         (without --level the garage \"_Menu\" opens; --click taps a screen point of\n"
-      "          1920 x 1080, y up, before the screenshot)\n"
-      "       drift menu-demo [--store PATH]\n",
-      stderr);
-  return 2;
-}
-
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -47,16 +37,37 @@ bool ParseNumber(std::string_view text, T& out) {
 }
 
 // "X,Y" in screen pixels.
-bool ParsePoint(std::string_view text, std::vector<engine::Vec2>& out) {
+bool ParsePoint(std::string_view text, engine::Vec2& out) {
   const size_t comma = text.find(',');
   int x = 0, y = 0;
   if (comma == std::string_view::npos || !ParseNumber(text.substr(0, comma), x) || !ParseNumber(text.substr(comma + 1), y))
     return false;
-  out.push_back({static_cast<float>(x), static_cast<float>(y)});
+  out = {static_cast<float>(x), static_cast<float>(y)};
   return true;
 }
 
-// What `race` and `play` take; `play` falls back to `race` without a display, so both parse all of it.
+// CLI11 takes the word after an option as its value even when it is the next
+// option ("--laps --json"): that is a missing value, and is reported as one.
+const CLI::Validator kValue(
+    [](std::string& v) {
+      const bool option = v.size() > 1 && v[0] == '-' && !(v[1] >= '0' && v[1] <= '9');
+      return option ? "the value is missing (" + v + " is the next option)" : std::string();
+    },
+    "");
+
+// A whole number lo..hi, said plainly when it is not.
+CLI::Validator WholeNumber(long long lo, long long hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& v) {
+        long long n = 0;
+        if (!ParseNumber(std::string_view(v), n)) return "'" + v + "' is not a whole number";
+        if (n < lo || n > hi) return v + " is not in " + std::to_string(lo) + ".." + std::to_string(hi);
+        return std::string();
+      },
+      std::to_string(lo) + ".." + std::to_string(hi));
+}
+
+// What `race` and `play` take; `play` falls back to the headless race without a display.
 struct CommandOptions {
   content::RaceOptions race;
   bool json = false;
@@ -66,55 +77,54 @@ struct CommandOptions {
   std::vector<engine::Vec2> clicks;  // play: taps before the screenshot
 };
 
-// False (with a message) on a bad argument.
-bool ParseCommandOptions(int argc, char** argv, CommandOptions& command) {
-  content::RaceOptions& options = command.race;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string_view v;
-    int n = 0;
-    if (arg == "--json") {
-      command.json = true;
-    } else if (arg == "--bot") {
-      command.bot = true;
-    } else if (arg == "--screenshot" && value(v) && !v.empty()) {
-      command.screenshot = std::string(v);
-    } else if (arg == "--scene" && value(v) && !v.empty()) {
-      command.scene = std::string(v);
-    } else if (arg == "--click" && value(v) && ParsePoint(v, command.clicks)) {
-    } else if (arg == "--no-spawner") {
-      options.offroadSpawner = false;
-    } else if (arg == "--level" && value(v) && ParseNumber(v, n)) {
-      options.level = n;
-    } else if (arg == "--laps" && value(v) && ParseNumber(v, n)) {
-      options.laps = n;
-    } else if (arg == "--ai" && value(v) && ParseNumber(v, n) && n >= 0 && n <= 32) {
-      options.aiCars = n;
-    } else if (arg == "--seed" && value(v) && ParseNumber(v, options.seed)) {
-    } else if (arg == "--store" && value(v) && !v.empty()) {
-      options.storePath = std::string(v);
-    } else if (arg == "--character" && value(v)) {
-      options.character = std::string(v);
-    } else {
-      std::fprintf(stderr, "drift: bad argument '%s'\n", argv[i]);
-      return false;
-    }
-  }
-  return true;
+// The flags of a race, shared by `race` and `play`.
+void AddRaceFlags(CLI::App& command, CommandOptions& o) {
+  content::RaceOptions& race = o.race;
+  command.add_option_function<int>("--level", [&race](const int& n) { race.level = n; }, "catalogue index of the level")
+      ->check(kValue)
+      ->check(WholeNumber(0, 9999));
+  command.add_option_function<int>("--laps", [&race](const int& n) { race.laps = n; }, "laps")
+      ->check(kValue)
+      ->check(WholeNumber(game::LevelSO::kMinLaps, game::LevelSO::kMaxLaps));
+  command.add_option("--seed", race.seed, "seed of the shared random generator")->check(kValue);
+  command.add_option("--store", race.storePath, "progress file (default: the user's own)")
+      ->check(kValue)
+      ->check(CLI::Validator([](std::string& v) { return v.empty() ? "the path is empty" : std::string(); }, ""));
+  command.add_option("--character", race.character, "the character to drive (and keep selected)")->check(kValue);
+  command.add_option("--ai", race.aiCars, "AI cars")->check(kValue)->check(WholeNumber(0, 32));
+  command.add_flag_callback("--no-spawner", [&race] { race.offroadSpawner = false; }, "no off-road AI car");
 }
 
-int Race(int argc, char** argv) {
-  CommandOptions command;
-  if (!ParseCommandOptions(argc, argv, command)) return Usage();
+void AddWindowFlags(CLI::App& command, CommandOptions& o) {
+  command.add_option("--scene", o.scene, "the scene to open instead of the garage")->check(kValue);
+  command.add_flag("--bot", o.bot, "the bot drives");
+  command
+      .add_option_function<std::vector<std::string>>(
+          "--click",
+          [&o](const std::vector<std::string>& points) {
+            for (const std::string& p : points) {
+              engine::Vec2 at;
+              ParsePoint(p, at);
+              o.clicks.push_back(at);
+            }
+          },
+          "tap the screen point X,Y of 1920 x 1080 (y up) before the screenshot; repeatable")
+      ->check(kValue)
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            engine::Vec2 at;
+            return ParsePoint(v, at) ? std::string() : "'" + v + "' is not X,Y";
+          },
+          "X,Y"));
+  command.add_option("--screenshot", o.screenshot, "save a picture (of the finish screen in a race) and exit")
+      ->check(kValue)
+      ->type_name("PNG");
+}
+
+int RaceHeadless(CommandOptions& command) {
   content::RaceOptions& options = command.race;
   const bool json = command.json;
   if (json) options.progressEvery = 0.0f;
-  if (!command.screenshot.empty()) std::fputs("drift: no window, so no screenshot\n", stderr);
   std::string error;
   auto result = content::RunRace(options, std::cout, error);
   if (!result) {
@@ -127,9 +137,7 @@ int Race(int argc, char** argv) {
 }
 
 // The race in a window, driven from the keyboard (or by the bot with --bot).
-int Play(int argc, char** argv) {
-  CommandOptions command;
-  if (!ParseCommandOptions(argc, argv, command)) return Usage();
+int Play(CommandOptions& command) {
   content::RaceOptions& options = command.race;
   const bool bot = command.bot;
   const std::string& screenshot = command.screenshot;
@@ -139,8 +147,12 @@ int Play(int argc, char** argv) {
   windowOptions.keyboardAxes = !bot;
   auto window = frontend::Window::DisplayAvailable() ? frontend::Window::Open(windowOptions, &error) : nullptr;
   if (window) {
-    std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
-    engine::Runtime runtime(std::make_unique<engine::Store>(path));
+    auto store = content::OpenProgressStore(options.storePath, error);
+    if (!store) {
+      std::fprintf(stderr, "drift: %s\n", error.c_str());
+      return 2;
+    }
+    engine::Runtime runtime(std::move(store));
     content::PrepareGame(runtime);
     runtime.Service<engine::Application>().allowExternalOpen = true;
     window->PumpEvents(runtime);  // the screen size, before the first scene is built
@@ -203,16 +215,24 @@ int Play(int argc, char** argv) {
 #else
   std::fputs("drift: built without the window frontend; racing headless instead\n", stderr);
 #endif
-  return Race(argc, argv);
+  if (!screenshot.empty()) std::fputs("drift: no window, so no screenshot\n", stderr);
+  return RaceHeadless(command);
 }
 
-int MenuDemo(int argc, char** argv) {
-  std::string store;
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc) store = argv[++i];
-    else return Usage();
+// On a scratch store unless one is named: a demo must not touch the player's progress.
+int MenuDemo(const std::string& storePath) {
+  std::unique_ptr<engine::Store> store;
+  if (storePath.empty()) {
+    store = std::make_unique<engine::Store>();
+  } else {
+    std::string error;
+    store = content::OpenProgressStore(storePath, error);
+    if (!store) {
+      std::fprintf(stderr, "drift: %s\n", error.c_str());
+      return 2;
+    }
   }
-  engine::Runtime runtime(std::make_unique<engine::Store>(store.empty() ? engine::Store::DefaultPath() : store));
+  engine::Runtime runtime(std::move(store));
   runtime.GetResources().SetRoot(content::ResourceRoot());
   content::RegisterMenuDemoScenes(runtime);
   return content::RunMenuDemo(runtime, std::cout);
@@ -221,11 +241,45 @@ int MenuDemo(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CommandOptions command;
   // Plain `drift` plays: in a window where there is a display, headless otherwise.
-  if (argc < 2) return Play(argc, argv);
-  std::string_view command = argv[1];
-  if (command == "race") return Race(argc, argv);
-  if (command == "play") return Play(argc, argv);
-  if (command == "menu-demo") return MenuDemo(argc, argv);
-  return Usage();
+  if (argc < 2) return Play(command);
+
+  CLI::App app{"The drift racing game.", "drift"};
+  app.require_subcommand(1, 1);
+  // Before the subcommands: they take the parent's message format.
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return "drift: " + std::string(e.what()) + "\n(drift --help lists the commands, drift COMMAND --help their flags)\n";
+  });
+  CLI::App* race = app.add_subcommand("race", "a lap race headless, the bot at the wheel");
+  AddRaceFlags(*race, command);
+  race->add_flag("--json", command.json, "the results as JSON");
+  CLI::App* play = app.add_subcommand("play", "the game in a window (a headless race without a display)");
+  AddRaceFlags(*play, command);
+  AddWindowFlags(*play, command);
+  play->footer("Without --level or --scene the garage \"_Menu\" opens.");
+  std::string demoStore;
+  CLI::App* demo = app.add_subcommand("menu-demo", "the menus clicked through on a scratch store");
+  demo->add_option("--store", demoStore, "run on this progress file instead");
+
+  // CLI11 would call a stray word an unexpected argument; say what it is.
+  const std::string_view first = argv[1];
+  const bool known = first == "race" || first == "play" || first == "menu-demo";
+  if (!first.starts_with('-') && !known) {
+    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, menu-demo; see drift --help)\n", argv[1]);
+    return 2;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);  // help on stdout, exit 0
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);  // the message on stderr
+    return 2;
+  }
+  if (race->parsed()) return RaceHeadless(command);
+  if (play->parsed()) return Play(command);
+  return MenuDemo(demoStore);
 }

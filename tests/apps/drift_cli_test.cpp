@@ -4,11 +4,15 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include "engine/store/store.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -19,9 +23,10 @@ struct CliRun {
 };
 
 // Arguments here are fixed strings of this test, never outside input.
-CliRun Drift(const std::string& args) {
+// `env` goes before the command ("NAME=value "); with `errors` stderr is read too.
+CliRun Drift(const std::string& args, bool errors = false, const std::string& env = "") {
   const char* bin = std::getenv("DRIFT_BIN");
-  std::string command = std::string(bin ? bin : "./drift") + " " + args + " 2>/dev/null";
+  std::string command = env + std::string(bin ? bin : "./drift") + " " + args + (errors ? " 2>&1" : " 2>/dev/null");
   CliRun run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -63,10 +68,92 @@ TEST(DriftCli, TextRacePrintsProgressAndResults) {
 }
 
 TEST(DriftCli, BadArgumentsAreRefused) {
-  for (const char* args : {"fly", "race --laps x", "race --laps 9", "race --level -1", "race --seed"}) {
+  for (const char* args : {"fly", "race --laps x", "race --laps 9", "race --level -1", "race --seed", "race --bogus",
+                           "play --click 3", "race --store", "menu-demo extra"}) {
     CliRun r = Drift(args);
     EXPECT_EQ(r.status, 2) << args;
   }
+}
+
+TEST(DriftCli, ErrorsNameWhatIsWrong) {
+  struct Case {
+    const char* args;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"bogus", {"unknown command 'bogus'"}},
+      {"race --laps --json", {"--laps", "value is missing", "--json is the next option"}},
+      {"race --laps 9", {"--laps", "9 is not in 1..6"}},
+      {"race --ai x", {"--ai", "'x' is not a whole number"}},
+  };
+  for (const auto& c : cases) {
+    CliRun r = Drift(c.args, true);
+    EXPECT_EQ(r.status, 2) << c.args;
+    for (const auto& text : c.said) EXPECT_NE(r.out.find(text), std::string::npos) << c.args << ": " << r.out;
+  }
+}
+
+TEST(DriftCli, HelpGoesToStandardOutput) {
+  for (const char* args : {"--help", "race --help", "play --help", "menu-demo --help"}) {
+    CliRun r = Drift(args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_NE(r.out.find("Usage: drift"), std::string::npos) << args << ": " << r.out;
+  }
+  CliRun top = Drift("--help");
+  for (const char* command : {"race", "play", "menu-demo"}) EXPECT_NE(top.out.find(command), std::string::npos);
+}
+
+// A folder that is a regular file: no store can be made below it.
+std::string UnusableStore(const testing_support::TempDir& dir) {
+  std::ofstream(dir.File("blocker")) << "x";
+  return dir.File("blocker/progress.db");
+}
+
+TEST(DriftCli, AnExplicitStoreThatCannotBeUsedIsRefused) {
+  testing_support::TempDir dir;
+  CliRun r = Drift("race --laps 1 --store " + UnusableStore(dir), true);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("cannot use the store"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Cash:"), std::string::npos) << "no race was run: " << r.out;
+}
+
+TEST(DriftCli, AnUnusableDefaultStoreSaysProgressIsNotSaved) {
+  testing_support::TempDir dir;
+  CliRun r = Drift("race --laps 1 --seed 3", true, "DRIFT_STORE=" + UnusableStore(dir) + " ");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Progress is not being saved"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Progress was NOT saved"), std::string::npos) << r.out;
+  CliRun json = Drift("race --laps 1 --seed 3 --json", false, "DRIFT_STORE=" + UnusableStore(dir) + " ");
+  EXPECT_EQ(nlohmann::json::parse(json.out)["saved"], false);
+}
+
+TEST(DriftCli, MenuDemoLeavesThePlayersStoreAlone) {
+  testing_support::TempDir dir;
+  const std::string player = dir.File("player.db");
+  CliRun r = Drift("menu-demo", false, "DRIFT_STORE=" + player + " ");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(player)) << "the demo wrote into the player's store";
+  CliRun named = Drift("menu-demo --store " + dir.File("demo.db"));
+  EXPECT_EQ(named.status, 0) << named.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.File("demo.db")));
+}
+
+// A stored character the game has no car for: the race is still raced, and
+// --character repairs the choice.
+TEST(DriftCli, StoredCharacterWithoutACarStillRaces) {
+  testing_support::TempDir dir;
+  const std::string path = dir.File("p.db");
+  engine::Store(path).SetString("r_Chatacter_Selected", "Ghost");
+  CliRun r = Drift("race --laps 1 --seed 4 --store " + path, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Cant find player [Ghost]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("driving the first character [Nova] instead"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Place: "), std::string::npos) << r.out;
+
+  CliRun repaired = Drift("race --laps 1 --seed 4 --character Kuro --store " + path, true);
+  EXPECT_EQ(repaired.status, 0) << repaired.out;
+  EXPECT_EQ(repaired.out.find("Cant find player"), std::string::npos) << repaired.out;
+  EXPECT_EQ(engine::Store(path).GetString("r_Chatacter_Selected"), "Kuro");
 }
 
 }  // namespace
