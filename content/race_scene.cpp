@@ -184,7 +184,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
   GridSlot playerSlot = slot(0);
   GameObject& spawnPoint = scene.CreateObject("PlayerSpawnPoint");
   spawnPoint.GetTransform().SetPositionAndRotation(playerSlot.position, playerSlot.rotation);
-  spawnPoint.AddComponent<game::PlayerSpawnPoint>();
+  spawnPoint.AddComponent<game::PlayerSpawnPoint>().fallbackPlayer = CharacterNames().front();
 
   GameObject& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.SetTag("MainCamera");

@@ -26,11 +26,17 @@ const engine::Template* PlayerSpawnPoint::GetPlayer() {
 }
 
 void PlayerSpawnPoint::loadPlayer() {
-  // Without a car the race still runs, just with no player in it.
-  if (!GetPlayer()) return;
-  const engine::Template* tmpl = GetPlayer();
-  if (!tmpl) return;
   engine::Runtime& rt = engine::Runtime::Current();
+  const engine::Template* tmpl = GetPlayer();
+  if (tmpl) tmpl = GetPlayer();
+  if (!tmpl && !fallbackPlayer.empty()) {
+    tmpl = rt.GetResources().FindTemplate(fallbackPlayer);
+    if (tmpl)
+      engine::Log::Error("No car for the stored character [" + progress::Get(keys::CharacterSelected) +
+                         "]: driving the first character [" + fallbackPlayer + "] instead");
+  }
+  // Without a car the race still runs, just with no player in it.
+  if (!tmpl) return;
   engine::GameObject& car = rt.Instantiate(*tmpl);
 
   player = car.GetComponent<vehicle_kit::CarController>();

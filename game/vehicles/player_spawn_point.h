@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 #include "engine/scene/resources.h"
@@ -18,6 +20,11 @@ class PlayerSpawnPoint : public engine::Component {
   const engine::Template* GetPlayer();
 
   const vehicle_kit::CarController* Player() const { return player.Get(); }
+
+  // The car driven when the stored character has no car template (a character
+  // removed from the game, a damaged store): the race stays playable. Set by the
+  // scene to the first character; empty = no player car, as before.
+  std::string fallbackPlayer;
 
  private:
   engine::Handle<vehicle_kit::CarController> player;

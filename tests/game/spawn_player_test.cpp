@@ -44,12 +44,13 @@ class PlayerSpawn : public testing_support::RuntimeTest {
     });
   }
 
-  void BuildRaceScene() {
+  void BuildRaceScene(const std::string& fallback = "") {
     engine::Runtime::BuildScope scope(runtime);
     dm = &Create("Drift Manager").AddComponent<game::DriftManager>();
     engine::GameObject& point = Create("Player Spawn");
     point.GetTransform().SetPositionAndRotation(kSpawnPos, kSpawnRot);
     spawn = &point.AddComponent<game::PlayerSpawnPoint>();
+    spawn->fallbackPlayer = fallback;
   }
 
   std::vector<CarController*> Cars() {
@@ -89,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"UnknownName", std::string("Ghost"), "Cant find player [Ghost]"},
                       MissingCase{"OtherCase", std::string("nova"), "Cant find player [nova]"}),
     [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.testName); });
+
+// A stored character the game has no car for must not make every race unplayable.
+TEST_F(PlayerSpawn, StoredCharacterWithoutACarFallsBackToTheFirstCharacter) {
+  AddCarTemplate("Nova");
+  game::progress::Set(keys::CharacterSelected, "Ghost");
+  BuildRaceScene("Nova");
+  Frames(1);
+  EXPECT_EQ(log.Count("Cant find player [Ghost]"), 1);
+  EXPECT_EQ(log.Count("No car for the stored character [Ghost]: driving the first character [Nova] instead"), 1);
+  auto cars = Cars();
+  ASSERT_EQ(cars.size(), 1u);
+  EXPECT_EQ(cars[0]->GetGameObject().Name(), "Nova");
+  EXPECT_EQ(vehicle_kit::PlayerRegistry::Get().PlayerVehicle(), cars[0]);
+  EXPECT_TRUE(dm->raycastSpot);
+  EXPECT_EQ(game::progress::Get(keys::CharacterSelected), "Ghost") << "the stored choice is the player's";
+}
 
 TEST_F(PlayerSpawn, StoredNameSpawnsOneCarAtThePointAndAimsTheScorersRay) {
   AddCarTemplate("Nova");
