@@ -127,7 +127,7 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
     if (!c->IsActiveAndEnabled()) continue;
     if (auto* image = dynamic_cast<engine::Image*>(c.get())) {
       hasImage = true;
-      DrawImage(*image, b, Tint(image->color, rgb, alpha));
+      DrawImage(*image, b, Tint(image->ShownColor(), rgb, alpha));
     } else if (auto* text = dynamic_cast<engine::Text*>(c.get())) {
       DrawText(*text, b);
     } else if (auto* slider = dynamic_cast<engine::Slider*>(c.get())) {

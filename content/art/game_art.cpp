@@ -107,6 +107,34 @@ std::shared_ptr<Texture2D> Tick() {
   return tex;
 }
 
+// A coupe from the side: the body white (the paint tints it), glass and tyres dark.
+std::shared_ptr<Texture2D> CarSide() {
+  constexpr int w = 256, h = 112;
+  auto tex = std::make_shared<Texture2D>(kCarSideSprite, w, h, true, Color::Clear());
+  const Color glass(0.15f, 0.2f, 0.25f, 1.0f), tyre(0.07f, 0.07f, 0.08f, 1.0f), rim(0.7f, 0.7f, 0.72f, 1.0f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      // Body: a low box with rounded nose and tail; cabin: a trapezoid on top.
+      const bool body = py >= 22 && py <= 58 && px >= 8 && px <= 248 &&
+                        std::hypot(std::max(0.0f, 24 - px), std::max(0.0f, py - 44)) <= 16 &&
+                        std::hypot(std::max(0.0f, px - 236), std::max(0.0f, py - 48)) <= 12;
+      const float top = 90, lean = (py - 58) * 0.9f;
+      const bool cabin = py > 58 && py <= top && px >= 70 + lean && px <= 196 - lean * 0.6f;
+      const bool window = cabin && py <= top - 6 && px >= 78 + lean && px <= 188 - lean * 0.6f && std::abs(px - 132) > 3;
+      bool wheel = false, hub = false;
+      for (float cx : {60.0f, 198.0f}) {
+        const float r = std::hypot(px - cx, py - 24);
+        wheel = wheel || r <= 20;
+        hub = hub || r <= 9;
+      }
+      if (wheel) tex->SetPixel(x, y, hub ? rim : tyre);
+      else if (window) tex->SetPixel(x, y, glass);
+      else if (body || cabin) tex->SetPixel(x, y, Color::White());
+    }
+  return tex;
+}
+
 }  // namespace
 
 void AddGameArt(engine::Runtime& runtime) {
@@ -114,6 +142,7 @@ void AddGameArt(engine::Runtime& runtime) {
   resources.AddTexture(kSwatchSprite, Swatch);
   resources.AddTexture(kLockSprite, Lock);
   resources.AddTexture(kTickSprite, Tick);
+  resources.AddTexture(kCarSideSprite, CarSide);
   // The level pictures, by the names the level files give them.
   for (const engine::TextAsset& asset : resources.LoadAll(game::LevelSO::kFolder)) {
     const game::LevelSO level = game::LevelSO::FromJson(asset.name, asset.text);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/art/game_art.h"
+#include "content/scenes/character_store_panel.h"
 #include "content/ui/settings_screen.h"
 #include "content/ui/ui_builder.h"
 #include "engine/anim/animator.h"
@@ -22,12 +23,15 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/menus/pause_menu_scr.h"
+#include "game/progression/car_customization.h"
 #include "game/progression/color_shop.h"
 #include "game/progression/color_shop_button.h"
 #include "game/progression/level_manager_lock.h"
 #include "game/progression/level_select_menu.h"
+#include "game/progression/r_character.h"
 #include "game/progression/random_color_manager.h"
 #include "game/progression/shop_alert.h"
+#include "game/state/scene_names.h"
 
 namespace content {
 
@@ -84,7 +88,7 @@ std::shared_ptr<engine::AudioClip> Clip(const char* name, float seconds) { retur
 // Top right: the paint shop. Its first child is the colour panel, shown only for an owned car.
 GameObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
   engine::Resources& res = scene.GetRuntime().GetResources();
-  GameObject& shopObject = UiRect(scene, "PaintShop", canvas, {1630, 640}, {540, 560});
+  GameObject& shopObject = UiRect(scene, "PaintShop", canvas, {1630, 625}, {540, 540});
   auto& shop = shopObject.AddComponent<game::ColorShop>();
   // The shops' sounds play while other screens hide the paint shop.
   auto& sound = scene.CreateObject("ShopSounds", canvas).AddComponent<engine::AudioSource>();
@@ -95,10 +99,10 @@ GameObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
   shop.buyClip = Clip("shop_buy", 0.8f);
   shop.cantClip = Clip("shop_cant", 0.5f);
 
-  engine::Image& panel = UiPanel(scene, "ColorPanel", &shopObject.GetTransform(), {1630, 640}, {540, 560}, kPanel);
+  engine::Image& panel = UiPanel(scene, "ColorPanel", &shopObject.GetTransform(), {1630, 625}, {540, 540}, kPanel);
   Transform* p = &panel.GetTransform();
-  UiLabel(scene, "Title", p, {1630, 890}, {500, 50}, "PAINT", 40);
-  GameObject& grid = UiRect(scene, "Colors", p, {1630, 610}, {500, 440});
+  UiLabel(scene, "Title", p, {1630, 860}, {500, 50}, "PAINT", 40);
+  GameObject& grid = UiRect(scene, "Colors", p, {1630, 595}, {500, 440});
   auto& layout = grid.AddComponent<engine::GridLayoutGroup>();
   layout.columns = 4;
   layout.cellSize = {115, 130};
@@ -249,6 +253,22 @@ GameObject& BuildSettings(engine::Scene& scene, Transform* canvas) {
   return settings;
 }
 
+// Beside each character, its car painted with the character's paint material: the
+// colour the paint shop equips is the one the car shows here and in the race.
+void AddShowroomCars(engine::Scene& scene, game::r_Character& store) {
+  engine::Resources& res = scene.GetRuntime().GetResources();
+  if (!store.HeadParent) return;
+  for (Transform* character : store.HeadParent->Children()) {
+    auto* custom = character->GetGameObject().GetComponent<game::CarCustomization>();
+    if (!custom) continue;
+    engine::Image& car = UiPanel(scene, "ShowroomCar", character, {1040, 470}, {380, 166}, Color::White(),
+                                 res.LoadSprite(kCarSideSprite));
+    car.material = custom->carMaterial;
+    car.preserveAspect = true;
+    car.raycastTarget = false;
+  }
+}
+
 }  // namespace
 
 void BuildGarageScene(engine::Scene& scene) {
@@ -261,16 +281,18 @@ void BuildGarageScene(engine::Scene& scene) {
   GameObject& canvas = UiRect(scene, "Canvas", nullptr, {960, 540}, {1920, 1080});
   Transform* c = &canvas.GetTransform();
   UiPanel(scene, "Backdrop", c, {960, 540}, {1920, 1080}, Color(0.12f, 0.13f, 0.16f, 1.0f)).raycastTarget = false;
-  UiLabel(scene, "Title", c, {200, 1030}, {360, 60}, "GARAGE", 44);
 
+  // Left: the character store, each character with its showroom car in its own paint.
+  game::r_Character& store = BuildCharacterStore(canvas, {"COSTUME", game::scenes::kCharacterSelection});
+  AddShowroomCars(scene, store);
   GameObject& paint = BuildPaintShop(scene, c);
 
   GameObject& bar = UiRect(scene, "MenuBar", c, {1630, 200}, {540, 260});
   // The rating prompt sits on the garage, under the full-screen menus.
-  GameObject& rating = BuildRatingPrompt(scene, c, {580, 140});
+  GameObject& rating = BuildRatingPrompt(scene, c, {1630, 990});
   game::LevelSelectMenu& levels = BuildLevelSelect(scene, c);
   Handle<game::LevelSelectMenu> menu(levels);
-  std::vector<Handle<GameObject>> panels = {paint, bar, rating};
+  std::vector<Handle<GameObject>> panels = {store.GetGameObject(), paint, bar, rating};
   GameObject& grid = BuildUnlockGrid(scene, c, menu, panels);
   GameObject& settings = BuildSettings(scene, c);
   Handle<GameObject> gridHandle(grid), settingsHandle(settings);

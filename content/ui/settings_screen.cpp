@@ -114,16 +114,16 @@ GameObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent,
 }
 
 GameObject& BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent, Vec2 c) {
-  engine::Image& panel = UiPanel(scene, "RatePanel", parent, c, {700, 190}, kPanel);
+  engine::Image& panel = UiPanel(scene, "RatePanel", parent, c, {540, 150}, kPanel);
   GameObject& p = panel.GetGameObject();
   auto& rating = p.AddComponent<game::RatingAndroid>();
   Handle<game::RatingAndroid> r(rating);
   using R = game::RatingAndroid;
-  UiLabel(scene, "Question", &p.GetTransform(), {c.x, c.y + 45}, {660, 50}, "Enjoying the drift? Rate us on the store!", 28);
-  UiButton(scene, "RateNowButton", &p.GetTransform(), {c.x - 220, c.y - 40}, {200, 64}, "RATE NOW", kButton,
+  UiLabel(scene, "Question", &p.GetTransform(), {c.x, c.y + 38}, {520, 44}, "Enjoying the drift? Rate us on the store!", 24);
+  UiButton(scene, "RateNowButton", &p.GetTransform(), {c.x - 175, c.y - 30}, {160, 56}, "RATE NOW", kButton,
            Call(r, &R::OkRateNow));
-  UiButton(scene, "AskLaterButton", &p.GetTransform(), {c.x, c.y - 40}, {200, 64}, "LATER", kDim, Call(r, &R::OkAskLater));
-  UiButton(scene, "NeverAskButton", &p.GetTransform(), {c.x + 220, c.y - 40}, {200, 64}, "NEVER", kDim,
+  UiButton(scene, "AskLaterButton", &p.GetTransform(), {c.x, c.y - 30}, {160, 56}, "LATER", kDim, Call(r, &R::OkAskLater));
+  UiButton(scene, "NeverAskButton", &p.GetTransform(), {c.x + 175, c.y - 30}, {160, 56}, "NEVER", kDim,
            Call(r, &R::OkNeverAsk));
   return p;
 }

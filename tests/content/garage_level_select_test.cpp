@@ -54,7 +54,9 @@ TEST_F(GarageLevelSelectTest, AFreshStoreOpensLevelZeroReadyToPlay) {
   EXPECT_EQ(Shown("PathLength"), first.pathLength);
   EXPECT_EQ(Shown("BuyButton/Label"), "PLAY");
   EXPECT_EQ(Shown("BestScore"), "N/A");
-  EXPECT_EQ(Shown("XP"), "0 XP");
+  // The garage's costume menu has seeded a new player's balance.
+  EXPECT_EQ(Shown("XP"), "100 XP");
+  EXPECT_EQ(Store().GetInt("Cash"), 100);
   EXPECT_EQ(Shown("Laps/LapsNumber"), std::to_string(first.defLapsCount));
   EXPECT_FALSE(Interactable("Previous"));
   EXPECT_TRUE(Interactable("Next"));

@@ -1,0 +1,122 @@
+// The garage's paint shop with the character store, by taps: what is bought and
+// equipped shows on the showroom car and is the paint the race car wears.
+#include <algorithm>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/image.h"
+#include "game/progression/random_color_manager.h"
+#include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/player_registry.h"
+#include "game_fixture.h"
+
+namespace {
+
+const char* const kColors = "Canvas/PaintShop/ColorPanel/Colors";
+
+class GaragePaintTest : public testing_support::GameTest {
+ protected:
+  static std::string Swatch(int i) { return std::string(kColors) + "/Color" + std::to_string(i) + "/Swatch"; }
+  engine::Color SwatchColor(int i) { return Get(Swatch(i)).GetComponent<engine::Image>()->color; }
+  bool Locked(int i) { return Get(Swatch(i) + "/Locked").ActiveSelf(); }
+  bool Equipped(int i) { return Get(Swatch(i) + "/Equipped").ActiveSelf(); }
+  engine::Color Showroom(const std::string& character) {
+    return Get("Canvas/CharacterStore/Characters/" + character + "/ShowroomCar").GetComponent<engine::Image>()->ShownColor();
+  }
+  bool PaintPanelShown() { return Get("Canvas/PaintShop/ColorPanel").ActiveSelf(); }
+  std::string LastSound() {
+    auto* src = Get("Canvas/ShopSounds").GetComponent<engine::AudioSource>();
+    return src && src->LastPlayedClip() ? src->LastPlayedClip()->name : "";
+  }
+  std::string Alert() { return TextOf("Canvas/ShopAlert/Banner/Message"); }
+};
+
+TEST_F(GaragePaintTest, TheFirstCharacterWearsTheFactoryPaint) {
+  Load("_Menu");
+  EXPECT_EQ(Store().GetString("r_Chatacter_Selected"), "Nova");
+  EXPECT_TRUE(PaintPanelShown());
+  EXPECT_TRUE(Equipped(0));
+  EXPECT_FALSE(Locked(0));
+  EXPECT_TRUE(Locked(1));
+  EXPECT_EQ(TextOf(std::string(kColors) + "/Color1/Cost"), "150");
+  EXPECT_EQ(Showroom("Nova"), SwatchColor(0));
+}
+
+TEST_F(GaragePaintTest, ABoughtColourIsWornInTheShowroomAndInTheRace) {
+  Store().SetInt("Cash", 150);
+  Load("_Menu");
+  Tap(Swatch(1));
+  EXPECT_EQ(Alert(), "Color bought");
+  EXPECT_EQ(LastSound(), "shop_buy");
+  EXPECT_EQ(Store().GetInt("Cash"), 0);
+  EXPECT_EQ(TextOf("Canvas/CharacterStore/XP"), "0 XP") << "the store's XP label follows the purchase";
+  EXPECT_EQ(Store().GetInt("ColorNova1"), 1);
+  EXPECT_EQ(Store().GetInt("EquipNova"), 1);
+  EXPECT_TRUE(Equipped(1));
+  EXPECT_FALSE(Equipped(0));
+  const engine::Color arctic = SwatchColor(1);
+  EXPECT_EQ(Showroom("Nova"), arctic);
+
+  // The race from the level select: the player's car wears the equipped paint.
+  Tap("Canvas/MenuBar/RaceButton");
+  Tap("Canvas/LevelSelect/Holder/BuyButton");
+  ASSERT_NE(Scene(), "_Menu");
+  Frames(2);
+  vehicle_kit::CarController* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
+  ASSERT_TRUE(car);
+  engine::Transform* body = car->GetTransform().Find("Body");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->GetGameObject().GetComponent<engine::MeshRenderer>()->sharedMaterial->color, arctic);
+}
+
+TEST_F(GaragePaintTest, TooLittleXPLeavesTheColourLocked) {
+  Store().SetInt("Cash", 149);
+  Load("_Menu");
+  Tap(Swatch(1));
+  EXPECT_EQ(Alert(), "Cant buy");
+  EXPECT_TRUE(Get("Canvas/ShopAlert/Banner").ActiveSelf());
+  EXPECT_EQ(LastSound(), "shop_cant");
+  EXPECT_EQ(Store().GetInt("Cash"), 149);
+  EXPECT_TRUE(Locked(1));
+  EXPECT_TRUE(Equipped(0));
+  EXPECT_FALSE(Store().HasKey("ColorNova1"));
+}
+
+TEST_F(GaragePaintTest, ACharacterNotOwnedShowsNoPaintShopAndItsFactoryPaint) {
+  Store().SetInt("ColorKuro3", 1);
+  Store().SetInt("EquipKuro", 3);
+  Load("_Menu");
+  Tap("Canvas/CharacterStore/NextCharacter");
+  EXPECT_FALSE(PaintPanelShown());
+  EXPECT_EQ(Showroom("Kuro"), SwatchColor(0));
+  EXPECT_EQ(Store().GetString("r_Chatacter_Selected"), "Nova") << "browsing keeps the owned selection";
+  Tap("Canvas/CharacterStore/PreviousCharacter");
+  EXPECT_TRUE(PaintPanelShown());
+}
+
+TEST_F(GaragePaintTest, TheAICarsDrawTheirPaintFromTheShopsColours) {
+  Load("_Menu");
+  Load("_Menu");  // a second visit adds nothing
+  std::vector<engine::Color> shop;
+  for (int i = 0; Find(Swatch(i)); ++i) shop.push_back(SwatchColor(i));
+  ASSERT_GE(shop.size(), 8u);
+  ASSERT_TRUE(game::RandomColorManager::instance);
+  EXPECT_EQ(game::RandomColorManager::instance->colors, shop);
+  Load(FirstRaceScene());
+  Frames(2);
+  std::vector<vehicle_kit::CarController*> cars;
+  runtime->ActiveScene().FindObjectsOfType(cars);
+  int ai = 0;
+  for (auto* c : cars) {
+    if (c == vehicle_kit::PlayerRegistry::Get().PlayerVehicle()) continue;
+    engine::Transform* body = c->GetTransform().Find("Body");
+    if (!body) continue;
+    ++ai;
+    const engine::Color paint = body->GetGameObject().GetComponent<engine::MeshRenderer>()->GetMaterial().color;
+    EXPECT_NE(std::find(shop.begin(), shop.end(), paint), shop.end());
+  }
+  EXPECT_GE(ai, 3);
+}
+
+}  // namespace
