@@ -23,6 +23,9 @@ struct Mat4 {
   engine::Vec3 TransformPoint(engine::Vec3 p) const;  // with perspective divide
 };
 
+// General inverse; false (out untouched) for a singular matrix.
+bool InvertMatrix(const Mat4& m, Mat4& out);
+
 // Normal matrix of a rotation and scale: R * S^-1 (the inverse transpose of R * S).
 // A zero scale axis gives a zero column instead of infinities.
 void NormalMatrix(engine::Quat rotation, engine::Vec3 scale, float out[9]);

@@ -7,8 +7,14 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/render_lists.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
@@ -21,21 +27,33 @@ using engine::Vec3;
 
 namespace {
 
+// Locations 3..6 hold the model matrix columns, 7 the colour, 8 the emission: per
+// instance for renderer meshes, constant for everything else.
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
+uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vEmission;
+out vec4 vLightPos;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPos, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMat * aNormal;
-  vColor = aColor;
+  vNormal = mat3(model) * aNormal;
+  vColor = aColor * iColor;
+  vEmission = iEmission.rgb;
+  vLightPos = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
 )";
@@ -44,29 +62,97 @@ constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vEmission;
+in vec4 vLightPos;
 uniform vec3 uLightDir;
+uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
-uniform float uAlpha;
+uniform int uShadowMode;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform int uUnlit;
 out vec4 fragColor;
+float Lit() {
+  if (uShadowMode == 0) return 1.0;
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float ref = p.z - 0.0015;
+  if (uShadowMode == 1) return texture(uShadowMap, vec3(p.xy, ref));
+  float sum = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, ref));
+  return sum / 9.0;
+}
 void main() {
   vec3 toEye = uCameraPos - vWorld;
-  vec3 n = normalize(vNormal);
-  // Lit from whichever side faces the eye, so mesh winding does not matter.
-  if (dot(n, toEye) < 0.0) n = -n;
-  float diffuse = max(dot(n, uLightDir), 0.0);
-  float sky = 0.5 + 0.5 * n.y;
-  vec3 color = vColor.rgb * (uAmbient + 0.3 * sky + 0.7 * diffuse);
+  vec3 color;
+  if (uUnlit == 1) {
+    color = vColor.rgb * (uAmbient + 0.75 * uLightColor);
+  } else {
+    vec3 n = normalize(vNormal);
+    // Lit from whichever side faces the eye, so mesh winding does not matter.
+    if (dot(n, toEye) < 0.0) n = -n;
+    float diffuse = max(dot(n, uLightDir), 0.0) * mix(1.0, Lit(), uShadowStrength);
+    float sky = 0.5 + 0.5 * n.y;
+    color = vColor.rgb * (uAmbient + 0.3 * sky + 0.75 * diffuse * uLightColor) + vEmission;
+  }
   float d = length(toEye);
   float f = 1.0;
   if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
   else if (uFogMode == 2) f = exp(-uFogParams.z * d);
   else if (uFogMode == 3) f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
   color = mix(uFogColor, color, clamp(f, 0.0, 1.0));
-  fragColor = vec4(color, vColor.a * uAlpha);
+  fragColor = vec4(color, vColor.a);
+}
+)";
+
+constexpr const char* kDepthVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
+)";
+
+constexpr const char* kDepthFragmentShader = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle over the screen; each pixel looks up its view ray.
+constexpr const char* kSkyVertexShader = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragmentShader = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  float up = clamp(dir.y, 0.0, 1.0);
+  vec3 color = mix(uSkyHorizon, uSkyTop, pow(up, 0.55));
+  if (dir.y < 0.0) color = mix(uSkyHorizon, uSkyHorizon * 0.8, clamp(-dir.y * 4.0, 0.0, 1.0));
+  float sun = max(dot(dir, uLightDir), 0.0);
+  color += uLightColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.18);
+  fragColor = vec4(color, 1.0);
 }
 )";
 
@@ -78,6 +164,7 @@ const Color kTyre{0.09f, 0.09f, 0.1f, 1.0f};
 const Color kTyreMark{0.22f, 0.22f, 0.24f, 1.0f};
 const Color kTrigger{0.3f, 0.8f, 1.0f, 0.18f};
 constexpr int kWheelSegments = 16;
+constexpr GLuint kInstanceLocation = 3;
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255.0f)); }
 
@@ -107,14 +194,14 @@ const engine::MeshRenderer* FindRenderer(const engine::GameObject& object) {
 }
 
 // The material colour of that renderer, `fallback` without one; false when the
-// renderer hides the object.
+// renderer hides the object or draws it as a mesh of its own.
 bool RendererColor(const engine::GameObject& object, Color fallback, Color& out) {
   const auto* r = FindRenderer(object);
   if (!r) {
     out = fallback;
     return true;
   }
-  if (!r->Enabled() || !r->visible) return false;
+  if (!r->Enabled() || !r->visible || r->mesh) return false;
   out = r->sharedMaterial ? r->sharedMaterial->color : fallback;
   return true;
 }
@@ -132,6 +219,13 @@ void Collect(engine::Runtime& runtime, std::vector<T*>& out) {
   runtime.PersistentScene().FindObjectsOfType<T>(out);
 }
 
+void Store(float out[4], Color c) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = c.a;
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() { Shutdown(); }
@@ -142,57 +236,90 @@ void SceneRenderer::Shutdown() {
     glDeleteVertexArrays(1, &e.vao);
   }
   meshCache_.clear();
-  if (dynamicVbo_) glDeleteBuffers(1, &dynamicVbo_);
-  if (triggerVbo_) glDeleteBuffers(1, &triggerVbo_);
-  if (dynamicVao_) glDeleteVertexArrays(1, &dynamicVao_);
-  if (triggerVao_) glDeleteVertexArrays(1, &triggerVao_);
-  if (program_) glDeleteProgram(program_);
-  dynamicVbo_ = triggerVbo_ = dynamicVao_ = triggerVao_ = program_ = 0;
+  for (auto& g : gpuMeshes_) {
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    glDeleteVertexArrays(1, &g.vao);
+  }
+  gpuMeshes_.clear();
+  for (GLuint* b : {&dynamicVbo_, &triggerVbo_, &effectVbo_, &instanceVbo_})
+    if (*b) glDeleteBuffers(1, b);
+  for (GLuint* a : {&dynamicVao_, &triggerVao_, &effectVao_, &skyVao_})
+    if (*a) glDeleteVertexArrays(1, a);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  for (Program* p : {&main_, &depth_, &sky_})
+    if (p->id) glDeleteProgram(p->id);
+  main_ = depth_ = sky_ = Program{};
+  dynamicVbo_ = triggerVbo_ = effectVbo_ = instanceVbo_ = dynamicVao_ = triggerVao_ = effectVao_ = skyVao_ = 0;
+  shadowFbo_ = shadowTex_ = 0;
+  shadowSize_ = 0;
+  dynamicCapacity_ = triggerCapacity_ = effectCapacity_ = instanceCapacity_ = 0;
 }
 
-bool SceneRenderer::Init(std::string* error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+bool SceneRenderer::Link(Program& p, const char* vsSource, const char* fsSource, std::string* error) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vsSource, error);
   if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fsSource, error);
   if (!fs) {
     glDeleteShader(vs);
     return false;
   }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
+  p.id = glCreateProgram();
+  glAttachShader(p.id, vs);
+  glAttachShader(p.id, fs);
+  glLinkProgram(p.id);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
     if (error) *error = std::string("shader link failed: ") + log;
+    return false;
+  }
+  auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+  p.viewProj = at("uViewProj");
+  p.lightViewProj = at("uLightViewProj");
+  p.lightDir = at("uLightDir");
+  p.lightColor = at("uLightColor");
+  p.ambient = at("uAmbient");
+  p.cameraPos = at("uCameraPos");
+  p.fogMode = at("uFogMode");
+  p.fogColor = at("uFogColor");
+  p.fogParams = at("uFogParams");
+  p.shadowMode = at("uShadowMode");
+  p.shadowMap = at("uShadowMap");
+  p.shadowStrength = at("uShadowStrength");
+  p.shadowTexel = at("uShadowTexel");
+  p.unlit = at("uUnlit");
+  p.invViewProj = at("uInvViewProj");
+  p.skyTop = at("uSkyTop");
+  p.skyHorizon = at("uSkyHorizon");
+  return true;
+}
+
+bool SceneRenderer::Init(std::string* error) {
+  if (!Link(main_, kVertexShader, kFragmentShader, error) || !Link(depth_, kDepthVertexShader, kDepthFragmentShader, error) ||
+      !Link(sky_, kSkyVertexShader, kSkyFragmentShader, error)) {
     Shutdown();
     return false;
   }
-  uModel_ = glGetUniformLocation(program_, "uModel");
-  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-  uNormalMat_ = glGetUniformLocation(program_, "uNormalMat");
-  uLightDir_ = glGetUniformLocation(program_, "uLightDir");
-  uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-  uCameraPos_ = glGetUniformLocation(program_, "uCameraPos");
-  uFogMode_ = glGetUniformLocation(program_, "uFogMode");
-  uFogColor_ = glGetUniformLocation(program_, "uFogColor");
-  uFogParams_ = glGetUniformLocation(program_, "uFogParams");
-  uAlpha_ = glGetUniformLocation(program_, "uAlpha");
-
-  for (auto [vao, vbo] : {std::pair{&dynamicVao_, &dynamicVbo_}, std::pair{&triggerVao_, &triggerVbo_}}) {
+  for (auto [vao, vbo] : {std::pair{&dynamicVao_, &dynamicVbo_}, std::pair{&triggerVao_, &triggerVbo_},
+                          std::pair{&effectVao_, &effectVbo_}}) {
     glGenVertexArrays(1, vao);
     glGenBuffers(1, vbo);
     glBindVertexArray(*vao);
     glBindBuffer(GL_ARRAY_BUFFER, *vbo);
     SetupAttributes();
   }
+  glGenBuffers(1, &instanceVbo_);
+  glGenVertexArrays(1, &skyVao_);
   glBindVertexArray(0);
   opaque_.reserve(4096);
+  effects_.reserve(4096);
+  allInstances_.reserve(256);
   return true;
 }
 
@@ -205,6 +332,22 @@ void SceneRenderer::SetupAttributes() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
 }
 
+void SceneRenderer::ConstantInstance() {
+  static const Mat4 identity;
+  for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(kInstanceLocation + c, identity.m + 4 * c);
+  glVertexAttrib4f(kInstanceLocation + 4, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib4f(kInstanceLocation + 5, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void SceneRenderer::SetModel(const Mat4& model) {
+  for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(kInstanceLocation + c, model.m + 4 * c);
+}
+
+int SceneRenderer::ShadowMapSize(int qualityLevel) {
+  static constexpr int kSizes[] = {512, 1024, 1024, 2048, 2048, 4096};
+  return kSizes[std::clamp(qualityLevel, 0, 5)];
+}
+
 bool SceneRenderer::MeshColor(const engine::MeshCollider& mesh, Color& out) {
   const engine::GameObject& o = mesh.GetGameObject();
   return RendererColor(o, TagColor(o, kGround), out);
@@ -214,6 +357,11 @@ void SceneRenderer::AddTriangle(std::vector<Vertex>& out, Vec3 a, Vec3 b, Vec3 c
   const Vec3 n = engine::Cross(b - a, c - a).Normalized();
   const std::uint8_t r = Byte(color.r), g = Byte(color.g), bl = Byte(color.b), al = Byte(color.a);
   for (const Vec3& p : {a, b, c}) out.push_back({p.x, p.y, p.z, n.x, n.y, n.z, r, g, bl, al});
+}
+
+void SceneRenderer::AddQuad(std::vector<Vertex>& out, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, Color color) {
+  const std::uint8_t r = Byte(color.r), g = Byte(color.g), bl = Byte(color.b), al = Byte(color.a);
+  for (const Vec3& p : {a, b, c, a, c, d}) out.push_back({p.x, p.y, p.z, n.x, n.y, n.z, r, g, bl, al});
 }
 
 void SceneRenderer::AddBox(const engine::BoxCollider& box, Color color, std::vector<Vertex>& out) {
@@ -296,6 +444,49 @@ SceneRenderer::MeshEntry& SceneRenderer::MeshFor(engine::MeshCollider& mesh, Col
   return *entry;
 }
 
+SceneRenderer::GpuMesh& SceneRenderer::GpuFor(const std::shared_ptr<const engine::Mesh>& mesh) {
+  for (auto& g : gpuMeshes_)
+    if (g.id == mesh->Id()) return g;
+  // First sight of this mesh: its vertices go up once, interleaved like the batches.
+  gpuMeshes_.emplace_back();
+  GpuMesh& g = gpuMeshes_.back();
+  g.id = mesh->Id();
+  g.mesh = mesh;
+  g.instances.reserve(16);
+  translucent_.clear();
+  const size_t n = mesh->vertices.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3 p = mesh->vertices[i];
+    const Vec3 nn = i < mesh->normals.size() ? mesh->normals[i] : Vec3::Up();
+    const Color c = i < mesh->colors.size() ? mesh->colors[i] : Color::White();
+    translucent_.push_back({p.x, p.y, p.z, nn.x, nn.y, nn.z, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
+  }
+  std::vector<std::uint32_t> indices;
+  indices.reserve(mesh->indices.size());
+  for (std::uint32_t i : mesh->indices)
+    if (i < n) indices.push_back(i);
+  indices.resize(indices.size() - indices.size() % 3);
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ibo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(translucent_.size() * sizeof(Vertex)), translucent_.data(), GL_STATIC_DRAW);
+  SetupAttributes();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
+  g.indexCount = static_cast<GLsizei>(indices.size());
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (GLuint k = 0; k < 6; ++k) {
+    glEnableVertexAttribArray(kInstanceLocation + k);
+    glVertexAttribDivisor(kInstanceLocation + k, 1);
+  }
+  glBindVertexArray(0);
+  translucent_.clear();
+  return g;
+}
+
 void SceneRenderer::UploadDynamic(const std::vector<Vertex>& vertices, GLuint vao, GLuint vbo, size_t& capacity) {
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -306,57 +497,75 @@ void SceneRenderer::UploadDynamic(const std::vector<Vertex>& vertices, GLuint va
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
 }
 
-void SceneRenderer::SetUniforms(const Mat4& model, Quat rotation, Vec3 scale) {
-  float normal[9];
-  NormalMatrix(rotation, scale, normal);
-  glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m);
-  glUniformMatrix3fv(uNormalMat_, 1, GL_FALSE, normal);
+void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
+  for (auto& g : gpuMeshes_) {
+    g.instances.clear();
+    g.casters = 0;
+    g.seen = false;
+  }
+  for (const auto& h : runtime.Service<engine::RenderLists>().meshRenderers) {
+    engine::MeshRenderer* r = h.Get();
+    if (!r || !r->mesh || !r->visible || !r->IsActiveAndEnabled() || r->mesh->indices.empty()) continue;
+    GpuMesh& g = GpuFor(r->mesh);
+    g.seen = true;
+    const engine::Transform& t = r->GetTransform();
+    Instance inst;
+    const Mat4 model = Mat4::Trs(t.Position(), t.Rotation(), t.LossyScale());
+    std::memcpy(inst.model, model.m, sizeof inst.model);
+    const engine::Material* m = r->sharedMaterial.get();
+    Store(inst.color, m ? m->color : Color::White());
+    Store(inst.emission, m ? m->GetColor("_EmissionColor") : Color::Clear());
+    // Casters first, so the shadow pass draws a prefix of the same instances.
+    if (r->castShadows) {
+      g.instances.insert(g.instances.begin() + static_cast<std::ptrdiff_t>(g.casters), inst);
+      ++g.casters;
+    } else {
+      g.instances.push_back(inst);
+    }
+    ++stats_.instances;
+  }
+  // Meshes nobody draws any more give their buffers back.
+  for (size_t i = 0; i < gpuMeshes_.size();) {
+    GpuMesh& g = gpuMeshes_[i];
+    if (g.seen || !g.mesh.expired()) {
+      ++i;
+      continue;
+    }
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    glDeleteVertexArrays(1, &g.vao);
+    gpuMeshes_.erase(gpuMeshes_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  allInstances_.clear();
+  for (auto& g : gpuMeshes_) {
+    g.firstInstance = allInstances_.size();
+    allInstances_.insert(allInstances_.end(), g.instances.begin(), g.instances.end());
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const size_t bytes = allInstances_.size() * sizeof(Instance);
+  if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), allInstances_.data());
+  for (auto& g : gpuMeshes_) {
+    if (g.instances.empty()) continue;
+    glBindVertexArray(g.vao);
+    const size_t base = g.firstInstance * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(kInstanceLocation + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, model) + 16 * c));
+    glVertexAttribPointer(kInstanceLocation + 4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(kInstanceLocation + 5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+  }
+  glBindVertexArray(0);
 }
 
-void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool drawTriggers) {
-  stats_ = Stats{};
-  const engine::Camera* cam = engine::Camera::Main();
-  const Color bg = cam ? cam->backgroundColor : Color(0.08f, 0.08f, 0.1f, 1.0f);
-  glViewport(0, 0, width, height);
-  glClearColor(bg.r, bg.g, bg.b, 1.0f);
-  glClearDepth(1.0);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!cam || width <= 0 || height <= 0 || !program_) return;
-  stats_.camera = true;
-
-  const engine::Transform& ct = cam->GetTransform();
-  const Vec3 eye = ct.Position();
-  const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const float nearClip = std::max(cam->nearClip, 1e-3f), farClip = std::max(cam->farClip, nearClip + 1e-3f);
-  const Mat4 proj = cam->orthographic ? Mat4::Orthographic(std::max(cam->orthographicSize, 1e-3f), aspect, nearClip, farClip)
-                                      : Mat4::Perspective(engine::Clamp(cam->fieldOfView, 1.0f, 179.0f), aspect, nearClip, farClip);
-  const Mat4 viewProj = proj * Mat4::View(eye, ct.Rotation());
-
-  const auto& rs = runtime.Service<engine::RenderSettings>();
-  const Vec3 light = Vec3(0.35f, 0.85f, -0.4f).Normalized();
-
-  glUseProgram(program_);
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m);
-  glUniform3f(uLightDir_, light.x, light.y, light.z);
-  glUniform3f(uAmbient_, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-  glUniform3f(uCameraPos_, eye.x, eye.y, eye.z);
-  int fogMode = 0;
-  if (rs.fog) fogMode = rs.fogMode == engine::FogMode::Linear ? 1 : rs.fogMode == engine::FogMode::Exponential ? 2 : 3;
-  glUniform1i(uFogMode_, fogMode);
-  glUniform3f(uFogColor_, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform3f(uFogParams_, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
-  glUniform1f(uAlpha_, 1.0f);
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glDisable(GL_SCISSOR_TEST);
-
-  // Static meshes, each in its own buffer with its transform as the model matrix.
+void SceneRenderer::CollectColliders(engine::Runtime& runtime, bool drawTriggers) {
   Collect(runtime, meshes_);
   for (auto& e : meshCache_) e.seen = false;
+  drawnMeshes_.clear();
+  drawnMeshModels_.clear();
   for (engine::MeshCollider* m : meshes_) {
     Color color;
     if (m->isTrigger || m->TriangleCount() == 0 || !MeshColor(*m, color)) continue;
@@ -364,9 +573,7 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
     MeshEntry& e = MeshFor(*m, color);
     e.seen = true;
     const engine::Transform& t = m->GetTransform();
-    SetUniforms(Mat4::Trs(t.Position(), t.Rotation(), t.LossyScale()), t.Rotation(), t.LossyScale());
-    glBindVertexArray(e.vao);
-    glDrawArrays(GL_TRIANGLES, 0, e.vertexCount);
+    drawnMeshModels_.push_back(Mat4::Trs(t.Position(), t.Rotation(), t.LossyScale()));
     ++stats_.meshes;
     stats_.meshTriangles += e.vertexCount / 3;
   }
@@ -379,6 +586,10 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
     glDeleteVertexArrays(1, &meshCache_[i].vao);
     meshCache_.erase(meshCache_.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  // Pointers only now: the erasing above may have moved entries.
+  for (engine::MeshCollider* m : meshes_)
+    for (const auto& e : meshCache_)
+      if (e.collider.Get() == m) drawnMeshes_.push_back(&e);
 
   // Boxes and wheels move: one batch in world space, rebuilt every frame.
   opaque_.clear();
@@ -401,23 +612,251 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
   }
   Collect(runtime, wheels_);
   for (engine::WheelCollider* w : wheels_) {
+    // A wheel with a mesh of its own (a car body's wheel) is drawn as that mesh.
+    const auto* r = FindRenderer(w->GetGameObject());
+    if (r && r->mesh) continue;
     AddWheel(*w, opaque_);
     ++stats_.wheels;
   }
-  SetUniforms(Mat4::Identity(), Quat::Identity(), Vec3::One());
+}
+
+void SceneRenderer::CollectEffects(engine::Runtime& runtime, Vec3 eye, Quat cameraRotation) {
+  effects_.clear();
+  const float now = runtime.GetTime().time;
+  const auto& lists = runtime.Service<engine::RenderLists>();
+  // Skid marks: flat ribbons a little above the road, so they never fight it.
+  for (const auto& h : lists.trails) {
+    const engine::TrailRenderer* t = h.Get();
+    if (!t || !t->IsActiveAndEnabled()) continue;
+    const auto& pts = t->Points();
+    if (pts.size() < 2) continue;
+    Color c = t->color;
+    c.a *= t->Opacity();
+    if (c.a <= 0.01f) continue;
+    ++stats_.trails;
+    const Vec3 lift{0.0f, 0.025f, 0.0f};
+    for (size_t k = 0; k + 1 < pts.size(); ++k) {
+      Vec3 along = pts[k + 1] - pts[k];
+      along.y = 0.0f;
+      const Vec3 side = Vec3{along.z, 0.0f, -along.x}.Normalized() * (0.5f * t->width);
+      AddQuad(effects_, pts[k] - side + lift, pts[k + 1] - side + lift, pts[k + 1] + side + lift, pts[k] + side + lift,
+              Vec3::Up(), c);
+    }
+  }
+  // Smoke: quads that face the camera, growing and fading with age.
+  const Vec3 right = cameraRotation * Vec3::Right(), up = cameraRotation * Vec3::Up();
+  const Vec3 toEye = cameraRotation * Vec3::Back();
+  for (const auto& h : lists.particleSystems) {
+    const engine::ParticleSystem* ps = h.Get();
+    if (!ps || !ps->IsActiveAndEnabled()) continue;
+    for (const engine::Particle& p : ps->Particles()) {
+      const float age = ps->AgeFraction(p, now);
+      if (age < 0.0f || age >= 1.0f) continue;
+      const float half = 0.5f * engine::Lerp(ps->startSize, ps->endSize, age);
+      const Color c = engine::Lerp(ps->startColor, ps->endColor, age);
+      const Vec3 r = right * half, u = up * half;
+      AddQuad(effects_, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, toEye, c);
+      ++stats_.particles;
+    }
+  }
+  (void)eye;
+}
+
+void SceneRenderer::DrawInstances(bool castersOnly) {
+  for (const auto& g : gpuMeshes_) {
+    const size_t count = castersOnly ? g.casters : g.instances.size();
+    if (count == 0 || g.indexCount == 0) continue;
+    glBindVertexArray(g.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(count) * g.indexCount / 3;
+  }
+}
+
+void SceneRenderer::DrawColliderMeshes(GLint) {
+  for (size_t i = 0; i < drawnMeshes_.size() && i < drawnMeshModels_.size(); ++i) {
+    SetModel(drawnMeshModels_[i]);
+    glBindVertexArray(drawnMeshes_[i]->vao);
+    glDrawArrays(GL_TRIANGLES, 0, drawnMeshes_[i]->vertexCount);
+    ++stats_.drawCalls;
+    stats_.triangles += drawnMeshes_[i]->vertexCount / 3;
+  }
+  ConstantInstance();
+}
+
+bool SceneRenderer::EnsureShadowMap(int size) {
+  if (shadowFbo_ && shadowSize_ == size) return true;
+  if (!shadowTex_) glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  shadowSize_ = ok ? size : 0;
+  return ok;
+}
+
+void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool drawTriggers) {
+  stats_ = Stats{};
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  const engine::Camera* cam = engine::Camera::Main();
+  const Color bg = cam ? cam->backgroundColor : Color(0.08f, 0.08f, 0.1f, 1.0f);
+  glViewport(0, 0, width, height);
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!cam || width <= 0 || height <= 0 || !main_.id) return;
+  stats_.camera = true;
+
+  const engine::Transform& ct = cam->GetTransform();
+  const Vec3 eye = ct.Position();
+  const Quat camRot = ct.Rotation();
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const float nearClip = std::max(cam->nearClip, 1e-3f), farClip = std::max(cam->farClip, nearClip + 1e-3f);
+  const Mat4 proj = cam->orthographic ? Mat4::Orthographic(std::max(cam->orthographicSize, 1e-3f), aspect, nearClip, farClip)
+                                      : Mat4::Perspective(engine::Clamp(cam->fieldOfView, 1.0f, 179.0f), aspect, nearClip, farClip);
+  const Mat4 viewProj = proj * Mat4::View(eye, camRot);
+
+  const auto& rs = runtime.Service<engine::RenderSettings>();
+  const auto& qs = runtime.Service<engine::QualitySettings>();
+  const engine::Light* sun = engine::Light::Sun();
+  // Toward the light; without a sun the old fixed key light.
+  const Vec3 toLight = sun ? (sun->Direction() * -1.0f).Normalized() : Vec3(0.35f, 0.85f, -0.4f).Normalized();
+  const Color sunColor = sun ? sun->color * sun->intensity : Color::White();
+
+  CollectRenderers(runtime);
+  CollectColliders(runtime, drawTriggers);
+  CollectEffects(runtime, eye, camRot);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+
+  // Shadow pass: the sun looks at a square in front of the camera, as big as the
+  // quality's shadow distance.
+  int shadowMode = 0;
+  Mat4 lightViewProj;
+  if (sun && sun->castShadows && qs.shadows != engine::ShadowQuality::Disable && qs.shadowDistance > 0.0f &&
+      EnsureShadowMap(ShadowMapSize(qs.QualityLevel()))) {
+    shadowMode = qs.shadows == engine::ShadowQuality::HardOnly ? 1 : 2;
+    Vec3 flat = camRot * Vec3::Forward();
+    flat.y = 0.0f;
+    flat = flat.Normalized();
+    const float radius = 0.6f * qs.shadowDistance;
+    const Vec3 centre = eye + flat * (0.4f * qs.shadowDistance);
+    const Vec3 lightDir = sun->Direction().Normalized();
+    const float back = radius + 60.0f;
+    lightViewProj = Mat4::Orthographic(radius, 1.0f, 0.1f, 2.0f * back) *
+                    Mat4::View(centre - lightDir * back, Quat::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vec3::Forward() : Vec3::Up()));
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    ConstantInstance();
+    DrawInstances(true);
+    if (!opaque_.empty()) {
+      UploadDynamic(opaque_, dynamicVao_, dynamicVbo_, dynamicCapacity_);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(opaque_.size()));
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int>(opaque_.size() / 3);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    stats_.shadowMapSize = shadowSize_;
+  }
+
+  // Sky under a sun: the camera's background at the top, paler (or the fog's colour) at
+  // the horizon. Without a sun the background stays the camera's plain colour.
+  const Color top = bg;
+  const Color horizon = rs.fog ? rs.fogColor : engine::Lerp(bg, Color::White(), 0.55f);
+  if (sun) {
+    Mat4 inv;
+    if (InvertMatrix(viewProj, inv)) {
+      glDepthMask(GL_FALSE);
+      glDisable(GL_DEPTH_TEST);
+      glUseProgram(sky_.id);
+      glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, inv.m);
+      glUniform3f(sky_.cameraPos, eye.x, eye.y, eye.z);
+      glUniform3f(sky_.skyTop, top.r, top.g, top.b);
+      glUniform3f(sky_.skyHorizon, horizon.r, horizon.g, horizon.b);
+      glUniform3f(sky_.lightDir, toLight.x, toLight.y, toLight.z);
+      glUniform3f(sky_.lightColor, sun ? sunColor.r : 0.0f, sun ? sunColor.g : 0.0f, sun ? sunColor.b : 0.0f);
+      glBindVertexArray(skyVao_);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_TRUE);
+    }
+  }
+
+  glUseProgram(main_.id);
+  glUniformMatrix4fv(main_.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix4fv(main_.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+  glUniform3f(main_.lightDir, toLight.x, toLight.y, toLight.z);
+  glUniform3f(main_.lightColor, sunColor.r, sunColor.g, sunColor.b);
+  glUniform3f(main_.ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+  glUniform3f(main_.cameraPos, eye.x, eye.y, eye.z);
+  int fogMode = 0;
+  if (rs.fog) fogMode = rs.fogMode == engine::FogMode::Linear ? 1 : rs.fogMode == engine::FogMode::Exponential ? 2 : 3;
+  glUniform1i(main_.fogMode, fogMode);
+  glUniform3f(main_.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform3f(main_.fogParams, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
+  glUniform1i(main_.shadowMode, shadowMode);
+  glUniform1f(main_.shadowStrength, sun ? engine::Clamp01(sun->shadowStrength) : 0.0f);
+  glUniform2f(main_.shadowTexel, shadowSize_ ? 1.0f / shadowSize_ : 0.0f, shadowSize_ ? 1.0f / shadowSize_ : 0.0f);
+  glUniform1i(main_.unlit, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex_ : 0);
+  glUniform1i(main_.shadowMap, 0);
+
+  DrawInstances(false);
+  DrawColliderMeshes(-1);
   if (!opaque_.empty()) {
     UploadDynamic(opaque_, dynamicVao_, dynamicVbo_, dynamicCapacity_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(opaque_.size()));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(opaque_.size() / 3);
+  }
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  if (!effects_.empty()) {
+    glUniform1i(main_.unlit, 1);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    UploadDynamic(effects_, effectVao_, effectVbo_, effectCapacity_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(effects_.size()));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(effects_.size() / 3);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUniform1i(main_.unlit, 0);
   }
   if (!translucent_.empty()) {
     UploadDynamic(translucent_, triggerVao_, triggerVbo_, triggerCapacity_);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(translucent_.size()));
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    ++stats_.drawCalls;
   }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
   glUseProgram(0);
   glDisable(GL_DEPTH_TEST);

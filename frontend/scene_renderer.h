@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace engine {
 class BoxCollider;
 class Camera;
+class Mesh;
 class MeshCollider;
 class Runtime;
 class WheelCollider;
@@ -18,9 +20,12 @@ class WheelCollider;
 
 namespace frontend {
 
-// Draws the physics shapes of the scene as the world: boxes in their renderer's colour,
-// triangle meshes coloured by tag, wheels at their visual pose. Seen from
-// engine::Camera::Main() with the scene's fog. Needs a current GL 3.3 context.
+// Draws what the scene holds, seen from engine::Camera::Main(): mesh renderers (one
+// instanced draw per distinct mesh), lit by the scene's sun with a shadow map as the
+// quality settings ask, under a sky, in the scene's fog; skid trails and particles in one
+// batch each. Colliders whose look has no mesh are drawn as their shapes: boxes in their
+// renderer's colour, triangle meshes coloured by tag, wheels at their visual pose. Needs a
+// current GL 3.3 context.
 class SceneRenderer {
  public:
   struct Stats {
@@ -30,6 +35,12 @@ class SceneRenderer {
     int wheels = 0;
     int triggers = 0;
     bool camera = false;
+    int drawCalls = 0;
+    int triangles = 0;       // every pass, shadows included
+    int instances = 0;       // mesh renderers drawn
+    int particles = 0;       // live particles drawn
+    int trails = 0;
+    int shadowMapSize = 0;   // 0 when no shadow was drawn
   };
 
   SceneRenderer() = default;
@@ -47,14 +58,23 @@ class SceneRenderer {
   // A shape's colour is its renderer's material colour: the renderer on its object,
   // else the first below it, else the nearest above it. Without one: "Road" dark grey,
   // "Wall" brick red, other meshes grass green, other boxes grey. A disabled or
-  // invisible renderer hides the shape (false).
+  // invisible renderer, or one that draws a mesh of its own, hides the shape (false).
   static bool MeshColor(const engine::MeshCollider& mesh, engine::Color& out);
+
+  // Side of the square shadow map for a quality level (0 "Very Low" .. 5 "Ultra").
+  static int ShadowMapSize(int qualityLevel);
 
  private:
   struct Vertex {
     float px, py, pz;
     float nx, ny, nz;
     std::uint8_t r, g, b, a;
+  };
+  // Per instance: model matrix columns, colour, emission.
+  struct Instance {
+    float model[16];
+    float color[4];
+    float emission[4];
   };
   // A mesh collider's triangles kept on the GPU in local space until they change.
   struct MeshEntry {
@@ -66,28 +86,63 @@ class SceneRenderer {
     GLsizei vertexCount = 0;
     bool seen = false;
   };
+  // A renderer mesh on the GPU, with this frame's instances.
+  struct GpuMesh {
+    std::uint64_t id = 0;
+    std::weak_ptr<const engine::Mesh> mesh;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    std::vector<Instance> instances;  // this frame; all casting shadows first
+    size_t casters = 0;
+    size_t firstInstance = 0;         // in the shared instance buffer
+    bool seen = false;
+  };
+  struct Program {
+    GLuint id = 0;
+    GLint viewProj = -1, lightViewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1, fogMode = -1,
+          fogColor = -1, fogParams = -1, shadowMode = -1, shadowMap = -1, shadowStrength = -1, shadowTexel = -1,
+          unlit = -1, invViewProj = -1, skyTop = -1, skyHorizon = -1;
+  };
 
   static void SetupAttributes();
+  static void ConstantInstance();
+  static bool Link(Program& p, const char* vs, const char* fs, std::string* error);
   void AddBox(const engine::BoxCollider& box, engine::Color color, std::vector<Vertex>& out);
   void AddWheel(const engine::WheelCollider& wheel, std::vector<Vertex>& out);
   static void AddTriangle(std::vector<Vertex>& out, engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Color color);
+  static void AddQuad(std::vector<Vertex>& out, engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Vec3 d,
+                      engine::Vec3 normal, engine::Color color);
   MeshEntry& MeshFor(engine::MeshCollider& mesh, engine::Color color);
+  GpuMesh& GpuFor(const std::shared_ptr<const engine::Mesh>& mesh);
   void UploadDynamic(const std::vector<Vertex>& vertices, GLuint vao, GLuint vbo, size_t& capacity);
-  void SetUniforms(const Mat4& model, engine::Quat rotation, engine::Vec3 scale);
+  void SetModel(const Mat4& model);
+  void CollectRenderers(engine::Runtime& runtime);
+  void CollectColliders(engine::Runtime& runtime, bool drawTriggers);
+  void CollectEffects(engine::Runtime& runtime, engine::Vec3 eye, engine::Quat cameraRotation);
+  void DrawInstances(bool castersOnly);
+  void DrawColliderMeshes(GLint modelLocation);
+  bool EnsureShadowMap(int size);
 
-  GLuint program_ = 0;
-  GLint uModel_ = -1, uViewProj_ = -1, uNormalMat_ = -1, uLightDir_ = -1, uAmbient_ = -1, uCameraPos_ = -1,
-        uFogMode_ = -1, uFogColor_ = -1, uFogParams_ = -1, uAlpha_ = -1;
-  GLuint dynamicVao_ = 0, dynamicVbo_ = 0, triggerVao_ = 0, triggerVbo_ = 0;
-  size_t dynamicCapacity_ = 0, triggerCapacity_ = 0;
+  Program main_, depth_, sky_;
+  GLint uModelMain_ = -1, uModelDepth_ = -1;
+  GLuint dynamicVao_ = 0, dynamicVbo_ = 0, triggerVao_ = 0, triggerVbo_ = 0, effectVao_ = 0, effectVbo_ = 0;
+  GLuint instanceVbo_ = 0, skyVao_ = 0;
+  size_t dynamicCapacity_ = 0, triggerCapacity_ = 0, effectCapacity_ = 0, instanceCapacity_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
 
   // Reused every frame so drawing allocates nothing once warm.
   std::vector<Vertex> opaque_;
   std::vector<Vertex> translucent_;
+  std::vector<Vertex> effects_;
+  std::vector<Instance> allInstances_;
   std::vector<engine::BoxCollider*> boxes_;
   std::vector<engine::MeshCollider*> meshes_;
   std::vector<engine::WheelCollider*> wheels_;
   std::vector<MeshEntry> meshCache_;
+  std::vector<GpuMesh> gpuMeshes_;
+  std::vector<const MeshEntry*> drawnMeshes_;
+  std::vector<Mat4> drawnMeshModels_;
   Stats stats_;
 };
 

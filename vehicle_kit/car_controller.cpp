@@ -9,6 +9,7 @@
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/drift_source.h"
+#include "vehicle_kit/wheel_effects.h"
 
 namespace vehicle_kit {
 
@@ -55,7 +56,14 @@ void CarController::FindParts() {
   engine::GameObject& self = GetGameObject();
   if (!body_) body_ = self.GetComponentInParent<engine::Rigidbody>();
   if (!ai_) ai_ = self.GetComponent<AICarController>();
-  if (frontLeft && frontRight && rearLeft && rearRight) return;
+  if (!(frontLeft && frontRight && rearLeft && rearRight)) FindWheels();
+  const engine::Handle<WheelCollider>* wheels[4] = {&frontLeft, &frontRight, &rearLeft, &rearRight};
+  for (int i = 0; i < 4; ++i)
+    if (!effects_[i] && wheels[i]->Get()) effects_[i] = wheels[i]->Get()->GetGameObject().GetComponent<WheelEffects>();
+}
+
+void CarController::FindWheels() {
+  engine::GameObject& self = GetGameObject();
   // Unset wheels: sort the children's wheels into corners by their place on the car.
   std::vector<WheelCollider*> wheels = self.GetComponentsInChildren<WheelCollider>(true);
   for (WheelCollider* w : wheels) {
@@ -184,6 +192,26 @@ void CarController::SenseDrift() {
   }
 }
 
+void CarController::UpdateWheelEffects() {
+  if (!driveWheelEffects) return;
+  WheelCollider* wheels[4] = {frontLeft.Get(), frontRight.Get(), rearLeft.Get(), rearRight.Get()};
+  for (int i = 0; i < 4; ++i) {
+    WheelEffects* fx = effects_[i].Get();
+    if (!fx || !wheels[i] || !fx->IsActiveAndEnabled()) continue;
+    const bool sliding = wheels[i]->GetGroundHit(hit_) &&
+                         (std::fabs(hit_.sidewaysSlip) > smokeSideSlip || std::fabs(hit_.forwardSlip) > smokeForwardSlip);
+    if (sliding) {
+      fx->EmitTyreSmoke();
+      if (!fx->PlayingAudio()) fx->PlayAudio();
+    } else if (sliding_[i]) {
+      // Only what this controller started: others may drive the effects by hand.
+      fx->EndSkidTrail();
+      fx->StopAudio();
+    }
+    sliding_[i] = sliding;
+  }
+}
+
 void CarController::OnPhysicsStep() {
   // The AI writes its commands right before they are applied, whatever the component order.
   AICarController* ai = ai_.Get();
@@ -191,6 +219,7 @@ void CarController::OnPhysicsStep() {
   else if (ReadsPlayerInput()) ReadPlayerInput();
   ApplyCommands(GetRuntime().GetTime().deltaTime);
   SenseDrift();
+  UpdateWheelEffects();
 }
 
 void CarController::OnFrame() {

@@ -12,6 +12,7 @@ namespace vehicle_kit {
 
 class AICarController;
 class DriftScorer;
+class WheelEffects;
 
 enum class WheelDrive { Front, Rear, All };
 
@@ -48,6 +49,9 @@ class CarController : public engine::Component {
   float antiRollRear = 6000.0f;
   float dragCoefficient = 0.35f;      // N per (m/s)^2, along the velocity
   float driftSlipThreshold = 0.25f;   // |sideways slip| of the rear right wheel that counts as a slide
+  bool driveWheelEffects = true;      // smoke, skid sound and marks from the wheels' slip
+  float smokeSideSlip = 0.3f;         // |sideways slip| of a wheel that smokes and marks the road
+  float smokeForwardSlip = 0.6f;      // |forward slip| (wheelspin, locked brakes) that does too
 
   // Commands: throttle -1..1 (negative = reverse drive), steer -1..1 (positive = right),
   // brake 0..1; written by the input axes or an AI.
@@ -58,6 +62,8 @@ class CarController : public engine::Component {
 
   // Drift source state.
   bool driftingNow = false;
+  // Whether a wheel (FL, FR, RL, RR) slid in the last step.
+  bool WheelSliding(int index) const { return index >= 0 && index < 4 && sliding_[index]; }
 
   // Readings.
   float SpeedKmh() const;
@@ -78,15 +84,20 @@ class CarController : public engine::Component {
 
  private:
   void FindParts();
+  void FindWheels();
   void ReadPlayerInput();
   void ApplyCommands(float dt);
   void ApplyAntiRoll(engine::WheelCollider* left, engine::WheelCollider* right, float stiffness);
   void SenseDrift();
+  // Smoke, skid sound and marks on every wheel that slides; stopped where it grips again.
+  void UpdateWheelEffects();
 
   engine::Handle<engine::Rigidbody> body_;
   engine::Handle<AICarController> ai_;
   engine::Handle<DriftScorer> driftScorer_;
   float steerAngle_ = 0.0f;
+  engine::Handle<WheelEffects> effects_[4];  // on the wheels' objects, FL FR RL RR
+  bool sliding_[4] = {};
   engine::WheelHit hit_;  // reused every step
 };
 

@@ -9,19 +9,10 @@ namespace vehicle_kit {
 
 using engine::Vec3;
 
-void SkidTrail::OnCreate() { points_.reserve(maxPoints); }
-
-void SkidTrail::AddPoint(Vec3 p) {
-  if (points_.size() >= maxPoints) return;
-  if (!points_.empty() && engine::Distance(points_.back(), p) < minSpacing) return;
-  points_.push_back(p);
-}
-
 void WheelEffects::OnCreate() {
   if (!wheel) wheel = GetGameObject().GetComponent<engine::WheelCollider>();
   if (!skidAudio) skidAudio = GetGameObject().GetComponent<engine::AudioSource>();
-  // The ring is sized once so emitting never allocates.
-  particles_.reserve(maxParticles);
+  ParticleSystem::OnCreate();
   emitter_ = GetTransform().Position();
 }
 
@@ -37,16 +28,7 @@ Vec3 WheelEffects::ContactPoint() const {
 
 void WheelEffects::EmitTyreSmoke() {
   emitter_ = ContactPoint();
-  if (maxParticles > 0) {
-    float now = GetRuntime().GetTime().time;
-    SmokeParticle p{emitter_, Vec3{0.0f, 0.8f, 0.0f}, now};
-    if (particles_.size() < maxParticles && particles_.size() < particles_.capacity()) {
-      particles_.push_back(p);
-    } else if (!particles_.empty()) {
-      particles_[next_] = p;
-      next_ = (next_ + 1) % particles_.size();
-    }
-  }
+  Emit(emitter_, Vec3{0.0f, 0.8f, 0.0f});
   ++emitted_;
   if (!trail_) {
     // The trail rides on the wheel until it is ended.
@@ -74,29 +56,15 @@ void WheelEffects::EndSkidTrail() {
   if (!trail) return;
   engine::GameObject& obj = trail->GetGameObject();
   obj.GetTransform().SetParent(nullptr, true);
+  trail->FadeOut(trailLifetime);
   GetRuntime().Destroy(obj, trailLifetime);
   trail_.Reset();
-}
-
-int WheelEffects::LiveParticleCount() const {
-  float now = GetRuntime().GetTime().time;
-  int n = 0;
-  for (const auto& p : particles_)
-    if (now - p.bornAt < smokeLifetime) ++n;
-  return n;
-}
-
-void WheelEffects::OnFrame() {
-  float dt = GetRuntime().GetTime().deltaTime;
-  for (auto& p : particles_) {
-    p.position += p.velocity * dt;
-    p.velocity *= 0.98f;
-  }
 }
 
 void WheelEffects::OnDisable() {
   // A disabled wheel falls silent; a running trail stays with it.
   if (skidSoundPlaying_) StopAudio();
+  ParticleSystem::OnDisable();
 }
 
 }  // namespace vehicle_kit

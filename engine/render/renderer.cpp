@@ -12,3 +12,12 @@ Material& Renderer::GetMaterial() {
 }
 
 }  // namespace engine
+
+#include "engine/render/render_lists.h"
+
+namespace engine {
+
+void MeshRenderer::OnEnable() { RenderLists::Add(GetRuntime().Service<RenderLists>().meshRenderers, this); }
+void MeshRenderer::OnDisable() { RenderLists::Remove(GetRuntime().Service<RenderLists>().meshRenderers, this); }
+
+}  // namespace engine

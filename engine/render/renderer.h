@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -21,6 +22,15 @@ class Renderer : public Component {
   std::shared_ptr<Material> own_;
 };
 
-class MeshRenderer : public Renderer {};
+// A renderer with a mesh draws that mesh at its object's pose; one without a mesh
+// gives its colour to the colliders it belongs to (see the frontend's scene renderer).
+class MeshRenderer : public Renderer {
+ public:
+  std::shared_ptr<const Mesh> mesh;
+  bool castShadows = true;
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
 
 }  // namespace engine

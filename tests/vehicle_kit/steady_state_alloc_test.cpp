@@ -38,10 +38,13 @@ TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
     engine::Runtime::BuildScope scope(runtime);
     player = &MakeCar(Driven(), {-20, 0.05f, 0}, "Player");
     player->useDriftManager = true;
+    // Every new skid makes its trail object; this test drives the effects by hand instead.
+    player->driveWheelEffects = false;
     player->GetGameObject().AddComponent<WallSensor>();
     content::KitCarSpec ai = Driven();
     ai.aiEnabled = true;
     vehicle_kit::CarController& aiCar = MakeCar(ai, {0, 0.05f, 0}, "AI");
+    aiCar.driveWheelEffects = false;
     aiCar.GetGameObject().GetComponent<vehicle_kit::AICarController>()->waypointsContainer = &route;
     Create("Rig").AddComponent<vehicle_kit::CameraRig>().target = player;
   }

@@ -45,7 +45,7 @@ TEST_F(WheelEffectsTest, ParticlesLiveInAFixedRing) {
   EXPECT_EQ(fx->Particles().capacity(), capacity);  // no growth: emitting never allocates
   EXPECT_EQ(fx->EmittedCount(), static_cast<long>(3 * fx->maxParticles + 5));
   EXPECT_EQ(fx->LiveParticleCount(), static_cast<int>(fx->maxParticles));
-  Seconds(fx->smokeLifetime + 0.1f);
+  Seconds(fx->lifetime + 0.1f);
   EXPECT_EQ(fx->LiveParticleCount(), 0);
 }
 
