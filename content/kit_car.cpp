@@ -1,5 +1,6 @@
 #include "content/kit_car.h"
 
+#include "content/visuals/car_body.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
@@ -97,6 +98,8 @@ engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setu
   car.handbrakeTorque = setup.handbrakeTorque;
   car.maxSteerAngle = setup.maxSteerAngle;
   car.playerControlled = setup.playerControlled;
+
+  if (setup.bodyMesh) BuildCarBody(shell, wheels, {setup.chassisSize, setup.cabinSize, setup.cabinOffsetZ}, &car);
 
   auto& ai = root.AddComponent<vehicle_kit::AICarController>();
   ai.SetEnabled(setup.aiEnabled);

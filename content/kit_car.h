@@ -23,6 +23,7 @@ struct KitCarSpec {
   engine::Vec3 centerOfMass{0.0f, 0.35f, 0.05f};
   engine::Color bodyColor{0.8f, 0.1f, 0.1f, 1.0f};
   std::string bodyMaterial = "Kit Car Paint";  // a material asset of the resources, shared by name
+  bool bodyMesh = true;  // the low-poly body, lamps and tyres; false draws the collider boxes
 
   // Wheels and suspension.
   float wheelRadius = 0.34f;
@@ -55,7 +56,8 @@ struct KitCarSpec {
 // Builds a complete racing car on `root`: rigid body, chassis boxes, a "Body"
 // child with a mesh renderer, four wheel children ("Wheel FL", "Wheel FR",
 // "Wheel RL", "Wheel RR") with wheel collider, audio source and wheel effects,
-// a car controller and an AI car controller (enabled as the setup says). The parts
+// a car controller and an AI car controller (enabled as the setup says), and the
+// car body look (content/visuals/car_body.h) on "Body" and the wheels. The parts
 // are created when the outermost build scope closes (at return, without one).
 engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setup = {});
 

@@ -9,6 +9,7 @@
 #include "content/scenes/drift_race_track.h"
 #include "content/ui/ui_builder.h"
 #include "content/scenes/character_selection_scene.h"
+#include "content/visuals/track_dressing.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/drift/drift_collision.h"
@@ -136,6 +137,8 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
       "Max", "Lena", "Hiro", "Sofia", "Diego", "Yuki", "Omar", "Ines", "Tomas", "Aiko", "Kai", "Mila"};
 
   TrackBuild track = BuildTrack(trackSpec);
+  const TrackScenery scenery = SceneryForTrack(trackSpec);
+  DressTrack(track, trackSpec, scenery);
 
   GameObject& managerObject = scene.CreateObject("LapsManager");
   auto& laps = managerObject.AddComponent<game::LapsManager>();
@@ -189,8 +192,9 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
   GameObject& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.SetTag("MainCamera");
   cameraObject.GetTransform().SetPositionAndRotation(playerSlot.position + Vec3{0, 3, -8}, playerSlot.rotation);
-  cameraObject.AddComponent<engine::Camera>();
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
   cameraObject.AddComponent<vehicle_kit::CameraRig>();
+  AddSceneLight(scene, LightFor(scenery.theme), &camera);
 }
 
 void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {

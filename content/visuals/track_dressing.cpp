@@ -1,0 +1,390 @@
+#include "content/visuals/track_dressing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/noise.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::MeshBuilder;
+using engine::Quat;
+using engine::Vec3;
+
+const Color kAsphalt{0.24f, 0.24f, 0.26f, 1.0f};
+const Color kAsphaltDark{0.21f, 0.21f, 0.23f, 1.0f};
+const Color kLine{0.92f, 0.92f, 0.9f, 1.0f};
+const Color kKerbRed{0.8f, 0.12f, 0.1f, 1.0f};
+const Color kConcrete{0.68f, 0.68f, 0.66f, 1.0f};
+const Color kBlack{0.08f, 0.08f, 0.09f, 1.0f};
+
+// The track's own small generator: scenery must not draw from the race's shared random.
+struct Dice {
+  std::uint32_t state;
+  float Next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+  }
+  float Range(float a, float b) { return a + (b - a) * Next(); }
+};
+
+Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
+Vec3 RightOf(Vec3 d) { return Vec3{d.z, 0.0f, -d.x}.Normalized(); }
+
+std::uint32_t Hash(const std::string& s, std::uint32_t seed) {
+  std::uint32_t h = 2166136261u ^ seed;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+// Puts `mesh` on the object's renderer (made if missing) with a white material, so the
+// mesh's own colours show. World-space pieces are moved into the object's space.
+void Show(engine::GameObject& object, std::shared_ptr<engine::Mesh> mesh, bool shadows) {
+  const engine::Transform& t = object.GetTransform();
+  for (Vec3& v : mesh->vertices) v = t.InverseTransformPoint(v);
+  for (Vec3& n : mesh->normals) n = t.InverseTransformDirection(n);
+  auto* r = object.GetComponent<engine::MeshRenderer>();
+  if (!r) r = &object.AddComponent<engine::MeshRenderer>();
+  auto material = engine::Material::Create(mesh->name);
+  material->color = Color::White();
+  r->sharedMaterial = material;
+  r->mesh = std::move(mesh);
+  r->castShadows = shadows;
+}
+
+// Left and right offsets across the road at every sample, as the track builder made the edges.
+struct Frame {
+  Vec3 centre, right;
+};
+std::vector<Frame> Frames(const TrackBuild& track) {
+  const auto& c = track.centreline;
+  const size_t n = c.size();
+  std::vector<Frame> out(n);
+  for (size_t k = 0; k < n; ++k) out[k] = {c[k], RightOf(Flat(c[(k + 1) % n] - c[(k + n - 1) % n]))};
+  return out;
+}
+
+// A ribbon at lateral offsets a..b (right positive), `lift` above the road, over samples [from, to).
+void Band(MeshBuilder& b, const std::vector<Frame>& f, size_t from, size_t to, float a, float bOff, float lift, Color c) {
+  const size_t n = f.size();
+  const Vec3 up{0, lift, 0};
+  for (size_t k = from; k < to; ++k) {
+    const Frame& p = f[k % n];
+    const Frame& q = f[(k + 1) % n];
+    b.Quad(p.centre + p.right * a + up, q.centre + q.right * a + up, q.centre + q.right * bOff + up, p.centre + p.right * bOff + up, c);
+  }
+}
+
+std::shared_ptr<engine::Mesh> RoadMesh(const TrackBuild& track, const TrackSpec& spec, const TrackScenery& scenery) {
+  MeshBuilder b;
+  const auto f = Frames(track);
+  const size_t n = f.size();
+  const float half = 0.5f * spec.roadWidth;
+  const float ds = track.length / static_cast<float>(std::max<size_t>(n, 1));
+  // Asphalt in slightly varying lengths, so speed reads on a straight.
+  for (size_t k = 0; k < n; ++k) Band(b, f, k, k + 1, -half, half, 0.0f, (k / 3) % 2 ? kAsphalt : kAsphaltDark);
+  Band(b, f, 0, n, -half + 0.3f, -half + 0.55f, 0.012f, kLine);
+  Band(b, f, 0, n, half - 0.55f, half - 0.3f, 0.012f, kLine);
+  // Kerbs on the inside of the corners, red and white blocks.
+  for (size_t k = 0; k < n; ++k) {
+    const Vec3 in = Flat(f[k].centre - f[(k + n - 1) % n].centre), out = Flat(f[(k + 1) % n].centre - f[k].centre);
+    const float turn = engine::Angle(in, out) / std::max(ds, 0.1f);
+    if (turn < scenery.kerbTurnRate) continue;
+    const bool rightTurn = engine::Cross(in, out).y > 0.0f;
+    const float s = rightTurn ? 1.0f : -1.0f;
+    const float a = s * (half - 1.3f), c = s * (half + 0.2f);
+    Band(b, f, k, k + 1, std::min(a, c), std::max(a, c), 0.02f, k % 2 ? kKerbRed : kLine);
+  }
+  // Start/finish: two rows of black and white squares across the road.
+  const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir), start = track.PointAt(0.0f) + Vec3{0, 0.018f, 0};
+  const float sq = 0.75f;
+  for (int row = 0; row < 2; ++row)
+    for (int i = 0; static_cast<float>(i) * sq < spec.roadWidth; ++i) {
+      const Vec3 o = start + right * (-half + static_cast<float>(i) * sq) + dir * (static_cast<float>(row) * sq - sq);
+      b.Quad(o, o + dir * sq, o + dir * sq + right * sq, o + right * sq, (i + row) % 2 ? kBlack : kLine);
+    }
+  // Grid boxes: an open box of lines around each starting place.
+  for (const GridSlot& g : track.grid) {
+    const Vec3 fwd = g.rotation * Vec3::Forward(), side = g.rotation * Vec3::Right(), p = g.position + Vec3{0, 0.015f, 0};
+    const Vec3 front = p + fwd * 2.6f;
+    auto line = [&](Vec3 a, Vec3 c, Vec3 across) { b.Quad(a - across, c - across, c + across, a + across, kLine); };
+    line(front - side * 1.3f, front + side * 1.3f, fwd * 0.12f);
+    line(front - side * 1.3f, front - side * 1.3f - fwd * 5.0f, side * 0.1f);
+    line(front + side * 1.3f, front + side * 1.3f - fwd * 5.0f, side * 0.1f);
+  }
+  return b.Build("Road Surface");
+}
+
+std::shared_ptr<engine::Mesh> BarrierMesh(const engine::GameObject& walls) {
+  MeshBuilder b;
+  int index = 0;
+  for (const engine::Transform* t : walls.GetTransform().Children()) {
+    const auto* box = t->GetGameObject().GetComponent<engine::BoxCollider>();
+    if (!box) continue;
+    b.SetPose(t->Position(), t->Rotation(), t->LossyScale());
+    const Vec3 c = box->center, s = box->size;
+    b.Box(c - Vec3{0, 0.12f * s.y, 0}, {s.x, 0.76f * s.y, s.z}, kConcrete);
+    // A painted band along the top, in alternating blocks.
+    const int blocks = std::max(1, static_cast<int>(s.z / 3.0f));
+    for (int i = 0; i < blocks; ++i) {
+      const float z0 = -0.5f * s.z + s.z * static_cast<float>(i) / blocks, z1 = -0.5f * s.z + s.z * static_cast<float>(i + 1) / blocks;
+      b.Box(c + Vec3{0, 0.38f * s.y, 0.5f * (z0 + z1)}, {s.x * 1.02f, 0.24f * s.y, z1 - z0}, (i + index) % 2 ? kKerbRed : kLine);
+    }
+    ++index;
+  }
+  b.ResetPose();
+  return b.Build("Barriers");
+}
+
+struct Palette {
+  Color ground, groundAlt;
+};
+Palette PaletteFor(SceneryTheme theme) {
+  switch (theme) {
+    case SceneryTheme::Harbour: return {{0.4f, 0.42f, 0.4f, 1}, {0.34f, 0.37f, 0.35f, 1}};
+    case SceneryTheme::Canyon: return {{0.7f, 0.5f, 0.32f, 1}, {0.62f, 0.42f, 0.27f, 1}};
+    case SceneryTheme::Airfield: return {{0.42f, 0.56f, 0.3f, 1}, {0.36f, 0.5f, 0.26f, 1}};
+    case SceneryTheme::City: break;
+  }
+  return {{0.3f, 0.48f, 0.24f, 1}, {0.26f, 0.42f, 0.21f, 1}};
+}
+
+std::shared_ptr<engine::Mesh> GroundMesh(const engine::MeshCollider& ground, SceneryTheme theme, std::uint32_t seed) {
+  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  const engine::Transform& t = ground.GetTransform();
+  for (const Vec3& v : ground.Vertices()) {
+    const Vec3 w = t.TransformPoint(v);
+    lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+    hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+  }
+  const Palette p = PaletteFor(theme);
+  MeshBuilder b;
+  constexpr int kCells = 28;
+  const float ox = static_cast<float>(seed % 97);
+  // Far beyond the ground's edge too, so the horizon is land, not sky under the fog.
+  const float margin = 600.0f;
+  b.Quad({lo.x - margin, lo.y - 0.02f, lo.z - margin}, {lo.x - margin, lo.y - 0.02f, hi.z + margin},
+         {hi.x + margin, lo.y - 0.02f, hi.z + margin}, {hi.x + margin, lo.y - 0.02f, lo.z - margin}, p.groundAlt);
+  for (int i = 0; i < kCells; ++i)
+    for (int j = 0; j < kCells; ++j) {
+      const float x0 = engine::Lerp(lo.x, hi.x, static_cast<float>(i) / kCells), x1 = engine::Lerp(lo.x, hi.x, static_cast<float>(i + 1) / kCells);
+      const float z0 = engine::Lerp(lo.z, hi.z, static_cast<float>(j) / kCells), z1 = engine::Lerp(lo.z, hi.z, static_cast<float>(j + 1) / kCells);
+      const float k = engine::PerlinNoise(ox + static_cast<float>(i) * 0.35f, static_cast<float>(j) * 0.35f);
+      b.Quad({x0, lo.y, z0}, {x0, lo.y, z1}, {x1, lo.y, z1}, {x1, lo.y, z0}, engine::Lerp(p.groundAlt, p.ground, k));
+    }
+  return b.Build("Ground");
+}
+
+// Nearest distance from p to the road's centreline, in the ground plane.
+float DistanceToLine(const TrackBuild& track, Vec3 p) {
+  float best = 1e30f;
+  for (const Vec3& c : track.centreline) best = std::min(best, (Flat(p - c)).Length());
+  return best;
+}
+
+void Tree(MeshBuilder& b, Vec3 at, float size, Color leaves) {
+  b.CylinderY(at, 0.18f * size, 1.4f * size, 5, {0.36f, 0.24f, 0.14f, 1});
+  b.ConeY(at + Vec3{0, 1.0f * size, 0}, 1.3f * size, 2.4f * size, 7, leaves);
+  b.ConeY(at + Vec3{0, 2.2f * size, 0}, 0.95f * size, 1.8f * size, 7, leaves * 1.1f);
+}
+
+void Building(MeshBuilder& b, Vec3 at, float yaw, Vec3 size, Color wall, Dice& dice) {
+  b.SetPose(at, Quat::Euler(0, yaw, 0));
+  b.Box({0, 0.5f * size.y, 0}, size, wall);
+  // Rows of windows as dark bands on every side.
+  const Color glass{0.16f, 0.2f, 0.26f, 1};
+  for (float y = 2.0f; y + 1.0f < size.y; y += 3.0f) {
+    b.Box({0, y + 0.6f, 0}, {size.x + 0.04f, 1.0f, size.z * 0.9f}, glass);
+    b.Box({0, y + 0.6f, 0}, {size.x * 0.9f, 1.0f, size.z + 0.04f}, glass);
+  }
+  if (dice.Next() < 0.5f) b.Box({size.x * 0.2f, size.y + 0.6f, 0}, {2.0f, 1.2f, 2.0f}, wall * 0.8f);
+  b.ResetPose();
+}
+
+void Stand(MeshBuilder& b, Vec3 at, float yaw, float length, Dice& dice) {
+  b.SetPose(at, Quat::Euler(0, yaw, 0));
+  for (int step = 0; step < 5; ++step) {
+    const float y = 0.5f + 0.7f * static_cast<float>(step), z = -1.2f * static_cast<float>(step);
+    b.Box({0, 0.5f * y, z}, {length, y, 1.2f}, kConcrete);
+    // The crowd: coloured dots along each step.
+    for (float x = -0.5f * length + 0.6f; x < 0.5f * length - 0.4f; x += 0.9f)
+      if (dice.Next() < 0.7f)
+        b.Box({x, y + 0.35f, z + 0.1f}, {0.45f, 0.7f, 0.4f},
+              Color{dice.Range(0.2f, 1.0f), dice.Range(0.2f, 1.0f), dice.Range(0.2f, 1.0f), 1});
+  }
+  b.Box({0, 4.9f, -2.4f}, {length + 0.4f, 0.15f, 7.0f}, {0.85f, 0.85f, 0.88f, 1});
+  b.ResetPose();
+}
+
+void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSpec& spec) {
+  const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir), c = track.PointAt(0.0f);
+  const float span = 0.5f * spec.roadWidth + spec.wallThickness + 0.6f;
+  const float yaw = std::atan2(dir.x, dir.z) * engine::kRad2Deg;
+  b.SetPose(c, Quat::Euler(0, yaw, 0));
+  for (float s : {-1.0f, 1.0f}) b.Box({s * span, 3.2f, 0}, {0.5f, 6.4f, 0.5f}, {0.3f, 0.3f, 0.33f, 1});
+  b.Box({0, 6.0f, 0}, {2 * span + 0.5f, 0.9f, 0.6f}, {0.15f, 0.15f, 0.17f, 1});
+  // A chequered banner on both faces of the beam, and the start lamps above it.
+  const int squares = static_cast<int>(2 * span / 0.8f);
+  for (int i = 0; i < squares; ++i)
+    for (int row = 0; row < 2; ++row) {
+      const float x = -span + 0.4f + 0.8f * static_cast<float>(i);
+      b.Box({x, 5.8f + 0.4f * static_cast<float>(row), 0}, {0.8f, 0.4f, 0.64f}, (i + row) % 2 ? kBlack : kLine);
+    }
+  for (int i = 0; i < 5; ++i) b.Box({-1.6f + 0.8f * static_cast<float>(i), 6.8f, 0}, {0.5f, 0.5f, 0.3f}, {0.9f, 0.15f, 0.1f, 1});
+  b.ResetPose();
+  (void)right;
+}
+
+// One trackside object of the theme at `at`, facing `yaw`; its footprint radius in metres.
+float Prop(MeshBuilder& b, SceneryTheme theme, Vec3 at, float yaw, Dice& dice) {
+  const float pick = dice.Next();
+  switch (theme) {
+    case SceneryTheme::City:
+      if (pick < 0.45f) {
+        Tree(b, at, dice.Range(0.9f, 1.5f), {0.2f, 0.45f, 0.18f, 1});
+        return 2.0f;
+      } else {
+        const Color walls[] = {{0.75f, 0.7f, 0.62f, 1}, {0.6f, 0.63f, 0.7f, 1}, {0.8f, 0.55f, 0.45f, 1}, {0.85f, 0.85f, 0.82f, 1}};
+        Building(b, at, yaw, {dice.Range(8, 16), dice.Range(8, 30), dice.Range(8, 16)}, walls[static_cast<int>(dice.Next() * 3.99f)], dice);
+        return 11.0f;
+      }
+    case SceneryTheme::Harbour: {
+      if (pick < 0.15f) {
+        b.SetPose(at, Quat::Euler(0, yaw, 0));
+        const Color crane{0.95f, 0.75f, 0.1f, 1};
+        for (float x : {-3.0f, 3.0f})
+          for (float z : {-3.0f, 3.0f}) b.Box({x, 9, z}, {0.6f, 18, 0.6f}, crane);
+        b.Box({0, 18.5f, 4}, {1.2f, 1.2f, 30}, crane);
+        b.ResetPose();
+        return 6.0f;
+      }
+      const Color boxes[] = {{0.75f, 0.2f, 0.15f, 1}, {0.15f, 0.35f, 0.7f, 1}, {0.9f, 0.5f, 0.1f, 1}, {0.2f, 0.55f, 0.3f, 1}};
+      b.SetPose(at, Quat::Euler(0, yaw, 0));
+      const int stack = 1 + static_cast<int>(dice.Next() * 3.0f);
+      for (int i = 0; i < stack; ++i) b.Box({0, 1.3f + 2.6f * static_cast<float>(i), 0}, {2.4f, 2.6f, 6.0f}, boxes[static_cast<int>(dice.Next() * 3.99f)]);
+      b.ResetPose();
+      return 4.0f;
+    }
+    case SceneryTheme::Canyon:
+      if (pick < 0.7f) {
+        const float s = dice.Range(2.0f, 9.0f);
+        b.SetPose(at, Quat::Euler(0, yaw, 0));
+        b.Tapered({0, 0.5f * s, 0}, {s * 1.4f, s, s * 1.2f}, {s * 0.7f, s, s * 0.5f}, 0.2f * s, {0.6f, 0.36f, 0.22f, 1});
+        b.ResetPose();
+        return s;
+      } else {
+        b.CylinderY(at, 0.35f, 3.2f, 6, {0.3f, 0.5f, 0.25f, 1});
+        b.CylinderY(at + Vec3{0.5f, 1.4f, 0}, 0.22f, 1.2f, 6, {0.3f, 0.5f, 0.25f, 1});
+        return 1.5f;
+      }
+    case SceneryTheme::Airfield:
+      if (pick < 0.2f) {
+        b.SetPose(at, Quat::Euler(0, yaw, 0));
+        b.Box({0, 4, 0}, {24, 8, 18}, {0.62f, 0.64f, 0.66f, 1});
+        b.Tapered({0, 8.9f, 0}, {24, 1.8f, 18}, {24, 1.8f, 6}, 0, {0.5f, 0.52f, 0.55f, 1});
+        b.Box({0, 3.2f, 9.02f}, {16, 6.4f, 0.1f}, {0.3f, 0.32f, 0.35f, 1});
+        b.ResetPose();
+        return 16.0f;
+      } else if (pick < 0.3f) {
+        b.CylinderY(at, 2.8f, 4.0f, 10, {0.85f, 0.85f, 0.82f, 1});
+        return 3.5f;
+      } else {
+        Tree(b, at, dice.Range(0.8f, 1.2f), {0.25f, 0.42f, 0.2f, 1});
+        return 2.0f;
+      }
+  }
+  return 2.0f;
+}
+
+}  // namespace
+
+SceneryLight LightFor(SceneryTheme theme) {
+  switch (theme) {
+    case SceneryTheme::Harbour: return {{0.36f, 0.5f, 0.68f, 1}, {0.7f, 0.76f, 0.82f, 1}, {0.3f, 0.32f, 0.36f, 1}, 50.0f, 360.0f};
+    case SceneryTheme::Canyon: return {{0.34f, 0.55f, 0.85f, 1}, {0.88f, 0.76f, 0.62f, 1}, {0.34f, 0.3f, 0.27f, 1}, 70.0f, 480.0f};
+    case SceneryTheme::Airfield: return {{0.3f, 0.52f, 0.86f, 1}, {0.78f, 0.84f, 0.9f, 1}, {0.3f, 0.32f, 0.34f, 1}, 80.0f, 520.0f};
+    case SceneryTheme::City: break;
+  }
+  return {{0.28f, 0.48f, 0.8f, 1}, {0.74f, 0.8f, 0.88f, 1}, {0.3f, 0.31f, 0.34f, 1}, 60.0f, 420.0f};
+}
+
+TrackScenery SceneryForTrack(const TrackSpec& spec) {
+  TrackScenery s;
+  auto has = [&](const char* word) { return spec.name.find(word) != std::string::npos; };
+  s.theme = has("Harbour") ? SceneryTheme::Harbour : has("Canyon") ? SceneryTheme::Canyon
+          : has("Airfield") ? SceneryTheme::Airfield : SceneryTheme::City;
+  s.seed = Hash(spec.name, 7u);
+  return s;
+}
+
+void AddSceneLight(engine::Scene& scene, const SceneryLight& light, engine::Camera* camera) {
+  engine::GameObject& sun = scene.CreateObject("Sun");
+  // Afternoon sun from behind the start, high enough that shadows stay short.
+  sun.GetTransform().SetRotation(Quat::Euler(52.0f, -35.0f, 0.0f));
+  sun.AddComponent<engine::Light>();
+  auto& rs = scene.GetRuntime().Service<engine::RenderSettings>();
+  rs.fogColor = light.fog;
+  rs.fogMode = engine::FogMode::Linear;
+  rs.fogStartDistance = light.fogStart;
+  rs.fogEndDistance = light.fogEnd;
+  rs.ambientLight = light.ambient;
+  if (camera) {
+    camera->backgroundColor = light.sky;
+    camera->farClip = std::max(camera->farClip, light.fogEnd + 200.0f);
+  }
+}
+
+void DressTrack(const TrackBuild& track, const TrackSpec& spec, const TrackScenery& scenery) {
+  engine::GameObject* root = track.root.Get();
+  if (!root || track.centreline.size() < 3) return;
+  engine::Runtime::BuildScope scope(root->GetScene().GetRuntime());
+  Dice dice{Hash(spec.name, scenery.seed)};
+
+  if (engine::GameObject* road = track.road.Get()) Show(*road, RoadMesh(track, spec, scenery), false);
+  if (engine::GameObject* walls = track.walls.Get()) Show(*walls, BarrierMesh(*walls), true);
+  if (engine::GameObject* ground = track.ground.Get())
+    if (const auto* collider = ground->GetComponent<engine::MeshCollider>())
+      Show(*ground, GroundMesh(*collider, scenery.theme, dice.state), false);
+
+  MeshBuilder b;
+  Gantry(b, track, spec);
+  const float half = 0.5f * spec.roadWidth + spec.wallThickness;
+  // Stands face the start line from both sides.
+  const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir);
+  const float yaw = std::atan2(dir.x, dir.z) * engine::kRad2Deg;
+  for (float side : {-1.0f, 1.0f}) {
+    const Vec3 at = track.PointAt(25.0f) + right * (side * (half + 5.0f));
+    if (DistanceToLine(track, at) > half + 3.0f) Stand(b, at, yaw + (side > 0 ? -90.0f : 90.0f), 30.0f, dice);
+  }
+  for (int i = 0; i < scenery.objects; ++i) {
+    const float s = dice.Range(0.0f, track.length);
+    const float side = dice.Next() < 0.5f ? -1.0f : 1.0f;
+    const float away = half + dice.Range(6.0f, 45.0f);
+    const Vec3 at = track.PointAt(s) + RightOf(track.DirectionAt(s)) * (side * away);
+    const float facing = std::atan2(track.DirectionAt(s).x, track.DirectionAt(s).z) * engine::kRad2Deg;
+    // Try the object in a scratch builder; keep it only if it stands clear of the road.
+    const Dice before = dice;
+    MeshBuilder piece;
+    const float radius = Prop(piece, scenery.theme, at, facing, dice);
+    if (DistanceToLine(track, at) < half + 2.0f + radius) continue;
+    Dice again = before;
+    Prop(b, scenery.theme, at, facing, again);
+  }
+  engine::GameObject& dressing = root->GetScene().CreateObject("Scenery", &root->GetTransform());
+  Show(dressing, b.Build("Scenery"), true);
+}
+
+}  // namespace content
