@@ -20,6 +20,7 @@ inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
 
 // Collision filter groups. Triggers never pair with static geometry; body
 // triggers (a trigger collider on a rigid body) have a group of their own so
@@ -34,7 +35,7 @@ constexpr int kTriggerGroups = kGroupStaticTrigger | kGroupBodyTrigger;
 // What a Bullet collision object stands for (its user index).
 enum ObjectKind : int { kKindNone = 0, kKindStatic = 1, kKindBodyTrigger = 2, kKindBody = 3 };
 
-// Unity-like friction 0.6 for every pair: Bullet multiplies the two values.
+// Friction 0.6 for every pair of objects: Bullet multiplies the two values.
 constexpr float kObjectFriction = 0.7745967f;
 
 // World position, rotation and scale of a transform, composed root first.
@@ -145,6 +146,47 @@ struct BodyState {
   Vec3 pendingVelocity;
   Vec3 pendingAngularVelocity;
 };
+
+// Both run for every body, collider and wheel each step: inline.
+inline void WorldPose(const Transform& t, Vec3& position, Quat& rotation, Vec3* scale) {
+  const Transform* chain[64];
+  int n = 0;
+  for (const Transform* p = &t; p && n < 64; p = p->Parent()) chain[n++] = p;
+  Vec3 pos;
+  Quat rot;
+  Vec3 sc = Vec3::One();
+  for (int i = n - 1; i >= 0; --i) {
+    pos = pos + rot * Scale(sc, chain[i]->LocalPosition());
+    rot = rot * chain[i]->LocalRotation();
+    sc = Scale(sc, chain[i]->LocalScale());
+  }
+  position = pos;
+  rotation = rot;
+  if (scale) *scale = sc;
+}
+
+inline bool ChainCache::Update(const Transform* from, const Transform* stopAt) {
+  int n = 0;
+  bool changed = false;
+  for (const Transform* t = from; t && t != stopAt; t = t->Parent()) {
+    if (n >= kMax) {
+      length = kMax + 1;
+      return true;
+    }
+    Vec3 p = t->LocalPosition(), s = t->LocalScale();
+    Quat q = t->LocalRotation();
+    if (n >= length || !(pos[n] == p) || !(rot[n] == q) || !(scale[n] == s)) {
+      changed = true;
+      pos[n] = p;
+      rot[n] = q;
+      scale[n] = s;
+    }
+    ++n;
+  }
+  if (n != length) changed = true;
+  length = n;
+  return changed;
+}
 
 // The registered rigid body a collider or wheel belongs to: the nearest one on
 // its object or a parent. Mesh colliders never join a body.

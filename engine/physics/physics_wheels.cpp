@@ -1,0 +1,91 @@
+// The wheels of one body, a step at a time, through the wheel solver.
+#include "engine/physics/physics_world_impl.h"
+
+#include <algorithm>
+
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/physics/wheel_solver.h"
+
+namespace engine {
+
+namespace {
+// Gauss-Seidel passes over a car's tyre rows per step.
+constexpr int kFrictionPasses = 2;
+}  // namespace
+
+void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
+  BodyState& st = *b.state_;
+  btRigidBody& rb = *st.body;
+  constexpr int kMaxWheels = 32;
+  const int n = std::min(static_cast<int>(st.wheels.size()), kMaxWheels);
+  const btTransform object = rb.getWorldTransform() * st.comLocal.inverse();
+
+  // Loads split by where the wheels sit around the centre of mass.
+  float xs[kMaxWheels], zs[kMaxWheels], sprung[kMaxWheels];
+  const btVector3 com = st.comLocal.getOrigin();
+  for (int i = 0; i < n; ++i) {
+    const WheelLink& link = st.wheels[i];
+    Vec3 local = link.relPos + link.relRot * Scale(link.relScale, link.wheel->center);
+    xs[i] = local.x - com.x();
+    zs[i] = local.z - com.z();
+  }
+  WheelSolver::SprungMasses(xs, zs, n, b.isKinematic ? 0.0f : std::max(b.mass, 1e-4f), sprung);
+
+  WheelFrame frames[kMaxWheels];
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  for (int i = 0; i < n; ++i) {
+    WheelCollider& w = *st.wheels[i].wheel;
+    w.sprungMass_ = sprung[i];
+    frames[i] = WheelSolver::Frame(w, st.wheels[i], object);
+    float len = std::max(w.suspensionDistance, 0.0f) + std::max(w.radius, 1e-3f);
+    btVector3 end = frames[i].hardPoint - frames[i].up * len;
+    lo.setMin(frames[i].hardPoint);
+    lo.setMin(end);
+    hi.setMax(frames[i].hardPoint);
+    hi.setMax(end);
+  }
+  if (b.isKinematic) return;
+  const btVector3 pad(0.01f, 0.01f, 0.01f);
+  caster.world = &world;
+  caster.Gather(broadphase, lo - pad, hi + pad, st.slot);
+
+  const btVector3 gravity = rb.getGravity();
+  const btVector3 predictedDv = rb.getTotalForce() * rb.getInvMass() * step;
+  // Suspension of every wheel first, so no wheel's friction answers another
+  // wheel's spring kick; then the friction rows, Gauss-Seidel over the wheels.
+  WheelContact contacts[kMaxWheels];
+  int grounded[kMaxWheels];
+  int groundedCount = 0;
+  bool driveIntent = false;
+  for (int i = 0; i < n; ++i) driveIntent |= st.wheels[i].wheel->motorTorque != 0.0f;
+  for (int i = 0; i < n; ++i) {
+    WheelCollider& w = *st.wheels[i].wheel;
+    WheelFrame& f = frames[i];
+    float len = std::max(w.suspensionDistance, 0.0f) + std::max(w.radius, 1e-3f);
+    WheelRayHit rh;
+    WheelGround ground;
+    if (caster.Cast(f.hardPoint, -f.up, len, rh)) {
+      ground.hit = true;
+      ground.point = rh.point;
+      ground.normal = rh.normal;
+      ground.distance = rh.distance;
+      ground.collider = ColliderOf(rh.object, rh.childIndex);
+      if (rh.object->getUserIndex() == kKindBody) {
+        auto* other = const_cast<btRigidBody*>(btRigidBody::upcast(rh.object));
+        if (other && other->getInvMass() > 0) ground.body = other;
+      }
+    }
+    if (WheelSolver::Suspension(w, f, ground, rb, gravity, predictedDv, step, driveIntent, contacts[i])) grounded[groundedCount++] = i;
+  }
+  for (int k = 0; k < groundedCount; ++k) WheelSolver::ApplyLoad(contacts[grounded[k]], rb, step);
+  for (int k = 0; k < groundedCount; ++k)
+    WheelSolver::BumpStop(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
+  for (int pass = 0; pass < kFrictionPasses; ++pass)
+    for (int k = 0; k < groundedCount; ++k)
+      WheelSolver::Friction(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
+  for (int k = 0; k < groundedCount; ++k)
+    WheelSolver::Finish(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
+}
+
+}  // namespace engine

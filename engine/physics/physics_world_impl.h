@@ -1,0 +1,152 @@
+#pragma once
+// The physics world's inside, shared by its sources (one per idea):
+//   physics_world.cpp      the world's own calls: registration, ray casts, the step
+//   physics_shapes.cpp     collider shapes, compound bodies, mass and gravity
+//   physics_structure.cpp  which collider and wheel belongs to which body
+//   physics_sync.cpp       transforms in before a step, forces, poses out after it
+//   physics_statics.cpp    colliders without a body: the list and following their transforms
+//   physics_events.cpp     contact and trigger pairs compared step to step, and their delivery
+//   physics_wheels.cpp     the wheels of one body through the wheel solver
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/slot_pool.h"
+#include "engine/physics/wheel_caster.h"
+
+namespace engine {
+
+// What each kind of collision object pairs with.
+constexpr int kStaticMask = kGroupDynamic;
+constexpr int kStaticTriggerMask = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
+constexpr int kBodyTriggerMask = kGroupDynamic | kGroupKinematic | kGroupStaticTrigger | kGroupBodyTrigger;
+constexpr int kDynamicMask = btBroadphaseProxy::AllFilter;
+constexpr int kKinematicMask = btBroadphaseProxy::AllFilter & ~(kGroupStatic | kGroupKinematic);
+
+// Broadphase pairs: groups and masks, and never two parts of one body.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask)) return false;
+    if (!(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return !(o0->getUserIndex2() >= 0 && o0->getUserIndex2() == o1->getUserIndex2());
+  }
+};
+
+struct PhysicsWorld::Impl {
+  PairFilter filter;  // outlives the world that points at it
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btVector3 gravity{0.0f, -9.81f, 0.0f};
+  float dt = 0.02f;
+
+  // Bullet objects name their body or collider by slot (user indices).
+  SlotPool<Rigidbody> bodies;
+  SlotPool<Collider> colliders;
+  // Colliders without a body, in slot order, for the per-step look at whether
+  // they moved (the three pointers at hand, so the loads need not wait on each other).
+  struct StaticEntry {
+    Collider* collider;
+    ColliderState* state;
+    const Transform* transform;
+  };
+  std::vector<StaticEntry> statics;
+  std::vector<WheelCollider*> wheels;
+  // Bodies parents first, so a body on a moving body's child is written after its parent.
+  std::vector<Rigidbody*> writeOrder;
+  bool dirty = true;
+
+  WheelCaster caster;
+
+  // Events.
+  struct Touch {
+    uint64_t key;
+    int slotA, slotB;  // A has the lower serial
+    ContactPoint point;  // seen from A
+  };
+  struct Event {
+    int slotA, slotB;
+    uint32_t serialA, serialB;
+    bool trigger, enter;
+    int first, count;  // into contactPool: A's view at first, B's at first + count
+  };
+  std::vector<Touch> touches;
+  std::vector<uint64_t> prevContacts, curContacts, prevTriggers, curTriggers;
+  std::vector<Event> events;
+  std::vector<ContactPoint> contactPool;
+  bool delivering = false;
+
+  Impl();
+
+  // Look-ups (physics_world.cpp).
+  Collider* ColliderOf(const btCollisionObject* object, int index) const;
+  Collider* LiveCollider(int slot, uint32_t serial) const { return colliders.Live(slot, serial); }
+  void Step(float step);
+
+  // Shapes and bodies (physics_shapes.cpp).
+  static bool BuildShape(Collider& c, Vec3 scale);
+  static bool ShapeFieldsChanged(const Collider& c, Vec3 scale);
+  static Vec3 CenterOf(const Collider& c);
+  static btTransform ShapePose(const Collider& c, Vec3 pos, Quat rot, Vec3 scale);
+  void RemoveOwnObject(ColliderState& st);
+  void BuildOwnObject(Collider& c, int bodySlot);
+  static void CaptureRelative(Collider& c, const Rigidbody& body);
+  void RemoveBody(BodyState& st);
+  void AddBody(Rigidbody& b);
+  void ApplyMass(Rigidbody& b);
+  void ApplyGravity(Rigidbody& b);
+  void RebuildBody(Rigidbody& b);
+
+  // Structure (physics_structure.cpp).
+  void Flush();
+
+  // Colliders without a body (physics_statics.cpp).
+  void ListStatics();
+  void SyncStatics();
+
+  // Step stages (physics_sync.cpp).
+  void SyncBodies();
+  static void PreTick(btDynamicsWorld* w, btScalar timeStep);
+  void BeforeInternalStep(float step);
+  void PosesOut();
+
+  // Wheels (physics_wheels.cpp).
+  void StepWheels(Rigidbody& b, float step);
+
+  // Events (physics_events.cpp).
+  void CollectEvents();
+  template <class Fn>
+  static void Deliver(Collider& to, Fn&& fn);
+  void DeliverEvents();
+};
+
+// Asked per collider every step: inline, so the step loops keep them in hand.
+inline bool PhysicsWorld::Impl::ShapeFieldsChanged(const Collider& c, Vec3 scale) {
+  const ColliderState& st = *c.state_;
+  if (!(st.builtScale == scale)) return true;
+  if (st.kind == ColliderKind::Box) {
+    const auto& box = static_cast<const BoxCollider&>(c);
+    return !(box.size == st.builtSize) || !(box.center == st.builtCenter);
+  }
+  return static_cast<const MeshCollider&>(c).meshVersion_ != st.builtMeshVersion;
+}
+
+inline Vec3 PhysicsWorld::Impl::CenterOf(const Collider& c) {
+  return c.state_->kind == ColliderKind::Box ? static_cast<const BoxCollider&>(c).center : Vec3::Zero();
+}
+
+// World pose of a collider's shape (centre included) from its transform.
+inline btTransform PhysicsWorld::Impl::ShapePose(const Collider& c, Vec3 pos, Quat rot, Vec3 scale) {
+  return ToBt(pos + rot * Scale(scale, CenterOf(c)), rot);
+}
+
+}  // namespace engine
