@@ -33,7 +33,8 @@ enum class SlotKind { Face, Head, Body, Legs };
 
 // Where things sit, in the 1920 x 1080 reference screen (y up).
 constexpr float kCentreX = 660.0f;
-constexpr float kHeadY = 800.0f, kBodyY = 610.0f, kLegsY = 420.0f;
+constexpr float kNameY = 940.0f, kPopupY = 320.0f;  // both popups show under the character
+constexpr float kHeadY = 800.0f, kBodyY = 630.0f, kLegsY = 460.0f;
 constexpr Color kButtonFace{0.16f, 0.19f, 0.27f, 1.0f};
 constexpr Color kPanelFace{0.05f, 0.06f, 0.09f, 0.85f};
 
@@ -119,8 +120,8 @@ SlotWidgets BuildSlot(engine::Scene& scene, GameObject& character, GameObject& c
   const std::string slot = name;
   w.left = &FaceButton(scene, slot + "Left", canvas, {kCentreX - 260.0f, y}, "<", {90.0f, 90.0f});
   w.right = &FaceButton(scene, slot + "Right", canvas, {kCentreX + 260.0f, y}, ">", {90.0f, 90.0f});
-  w.price = &TextLine(scene, slot + "Price", canvas, {kCentreX + 500.0f, y + 30.0f}, {320.0f, 44.0f}, "", 28);
-  w.buy = &FaceButton(scene, slot + "Buy", canvas, {kCentreX + 500.0f, y - 30.0f}, "BUY", {180.0f, 56.0f});
+  w.price = &TextLine(scene, slot + "Price", canvas, {kCentreX + 470.0f, y + 30.0f}, {320.0f, 44.0f}, "", 28);
+  w.buy = &FaceButton(scene, slot + "Buy", canvas, {kCentreX + 470.0f, y - 30.0f}, "BUY", {180.0f, 56.0f});
   return w;
 }
 
@@ -135,7 +136,7 @@ GameObject& BuildCharacter(engine::Scene& scene, GameObject& characters, const C
   menu.LegPrices = spec.legsPrice;
   character.AddComponent<game::CarCustomization>().carMaterial = CharacterPaint(scene.GetRuntime(), spec.name);
 
-  TextLine(scene, "NameTag", character, {kCentreX, 940.0f}, {400.0f, 60.0f}, spec.name, 44);
+  TextLine(scene, "NameTag", character, {kCentreX, kNameY}, {400.0f, 60.0f}, spec.name, 44);
   // Face and hands under the clothes; drawn first, so the parts cover them.
   GameObject& face = Panel(scene, "Face", character, {kCentreX, kHeadY - 35.0f}, {100.0f, 100.0f}, Color::White());
   face.GetComponent<engine::Image>()->sprite = PartIcon(SlotKind::Face, spec.name + " Face", spec.skin);
@@ -161,7 +162,7 @@ GameObject& BuildCharacter(engine::Scene& scene, GameObject& characters, const C
   menu.txtHead = head.price;
   menu.txtBody = body.price;
   menu.txtLegs = legs.price;
-  menu.popupBuy = &Popup(scene, canvas, {kCentreX + 500.0f, 990.0f}, menu.txtPopupBuy);
+  menu.popupBuy = &Popup(scene, canvas, {kCentreX, kPopupY}, menu.txtPopupBuy);
   return character;
 }
 
@@ -176,7 +177,7 @@ game::r_Character& BuildCharacterStore(GameObject& parent, const CharacterStoreO
   Handle<game::r_Character> s(store);
   store.HeadPrices = roster.characterPrice;
 
-  TextLine(scene, "Title", root, {220.0f, 1030.0f}, {360.0f, 50.0f}, "CHARACTER", 36);
+  TextLine(scene, "Title", root, {kCentreX, 1030.0f}, {360.0f, 50.0f}, "CHARACTER", 36);
   engine::Text& xp = TextLine(scene, "XP", root, {1180.0f, 1030.0f}, {260.0f, 50.0f}, "", 36);
   store.txtRewardAmount = &xp;
 
@@ -188,11 +189,12 @@ game::r_Character& BuildCharacterStore(GameObject& parent, const CharacterStoreO
     character.GetComponent<game::r_MenuCostume>()->txtRewardAmount = &xp;
   }
 
-  store.ChangeHeadLeft = &FaceButton(scene, "PreviousCharacter", root, {110.0f, kBodyY}, "<", {110.0f, 140.0f});
-  store.ChangeHeadRight = &FaceButton(scene, "NextCharacter", root, {1230.0f, kBodyY}, ">", {110.0f, 140.0f});
-  store.txtHead = &TextLine(scene, "CharacterPrice", root, {kCentreX, 280.0f}, {460.0f, 50.0f}, "", 32);
-  store.buyHead = &FaceButton(scene, "BuyCharacter", root, {kCentreX, 215.0f}, "BUY", {240.0f, 64.0f});
-  store.popupBuy = &Popup(scene, root, {kCentreX, 330.0f}, store.txtPopupBuy);
+  // Beside the name tag: they change the whole character, the rows below its parts.
+  store.ChangeHeadLeft = &FaceButton(scene, "PreviousCharacter", root, {kCentreX - 300.0f, kNameY}, "<<", {120.0f, 80.0f});
+  store.ChangeHeadRight = &FaceButton(scene, "NextCharacter", root, {kCentreX + 300.0f, kNameY}, ">>", {120.0f, 80.0f});
+  store.txtHead = &TextLine(scene, "CharacterPrice", root, {kCentreX, 250.0f}, {460.0f, 50.0f}, "", 32);
+  store.buyHead = &FaceButton(scene, "BuyCharacter", root, {kCentreX, 190.0f}, "BUY", {240.0f, 64.0f});
+  store.popupBuy = &Popup(scene, root, {kCentreX, kPopupY}, store.txtPopupBuy);
 
   FaceButton(scene, "PlayButton", root, {kCentreX + 220.0f, 90.0f}, "PLAY", {280.0f, 90.0f}, [s] {
     if (s) s->PlayButton();
