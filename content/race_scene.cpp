@@ -212,7 +212,9 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
   runtime.AddScene(game::scenes::kCharacterSelection, BuildCharacterSelectionScene);
   // The race of the game's own cars, after the levels so the list's first entries stay;
   // the character store's play button loads it.
-  runtime.AddScene(game::scenes::kRaceTrack, [](engine::Scene& s) { BuildDriftRaceTrackScene(s); });
+  runtime.AddScene(game::scenes::kRaceTrack, [laps = options.ownRaceLaps](engine::Scene& s) {
+    BuildDriftRaceTrackScene(s, laps);
+  });
 }
 
 }  // namespace content

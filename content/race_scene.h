@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/drift_race_track.h"
 #include "content/track_builder.h"
 #include "engine/render/material.h"
 #include "engine/scene/runtime.h"
@@ -23,6 +24,7 @@ void AddCarTemplates(engine::Runtime& runtime);
 struct RaceSceneOptions {
   int aiCars = 3;               // placed on the grid, named from the name list
   bool offroadSpawner = true;   // adds one more AI car at the back of the grid
+  int ownRaceLaps = kDriftRaceTrackLaps;  // of "Drift_RaceTrack", the race of the game's own cars
 };
 
 // The track of a race scene by its scene name (the level files name the scenes).

@@ -4,10 +4,12 @@
 
 #include "content/cars/own_car.h"
 #include "content/race_marshal.h"
+#include "content/scenes/drift_race_hud.h"
 #include "content/tracks/route_track.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
+#include "game/presentation/ui_manager.h"
 #include "game/race/track_manager.h"
 #include "game/race/waypoint_manager.h"
 #include "game/vehicles/ai_control.h"
@@ -22,15 +24,23 @@ const engine::Color kCarColors[4] = {
     {0.10f, 0.30f, 0.85f, 1.0f}, {0.85f, 0.12f, 0.10f, 1.0f}, {0.95f, 0.80f, 0.10f, 1.0f}, {0.15f, 0.70f, 0.25f, 1.0f}};
 // Grid slot of cars 0..3 (front row first): the player starts from the back.
 const int kGridSlot[4] = {3, 0, 1, 2};
+// The trackside camera stands this far along the route (the braking zone at the end of
+// the main straight) and beside the road.
+constexpr float kTracksideAt = 300.0f;
+constexpr float kTracksideAside = 20.0f;
+constexpr float kTracksideHeight = 6.0f;
 
 }  // namespace
 
-void BuildDriftRaceTrackScene(engine::Scene& scene) {
+void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
   engine::Runtime& runtime = scene.GetRuntime();
   RouteTrack track = BuildRouteTrack(LoadRouteTrack("drift_race_track"), game::TrackManager::kLapLength);
+  const OwnCarSpec carSetup = LoadOwnCar("own_car");
 
   engine::Runtime::BuildScope scope(runtime);
   auto& marshal = scene.CreateObject("Race Marshal").AddComponent<RaceMarshal>();
+  DriftRaceHudSetup hud;
+  hud.totalLaps = laps;
   for (int k = 0; k < 4; ++k) {
     const GridSlot& slot = track.track.grid[static_cast<size_t>(kGridSlot[k]) % track.track.grid.size()];
     const std::string name = k == 0 ? "Player Car" : "Rival Car " + std::to_string(k);
@@ -40,13 +50,35 @@ void BuildDriftRaceTrackScene(engine::Scene& scene) {
 
     engine::GameObject& root = scene.CreateObject(name);
     root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
-    OwnCarSpec setup;
+    OwnCarSpec setup = carSetup;
     setup.bodyColor = kCarColors[k];
-    BuildOwnCar(root, setup, k == 0 ? OwnCarDriver::Player : OwnCarDriver::Ai, &target.GetTransform());
+    hud.cars[static_cast<size_t>(k)] =
+        &BuildOwnCar(root, setup, k == 0 ? OwnCarDriver::Player : OwnCarDriver::Ai, &target.GetTransform());
     if (auto* ai = root.GetComponent<game::AiControl>()) ai->_start = true;
-    game::TrackManager& tracker = AddRouteTracker(root, *track.route, target.GetTransform(), setup);
-    marshal.trackers.emplace_back(tracker);
+    marshal.trackers.emplace_back(AddRouteTracker(root, *track.route, target.GetTransform(), setup));
   }
+
+  const GridSlot& front = track.track.grid.front();
+  hud.gridPosition = front.position;
+  hud.gridRotation = front.rotation;
+  game::RoutePoint trackside = track.route->GetRoutePoint(kTracksideAt);
+  const engine::Vec3 right{trackside.direction.z, 0.0f, -trackside.direction.x};
+  hud.tracksidePosition = trackside.position + right * kTracksideAside + engine::Vec3{0.0f, kTracksideHeight, 0.0f};
+  BuildDriftRaceHud(scene, hud);
+}
+
+DriftRace FindDriftRace() {
+  DriftRace race;
+  if (!engine::Runtime::HasCurrent()) return race;
+  game::UiManager* hud = engine::Runtime::Current().FindObjectOfType<game::UiManager>();
+  if (!hud) return race;
+  race.hud = hud;
+  for (size_t k = 0; k < race.cars.size() && k < hud->car.size(); ++k) {
+    race.cars[k] = hud->car[k];
+    race.trackers[k] = hud->carControl[k];
+  }
+  if (race.trackers[0]) race.route = race.trackers[0]->_waypointManager;
+  return race;
 }
 
 }  // namespace content

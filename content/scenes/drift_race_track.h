@@ -19,8 +19,9 @@ inline constexpr int kDriftRaceTrackLaps = 3;
 
 // The race of the game's own cars: the route track, four CarEngine cars on the
 // grid (car 0 the player's with CarControl, cars 1-3 with AiControl), each
-// followed by its TrackManager, and the race HUD with its cameras.
-void BuildDriftRaceTrackScene(engine::Scene& scene);
+// followed by its TrackManager, a marshal for stuck cars, and the race HUD with
+// its start lights, cameras, mirror, mini-map and the dolly camera.
+void BuildDriftRaceTrackScene(engine::Scene& scene, int laps = kDriftRaceTrackLaps);
 
 // What a runner, a test or a bench wants to hold of a built race.
 struct DriftRace {
