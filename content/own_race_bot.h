@@ -19,9 +19,9 @@ class OwnRaceBot : public engine::Component {
   float aimAhead = 8.0f;                    // metres of route beyond the progress point
   float aimAheadPerMetrePerSecond = 0.3f;
   float lookAheadSeconds = 2.6f;   // how far ahead the corner reading looks, at the car's speed
-  float cornerSpeedFactor = 0.3f;  // of the top speed, for the sharpest corner
+  float cornerSpeedFactor = 0.4f;  // of the top speed, for the sharpest corner
   float gentleTurn = 8.0f;         // degrees of heading change ahead taken flat out
-  float sharpTurn = 50.0f;         // degrees at which the corner speed is lowest
+  float sharpTurn = 60.0f;         // degrees at which the corner speed is lowest
   float throttlePerUnit = 0.1f;    // per speed unit off the wanted speed
   float stuckAfter = 1.5f;         // seconds of wanting to go without moving before backing out
   float backOutTime = 1.2f;

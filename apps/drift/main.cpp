@@ -21,6 +21,9 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "content/race_bot.h"
+#include "content/own_race_bot.h"
+#include "content/own_race_runner.h"
+#include "game/state/scene_names.h"
 #include "game/progression/level_so.h"
 #include "game/race/laps_manager.h"
 #include "engine/app/application.h"
@@ -121,7 +124,30 @@ void AddWindowFlags(CLI::App& command, CommandOptions& o) {
       ->type_name("PNG");
 }
 
+// The race of the game's own cars, headless with the bot at the wheel.
+int OwnRaceHeadless(const CommandOptions& command) {
+  content::OwnRaceOptions options;
+  options.laps = command.race.laps.value_or(options.laps);
+  options.seed = command.race.seed;
+  options.storePath = command.race.storePath;
+  if (command.json) options.progressEvery = 0.0f;
+  std::string error;
+  auto result = content::RunOwnRace(options, std::cout, error);
+  if (!result) {
+    std::fprintf(stderr, "drift: %s\n", error.c_str());
+    return 2;
+  }
+  if (command.json) content::PrintOwnRaceResultJson(*result, std::cout);
+  else content::PrintOwnRaceResult(*result, std::cout);
+  return result->finished ? 0 : 1;
+}
+
 int RaceHeadless(CommandOptions& command) {
+  if (command.scene == game::scenes::kRaceTrack) return OwnRaceHeadless(command);
+  if (!command.scene.empty()) {
+    std::fprintf(stderr, "drift: race --scene takes %s; the lap races go by --level\n", game::scenes::kRaceTrack);
+    return 2;
+  }
   content::RaceOptions& options = command.race;
   const bool json = command.json;
   if (json) options.progressEvery = 0.0f;
@@ -164,7 +190,9 @@ int Play(CommandOptions& command) {
         return 2;
       }
     } else {
-      content::AddGameScenes(runtime);
+      content::RaceSceneOptions scenes;
+      scenes.ownRaceLaps = options.laps.value_or(scenes.ownRaceLaps);
+      content::AddGameScenes(runtime, scenes);
       engine::Random::Shared().Seed(options.seed);
       if (!runtime.LoadScene(command.scene.empty() ? content::kGarageScene : command.scene)) {
         std::fprintf(stderr, "drift: no scene named %s\n", command.scene.c_str());
@@ -175,6 +203,8 @@ int Play(CommandOptions& command) {
       // Kept across loads, so it drives again after a restart from the finish screen.
       engine::GameObject& driver = runtime.PersistentScene().CreateObject("RaceBot");
       driver.AddComponent<content::RaceBot>();
+      // After the lap race's bot, so in a race of the game's own cars its axes are the ones that count.
+      driver.AddComponent<content::OwnRaceBot>();
     }
     if (screenshot.empty()) {
       window->Run(runtime);
@@ -254,6 +284,8 @@ int main(int argc, char** argv) {
   CLI::App* race = app.add_subcommand("race", "a lap race headless, the bot at the wheel");
   AddRaceFlags(*race, command);
   race->add_flag("--json", command.json, "the results as JSON");
+  race->add_option("--scene", command.scene, std::string("the race of the game's own cars: ") + game::scenes::kRaceTrack)
+      ->check(kValue);
   CLI::App* play = app.add_subcommand("play", "the game in a window (a headless race without a display)");
   AddRaceFlags(*play, command);
   AddWindowFlags(*play, command);

@@ -67,6 +67,32 @@ TEST(DriftCli, TextRacePrintsProgressAndResults) {
     EXPECT_NE(r.out.find(expect), std::string::npos) << expect << "\n" << r.out;
 }
 
+// The race of the game's own cars: the HUD's texts while it runs, its final sentence and
+// every car's progress at the end, or the same as one JSON object.
+TEST(DriftCli, OwnCarRaceByItsSceneName) {
+  testing_support::TempDir dir;
+  CliRun text = Drift("race --scene Drift_RaceTrack --laps 1 --store " + dir.File("t.db"));
+  ASSERT_EQ(text.status, 0) << text.out;
+  for (const char* expect : {"lap 1/1  place ", " Km/h  gear ", "  camera Chase Camera", "Green light at 11.00 s",
+                             "You finished ", "Player Car", "Rival Car 3", "Player's best: gear 6"})
+    EXPECT_NE(text.out.find(expect), std::string::npos) << expect << "\n" << text.out;
+
+  CliRun json = Drift("race --scene Drift_RaceTrack --laps 1 --seed 4 --json --store " + dir.File("j.db"));
+  ASSERT_EQ(json.status, 0) << json.out;
+  auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["scene"], "Drift_RaceTrack");
+  EXPECT_EQ(j["laps"], 1);
+  EXPECT_EQ(j["seed"], 4);
+  EXPECT_EQ(j["finished"], true);
+  EXPECT_EQ(j["finalSentence"].get<std::string>().rfind("You finished ", 0), 0u);
+  ASSERT_EQ(j["cars"].size(), 4u);
+  for (const auto& car : j["cars"]) EXPECT_GE(car["progress"].get<float>(), 1860.0f) << car;
+
+  CliRun other = Drift("race --scene Drift_City", true);
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.out.find("race --scene takes Drift_RaceTrack"), std::string::npos) << other.out;
+}
+
 TEST(DriftCli, BadArgumentsAreRefused) {
   for (const char* args : {"fly", "race --laps x", "race --laps 9", "race --level -1", "race --seed", "race --bogus",
                            "play --click 3", "race --store", "menu-demo extra"}) {

@@ -1,22 +1,25 @@
 // The race of the game's own cars, end to end on the real engine: the scene as
-// the scene list builds it, the bot at the player's wheel through the input axes.
+// the scene list builds it, the runner with the bot at the player's wheel.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
+#include <regex>
+#include <sstream>
+#include <string>
 
-#include "engine/core/random.h"
-
-#include "content/own_race_bot.h"
+#include "content/own_race_runner.h"
 #include "content/race_marshal.h"
 #include "content/race_scene.h"
 #include "content/resource_root.h"
+#include "content/scenes/drift_race_hud.h"
 #include "content/scenes/drift_race_track.h"
-#include "game/state/scene_names.h"
+#include "engine/core/random.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
+#include "game/presentation/ui_manager.h"
+#include "game/race/laps_manager.h"
 #include "game/race/track_manager.h"
 #include "game/race/waypoint_manager.h"
+#include "game/state/scene_names.h"
 #include "game/vehicles/ai_control.h"
 #include "game/vehicles/car_control.h"
 #include "game/vehicles/car_engine.h"
@@ -26,102 +29,141 @@ namespace {
 
 using game::TrackManager;
 
+constexpr int kLaps = 2;
+
 class DriftRaceTrackTest : public testing_support::RuntimeTest {
  protected:
   void SetUp() override {
     engine::Random::Shared().Seed(1);
     runtime.GetResources().SetRoot(content::ResourceRoot());
-    content::AddGameScenes(runtime);
-    ASSERT_TRUE(runtime.LoadScene(game::scenes::kRaceTrack));
-    Frames(1);
-    for (const char* name : {"Player Car", "Rival Car 1", "Rival Car 2", "Rival Car 3"}) {
-      engine::GameObject* car = runtime.FindActive(name);
-      ASSERT_NE(car, nullptr) << name;
-      cars.push_back(car);
-      trackers.push_back(car->GetComponent<TrackManager>());
-      ASSERT_NE(trackers.back(), nullptr) << name;
-    }
+    content::RaceSceneOptions scenes;
+    scenes.ownRaceLaps = kLaps;
+    content::AddGameScenes(runtime, scenes);
   }
-  std::vector<engine::GameObject*> cars;
-  std::vector<TrackManager*> trackers;
+  content::DriftRace Load() {
+    EXPECT_TRUE(runtime.LoadScene(game::scenes::kRaceTrack));
+    Frames(1);
+    return content::FindDriftRace();
+  }
 };
 
-TEST_F(DriftRaceTrackTest, FourOwnCarsEachFollowTheirTrackerOnOneRoute) {
-  game::WaypointManager* route = trackers[0]->_waypointManager.Get();
-  ASSERT_NE(route, nullptr);
-  EXPECT_NEAR(route->distances[route->numNodes], TrackManager::kLapLength, 0.01f);
-  EXPECT_NE(cars[0]->GetComponent<game::CarControl>(), nullptr);
-  EXPECT_EQ(cars[0]->GetComponent<game::AiControl>(), nullptr);
+TEST_F(DriftRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
+  content::DriftRace race = Load();
+  ASSERT_TRUE(race.hud);
+  ASSERT_TRUE(race.route);
+  EXPECT_NEAR(race.route->distances[race.route->numNodes], TrackManager::kLapLength, 0.01f);
+  EXPECT_EQ(race.hud->totalLaps, kLaps);
+  EXPECT_NE(race.cars[0]->GetGameObject().GetComponent<game::CarControl>(), nullptr);
+  EXPECT_EQ(race.cars[0]->GetGameObject().GetComponent<game::AiControl>(), nullptr);
   for (size_t k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_NE(cars[k]->GetComponent<game::CarEngine>(), nullptr);
-    EXPECT_EQ(trackers[k]->_waypointManager.Get(), route);
-    ASSERT_TRUE(trackers[k]->_target);
+    ASSERT_TRUE(race.cars[k]);
+    ASSERT_TRUE(race.trackers[k]);
+    EXPECT_EQ(&race.trackers[k]->GetGameObject(), &race.cars[k]->GetGameObject());
+    EXPECT_EQ(race.trackers[k]->_waypointManager.Get(), race.route.Get());
+    ASSERT_TRUE(race.trackers[k]->_target);
     if (k == 0) continue;
-    auto* ai = cars[k]->GetComponent<game::AiControl>();
+    auto* ai = race.cars[k]->GetGameObject().GetComponent<game::AiControl>();
     ASSERT_NE(ai, nullptr);
-    EXPECT_EQ(cars[k]->GetComponent<game::CarControl>(), nullptr);
+    EXPECT_EQ(race.cars[k]->GetGameObject().GetComponent<game::CarControl>(), nullptr);
     EXPECT_TRUE(ai->_start);
     // The AI steers for the very object its tracker moves.
-    EXPECT_EQ(ai->_target.Get(), trackers[k]->_target.Get());
+    EXPECT_EQ(ai->_target.Get(), race.trackers[k]->_target.Get());
   }
+  int driverCameras = 0;
+  for (const auto& cam : race.hud->cameras) driverCameras += cam && cam->Name() == content::kDriverCameraName;
+  EXPECT_EQ(driverCameras, 1);
+  // Nothing of the lap race leaks in.
+  EXPECT_FALSE(game::LapsManager::instance);
 }
 
-TEST_F(DriftRaceTrackTest, EveryCarCompletesEveryLapWithoutGettingStuck) {
-  runtime.CreateObject("Bot").AddComponent<content::OwnRaceBot>();
-  constexpr int kLaps = 2;
-  const float goal = kLaps * TrackManager::kLapLength;
-  std::array<float, 4> last{}, lastGain{}, longestStall{};
-  int topGear = 0;
-  float topSpeed = 0.0f;
-  auto* player = cars[0]->GetComponent<game::CarEngine>();
-  auto& time = runtime.GetTime();
-  while (time.time < 300.0f) {
-    Frames(1);
-    bool allHome = true;
-    for (size_t k = 0; k < 4; ++k) {
-      float p = trackers[k]->_progressDistance;
-      if (p >= goal) continue;
-      allHome = false;
-      if (p > last[k]) lastGain[k] = time.time;
-      last[k] = p;
-      if (p <= 0.0f) lastGain[k] = time.time;  // still on the grid, behind the start line
-      longestStall[k] = std::max(longestStall[k], time.time - lastGain[k]);
-    }
-    topGear = std::max(topGear, player->GetCurrentGear());
-    topSpeed = std::max(topSpeed, player->CurrentSpeed());
-    if (allHome) break;
+TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
+  content::OwnRaceOptions options;
+  options.laps = kLaps;
+  std::ostringstream progress;
+  std::string error;
+  auto result = content::DriveOwnRace(runtime, options, progress, error);
+  ASSERT_TRUE(result) << error;
+  content::DriftRace race = content::FindDriftRace();
+  ASSERT_TRUE(race.hud);
+
+  // Lamps at 5, 7 and 9 s, green at 11 s, by the HUD's default wait.
+  ASSERT_TRUE(result->releaseTime);
+  EXPECT_NEAR(*result->releaseTime, 11.0f, 2.0f / 60.0f);
+
+  ASSERT_TRUE(result->finished);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(result->finalSentence, m, std::regex("You finished ([1-4])(st|nd|rd|th)\\.")));
+  EXPECT_EQ(m[1].str(), result->place);
+  EXPECT_EQ(m[1].str() + m[2].str(), game::LapsManager::serialNum(std::stoi(result->place)));
+
+  for (const content::OwnRaceCar& car : result->cars) {
+    SCOPED_TRACE(car.name);
+    ASSERT_TRUE(car.finishTime);
+    EXPECT_GE(car.progress, kLaps * TrackManager::kLapLength);
+    EXPECT_LT(car.longestStall, 3.0f);
   }
-  for (size_t k = 0; k < 4; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_GE(trackers[k]->_progressDistance, goal);
-    EXPECT_EQ(trackers[k]->CurrentLap(), kLaps + 1);
-    EXPECT_LT(longestStall[k], 3.0f);
+  // The HUD's lap is the player's tracker's lap: both divide the same progress by 1860.
+  EXPECT_EQ(race.hud->lap, race.trackers[0]->CurrentLap());
+  EXPECT_EQ(race.hud->lap, kLaps + 1);
+
+  // The main straight is long enough for the sixth gear and the top speed (KPH reads m/s x 4.6).
+  EXPECT_EQ(result->topGear, 6);
+  const float topKph = race.cars[0]->GetTopSpeed() / 3.2369363f * 4.6f;
+  EXPECT_GT(result->topKph, 0.95f * topKph);
+
+  // Progress lines carry the HUD's texts.
+  const std::regex line(R"(t=\s*\d+\.\ds  lap [1-2]/2  place [1-4-]+  \d+ (Km/h|mph)  gear [1-6]  camera .+)");
+  std::istringstream lines(progress.str());
+  std::string text;
+  int count = 0;
+  bool sixth = false;
+  while (std::getline(lines, text)) {
+    ++count;
+    EXPECT_TRUE(std::regex_match(text, line)) << text;
+    sixth |= text.find("gear 6") != std::string::npos;
   }
-  // The main straight is long enough for the sixth gear and the top speed.
-  EXPECT_EQ(topGear, 5);
-  EXPECT_GT(topSpeed, 0.95f * player->GetTopSpeed());
+  EXPECT_GT(count, 10);
+  EXPECT_TRUE(sixth);
+}
+
+TEST_F(DriftRaceTrackTest, RunnerRefusesBadLapsAndAMissingScene) {
+  std::ostringstream progress;
+  std::string error;
+  content::OwnRaceOptions options;
+  for (int laps : {0, 7}) {
+    options.laps = laps;
+    EXPECT_FALSE(content::DriveOwnRace(runtime, options, progress, error));
+    EXPECT_EQ(error, "laps must be 1 to 6");
+  }
+  engine::Runtime bare;
+  options.laps = 1;
+  EXPECT_FALSE(content::DriveOwnRace(bare, options, progress, error));
+  EXPECT_EQ(error, "the scene Drift_RaceTrack is not in the scene list");
 }
 
 TEST_F(DriftRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
+  content::DriftRace race = Load();
   auto* marshal = runtime.FindObjectOfType<content::RaceMarshal>();
   ASSERT_NE(marshal, nullptr);
-  RunFor(8.0f);  // the rivals are over the start line; the player, with nobody driving, is not
-  game::WaypointManager& route = *trackers[1]->_waypointManager;
-  const float progress = trackers[1]->_progressDistance;
+  RunFor(19.0f);  // green at 11 s; the rivals are over the start line, the player with nobody driving is not
+  ASSERT_TRUE(race.hud->running);
+  game::WaypointManager& route = *race.route;
+  const float progress = race.trackers[1]->_progressDistance;
   ASSERT_GT(progress, 10.0f);
   // The driver gives up 10 m back: no progress from here on.
-  cars[1]->GetComponent<game::AiControl>()->_start = false;
-  cars[1]->GetTransform().SetPosition(route.GetRoutePosition(progress - 10.0f));
-  cars[1]->GetComponent<game::CarEngine>()->Body()->SetVelocity({});
+  engine::GameObject& car = race.cars[1]->GetGameObject();
+  car.GetComponent<game::AiControl>()->_start = false;
+  car.GetTransform().SetPosition(route.GetRoutePosition(progress - 10.0f));
+  race.cars[1]->Body()->SetVelocity({});
   RunFor(marshal->stuckTime - 0.5f);
   EXPECT_EQ(marshal->resets, 0);
   RunFor(1.0f);
   EXPECT_EQ(marshal->resets, 1);
   game::RoutePoint at = route.GetRoutePoint(progress);
-  EXPECT_LT(engine::Distance(cars[1]->GetTransform().Position(), at.position), 1.0f);
-  EXPECT_GT(engine::Dot(cars[1]->GetTransform().Forward(), at.direction), 0.95f);
-  EXPECT_EQ(trackers[0]->_progressDistance, 0.0f);  // the player's car, still on the grid, was left alone
+  EXPECT_LT(engine::Distance(car.GetTransform().Position(), at.position), 1.0f);
+  EXPECT_GT(engine::Dot(car.GetTransform().Forward(), at.direction), 0.95f);
+  EXPECT_EQ(race.trackers[0]->_progressDistance, 0.0f);  // the player's car, still on the grid, was left alone
 }
 
 }  // namespace
