@@ -1,5 +1,6 @@
 #include "content/scenes/character_store_panel.h"
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -118,6 +119,9 @@ SlotWidgets BuildSlot(engine::Scene& scene, GameObject& character, GameObject& c
   // The costume screen's controls of this slot; menus that dress each character
   // route their clicks to that character's costume menu.
   const std::string slot = name;
+  std::string caption = slot;
+  for (char& ch : caption) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  TextLine(scene, slot + "Caption", canvas, {kCentreX - 460.0f, y}, {200.0f, 50.0f}, caption, 32);
   w.left = &FaceButton(scene, slot + "Left", canvas, {kCentreX - 260.0f, y}, "<", {90.0f, 90.0f});
   w.right = &FaceButton(scene, slot + "Right", canvas, {kCentreX + 260.0f, y}, ">", {90.0f, 90.0f});
   w.price = &TextLine(scene, slot + "Price", canvas, {kCentreX + 470.0f, y + 30.0f}, {320.0f, 44.0f}, "", 28);
