@@ -3,6 +3,7 @@
 #include "content/visuals/car_body.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/clip_synth.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
+#include "vehicle_kit/car_sounds.h"
 #include "vehicle_kit/wheel_effects.h"
 
 namespace content {
@@ -57,7 +59,11 @@ engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setu
       {"Wheel RL", -0.5f * setup.trackWidth, setup.rearAxleZ, false},
       {"Wheel RR", 0.5f * setup.trackWidth, setup.rearAxleZ, false},
   };
-  auto skidClip = engine::AudioClip::Create("Skid", setup.skidClipLength);
+  // Sounds made once and shared by every car.
+  static const std::shared_ptr<engine::AudioClip> squeal = engine::synth::TyreSqueal();
+  static const std::shared_ptr<engine::AudioClip> engineNote = engine::synth::EngineNote();
+  static const std::shared_ptr<engine::AudioClip> impact = engine::synth::Impact();
+  auto skidClip = squeal;
   engine::WheelCollider* wheels[4] = {};
   for (int i = 0; i < 4; ++i) {
     const Corner& c = corners[i];
@@ -98,6 +104,22 @@ engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setu
   car.handbrakeTorque = setup.handbrakeTorque;
   car.maxSteerAngle = setup.maxSteerAngle;
   car.playerControlled = setup.playerControlled;
+
+  auto& engineAudio = root.AddComponent<engine::AudioSource>();
+  engineAudio.clip = engineNote;
+  engineAudio.loop = true;
+  engineAudio.playOnAwake = true;
+  engineAudio.spatialBlend = 1.0f;
+  auto& engineSound = root.AddComponent<vehicle_kit::EngineSound>();
+  engineSound.car = &car;
+  engineSound.source = &engineAudio;
+  // Hits get a source of their own, so the engine's pitch does not bend them.
+  auto& hitAudio = root.AddComponent<engine::AudioSource>();
+  hitAudio.playOnAwake = false;
+  hitAudio.spatialBlend = 1.0f;
+  auto& hits = root.AddComponent<vehicle_kit::ImpactSound>();
+  hits.clip = impact;
+  hits.source = &hitAudio;
 
   if (setup.bodyMesh) BuildCarBody(shell, wheels, {setup.chassisSize, setup.cabinSize, setup.cabinOffsetZ}, &car);
 

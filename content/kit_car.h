@@ -50,7 +50,6 @@ struct KitCarSpec {
   // Who drives at first: the race start, the spawners or a registration changes these.
   bool playerControlled = false;
   bool aiEnabled = false;
-  float skidClipLength = 1.0f;
 };
 
 // Builds a complete racing car on `root`: rigid body, chassis boxes, a "Body"

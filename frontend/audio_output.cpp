@@ -1,8 +1,15 @@
 #include "frontend/audio_output.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_listener.h"
+#include "engine/scene/runtime.h"
 
 namespace frontend {
+
+namespace {
+constexpr int kChunkFrames = 1024;
+}
 
 AudioOutput::~AudioOutput() { Close(); }
 
@@ -25,6 +32,9 @@ bool AudioOutput::TryOpen(std::string* error) {
   }
   const char* name = SDL_GetCurrentAudioDriver();
   driver_ = name ? name : "";
+  mixer_ = std::make_unique<engine::AudioMixer>(have.freq);
+  frameBytes_ = 2 * static_cast<int>(sizeof(float));
+  buffer_.assign(2 * kChunkFrames, 0.0f);
   return true;
 }
 
@@ -49,12 +59,24 @@ void AudioOutput::Close() {
   paused_ = true;
 }
 
-void AudioOutput::Update(const engine::AudioListener& listener) {
-  if (!device_) return;
-  const bool pause = listener.pause;
+void AudioOutput::Update(engine::Runtime& runtime) {
+  if (!device_ || !mixer_) return;
+  const bool pause = runtime.Service<engine::AudioListener>().pause;
   if (pause != paused_) {
     SDL_PauseAudioDevice(device_, pause ? 1 : 0);
     paused_ = pause;
+  }
+  if (pause) return;
+  // About 60 ms ahead: enough for a slow frame, short enough that the engine note
+  // answers the throttle at once.
+  const int ahead = mixer_->SampleRate() * 6 / 100;
+  int queued = static_cast<int>(SDL_GetQueuedAudioSize(device_)) / frameBytes_;
+  while (queued < ahead) {
+    const int frames = std::min(kChunkFrames, ahead - queued);
+    mixer_->Mix(runtime, buffer_.data(), frames);
+    SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(frames * frameBytes_));
+    queued += frames;
+    mixedFrames_ += frames;
   }
 }
 

@@ -406,7 +406,7 @@ void Window::Render(engine::Runtime& runtime) {
   SDL_GL_SwapWindow(window_);
   rendered_ = true;
 
-  audio_.Update(runtime.Service<engine::AudioListener>());
+  audio_.Update(runtime);
 }
 
 void Window::Run(engine::Runtime& runtime) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -41,6 +42,33 @@ void CameraRig::OnAfterFrame() {
   Place(GetRuntime().GetTime().deltaTime, !placed_);
 }
 
+Vec3 CameraRig::KeepClearOfWalls(Vec3 focus, Vec3 desired) const {
+  // From above the car's roof back to where the camera wants to be: the first static
+  // collider in between (a wall, a building) pulls the camera in front of it. Cars and
+  // other moving bodies are looked through.
+  const Vec3 from = focus + Vec3::Up() * clearanceHeight;
+  Vec3 ray = desired - from;
+  const float length = ray.Length();
+  if (length < 1e-3f) return desired;
+  ray = ray * (1.0f / length);
+  engine::RaycastHit hit;
+  auto& world = GetRuntime().Service<engine::PhysicsWorld>();
+  float reach = length + wallMargin;
+  Vec3 origin = from;
+  // Skip what moves, a few times at most (cars in between).
+  for (int tries = 0; tries < 4 && world.Raycast(origin, ray, hit, reach); ++tries) {
+    if (!hit.rigidbody) {
+      const float d = std::max(0.0f, Distance(from, hit.point) - wallMargin);
+      return from + ray * d;
+    }
+    const float advance = Distance(origin, hit.point) + 0.05f;
+    origin = hit.point + ray * 0.05f;
+    reach -= advance;
+    if (reach <= 0.0f) break;
+  }
+  return desired;
+}
+
 void CameraRig::Place(float dt, bool snap) {
   CarController* car = Followed();
   if (!car) return;
@@ -65,10 +93,14 @@ void CameraRig::Place(float dt, bool snap) {
     if (forward == Vec3::Zero()) forward = Vec3::Forward();
     desired = focus - forward * distance + Vec3::Up() * height;
   }
+  desired = KeepClearOfWalls(focus, desired);
   placedMode_ = mode;
   placed_ = true;
   float k = snap ? 1.0f : 1.0f - std::exp(-followSharpness * dt);
-  moved.SetPosition(engine::Lerp(current, desired, k));
+  Vec3 next = engine::Lerp(current, desired, k);
+  // Easing in must not carry the camera through a wall either.
+  if (mode == CameraMode::Chase) next = KeepClearOfWalls(focus, next);
+  moved.SetPosition(next);
   moved.LookAt(focus + Vec3::Up() * lookHeight);
 }
 

@@ -30,6 +30,8 @@ class CameraRig : public engine::Component {
   float orbitRadius = 11.0f;      // cinematic mode
   float orbitHeight = 3.5f;
   float orbitSpeed = 12.0f;       // degrees per second
+  float clearanceHeight = 1.8f;   // the wall check starts this far above the target (over its roof)
+  float wallMargin = 0.4f;        // the camera keeps this far in front of a wall
 
   void SetCinematicMode(bool on) { mode = on ? CameraMode::Cinematic : CameraMode::Chase; }
   bool CinematicMode() const { return mode == CameraMode::Cinematic; }
@@ -48,6 +50,8 @@ class CameraRig : public engine::Component {
 
  private:
   void Place(float dt, bool snap);
+  // `desired`, or the point in front of the first wall between it and the target.
+  engine::Vec3 KeepClearOfWalls(engine::Vec3 focus, engine::Vec3 desired) const;
   engine::Handle<engine::Camera> camera_;
   float orbitAngle_ = 0.0f;  // degrees about the target, cinematic mode
   bool placed_ = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/scene/runtime.h"
 
@@ -59,9 +60,23 @@ float AudioSource::Time() const {
 }
 
 void AudioSource::OnEnable() {
+  auto& list = GetRuntime().Service<AudioSources>().sources;
+  std::erase_if(list, [this](const Handle<AudioSource>& h) { return !h || h.Get() == this; });
+  list.emplace_back(this);
   if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+  std::erase_if(GetRuntime().Service<AudioSources>().sources,
+                [this](const Handle<AudioSource>& h) { return !h || h.Get() == this; });
+}
+
+const std::shared_ptr<AudioClip>& AudioSource::PlayingClip() const {
+  static const std::shared_ptr<AudioClip> none;
+  if (!playing_ || !playingClip_) return none;
+  if (!loop && Now() - startTime_ >= Duration(*playingClip_, pitch)) return none;
+  return playingClip_;
+}
 
 }  // namespace engine

@@ -2,7 +2,11 @@
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
+#include <vector>
+
 #include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/scene/runtime.h"
 
 namespace engine {
 
@@ -29,6 +33,9 @@ class AudioSource : public Component {
   // Position in `clip`, seconds (0 when stopped).
   float Time() const;
 
+  // The clip started by Play() while it still plays, else null.
+  const std::shared_ptr<AudioClip>& PlayingClip() const;
+
   // For tests: how often a clip was started and the last one started.
   int PlayCount() const { return playCount_; }
   int OneShotCount() const { return oneShotCount_; }
@@ -48,6 +55,12 @@ class AudioSource : public Component {
   int oneShotCount_ = 0;
   float lastOneShotVolume_ = 0.0f;
   std::shared_ptr<AudioClip> lastPlayed_;
+};
+
+// Enabled audio sources of a runtime, for the mixer: no scene search per buffer.
+class AudioSources : public RuntimeService {
+ public:
+  std::vector<Handle<AudioSource>> sources;
 };
 
 }  // namespace engine
