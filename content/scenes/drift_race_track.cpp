@@ -24,8 +24,8 @@ const engine::Color kCarColors[4] = {
     {0.10f, 0.30f, 0.85f, 1.0f}, {0.85f, 0.12f, 0.10f, 1.0f}, {0.95f, 0.80f, 0.10f, 1.0f}, {0.15f, 0.70f, 0.25f, 1.0f}};
 // Grid slot of cars 0..3 (front row first): the player starts from the back.
 const int kGridSlot[4] = {3, 0, 1, 2};
-// The trackside camera stands this far along the route (the braking zone at the end of
-// the main straight) and beside the road.
+// The trackside camera stands this far along the road (the braking zone at the end of
+// the main straight) and beside it.
 constexpr float kTracksideAt = 300.0f;
 constexpr float kTracksideAside = 20.0f;
 constexpr float kTracksideHeight = 6.0f;
@@ -61,9 +61,11 @@ void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
   const GridSlot& front = track.track.grid.front();
   hud.gridPosition = front.position;
   hud.gridRotation = front.rotation;
-  game::RoutePoint trackside = track.route->GetRoutePoint(kTracksideAt);
-  const engine::Vec3 right{trackside.direction.z, 0.0f, -trackside.direction.x};
-  hud.tracksidePosition = trackside.position + right * kTracksideAside + engine::Vec3{0.0f, kTracksideHeight, 0.0f};
+  // From the road's centreline: the route answers no queries before its on-create.
+  const engine::Vec3 along = track.track.DirectionAt(kTracksideAt);
+  const engine::Vec3 right{along.z, 0.0f, -along.x};
+  hud.tracksidePosition =
+      track.track.PointAt(kTracksideAt) + right * kTracksideAside + engine::Vec3{0.0f, kTracksideHeight, 0.0f};
   BuildDriftRaceHud(scene, hud);
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "content/own_race_runner.h"
+#include "content/race_runner.h"
 #include "content/race_marshal.h"
 #include "content/race_scene.h"
-#include "content/resource_root.h"
 #include "content/scenes/drift_race_hud.h"
 #include "content/scenes/drift_race_track.h"
 #include "engine/core/random.h"
@@ -35,7 +35,7 @@ class DriftRaceTrackTest : public testing_support::RuntimeTest {
  protected:
   void SetUp() override {
     engine::Random::Shared().Seed(1);
-    runtime.GetResources().SetRoot(content::ResourceRoot());
+    content::PrepareGame(runtime);
     content::RaceSceneOptions scenes;
     scenes.ownRaceLaps = kLaps;
     content::AddGameScenes(runtime, scenes);
@@ -49,6 +49,7 @@ class DriftRaceTrackTest : public testing_support::RuntimeTest {
 
 TEST_F(DriftRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
   content::DriftRace race = Load();
+  for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
   ASSERT_TRUE(race.hud);
   ASSERT_TRUE(race.route);
   EXPECT_NEAR(race.route->distances[race.route->numNodes], TrackManager::kLapLength, 0.01f);
