@@ -72,12 +72,22 @@ class GameTest : public ::testing::Test {
     input.ReleaseMouse(0);
     Frames(2);
   }
-  // A tap on the middle of a widget.
-  void Tap(const std::string& path) {
+  // A finger on the screen: down in one frame, lifted in the next.
+  void TouchAt(engine::Vec2 at) {
+    auto& input = runtime->Service<engine::Input>();
+    input.BeginTouch(0, at);
+    Frames(1);
+    input.EndTouch(0);
+    Frames(2);
+  }
+  // A tap on the middle of a widget, with the mouse or a finger.
+  void Tap(const std::string& path, bool finger = false) {
     engine::GameObject* o = Find(path);
     ASSERT_TRUE(o) << "no widget " << path << " in " << Scene();
     ASSERT_TRUE(o->ActiveInHierarchy()) << path << " is not on screen";
-    ClickAt(o->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+    const engine::Vec2 at = o->GetComponent<engine::RectTransform>()->ScreenRect().Center();
+    if (finger) TouchAt(at);
+    else ClickAt(at);
   }
   int LogLines(const std::string& part, engine::LogLevel level) const {
     int n = 0;

@@ -160,6 +160,19 @@ TEST_F(GarageLevelSelectTest, TheLapCountStaysInOneToSixAndEachLevelStartsAtItsO
   EXPECT_TRUE(Interactable("Previous"));
 }
 
+TEST_F(GarageLevelSelectTest, FingersWorkLikeTheMouse) {
+  Store().SetInt("Level" + levels[1]->uniqueLevelName, 1);
+  Load("_Menu");
+  Tap("Canvas/MenuBar/RaceButton", /*finger=*/true);
+  ASSERT_TRUE(Get(kHolder).ActiveSelf());
+  Tap(std::string(kHolder) + "/Next", true);
+  Tap(std::string(kHolder) + "/Laps/LapsRight", true);
+  EXPECT_EQ(Shown("Laps/LapsNumber"), std::to_string(levels[1]->defLapsCount + 1));
+  Tap(std::string(kHolder) + "/BuyButton", true);
+  EXPECT_EQ(Scene(), levels[1]->sceneName);
+  EXPECT_EQ(Store().GetInt("s_lapsCount"), levels[1]->defLapsCount + 1);
+}
+
 TEST_F(GarageLevelSelectTest, ABestScoreShowsInPoints) {
   Store().SetInt("BestScore" + levels[0]->uniqueLevelName, 0);
   OpenLevelSelect();
