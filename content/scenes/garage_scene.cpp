@@ -43,10 +43,7 @@ using engine::Handle;
 using engine::Transform;
 using engine::Vec2;
 
-const Color kPanel{0.08f, 0.09f, 0.12f, 0.88f};
-const Color kButton{0.16f, 0.42f, 0.85f, 1.0f};
-const Color kGo{0.15f, 0.6f, 0.25f, 1.0f};
-const Color kDim{0.3f, 0.32f, 0.38f, 1.0f};
+using namespace menu_colors;
 
 struct PaintColor {
   std::string name;

@@ -25,10 +25,7 @@ using engine::GameObject;
 using engine::Handle;
 using engine::Vec2;
 
-const Color kPanel{0.1f, 0.11f, 0.15f, 0.96f};
-const Color kButton{0.16f, 0.42f, 0.85f, 1.0f};
-const Color kDim{0.3f, 0.32f, 0.38f, 1.0f};
-const Color kField{0.85f, 0.86f, 0.9f, 1.0f};
+using namespace menu_colors;
 
 template <class T, class Fn>
 std::function<void()> Call(Handle<T> target, Fn fn) {

@@ -17,6 +17,15 @@ class Transform;
 
 namespace content {
 
+// The menus' colours.
+namespace menu_colors {
+inline constexpr engine::Color kPanel{0.08f, 0.09f, 0.12f, 0.92f};
+inline constexpr engine::Color kButton{0.16f, 0.42f, 0.85f, 1.0f};
+inline constexpr engine::Color kGo{0.15f, 0.6f, 0.25f, 1.0f};
+inline constexpr engine::Color kDim{0.3f, 0.32f, 0.38f, 1.0f};
+inline constexpr engine::Color kField{0.85f, 0.86f, 0.9f, 1.0f};
+}  // namespace menu_colors
+
 // Widgets as the scene builders place them; positions are the centres of the widgets'
 // rectangles in screen pixels (1920 x 1080, y up).
 engine::GameObject& UiRect(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
