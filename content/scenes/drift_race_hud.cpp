@@ -108,8 +108,8 @@ void BuildStartLights(engine::Scene& scene, const DriftRaceHudSetup& setup, game
                                                setup.gridRotation);
   for (int k = 0; k < 3; ++k) {
     GameObject& lamp = scene.CreateObject("Lamp " + std::to_string(k + 1), &gantry.GetTransform());
-    lamp.GetTransform().SetLocalPosition({(k - 1) * 1.2f, 0, 0});
-    lamp.AddComponent<engine::BoxCollider>().size = {0.8f, 0.8f, 0.3f};
+    lamp.GetTransform().SetLocalPosition({(k - 1) * 1.8f, 0, 0});
+    lamp.AddComponent<engine::BoxCollider>().size = {1.2f, 1.2f, 0.3f};
     auto& renderer = lamp.AddComponent<engine::MeshRenderer>();
     renderer.sharedMaterial = hud.lightTextureR;
     hud.startLights.emplace_back(lamp);
@@ -131,7 +131,8 @@ void BuildCameras(engine::Scene& scene, const DriftRaceHudSetup& setup, game::Ui
 
   auto& driver = RaceCamera(scene, kDriverCameraName, 40.0f).GetGameObject().AddComponent<game::DriverCam>();
   driver._car = player;
-  driver._target = Point(scene, "Driver Seat", car, {-0.35f, 1.15f, -0.1f}, Quat::Identity());
+  // The driver's eye at the windscreen: the body has no modelled cockpit to look out of.
+  driver._target = Point(scene, "Driver Seat", car, {0, 1.2f, 0.85f}, Quat::Euler(3, 0, 0));
   hud.cameras.emplace_back(driver.GetGameObject());
 
   auto& aerial = RaceCamera(scene, "Aerial Camera", 45.0f).GetGameObject().AddComponent<game::ArielCam>();
