@@ -172,15 +172,25 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
   }
 }
 
+namespace {
+const std::shared_ptr<engine::Texture2D> kNoTexture;
+}  // namespace
+
 void UiRenderer::DrawImage(const engine::Image& image, const Box& box, Color color) {
   const engine::Sprite* sprite = image.sprite.get();
-  const GLuint tex = sprite && textures_ ? textures_->Get(sprite->texture) : 0;
+  // A material's main texture (a livery) covers the whole image instead of the sprite.
+  const engine::Texture2D* materialTexture = image.material ? image.material->mainTexture.get() : nullptr;
+  const std::shared_ptr<engine::Texture2D>& texture =
+      materialTexture ? image.material->mainTexture : sprite ? sprite->texture : kNoTexture;
+  const GLuint tex = texture && textures_ ? textures_->Get(texture) : 0;
   Box area = box;
   // Sprite region in texture coordinates; v = 0 is the texture's bottom row.
   float u0 = 0, u1 = 1, vTop = 1, vBottom = 0;
   if (tex) {
-    const float tw = static_cast<float>(sprite->texture->Width()), th = static_cast<float>(sprite->texture->Height());
-    const engine::Rect r = sprite->rect.width > 0 && sprite->rect.height > 0 ? sprite->rect : engine::Rect(0, 0, tw, th);
+    const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+    const engine::Rect r = !materialTexture && sprite->rect.width > 0 && sprite->rect.height > 0
+                               ? sprite->rect
+                               : engine::Rect(0, 0, tw, th);
     u0 = r.x / tw;
     u1 = r.XMax() / tw;
     vBottom = r.y / th;

@@ -14,7 +14,8 @@ class Image : public Graphic {
   enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
   std::shared_ptr<Sprite> sprite;
-  // When set, its main colour tints the image too (a paint preview follows the paint).
+  // When set, its main colour tints the image too (a paint preview follows the paint),
+  // and its main texture, if any, is drawn instead of the sprite (a livery).
   std::shared_ptr<Material> material;
   Type type = Type::Simple;
   FillMethod fillMethod = FillMethod::Radial360;

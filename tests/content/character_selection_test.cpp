@@ -7,7 +7,10 @@
 #include "content/scenes/character_roster.h"
 #include "content/scenes/character_selection_scene.h"
 #include "content/scenes/character_store_panel.h"
+#include "engine/input/input.h"
+#include "engine/render/texture_2d.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/progression/r_menu_costume.h"
@@ -271,6 +274,36 @@ TEST_F(CharacterSelectionTest, PlayLoadsTheRaceTrack) {
   Tap("PlayButton");
   Frames(1);
   EXPECT_EQ(runtime.ActiveScene().Name(), scenes::kRaceTrack);
+}
+
+TEST_F(CharacterSelectionTest, CarKitKeysStepTheWingAndTheLiveryAndRememberThem) {
+  Open();
+  auto shownWing = [&] {
+    std::string shown;
+    for (engine::Transform* t : runtime.ActiveScene().FindPath("Canvas/Spoiler/Wings")->GetTransform().Children())
+      if (t->GetGameObject().ActiveSelf()) shown += t->GetGameObject().Name();
+    return shown;
+  };
+  auto livery = [&] {
+    auto* image = runtime.ActiveScene().FindPath("Canvas/Spoiler/Livery")->GetComponent<engine::Image>();
+    return image->material && image->material->mainTexture ? image->material->mainTexture->Name() : "";
+  };
+  EXPECT_EQ(shownWing(), "Low Wing");
+  EXPECT_EQ(livery(), "livery_Plain");
+  auto& input = runtime.Service<engine::Input>();
+  for (engine::KeyCode key : {engine::KeyCode::G, engine::KeyCode::Q}) {
+    input.PressKey(key);
+    Frames(1);
+    input.ReleaseKey(key);
+    Frames(1);
+  }
+  EXPECT_EQ(shownWing(), "Duck Tail");
+  EXPECT_EQ(livery(), "livery_Stripes");
+  Open();
+  EXPECT_EQ(shownWing(), "Duck Tail");
+  EXPECT_EQ(livery(), "livery_Stripes");
+  EXPECT_EQ(runtime.GetStore().GetString(keys::SelectedAttachment("Spoiler")), "Duck Tail");
+  EXPECT_EQ(runtime.GetStore().GetInt(keys::CurrentTexture("Spoiler")), 1);
 }
 
 }  // namespace
