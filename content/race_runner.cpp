@@ -141,8 +141,9 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   result.laps = lapCount;
   result.seed = options.seed;
 
+  // The bot joins before the scene loads, as in the window, so both run the same race.
+  runtime.PersistentScene().CreateObject("RaceBot").AddComponent<RaceBot>();
   runtime.Frame(options.frameDelta);  // the race scene loads
-  runtime.CreateObject("RaceBot").AddComponent<RaceBot>();
   game::LapsManager* laps = game::LapsManager::instance.Get();
   if (!laps) {
     error = "the race scene has no race manager";
@@ -158,7 +159,8 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   while (time.time < limit) {
     runtime.Frame(options.frameDelta);
     ++result.frames;
-    if (laps->finished && laps->positionsAnimators.empty()) break;
+    if (options.onFrame) options.onFrame(runtime);
+    if (laps->finished && laps->positionsAnimators.empty() && (!options.waitForAll || laps->cars.empty())) break;
     if (options.progressEvery > 0.0f && time.time >= nextProgress && !laps->finished) {
       nextProgress += options.progressEvery;
       auto* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();

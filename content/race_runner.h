@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ struct RaceOptions {
   bool offroadSpawner = true;
   float frameDelta = 1.0f / 60.0f;
   float progressEvery = 5.0f;  // simulated seconds between progress lines; 0 = none
+  bool waitForAll = false;  // race on after the finish screen until every car is through
+  std::function<void(engine::Runtime&)> onFrame;  // after every race frame (tests watch the cars)
 };
 
 struct RaceRow {

@@ -9,6 +9,7 @@
 #include "content/scenes/drift_race_track.h"
 #include "content/ui/ui_builder.h"
 #include "content/scenes/character_selection_scene.h"
+#include "content/track_file.h"
 #include "content/visuals/track_dressing.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -35,7 +36,6 @@ namespace content {
 namespace {
 
 using engine::GameObject;
-using engine::Vec2;
 using engine::Vec3;
 
 struct Character {
@@ -75,23 +75,6 @@ void BuildCharacterCar(GameObject& root, const Character& c) {
   spot.AddComponent<game::RaycastSpot>();
 }
 
-// Corners (x, z) of each track's loop, in driving order.
-struct TrackShape {
-  const char* scene;
-  std::vector<Vec2> corners;
-  float radius;
-};
-
-const std::vector<TrackShape>& TrackShapes() {
-  static const std::vector<TrackShape> shapes = {
-      {"Drift_City", {{-120, -60}, {-120, 60}, {0, 90}, {120, 60}, {120, -60}, {0, -20}}, 28.0f},
-      {"Drift_Harbour", {{-160, -50}, {-160, 70}, {-40, 70}, {10, 20}, {160, 40}, {160, -60}}, 26.0f},
-      {"Drift_Canyon", {{-150, -80}, {-170, 40}, {-60, 110}, {40, 40}, {150, 110}, {170, -40}, {40, -100}}, 24.0f},
-      {"Drift_Airfield", {{-180, -30}, {-180, 30}, {180, 30}, {180, -30}}, 22.0f},
-  };
-  return shapes;
-}
-
 }  // namespace
 
 const std::vector<std::string>& CharacterNames() {
@@ -115,16 +98,14 @@ void AddCarTemplates(engine::Runtime& runtime) {
     runtime.GetResources().AddTemplate(c.name, [c](GameObject& root) { BuildCharacterCar(root, c); });
 }
 
-TrackSpec TrackForScene(const std::string& sceneName) {
-  const TrackShape* shape = &TrackShapes().front();
-  for (const auto& s : TrackShapes())
-    if (sceneName == s.scene) shape = &s;
-  TrackSpec setup;
-  setup.name = std::string(shape->scene) + " Track";
-  setup.centreline = RoundedPolygon(shape->corners, shape->radius, 1.0f);
-  setup.gridSlots = 6;
-  return setup;
+std::string TrackNameForScene(const std::string& sceneName) {
+  auto& resources = engine::Runtime::Current().GetResources();
+  for (const engine::TextAsset& asset : resources.LoadAll(game::LevelSO::kFolder))
+    if (game::LevelSO::FromJson(asset.name, asset.text).sceneName == sceneName) return asset.name;
+  return {};
 }
+
+TrackSpec TrackForScene(const std::string& sceneName) { return LoadTrackFile(TrackNameForScene(sceneName)).spec; }
 
 void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const RaceSceneOptions& options) {
   engine::Runtime& runtime = scene.GetRuntime();

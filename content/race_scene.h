@@ -27,7 +27,10 @@ struct RaceSceneOptions {
   int ownRaceLaps = kDriftRaceTrackLaps;  // of "Drift_RaceTrack", the race of the game's own cars
 };
 
-// The track of a race scene by its scene name (the level files name the scenes).
+// The track file of a race scene: the one named like the level file that names
+// the scene ("levels/00_city.json" races on "tracks/00_city.json"); "" if no level does.
+std::string TrackNameForScene(const std::string& sceneName);
+// The circuit of a race scene, from its track file.
 TrackSpec TrackForScene(const std::string& sceneName);
 
 // A lap race: track, race manager, level holder, drift scorer with its panel,

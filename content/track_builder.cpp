@@ -36,13 +36,15 @@ engine::MeshRenderer& AddLook(engine::GameObject& obj, const char* material, eng
   return r;
 }
 
-// Resamples a closed polyline every `count`-th of its length, starting `offset` metres along.
-std::vector<Vec3> Resample(const std::vector<Vec3>& loop, float offset, int count, float& length) {
+// Resamples values along a closed polyline every `count`-th of its length, starting `offset` metres along.
+template <class T>
+std::vector<T> Resample(const std::vector<Vec3>& loop, const std::vector<T>& values, float offset, int count,
+                        float& length) {
   size_t n = loop.size();
   std::vector<float> cumulative(n + 1, 0.0f);
   for (size_t i = 0; i < n; ++i) cumulative[i + 1] = cumulative[i] + engine::Distance(loop[i], loop[(i + 1) % n]);
   length = cumulative[n];
-  std::vector<Vec3> out;
+  std::vector<T> out;
   out.reserve(static_cast<size_t>(count));
   size_t seg = 0;
   for (int k = 0; k < count; ++k) {
@@ -53,9 +55,15 @@ std::vector<Vec3> Resample(const std::vector<Vec3>& loop, float offset, int coun
     while (seg + 1 < n && cumulative[seg + 1] <= s) ++seg;
     float segLen = cumulative[seg + 1] - cumulative[seg];
     float t = segLen > 0.0f ? (s - cumulative[seg]) / segLen : 0.0f;
-    out.push_back(loop[seg] + (loop[(seg + 1) % n] - loop[seg]) * t);
+    out.push_back(values[seg] + (values[(seg + 1) % n] - values[seg]) * t);
   }
   return out;
+}
+
+// Arc length `s` from the start line of an arc length along the centreline as given.
+float FromStart(float along, float offset, float length) {
+  float s = std::fmod(along - offset, length);
+  return s < 0.0f ? s + length : s;
 }
 
 // Boxes along a closed wall line; nearly straight runs become one box.
@@ -68,16 +76,15 @@ void BuildWall(engine::Runtime& runtime, engine::Transform& parent, const std::v
     size_t b = a + 1;
     // Extend while every piece stays within 1.5 degrees of the chord and the box stays short.
     while (b < n) {
-      Vec3 chord = Flat(line[(b + 1) % n] - line[a]);
+      Vec3 chord = line[(b + 1) % n] - line[a];
       if (chord.Length() > 40.0f) break;
       bool straight = true;
-      for (size_t k = a; k <= b && straight; ++k)
-        straight = engine::Angle(Flat(line[(k + 1) % n] - line[k]), chord) <= 1.5f;
+      for (size_t k = a; k <= b && straight; ++k) straight = engine::Angle(line[(k + 1) % n] - line[k], chord) <= 1.5f;
       if (!straight) break;
       ++b;
     }
     Vec3 from = line[a], to = line[b % n];
-    Vec3 along = Flat(to - from);
+    Vec3 along = to - from;  // follows the road up and down hills
     float len = along.Length();
     engine::GameObject& obj = runtime.CreateObject(std::string(side) + " Wall " + std::to_string(index++), &parent);
     obj.SetTag("Wall");
@@ -93,23 +100,34 @@ void BuildWall(engine::Runtime& runtime, engine::Transform& parent, const std::v
 }  // namespace
 
 std::vector<Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, float radius, float step) {
+  std::vector<float> radii(corners.size(), radius);
+  return RoundedPolygon(corners, radii, step);
+}
+
+std::vector<Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, std::span<const float> radii, float step,
+                                 std::vector<int>* cornerOf) {
   std::vector<Vec3> out;
   const size_t n = corners.size();
-  if (n < 3) return out;
+  if (cornerOf) cornerOf->clear();
+  if (n < 3 || radii.size() != n) return out;
   step = std::max(step, 0.05f);
   auto at = [&](size_t i) { return Vec3{corners[i % n].x, 0.0f, corners[i % n].y}; };
-  out.push_back((at(n - 1) + at(0)) * 0.5f);
+  auto emit = [&](Vec3 p, int corner) {
+    out.push_back(p);
+    if (cornerOf) cornerOf->push_back(corner);
+  };
+  emit((at(n - 1) + at(0)) * 0.5f, -1);
   for (size_t i = 0; i < n; ++i) {
     Vec3 prev = at(i + n - 1), here = at(i), next = at(i + 1);
     Vec3 in = (here - prev).Normalized(), outDir = (next - here).Normalized();
     float turn = engine::DeltaAngle(Yaw(in), Yaw(outDir));  // positive turns right
     float half = 0.5f * std::fabs(turn) * engine::kDeg2Rad;
     if (half < 1e-3f) {
-      out.push_back(here);
+      emit(here, -1);
       continue;
     }
     // The fillet may use at most half of either side.
-    float tangent = std::min(radius * std::tan(half),
+    float tangent = std::min(radii[i] * std::tan(half),
                              0.5f * std::min(engine::Distance(prev, here), engine::Distance(here, next)));
     float r = tangent / std::tan(half);
     Vec3 start = here - in * tangent;
@@ -118,7 +136,7 @@ std::vector<Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, float ra
     int steps = std::max(1, static_cast<int>(std::ceil(r * 2.0f * half / step)));
     for (int k = 0; k <= steps; ++k) {
       float angle = turn * static_cast<float>(k) / static_cast<float>(steps);
-      out.push_back(centre + engine::Quat::AngleAxis(angle, Vec3::Up()) * arm);
+      emit(centre + engine::Quat::AngleAxis(angle, Vec3::Up()) * arm, static_cast<int>(i));
     }
   }
   return out;
@@ -166,21 +184,28 @@ TrackBuild BuildTrack(const TrackSpec& setup, engine::Transform* parent) {
   for (size_t i = 0; i < setup.centreline.size(); ++i)
     rawLength += engine::Distance(setup.centreline[i], setup.centreline[(i + 1) % setup.centreline.size()]);
   int samples = std::max(8, static_cast<int>(std::lround(rawLength / std::max(0.2f, setup.sampleSpacing))));
-  out.centreline = Resample(setup.centreline, setup.startOffset, samples, out.length);
+  out.centreline = Resample(setup.centreline, setup.centreline, setup.startOffset, samples, out.length);
   const size_t n = out.centreline.size();
+  std::vector<float> banking(n, 0.0f);
+  if (setup.banking.size() == setup.centreline.size())
+    banking = Resample(setup.centreline, setup.banking, setup.startOffset, samples, out.length);
 
   engine::GameObject& root = runtime.CreateObject(setup.name, parent);
   out.root = &root;
   engine::Transform& rootT = root.GetTransform();
 
-  // Edges from the averaged direction at each sample.
+  // Edges from the averaged direction at each sample, tilted by the banking.
   const float halfWidth = 0.5f * setup.roadWidth;
-  std::vector<Vec3> left(n), right(n);
+  std::vector<Vec3>& left = out.leftEdge;
+  std::vector<Vec3>& right = out.rightEdge;
+  left.resize(n);
+  right.resize(n);
   for (size_t k = 0; k < n; ++k) {
     Vec3 dir = Flat(out.centreline[(k + 1) % n] - out.centreline[(k + n - 1) % n]).Normalized();
-    Vec3 r = RightOf(dir);
-    left[k] = out.centreline[k] - r * halfWidth;
-    right[k] = out.centreline[k] + r * halfWidth;
+    float bank = banking[k] * engine::kDeg2Rad;
+    Vec3 across = RightOf(dir) * (halfWidth * std::cos(bank)) - Vec3::Up() * (halfWidth * std::sin(bank));
+    left[k] = out.centreline[k] - across;
+    right[k] = out.centreline[k] + across;
   }
 
   // Road: one triangle strip around the loop.
@@ -238,13 +263,54 @@ TrackBuild BuildTrack(const TrackSpec& setup, engine::Transform* parent) {
     AddLook(ground, "Ground", engine::Color{0.25f, 0.45f, 0.2f, 1.0f});
   }
 
-  // Grid: rows of two behind the start line, the second column half a row back.
+  // Kerbs, trackside objects and pit boxes: data for whoever dresses the track.
+  for (const KerbSpec& k : setup.kerbs) {
+    Kerb kerb;
+    kerb.side = k.side;
+    kerb.width = setup.kerbWidth;
+    kerb.from = FromStart(k.from, setup.startOffset, out.length);
+    float span = std::clamp(k.to - k.from, 0.0f, out.length);
+    kerb.to = kerb.from + span;
+    const float ds = out.length / static_cast<float>(n);
+    for (float s = kerb.from; s <= kerb.to + 1e-3f; s += ds) {
+      size_t at = static_cast<size_t>(std::lround(s / ds)) % n;
+      kerb.edge.push_back(k.side == TrackSide::Left ? left[at] : right[at]);
+    }
+    out.kerbs.push_back(std::move(kerb));
+  }
+  const float beyondWall = halfWidth + setup.wallThickness;
+  auto beside = [&](float s, TrackSide side, float offset) {
+    Vec3 dir = out.DirectionAt(s);
+    GridSlot pose;
+    pose.position = out.PointAt(s) + RightOf(dir) * (static_cast<float>(side) * (beyondWall + offset));
+    pose.rotation = engine::Quat::LookRotation(dir);
+    return pose;
+  };
+  for (const TracksideSpec& o : setup.objects) {
+    GridSlot pose = beside(FromStart(o.along, setup.startOffset, out.length), o.side, o.offset);
+    out.objects.push_back({o.kind, pose.position, pose.rotation, o.side});
+  }
+  if (setup.pit.boxes > 0) {
+    out.pit.side = setup.pit.side;
+    out.pit.from = FromStart(setup.pit.from, 0.0f, out.length);
+    out.pit.to = out.pit.from + setup.pit.length;
+    for (int b = 0; b < setup.pit.boxes; ++b)
+      out.pit.boxes.push_back(beside(out.pit.from + setup.pit.length * (static_cast<float>(b) + 0.5f) /
+                                                        static_cast<float>(setup.pit.boxes),
+                                     setup.pit.side, 6.0f));
+  }
+
+  // Grid: rows behind the start line, each column a share of a row further back.
   const int slots = std::max(0, setup.gridSlots);
+  const int columns = std::max(1, setup.gridColumns);
   float gridZone = 0.0f;
   for (int i = 0; i < slots; ++i) {
-    float back = setup.gridFirstOffset + static_cast<float>(i / 2) * setup.gridRowSpacing +
-                 static_cast<float>(i % 2) * 0.5f * setup.gridRowSpacing;
-    float lateral = (i % 2 == 0 ? -1.0f : 1.0f) * setup.gridLateralOffset;
+    const int row = i / columns, column = i % columns;
+    float back = setup.gridFirstOffset + static_cast<float>(row) * setup.gridRowSpacing +
+                 static_cast<float>(column) * setup.gridRowSpacing / static_cast<float>(columns);
+    float lateral = columns == 1 ? 0.0f
+                                 : setup.gridLateralOffset *
+                                       (-1.0f + 2.0f * static_cast<float>(column) / static_cast<float>(columns - 1));
     Vec3 dir = out.DirectionAt(-back);
     GridSlot slot;
     slot.position = out.PointAt(-back) + RightOf(dir) * lateral;

@@ -171,8 +171,10 @@ void DriftManager::OnFrame() {
 // ---- per-frame steps ---------------------------------------------------------------
 
 void DriftManager::ScoreTick() {
-  // Per rendered frame, so a higher frame rate scores more (up to the cap).
-  if (isDriftingTemp && (!roadDetection || isOnRoad)) driftScore(driftScore() + speed / 100.0f);
+  // speed / 100 per frame at 60 frames per second, scaled by the frame time so a
+  // faster screen does not earn more XP per second of sliding.
+  if (isDriftingTemp && (!roadDetection || isOnRoad))
+    driftScore(driftScore() + speed / 100.0f * kScoreTicksPerSecond * GetRuntime().GetTime().deltaTime);
 }
 
 void DriftManager::PanelOpen() {

@@ -24,6 +24,8 @@ namespace game {
 // finished drift into "TotalScores" and, converted, into "Cash".
 class DriftManager : public vehicle_kit::DriftScorer {
  public:
+  // The score tick was once added per rendered frame at 60 frames per second.
+  static constexpr float kScoreTicksPerSecond = 60.0f;
   DriftMode driftMode = DriftMode::Normal;
 
  private:

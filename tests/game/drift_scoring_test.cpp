@@ -305,20 +305,20 @@ void PrintTo(const RateCase& c, std::ostream* os) {
 
 class DriftFrameRate : public DriftScene, public ::testing::WithParamInterface<RateCase> {};
 
-TEST_P(DriftFrameRate, PointsAccruePerRenderedFrameUpToTheCap) {
+TEST_P(DriftFrameRate, PointsPerSecondAreTheSameAtEveryFrameRateUpToTheCap) {
   const RateCase& c = GetParam();
   const float delta = 1.0f / c.fps;
   Build();
   Frames(1, delta);
   Slide(c.seconds, c.speed, delta);
   // Within one frame's points: where the physics steps fall decides the last frame.
-  EXPECT_NEAR(dm->driftScore(), c.expectedPoints, c.speed / 100.0f + 1e-3f);
+  EXPECT_NEAR(dm->driftScore(), c.expectedPoints, c.speed / 100.0f * 60.0f * delta + 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, DriftFrameRate,
-                         ::testing::Values(RateCase{30, 100, 1, 30}, RateCase{60, 100, 1, 60},
-                                           RateCase{120, 100, 1, 120}, RateCase{60, 100, 5, 200},
-                                           RateCase{240, 100, 1, 200}, RateCase{60, 50, 2, 60}));
+                         ::testing::Values(RateCase{30, 100, 1, 60}, RateCase{60, 100, 1, 60},
+                                           RateCase{120, 100, 1, 60}, RateCase{60, 100, 5, 200},
+                                           RateCase{240, 100, 4, 200}, RateCase{60, 50, 2, 60}));
 
 TEST_F(DriftScoring, OneDriftNeverBanksMoreThan1400) {
   Build();

@@ -1,0 +1,165 @@
+// Track files: the circuits the levels race on, read into the track builder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/race_scene.h"
+#include "content/resource_root.h"
+#include "content/track_file.h"
+#include "game/progression/level_so.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+using engine::Vec3;
+
+class TrackFileTest : public testing_support::RuntimeTest {
+ protected:
+  void SetUp() override { runtime.GetResources().SetRoot(content::ResourceRoot()); }
+  engine::Log::Capture log;
+};
+
+// Steepest grade (rise over run) and the largest bank along a built track.
+struct Relief {
+  float climb = 0.0f, grade = 0.0f, bank = 0.0f;
+};
+Relief ReliefOf(const content::TrackSpec& spec) {
+  Relief r;
+  float lo = 1e9f, hi = -1e9f;
+  const auto& c = spec.centreline;
+  for (size_t k = 0; k < c.size(); ++k) {
+    lo = std::min(lo, c[k].y), hi = std::max(hi, c[k].y);
+    const Vec3& a = c[k];
+    const Vec3& b = c[(k + 10) % c.size()];
+    float run = std::hypot(b.x - a.x, b.z - a.z);
+    if (run > 1.0f) r.grade = std::max(r.grade, std::fabs(b.y - a.y) / run);
+  }
+  for (float b : spec.banking) r.bank = std::max(r.bank, std::fabs(b));
+  r.climb = hi - lo;
+  return r;
+}
+
+TEST_F(TrackFileTest, EveryLevelRacesOnItsOwnTrackFileWhoseLengthItShows) {
+  auto levels = game::LevelSO::LoadCatalogue();
+  ASSERT_GE(levels.size(), 4u);
+  std::map<std::string, int> tracks;
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level->uniqueLevelName);
+    std::string name = content::TrackNameForScene(level->sceneName);
+    ASSERT_FALSE(name.empty());
+    ++tracks[name];
+    content::TrackFile file = content::LoadTrackFile(name);
+    EXPECT_EQ(file.spec.name, level->uniqueLevelName);
+    // The level select screen shows the figure the geometry gives.
+    EXPECT_EQ(level->pathLength, content::LengthText(content::LoopLength(file.spec.centreline)));
+  }
+  EXPECT_EQ(tracks.size(), levels.size()) << "one circuit per level";
+  for (const auto& line : log.Lines()) ADD_FAILURE() << "logged: " << line.text;
+}
+
+TEST_F(TrackFileTest, TheCircuitsDifferInCharacter) {
+  auto spec = [](const char* name) { return content::LoadTrackFile(name).spec; };
+  content::TrackSpec city = spec("00_city"), harbour = spec("01_harbour"), canyon = spec("02_canyon"),
+                     airfield = spec("03_airfield");
+  // The street circuit is narrow and the tightest, the canyon climbs and banks, the airfield is the longest.
+  EXPECT_LT(city.roadWidth, harbour.roadWidth);
+  EXPECT_GT(ReliefOf(canyon).climb, 20.0f);
+  EXPECT_GT(ReliefOf(canyon).bank, 5.0f);
+  EXPECT_LT(ReliefOf(canyon).grade, 0.08f) << "hills a car can take at speed";
+  EXPECT_LT(ReliefOf(city).climb, 5.0f);
+  float longest = 0.0f;
+  for (const auto* s : {&city, &harbour, &canyon}) longest = std::max(longest, content::LoopLength(s->centreline));
+  EXPECT_GT(content::LoopLength(airfield.centreline), 1.3f * longest);
+  // Kerbs and trackside objects come with every circuit.
+  for (const auto* s : {&city, &harbour, &canyon, &airfield}) {
+    SCOPED_TRACE(s->name);
+    EXPECT_GE(s->kerbs.size(), 4u);
+    EXPECT_GE(s->objects.size(), 10u);
+    EXPECT_GT(s->pit.boxes, 0);
+  }
+}
+
+TEST_F(TrackFileTest, CornersBecomeArcsWithTheirHeightsAndBanking) {
+  const char* text = R"({"name": "Square", "width": 10,
+    "points": [{"x": 0, "z": 0, "radius": 20, "y": 0},
+               {"x": 0, "z": 200, "radius": 20, "y": 10, "bank": 6, "kerb": "inside"},
+               {"x": 200, "z": 200, "radius": 20, "y": 10},
+               {"x": 200, "z": 0, "radius": 20, "y": 0}],
+    "objects": [{"kind": "tree", "corner": 1, "side": "outside", "offset": 5, "count": 3, "spacing": 10}]})";
+  content::TrackFile file = content::TrackFromJson("square.json", text);
+  const content::TrackSpec& s = file.spec;
+  EXPECT_EQ(s.roadWidth, 10.0f);
+  // Four 160 m sides and a full circle of radius 20.
+  EXPECT_NEAR(content::LoopLength(s.centreline), 4 * 160.0f + 2 * engine::kPi * 20.0f, 1.0f);
+  ASSERT_EQ(s.banking.size(), s.centreline.size());
+  // Corner 1 turns right (x right, z forward): banked with the right edge low, kerb on the right.
+  float maxBank = 0.0f, topHeight = 0.0f;
+  for (size_t k = 0; k < s.centreline.size(); ++k) {
+    maxBank = std::max(maxBank, s.banking[k]);
+    topHeight = std::max(topHeight, s.centreline[k].y);
+    EXPECT_GE(s.banking[k], 0.0f);
+  }
+  EXPECT_FLOAT_EQ(maxBank, 6.0f);
+  EXPECT_NEAR(topHeight, 10.0f, 0.01f);
+  ASSERT_EQ(s.kerbs.size(), 1u);
+  EXPECT_EQ(s.kerbs[0].side, content::TrackSide::Right);
+  ASSERT_EQ(s.objects.size(), 3u);
+  EXPECT_EQ(s.objects[0].side, content::TrackSide::Left);
+  EXPECT_NEAR(s.objects[1].along - s.objects[0].along, 10.0f, 1e-3f);
+  EXPECT_TRUE(log.Lines().empty());
+
+  // Built: the banked corner's right edge lies below its left, objects stand beyond the wall.
+  content::TrackBuild t = content::BuildTrack(s);
+  ASSERT_EQ(t.kerbs.size(), 1u);
+  EXPECT_GT(t.kerbs[0].edge.size(), 10u);
+  bool tilted = false;
+  for (size_t k = 0; k < t.centreline.size(); ++k) tilted |= t.leftEdge[k].y - t.rightEdge[k].y > 0.9f;
+  EXPECT_TRUE(tilted);
+  ASSERT_EQ(t.objects.size(), 3u);
+  for (const auto& o : t.objects) {
+    float s0 = t.DistanceAlong(o.position);
+    EXPECT_GT(std::hypot(o.position.x - t.PointAt(s0).x, o.position.z - t.PointAt(s0).z), 0.5f * s.roadWidth + 4.0f);
+  }
+}
+
+struct BadTrack {
+  const char* text;
+  const char* logged;
+  bool fallback;
+};
+class TrackFileBad : public TrackFileTest, public ::testing::WithParamInterface<BadTrack> {};
+
+TEST_P(TrackFileBad, IsLoggedAndStillBuildsARoad) {
+  content::TrackFile file = content::TrackFromJson("bad.json", GetParam().text);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, GetParam().logged)) << GetParam().text;
+  EXPECT_EQ(file.spec.name == content::FallbackTrack().name, GetParam().fallback);
+  EXPECT_GE(file.spec.centreline.size(), 3u);
+  content::TrackBuild t = content::BuildTrack(file.spec);
+  EXPECT_TRUE(t.root);
+  EXPECT_GE(t.waypoints.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackFileBad,
+    ::testing::Values(
+        BadTrack{"not json", "Track file bad.json is not a JSON object, using the fallback loop", true},
+        BadTrack{R"({"points": 3})", "Track file bad.json has no points, using the fallback loop", true},
+        BadTrack{R"({"points": [{"x": 0, "z": 0}, {"x": 0, "z": 100}, {"x": 1}]})",
+                 "Track file bad.json has fewer than three usable points, using the fallback loop", true},
+        BadTrack{R"({"name": "W", "width": 1000, "points": [{"x": 0, "z": 0}, {"x": 0, "z": 100}, {"x": 100, "z": 100}]})",
+                 "Track file bad.json: width is out of range, using its default", false},
+        BadTrack{R"({"name": "R", "points": [{"x": 0, "z": 0, "radius": "big"}, {"x": 0, "z": 100}, {"x": 100, "z": 100}]})",
+                 "Track file bad.json: points[0].radius is not a number, using its default", false}));
+
+TEST_F(TrackFileTest, AMissingTrackFileIsLoggedAndRacesTheFallbackLoop) {
+  content::TrackFile file = content::LoadTrackFile("no_such_track");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Track file no_such_track not found in tracks, using the fallback loop"));
+  EXPECT_EQ(file.spec.name, content::FallbackTrack().name);
+}
+
+}  // namespace
