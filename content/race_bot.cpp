@@ -34,11 +34,14 @@ void RaceBot::OnPhysicsStep() {
   const float dt = GetRuntime().GetTime().deltaTime;
   const float speed = car_ ? car_->SpeedKmh() : 0.0f;
   cooldown_ = std::max(0.0f, cooldown_ - dt);
-  // The brain wants to slow for a corner it is turning into: at speed, that is where a drift starts.
+  // The brain wants to slow for a corner it is turning into: at speed, that is where a
+  // drift starts, unless another car is close (a slide in traffic ends in a shunt).
   const float wanted = brain_ ? brain_->TargetSpeed() * 3.6f : speed;
-  if (drift && car_ && flick_ <= 0.0f && cooldown_ <= 0.0f && speed > driftEntrySpeed &&
-      wanted < speed - slowDownForDrift && std::abs(plan.steer) > 0.1f) {
+  const bool clear = brain_ && brain_->TrackedCars() == 0;
+  if (drift && car_ && clear && flick_ <= 0.0f && slide_ <= 0.0f && cooldown_ <= 0.0f && speed > driftEntrySpeed &&
+      speed < driftMaxSpeed && wanted < speed - slowDownForDrift && std::abs(plan.steer) > 0.1f) {
     flick_ = flickTime;
+    slide_ = maxSlideTime;
     cooldown_ = driftCooldown;
   }
   if (flick_ > 0.0f) {
@@ -46,6 +49,13 @@ void RaceBot::OnPhysicsStep() {
     plan.handbrake = true;
     plan.brake = 0.0f;
     plan.throttle = 0.5f;
+  } else if (slide_ > 0.0f) {
+    // Through the slide on the throttle; the brain steers, countersteer included. It
+    // ends when the tail has come back in line, or the brain asks to brake hard.
+    slide_ -= dt;
+    const float angle = car_ ? std::abs(car_->SlideAngle()) : 0.0f;
+    if ((angle < 4.0f && slide_ < maxSlideTime - 0.5f) || plan.brake > 0.6f || angle > 80.0f) slide_ = 0.0f;
+    else plan.throttle = std::max(plan.throttle, slideThrottle), plan.brake = 0.0f;
   }
   // One stick: forward is throttle, back is brake (and reverse once stopped).
   input.SetAxis("Vertical", plan.brake > 0.0f ? -plan.brake : plan.throttle);

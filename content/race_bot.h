@@ -12,14 +12,21 @@ namespace content {
 // Drives the registered player vehicle the way a player would: by writing the
 // input axes "Vertical", "Horizontal" and "Jump", never the car's commands. Its
 // sense of the road is the car's own (disabled) AI driver, asked for a plan
-// each step; on top of it the bot flicks the handbrake into corners to drift.
+// each step; on top of it the bot drifts the corners that suit a slide: a flick
+// of the handbrake on the way in, then throttle held through the slide while
+// the brain's countersteer catches it.
 class RaceBot : public engine::Component {
  public:
   bool drift = true;
-  float driftEntrySpeed = 65.0f;  // km/h above which a corner is taken sideways
-  float slowDownForDrift = 10.0f; // km/h the corner asks to lose before the bot flicks into it
+  float driftEntrySpeed = 60.0f;   // km/h: slower corners are taken on the grip line
+  float driftMaxSpeed = 130.0f;    // km/h: faster ones are too quick to throw sideways
+  float slowDownForDrift = 10.0f;  // km/h the corner asks to lose before the bot flicks into it
   float flickTime = 0.12f;         // seconds of handbrake that throw the tail out
-  float driftCooldown = 3.0f;     // seconds between flicks
+  float slideThrottle = 0.65f;     // held through the slide
+  float maxSlideTime = 2.5f;       // seconds after which a slide is left to the brain
+  float driftCooldown = 3.0f;      // seconds between flicks
+
+  bool Sliding() const { return slide_ > 0.0f; }
 
   void OnPhysicsStep() override;
 
@@ -28,6 +35,7 @@ class RaceBot : public engine::Component {
   engine::Handle<vehicle_kit::CarController> car_;
   engine::Handle<vehicle_kit::AICarController> brain_;
   float flick_ = 0.0f;
+  float slide_ = 0.0f;
   float cooldown_ = 0.0f;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "content/kit_car.h"
 #include "content/scenes/garage_scene.h"
 #include "content/race_hud.h"
@@ -11,6 +13,7 @@
 #include "content/scenes/character_selection_scene.h"
 #include "content/track_file.h"
 #include "content/visuals/track_dressing.h"
+#include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/drift/drift_collision.h"
@@ -30,6 +33,7 @@
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/camera_rig.h"
 #include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/car_registry.h"
 
 namespace content {
 
@@ -98,6 +102,33 @@ void AddCarTemplates(engine::Runtime& runtime) {
     runtime.GetResources().AddTemplate(c.name, [c](GameObject& root) { BuildCharacterCar(root, c); });
 }
 
+std::optional<float> DifficultyLevel(std::string_view name) {
+  if (name == "easy") return 0.3f;
+  if (name == "normal") return kDefaultDifficulty;
+  if (name == "hard") return 0.85f;
+  if (name == "expert") return 1.0f;
+  return std::nullopt;
+}
+
+namespace {
+
+// The level file's AI level ("aiDifficulty"), normal when it names none or no known one.
+float LevelDifficulty(const std::string& sceneName) {
+  auto& resources = engine::Runtime::Current().GetResources();
+  for (const engine::TextAsset& asset : resources.LoadAll(game::LevelSO::kFolder)) {
+    auto doc = nlohmann::json::parse(asset.text, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object() || doc.value("sceneName", "") != sceneName) continue;
+    auto it = doc.find("aiDifficulty");
+    if (it == doc.end()) return kDefaultDifficulty;
+    auto level = it->is_string() ? DifficultyLevel(it->get<std::string>()) : std::nullopt;
+    if (!level) engine::Log::Error("Level file " + asset.name + ": field aiDifficulty is not easy, normal, hard or expert, using normal");
+    return level.value_or(kDefaultDifficulty);
+  }
+  return kDefaultDifficulty;
+}
+
+}  // namespace
+
 std::string TrackNameForScene(const std::string& sceneName) {
   auto& resources = engine::Runtime::Current().GetResources();
   for (const engine::TextAsset& asset : resources.LoadAll(game::LevelSO::kFolder))
@@ -107,8 +138,13 @@ std::string TrackNameForScene(const std::string& sceneName) {
 
 TrackSpec TrackForScene(const std::string& sceneName) { return LoadTrackFile(TrackNameForScene(sceneName)).spec; }
 
-void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const RaceSceneOptions& options) {
+void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const RaceSceneOptions& options,
+                    float difficulty) {
   engine::Runtime& runtime = scene.GetRuntime();
+  // Every AI car of this race draws its own driver from the race seed on its first frame.
+  auto& drivers = runtime.Service<vehicle_kit::AIDifficulty>();
+  drivers.level = options.difficulty.value_or(difficulty);
+  drivers.varyDrivers = true;
 
   // Services every race scene holds first: colours and names for the AI cars. The
   // colour list is the paint shop's, filled once the garage's shop meets the manager.
@@ -187,7 +223,7 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
     runtime.AddScene(name, [name, options](engine::Scene& s) {
       TrackSpec track = TrackForScene(name);
       track.gridSlots = std::max(track.gridSlots, 2 + options.aiCars);
-      BuildRaceScene(s, track, options);
+      BuildRaceScene(s, track, options, LevelDifficulty(name));
     });
   }
   runtime.AddScene(game::scenes::kCharacterSelection, BuildCharacterSelectionScene);

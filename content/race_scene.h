@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/scenes/drift_race_track.h"
@@ -25,7 +27,12 @@ struct RaceSceneOptions {
   int aiCars = 3;               // placed on the grid, named from the name list
   bool offroadSpawner = true;   // adds one more AI car at the back of the grid
   int ownRaceLaps = kDriftRaceTrackLaps;  // of "Drift_RaceTrack", the race of the game's own cars
+  std::optional<float> difficulty;  // AI level 0..1; default: the level file's "aiDifficulty"
 };
+
+// The AI levels by name: "easy", "normal", "hard", "expert". Empty for any other name.
+std::optional<float> DifficultyLevel(std::string_view name);
+constexpr float kDefaultDifficulty = 0.6f;  // "normal"
 
 // The track file of a race scene: the one named like the level file that names
 // the scene ("levels/00_city.json" races on "tracks/00_city.json"); "" if no level does.
@@ -35,7 +42,8 @@ TrackSpec TrackForScene(const std::string& sceneName);
 
 // A lap race: track, race manager, level holder, drift scorer with its panel,
 // player spawn point, AI cars, off-road AI spawner, standings and finish screen.
-void BuildRaceScene(engine::Scene& scene, const TrackSpec& track, const RaceSceneOptions& options);
+void BuildRaceScene(engine::Scene& scene, const TrackSpec& track, const RaceSceneOptions& options,
+                    float difficulty = kDefaultDifficulty);
 
 // The game's scene list: "_Menu" first, then every level's race scene once, then the
 // costume screen and "Drift_RaceTrack", the race of the game's own cars.

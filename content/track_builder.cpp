@@ -336,6 +336,7 @@ TrackBuild BuildTrack(const TrackSpec& setup, engine::Transform* parent) {
   out.waypointsObject = &wpObj;
   auto& container = wpObj.AddComponent<vehicle_kit::AIWaypointContainer>();
   out.container = &container;
+  container.roadWidth = setup.roadWidth;
   for (size_t j = 0; j < at.size(); ++j) {
     engine::GameObject& w = runtime.CreateObject("Waypoint " + std::to_string(j), &wpObj.GetTransform());
     w.GetTransform().SetPositionAndRotation(out.PointAt(at[j]), engine::Quat::LookRotation(out.DirectionAt(at[j])));

@@ -10,6 +10,8 @@
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_waypoint_container.h"
 #include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/car_registry.h"
+#include "engine/core/random.h"
 
 namespace vehicle_kit {
 
@@ -27,6 +29,13 @@ constexpr float kPassWindow = 25.0f;
 constexpr float kDefaultWheelBase = 2.6f;
 constexpr float kFrontSlipLimit = 0.2f;  // radians; about where tyres stop gaining grip
 constexpr float kCreepSpeed = 3.0f;      // m/s while pulling out around a car in the way
+constexpr float kWallClearance = 2.0f;   // metres from a wall to the route of the car's centre
+constexpr float kFullOffsetSpeed = 25.0f;  // m/s of planned speed from which the line and passing are taken in full
+constexpr float kSideBySideGap = 3.0f;   // metres between the centres of two cars abreast that feels safe
+constexpr float kCrawlSpeed = 4.0f;      // m/s below which a car can turn on the spot
+constexpr float kSlideMinSpeed = 5.0f;   // m/s below which travel direction means little
+constexpr float kCountersteerAngle = 8.0f;  // degrees of slide the AI starts to catch
+constexpr float kSpinAngle = 100.0f;     // degrees of slide that is no longer a slide but a spin
 
 float SlipOf(const engine::WheelCollider* wheel) {
   engine::WheelHit hit;
@@ -42,33 +51,28 @@ void AICarController::OnCreate() {
   auto& box = sensor.AddComponent<engine::BoxCollider>();
   box.isTrigger = true;
   box.size = sensorSize;
-  sensor.AddComponent<AISensor>().owner = this;
+  // The volume is tested against the car registry; the physics engine need not see it.
+  box.SetEnabled(false);
   sensor_ = &sensor;
 }
 
-void AISensor::OnTriggerEnter(engine::Collider& other) {
-  if (AICarController* ai = owner.Get()) ai->OnSensorEnter(other);
+void AICarController::OnFirstFrame() {
+  const AIDifficulty& difficulty = GetRuntime().Service<AIDifficulty>();
+  if (difficulty.varyDrivers) DrawDriver(engine::Random::Shared(), difficulty.level);
 }
 
-void AICarController::OnSensorEnter(engine::Collider& other) {
-  engine::Rigidbody* body = other.GetRigidbody();
-  if (!body) return;
-  engine::Rigidbody* own = GetGameObject().GetComponentInParent<engine::Rigidbody>();
-  if (body == own) return;
-  for (auto& slot : nearbyCars_)
-    if (slot.Get() == body) return;
-  for (auto& slot : nearbyCars_)
-    if (!slot) {
-      slot = body;
-      return;
-    }
+void AICarController::DrawDriver(engine::Random& random, float difficulty) {
+  skill = engine::Clamp01(difficulty + random.Range(-0.2f, 0.2f));
+  aggression = random.Value();
+  lineOffset = random.Range(-1.0f, 1.0f);
+  ApplyCharacter();
 }
 
-int AICarController::TrackedCars() const {
-  int n = 0;
-  for (const auto& slot : nearbyCars_)
-    if (slot) ++n;
-  return n;
+void AICarController::ApplyCharacter() {
+  cornerSpeedFactor = engine::Lerp(0.84f, 1.03f, skill);
+  brakingDecel = engine::Lerp(5.6f, 7.0f, skill);
+  passOffset = engine::Lerp(3.0f, 4.2f, aggression);
+  followGap = engine::Lerp(7.0f, 4.5f, aggression);
 }
 
 Vec3 AICarController::WaypointPosition(int index) const {
@@ -138,32 +142,41 @@ float AICarController::PlanSpeed(Vec3 position, float speed, float maxSpeed, int
   return best;
 }
 
-float AICarController::AvoidCars(const engine::Transform& self, float speed, float targetSpeed,
-                                 float& lateralOffset) {
+float AICarController::AvoidCars(const engine::Transform& self, const engine::Rigidbody* own, float speed,
+                                 float targetSpeed, float& lateralOffset) {
   lateralOffset = 0.0f;
+  trackedCars_ = 0;
+  blocked_ = false;
   Vec3 p = self.Position(), forward = self.Forward();
   const float reach = sensorFrontOffset + sensorSize.z;
+  const float reach2 = (reach + 5.0f) * (reach + 5.0f);
   float closest = 1e9f;
-  for (auto& slot : nearbyCars_) {
-    engine::Rigidbody* other = slot.Get();
-    if (!other) continue;
-    Vec3 local = self.InverseTransformDirection(other->Position() - p);
-    // The trigger only reports entries: forget cars once they are well clear.
-    if (local.z < -6.0f || local.z > reach + 6.0f || std::fabs(local.x) > 8.0f) {
-      slot.Reset();
-      continue;
+  for (const CarRegistry::Entry& other : CarRegistry::Get().Cars()) {
+    if (other.body == own || !other.body) continue;
+    Vec3 rel = other.position - p;
+    if (rel.SqrLength() > reach2) continue;
+    Vec3 local = self.InverseTransformDirection(rel);
+    // The sensor's box, widened to whole cars: ahead, or alongside within a car length.
+    if (local.z < -3.0f || local.z > reach || std::fabs(local.x) > 4.5f) continue;
+    ++trackedCars_;
+    // Keep to the side away from the nearest car until it is behind; one right
+    // alongside pushes harder, so two cars side by side give each other room.
+    float distance = local.SqrLength();
+    if (distance < closest) {
+      closest = distance;
+      float away = local.x > 0.0f ? -1.0f : 1.0f;
+      float squeeze = std::fabs(local.z) < 4.5f ? std::max(0.0f, kSideBySideGap - std::fabs(local.x)) : 0.0f;
+      lateralOffset = away * (passOffset + 2.0f * squeeze);
     }
-    if (local.z < -3.0f || std::fabs(local.x) > 4.5f) continue;  // behind or well aside
-    // Ahead or alongside: keep to the side away from it until it is behind.
-    if (local.z < closest) {
-      closest = local.z;
-      lateralOffset = local.x > 0.0f ? -passOffset : passOffset;
-    }
+    float theirSpeed = std::max(0.0f, engine::Dot(other.velocity, forward));
+    // Abreast into a slow corner there is room for one: the car a little behind gives way.
+    if (targetSpeed < kFullOffsetSpeed && local.z > 0.0f && local.z < 4.5f && std::fabs(local.x) < 3.5f)
+      targetSpeed = std::min(targetSpeed, std::max(kCreepSpeed, theirSpeed - 1.5f));
     if (local.z < 1.0f || std::fabs(local.x) > 2.4f) continue;  // not in our path
-    float theirSpeed = std::max(0.0f, engine::Dot(other->Velocity(), forward));
     if (theirSpeed >= speed) continue;
     // Close the gap no faster than planned braking allows; creep past a stopped car.
-    float gap = std::max(0.0f, local.z - 5.5f);
+    blocked_ = blocked_ || theirSpeed < kCreepSpeed;
+    float gap = std::max(0.0f, local.z - followGap);
     float safe = std::sqrt(theirSpeed * theirSpeed + 2.0f * brakingDecel * gap);
     targetSpeed = std::min(targetSpeed, std::max(safe, kCreepSpeed));
   }
@@ -207,9 +220,14 @@ DriveCommands AICarController::Plan(const CarController& car) {
   float v = car.ForwardSpeed();
   float ahead = lookAheadDistance + lookAheadPerSpeed * std::max(0.0f, v);
   Vec3 aim = LookAhead(p, ahead, count);
-  float target = PlanSpeed(p, std::max(0.0f, v), car.maxSpeed / 3.6f, count);
+  const float cornerSpeed = PlanSpeed(p, std::max(0.0f, v), car.maxSpeed / 3.6f, count);
   float offset = 0.0f;
-  target = AvoidCars(self, v, target, offset);
+  float target = AvoidCars(self, car.Body(), v, cornerSpeed, offset);
+  // Off the route by line and passing, but less in slow corners and never into the walls.
+  const float room = std::max(0.0f, 0.5f * container->roadWidth - kWallClearance);
+  // A car stopped in the way is driven round whatever the corner.
+  const float share = blocked_ ? 1.0f : std::max(0.3f, engine::Clamp01(target / kFullOffsetSpeed));
+  offset = engine::Clamp((offset + lineOffset) * share, -room, room);
   if (offset != 0.0f) {
     Vec3 dir = Flat(aim - p).Normalized();
     aim += Vec3{dir.z, 0.0f, -dir.x} * offset;
@@ -221,33 +239,69 @@ DriveCommands AICarController::Plan(const CarController& car) {
   Vec3 local = self.InverseTransformDirection(aim - p);
   float steerDeg;
   if (local.z < 0.5f) {
-    steerDeg = engine::Sign(local.x) * 90.0f;
+    // Aim behind: turn round on one side, not whichever the aim happens to be on this step.
+    if (turnSide_ == 0.0f) turnSide_ = engine::Sign(local.x);
+    steerDeg = turnSide_ * 90.0f;
   } else {
+    turnSide_ = 0.0f;
     float curvature = 2.0f * local.x / (local.x * local.x + local.z * local.z);
     steerDeg = std::atan(wheelBase_ * curvature) * engine::kRad2Deg;
   }
   float lock = std::max(1.0f, car.SteerLock(v));
   float steer = engine::Clamp(steerDeg / lock, -1.0f, 1.0f);
-  // More lock than the front tyres' peak slip only loses grip: hold back instead.
+  // More lock than the front tyres' peak slip only loses grip: hold it instead of adding.
   float frontSlip = std::max(SlipOf(car.frontLeft.Get()), SlipOf(car.frontRight.Get()));
   float current = car.CurrentSteerAngle() / lock;
-  if (frontSlip > kFrontSlipLimit && steer * current > 0.0f && std::fabs(steer) > std::fabs(current))
-    steer = 0.95f * current;
+  if (frontSlip > kFrontSlipLimit && steer * current > 0.0f && std::fabs(steer) > std::fabs(current)) steer = current;
+
+  // Sliding: the angle from the heading to the direction of travel (positive: travel to the right).
+  const engine::Rigidbody* body = car.Body();
+  const float travel = body ? Flat(body->Velocity()).Length() : 0.0f;
+  const float slideDeg = travel > kSlideMinSpeed ? car.SlideAngle() : 0.0f;
+  const bool spinning = std::fabs(slideDeg) > kSpinAngle;
+  if (spinning) spun_ = true;
+  if (std::fabs(slideDeg) > kCountersteerAngle && !spinning) {
+    // Catch the slide: the front wheels point where the car is going, in among the pursuit.
+    float catchSteer = engine::Clamp(slideDeg / lock, -1.0f, 1.0f);
+    steer = std::fabs(catchSteer) > std::fabs(steer) || catchSteer * steer < 0.0f ? catchSteer : steer;
+  }
 
   float error = target - v;
   float throttle = 0.0f, brake = 0.0f;
   if (error > 0.0f) throttle = engine::Clamp01(0.35f + 0.35f * error);
   else if (error < -0.5f) brake = engine::Clamp01(-0.3f * error);
   const float wanted = throttle;  // before traction control, which a car against a wall may trip
-  // Traction control: less throttle the harder it steers, and none while the tail slides.
-  throttle = std::min(throttle, std::max(0.2f, 1.0f - 0.6f * std::fabs(steer)));
+  // Traction control: less throttle the harder it steers (unless crawling), none while the tail slides.
+  throttle = std::min(throttle, std::max(travel < kCrawlSpeed ? 0.7f : 0.2f, 1.0f - 0.6f * std::fabs(steer)));
   brake = std::min(brake, std::max(0.3f, 1.0f - 0.7f * std::fabs(steer)));
   float rearSlip = std::max(SlipOf(car.rearLeft.Get()), SlipOf(car.rearRight.Get()));
   throttle *= 1.0f - engine::Clamp01((rearSlip - 0.08f) / 0.1f);
 
+  if (spinning) {
+    // Spun round: brake the slide out, then turn back toward the route at once.
+    out.brake = 1.0f;
+    out.steer = 0.0f;
+    stuckTimer_ = 0.0f;
+    return out;
+  }
   if (reverseTimer_ > 0.0f) {
     // Backing away from whatever stopped us, turning the nose toward the route.
     reverseTimer_ -= dt;
+    out.throttle = -0.8f;
+    out.steer = -reverseSteer_;
+    // Turned round far enough: drive on.
+    if (turningRound_ && local.z > 0.0f && std::fabs(local.x) < local.z) reverseTimer_ = 0.0f;
+    return out;
+  }
+  if (local.z > 0.0f) spun_ = false;
+  if (spun_ && local.z < 0.0f && travel < kCrawlSpeed) {
+    // Facing away from the route at a crawl after a spin: a three-point turn at once,
+    // backing up with the wheels turned the other way first.
+    spun_ = false;
+    stuckTimer_ = 0.0f;
+    reverseTimer_ = reverseTime;
+    turningRound_ = true;
+    reverseSteer_ = turnSide_ != 0.0f ? turnSide_ : engine::Sign(local.x);
     out.throttle = -0.8f;
     out.steer = -reverseSteer_;
     return out;
@@ -257,6 +311,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
     if (stuckTimer_ > stuckTime) {
       stuckTimer_ = 0.0f;
       reverseTimer_ = reverseTime;
+      turningRound_ = false;
       reverseSteer_ = steer;
     }
   } else {

@@ -1,12 +1,11 @@
 #pragma once
-#include <array>
-
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
 namespace engine {
 class Collider;
+class Random;
 class GameObject;
 class Rigidbody;
 class Transform;
@@ -29,8 +28,10 @@ struct DriveCommands {
 
 // Drives the car controller on the same object along a waypoint container.
 // Enabled flag = the component's own; it drives only while the car's
-// playerControlled flag is set. Makes a child sensor trigger tagged "Detector"
-// in front of the car when created; cars entering it are driven around.
+// playerControlled flag is set. Makes a child sensor volume tagged "Detector"
+// in front of the car when created; cars inside it are driven around. The
+// volume is checked against the car registry in code, not by the physics
+// engine (its trigger collider stays switched off).
 class AICarController : public engine::Component {
  public:
   AIMode aiMode = AIMode::FollowWaypoints;
@@ -45,6 +46,12 @@ class AICarController : public engine::Component {
   float stuckTime = 1.5f;           // seconds nearly stopped while throttling before it backs up
   float reverseTime = 1.2f;         // seconds it backs up
   float passOffset = 3.5f;          // metres beside the route it aims when passing a car
+  float followGap = 5.5f;           // metres kept behind a slower car in our path
+  // The driver's character: skill scales corner speed and braking, aggression the
+  // passing, lineOffset is where on the road (metres right of the route) it drives.
+  float skill = 0.75f;
+  float aggression = 0.5f;
+  float lineOffset = 0.0f;
   engine::Vec3 sensorSize{3.0f, 1.2f, 18.0f};
   float sensorHeight = 0.8f;        // of the sensor's centre above the car's origin
   float sensorFrontOffset = 2.3f;   // from the car's origin to the sensor's rear face
@@ -54,16 +61,20 @@ class AICarController : public engine::Component {
   float TargetSpeed() const { return targetSpeed_; }
   engine::Vec3 AimPoint() const { return aimPoint_; }
   bool Reversing() const { return reverseTimer_ > 0.0f; }
-  int TrackedCars() const;
+  int TrackedCars() const { return trackedCars_; }
 
   // Writes the car's commands for this physics step. Called by the car controller.
   void UpdateCommands(CarController& car);
   // The decision of one physics step for that car, without applying it.
   DriveCommands Plan(const CarController& car);
-  // A collider entered the sensor.
-  void OnSensorEnter(engine::Collider& other);
+  // Draws skill (around `difficulty`, 0..1), aggression and line, and tunes the
+  // driving to them.
+  void DrawDriver(engine::Random& random, float difficulty);
+  // Tunes corner speed, braking, passing and following to skill and aggression.
+  void ApplyCharacter();
 
   void OnCreate() override;
+  void OnFirstFrame() override;
   void OnEditorDrawSelected(engine::Gizmos& gizmos) override;
 
  private:
@@ -71,23 +82,21 @@ class AICarController : public engine::Component {
   void AdvanceWaypoint(engine::Vec3 position, int count);
   engine::Vec3 LookAhead(engine::Vec3 position, float distance, int count) const;
   float PlanSpeed(engine::Vec3 position, float speed, float maxSpeed, int count) const;
-  float AvoidCars(const engine::Transform& self, float speed, float targetSpeed, float& lateralOffset);
+  float AvoidCars(const engine::Transform& self, const engine::Rigidbody* own, float speed, float targetSpeed,
+                  float& lateralOffset);
 
   engine::Handle<engine::GameObject> sensor_;
-  std::array<engine::Handle<engine::Rigidbody>, 4> nearbyCars_;
+  int trackedCars_ = 0;
+  bool blocked_ = false;  // a car nearly stopped in our path
   float targetSpeed_ = 0.0f;
   engine::Vec3 aimPoint_;
   float stuckTimer_ = 0.0f;
   float reverseTimer_ = 0.0f;
   float reverseSteer_ = 0.0f;
+  float turnSide_ = 0.0f;
+  bool turningRound_ = false;
+  bool spun_ = false;  // spun round and not yet facing the route again  // the reverse is the first leg of a three-point turn  // while the aim is behind: the side the car turns round on
   float wheelBase_ = -1.0f;
-};
-
-// On the "Detector" sensor object: passes its trigger events to the AI.
-class AISensor : public engine::Component {
- public:
-  engine::Handle<AICarController> owner;
-  void OnTriggerEnter(engine::Collider& other) override;
 };
 
 }  // namespace vehicle_kit

@@ -11,6 +11,7 @@ namespace vehicle_kit {
 class AIWaypointContainer : public engine::Component {
  public:
   std::vector<engine::Handle<engine::Transform>> waypoints;
+  float roadWidth = 12.0f;  // metres between the walls: how far off the route a car may drive
 };
 
 }  // namespace vehicle_kit

@@ -8,6 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
+#include "vehicle_kit/car_registry.h"
 #include "vehicle_kit/drift_source.h"
 #include "vehicle_kit/wheel_effects.h"
 
@@ -19,6 +20,10 @@ using engine::WheelCollider;
 namespace {
 
 constexpr float kDriveIntentTorque = 0.01f;  // N m
+constexpr float kSlideMinSpeed = 2.0f;       // m/s below which a car does not slide, it turns
+constexpr float kDriftMinSpeed = 8.0f;       // m/s from which the drift handling helps
+constexpr float kDriftMinAngle = 6.0f;       // degrees of slide it starts at
+constexpr float kGravity = 9.81f;
 
 // Extension of a grounded wheel's suspension, 0 = fully compressed, 1 = fully
 // extended; 1 when the wheel is in the air.
@@ -40,6 +45,14 @@ float CarController::SpeedKmh() const {
 float CarController::ForwardSpeed() const {
   engine::Rigidbody* body = body_.Get();
   return body ? engine::Dot(body->Velocity(), GetTransform().Forward()) : 0.0f;
+}
+
+float CarController::SlideAngle() const {
+  engine::Rigidbody* body = body_.Get();
+  if (!body) return 0.0f;
+  Vec3 v = GetTransform().InverseTransformDirection(body->Velocity());
+  if (v.x * v.x + v.z * v.z < kSlideMinSpeed * kSlideMinSpeed) return 0.0f;
+  return std::atan2(v.x, v.z) * engine::kRad2Deg;
 }
 
 float CarController::SteerLock(float forwardSpeed) const {
@@ -75,6 +88,10 @@ void CarController::FindWheels() {
 }
 
 void CarController::OnCreate() { FindParts(); }
+
+void CarController::OnEnable() { CarRegistry::Get().Add(*this); }
+void CarController::OnDisable() { CarRegistry::Get().Remove(*this); }
+void CarController::OnDestroy() { CarRegistry::Get().Remove(*this); }
 
 void CarController::OnFirstFrame() {
   FindParts();
@@ -180,6 +197,36 @@ void CarController::ApplyCommands(float dt) {
   }
   ApplyAntiRoll(frontLeft.Get(), frontRight.Get(), antiRollFront);
   ApplyAntiRoll(rearLeft.Get(), rearRight.Get(), antiRollRear);
+  if (canDrive) AssistDrift(throttle);
+}
+
+void CarController::AssistDrift(float throttle) {
+  engine::Rigidbody* body = body_.Get();
+  if (driftAssist <= 0.0f || !body) return;
+  bool grounded = false;
+  for (WheelCollider* w : {rearLeft.Get(), rearRight.Get()}) grounded = grounded || (w && w->GetGroundHit(hit_));
+  if (!grounded) return;
+  Vec3 velocity = body->Velocity();
+  Vec3 up = GetTransform().Up();
+  Vec3 travel = velocity - up * engine::Dot(velocity, up);
+  const float speed = travel.Length();
+  const float slide = SlideAngle();
+  if (speed < kDriftMinSpeed || std::fabs(slide) < kDriftMinAngle || std::fabs(slide) > 90.0f) return;
+  const float slideRad = std::fabs(slide) * engine::kDeg2Rad;
+  // The scrub of tyres sliding at this angle costs about g sin(angle); a held slide gets a share back.
+  if (throttle > 0.0f)
+    body->AddForce(travel * (driftAssist * driftSpeedKeep * throttle * kGravity * std::sin(slideRad) / speed),
+                   engine::ForceMode::Acceleration);
+  // Past the limit: yaw the nose back toward the travel, and damp the swing, so a slide
+  // does not become a spin. The handbrake is the driver asking for more angle.
+  const float past = slideRad - driftAngleLimit * engine::kDeg2Rad;
+  if (past > 0.0f && !handbrakeInput) {
+    const float toward = slide > 0.0f ? 1.0f : -1.0f;  // a positive turn about up turns the nose right
+    const float yawRate = engine::Dot(body->AngularVelocity(), up);
+    float yawAccel = driftAssist * (toward * driftYawStiffness * past);
+    if (yawRate * toward < 0.0f) yawAccel -= driftAssist * driftYawDamping * yawRate;  // swinging further out
+    body->AddTorque(up * yawAccel, engine::ForceMode::Acceleration);
+  }
 }
 
 void CarController::SenseDrift() {

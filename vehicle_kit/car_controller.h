@@ -52,6 +52,13 @@ class CarController : public engine::Component {
   bool driveWheelEffects = true;      // smoke, skid sound and marks from the wheels' slip
   float smokeSideSlip = 0.3f;         // |sideways slip| of a wheel that smokes and marks the road
   float smokeForwardSlip = 0.6f;      // |forward slip| (wheelspin, locked brakes) that does too
+  // Drift handling: a slide the driver holds with throttle keeps most of its speed,
+  // and one that swings past driftAngleLimit is eased back unless the handbrake is on.
+  float driftAssist = 1.0f;           // 0 switches it off
+  float driftAngleLimit = 35.0f;      // degrees between heading and travel
+  float driftSpeedKeep = 0.6f;        // share of the tyres' scrub a held slide gets back at full throttle
+  float driftYawStiffness = 10.0f;    // 1/s^2 of yaw acceleration per radian past the limit
+  float driftYawDamping = 2.5f;       // 1/s of yaw rate removed while past the limit
 
   // Commands: throttle -1..1 (negative = reverse drive), steer -1..1 (positive = right),
   // brake 0..1; written by the input axes or an AI.
@@ -67,6 +74,9 @@ class CarController : public engine::Component {
 
   // Readings.
   float SpeedKmh() const;
+  // Degrees from the heading to the direction of travel, positive when travelling to the
+  // right of the nose; 0 below walking pace.
+  float SlideAngle() const;
   float ForwardSpeed() const;  // m/s along the car's forward axis
   engine::Rigidbody* Body() const { return body_.Get(); }
   float CurrentSteerAngle() const { return steerAngle_; }
@@ -78,6 +88,9 @@ class CarController : public engine::Component {
   DriftScorer* Scorer() const { return driftScorer_.Get(); }
 
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
   void OnFirstFrame() override;
   void OnPhysicsStep() override;
   void OnFrame() override;
@@ -87,6 +100,7 @@ class CarController : public engine::Component {
   void FindWheels();
   void ReadPlayerInput();
   void ApplyCommands(float dt);
+  void AssistDrift(float throttle);
   void ApplyAntiRoll(engine::WheelCollider* left, engine::WheelCollider* right, float stiffness);
   void SenseDrift();
   // Smoke, skid sound and marks on every wheel that slides; stopped where it grips again.

@@ -1,12 +1,11 @@
 // Seeded races on every circuit, through the drift command's own path: every
-// car finishes, nobody is stuck, seeds make different races and a seed repeats
-// its race exactly.
+// car finishes, nobody is stuck, the AI reach their top speed where the track
+// allows, and seeds make different races.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,24 +19,23 @@
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
 #include "runtime_fixture.h"
+#include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/car_controller.h"
 
 namespace {
 
-constexpr float kStuckSpeed = 1.0f;  // m/s
-
-struct Watch {
-  std::map<const game::CarLaps*, int> slot;  // by registration order, which is grid order
-  std::vector<double> stopped, longestStop;
-  std::vector<float> topSpeed;  // km/h
+// One car as the sweep sees it, by grid slot (registration order is grid order).
+struct CarWatch {
+  double stuck = 0.0, longestStuck = 0.0;  // seconds without reaching the next waypoint
+  int waypoint = -1, waypointsReached = 0;
+  float topSpeed = 0.0f, maxSpeed = 0.0f;  // km/h
+  bool player = false, done = false;
 };
 
 struct Sweep {
   content::RaceResult result;
+  std::vector<CarWatch> cars;
   std::vector<int> order;  // grid slots in finishing order
-  std::vector<double> longestStop;
-  std::vector<float> topSpeed;
-  int cars = 0;
 };
 
 class RaceSweep : public ::testing::Test {
@@ -45,9 +43,10 @@ class RaceSweep : public ::testing::Test {
   engine::Log::Capture log;
   testing_support::TempDir dir;
 
-  Sweep Run(int level, uint64_t seed, int aiCars = 3) {
+  Sweep Run(int level, uint64_t seed) {
     const std::string path = dir.File("sweep-" + std::to_string(level) + "-" + std::to_string(seed) + ".db");
     {
+      // Every level bought, as a player who has earned them.
       engine::Runtime runtime(std::make_unique<engine::Store>(path));
       content::PrepareGame(runtime);
       for (const auto& l : game::LevelSO::LoadCatalogue())
@@ -57,59 +56,69 @@ class RaceSweep : public ::testing::Test {
     options.level = level;
     options.laps = 1;
     options.seed = seed;
-    options.aiCars = aiCars;
     options.storePath = path;
     options.progressEvery = 0.0f;
     options.waitForAll = true;
-    Watch w;
-    options.onFrame = [&w](engine::Runtime& runtime) {
+    Sweep s;
+    std::map<const game::CarLaps*, size_t> slots;
+    options.onFrame = [&](engine::Runtime& runtime) {
       auto* laps = game::LapsManager::instance.Get();
       if (!laps) return;
       const float dt = runtime.GetTime().deltaTime;
-      for (const auto& car : laps->cars) {
-        if (!car) continue;
-        auto [it, added] = w.slot.try_emplace(car.Get(), static_cast<int>(w.slot.size()));
-        size_t i = static_cast<size_t>(it->second);
-        if (added) w.stopped.push_back(0), w.longestStop.push_back(0), w.topSpeed.push_back(0);
-        auto* controller = car->GetGameObject().GetComponent<vehicle_kit::CarController>();
-        float v = controller ? controller->SpeedKmh() : 0.0f;
-        w.topSpeed[i] = std::max(w.topSpeed[i], v);
-        // Held on the grid until the lights go green: not stuck.
-        bool holding = controller && !controller->CanDrive();
-        w.stopped[i] = !holding && v < kStuckSpeed * 3.6f ? w.stopped[i] + dt : 0.0;
-        w.longestStop[i] = std::max(w.longestStop[i], w.stopped[i]);
+      std::set<size_t> racing;
+      for (const auto& lapCounter : laps->cars) {
+        if (!lapCounter) continue;
+        auto [it, added] = slots.try_emplace(lapCounter.Get(), s.cars.size());
+        if (added) s.cars.emplace_back();
+        CarWatch& w = s.cars[it->second];
+        racing.insert(it->second);
+        engine::GameObject& car = lapCounter->GetGameObject();
+        auto* controller = car.GetComponent<vehicle_kit::CarController>();
+        auto* ai = car.GetComponent<vehicle_kit::AICarController>();  // the player's is its bot's brain
+        if (!controller || !ai) continue;
+        w.player = lapCounter->isPlayer;
+        w.maxSpeed = controller->maxSpeed;
+        w.topSpeed = std::max(w.topSpeed, controller->SpeedKmh());
+        // Counted from the first waypoint on: the grid lies in the gap before the line.
+        if (ai->currentWaypoint != w.waypoint) w.waypointsReached += w.waypoint != -1;
+        bool counting = controller->CanDrive() && w.waypointsReached > 0 && ai->currentWaypoint == w.waypoint;
+        w.stuck = counting ? w.stuck + dt : 0.0;
+        w.longestStuck = std::max(w.longestStuck, w.stuck);
+        w.waypoint = ai->currentWaypoint;
       }
+      for (size_t i = 0; i < s.cars.size(); ++i)
+        if (!s.cars[i].done && !racing.count(i)) s.cars[i].done = true, s.order.push_back(static_cast<int>(i));
     };
     std::ostringstream progress;
     std::string error;
     auto result = content::RunRace(options, progress, error);
     EXPECT_TRUE(result) << error;
-    Sweep s;
-    if (!result) return s;
-    s.result = *result;
-    s.cars = static_cast<int>(w.slot.size());
-    s.longestStop = w.longestStop;
-    s.topSpeed = w.topSpeed;
+    if (result) s.result = *result;
     return s;
   }
 };
 
-TEST_F(RaceSweep, EveryCarFinishesOnEveryCircuitAndNobodyIsStuck) {
-  const char* verbose = std::getenv("DRIFT_SWEEP_VERBOSE");
-  for (int level = 0; level < 4; ++level)
+TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces) {
+  for (int level = 0; level < 4; ++level) {
+    std::vector<std::vector<int>> orders;
     for (uint64_t seed : {1u, 2u}) {
-      SCOPED_TRACE(testing::Message() << "level " << level << " seed " << seed);
+      SCOPED_TRACE(testing::Message() << "level " << level << ", seed " << seed);
       Sweep s = Run(level, seed);
       ASSERT_TRUE(s.result.finished);
-      EXPECT_EQ(s.cars, 5);
-      for (size_t i = 0; i < s.longestStop.size(); ++i) EXPECT_LT(s.longestStop[i], 3.0) << "car " << i;
-      if (verbose) {
-        std::printf("level %d seed %llu: %.1f s, place %d\n", level, static_cast<unsigned long long>(seed),
-                    s.result.simSeconds, s.result.playerPlace);
-        for (size_t i = 0; i < s.topSpeed.size(); ++i)
-          std::printf("  car %zu top %.0f km/h longest stop %.1f s\n", i, s.topSpeed[i], s.longestStop[i]);
+      ASSERT_EQ(s.cars.size(), 5u) << "the player, three AI cars and the off-road spawner's";
+      EXPECT_EQ(s.order.size(), s.cars.size()) << "every car finished";
+      for (size_t i = 0; i < s.cars.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "grid slot " << i);
+        EXPECT_LT(s.cars[i].longestStuck, 3.0);
+        // The airfield's runway is long enough for any car's top speed.
+        if (level == 3 && !s.cars[i].player) {
+          EXPECT_GT(s.cars[i].topSpeed, 0.93f * s.cars[i].maxSpeed);
+        }
       }
+      orders.push_back(s.order);
     }
+    EXPECT_NE(orders[0], orders[1]) << "level " << level << ": two seeds, one finishing order";
+  }
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ struct BadTrack {
   const char* logged;
   bool fallback;
 };
+void PrintTo(const BadTrack& c, std::ostream* os) { *os << c.text; }
 class TrackFileBad : public TrackFileTest, public ::testing::WithParamInterface<BadTrack> {};
 
 TEST_P(TrackFileBad, IsLoggedAndStillBuildsARoad) {
