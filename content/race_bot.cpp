@@ -21,6 +21,7 @@ bool RaceBot::Attach() {
   // Stays disabled: it only advises, the bot drives through the input axes.
   brain->waypointsContainer = *route;
   brain->currentWaypoint = 0;
+  brain->stuckTime = 0.6f;  // a player backs off a wall sooner than the kit's default
   car_ = *car;
   brain_ = *brain;
   return true;
@@ -39,7 +40,8 @@ void RaceBot::OnPhysicsStep() {
   const float wanted = brain_ ? brain_->TargetSpeed() * 3.6f : speed;
   const bool clear = brain_ && brain_->TrackedCars() == 0;
   if (drift && car_ && clear && flick_ <= 0.0f && slide_ <= 0.0f && cooldown_ <= 0.0f && speed > driftEntrySpeed &&
-      speed < driftMaxSpeed && wanted < speed - slowDownForDrift && std::abs(plan.steer) > 0.1f) {
+      speed < driftMaxSpeed && wanted < driftCornerSpeed && wanted < speed - slowDownForDrift &&
+      std::abs(plan.steer) > 0.1f) {
     flick_ = flickTime;
     slide_ = maxSlideTime;
     cooldown_ = driftCooldown;

@@ -20,6 +20,7 @@ class RaceBot : public engine::Component {
   bool drift = true;
   float driftEntrySpeed = 60.0f;   // km/h: slower corners are taken on the grip line
   float driftMaxSpeed = 130.0f;    // km/h: faster ones are too quick to throw sideways
+  float driftCornerSpeed = 80.0f;  // km/h: only corners the brain takes slower than this suit a slide
   float slowDownForDrift = 10.0f;  // km/h the corner asks to lose before the bot flicks into it
   float flickTime = 0.12f;         // seconds of handbrake that throw the tail out
   float slideThrottle = 0.65f;     // held through the slide

@@ -32,6 +32,8 @@ constexpr float kCreepSpeed = 3.0f;      // m/s while pulling out around a car i
 constexpr float kWallClearance = 2.0f;   // metres from a wall to the route of the car's centre
 constexpr float kFullOffsetSpeed = 25.0f;  // m/s of planned speed from which the line and passing are taken in full
 constexpr float kSideBySideGap = 3.0f;   // metres between the centres of two cars abreast that feels safe
+constexpr float kReverseSettle = 1.5f;   // seconds after a back-up during which rolling backwards is expected
+constexpr float kMaxReverse = 2.5f;      // reverseTime multiples a car backs up at most while not facing its route
 constexpr float kCrawlSpeed = 4.0f;      // m/s below which a car can turn on the spot
 constexpr float kSlideMinSpeed = 5.0f;   // m/s below which travel direction means little
 constexpr float kCountersteerAngle = 8.0f;  // degrees of slide the AI starts to catch
@@ -62,17 +64,18 @@ void AICarController::OnFirstFrame() {
 }
 
 void AICarController::DrawDriver(engine::Random& random, float difficulty) {
-  skill = engine::Clamp01(difficulty + random.Range(-0.2f, 0.2f));
+  skill = engine::Clamp01(difficulty + random.Range(-0.25f, 0.25f));
   aggression = random.Value();
   lineOffset = random.Range(-1.0f, 1.0f);
   ApplyCharacter();
 }
 
 void AICarController::ApplyCharacter() {
-  cornerSpeedFactor = engine::Lerp(0.84f, 1.03f, skill);
-  brakingDecel = engine::Lerp(5.6f, 7.0f, skill);
+  cornerSpeedFactor = engine::Lerp(0.84f, 1.0f, skill);
+  brakingDecel = engine::Lerp(5.6f, 6.6f, skill);
   passOffset = engine::Lerp(3.0f, 4.2f, aggression);
   followGap = engine::Lerp(7.0f, 4.5f, aggression);
+  stuckTime = engine::Lerp(0.8f, 0.5f, skill);  // a good driver knows sooner that it is stuck
 }
 
 Vec3 AICarController::WaypointPosition(int index) const {
@@ -258,7 +261,9 @@ DriveCommands AICarController::Plan(const CarController& car) {
   const engine::Rigidbody* body = car.Body();
   const float travel = body ? Flat(body->Velocity()).Length() : 0.0f;
   const float slideDeg = travel > kSlideMinSpeed ? car.SlideAngle() : 0.0f;
-  const bool spinning = std::fabs(slideDeg) > kSpinAngle;
+  // Rolling backwards out of a back-up looks like a spin, but is not one.
+  sinceReverse_ = reverseTimer_ > 0.0f ? 0.0f : sinceReverse_ + dt;
+  const bool spinning = std::fabs(slideDeg) > kSpinAngle && sinceReverse_ > kReverseSettle;
   if (spinning) spun_ = true;
   if (std::fabs(slideDeg) > kCountersteerAngle && !spinning) {
     // Catch the slide: the front wheels point where the car is going, in among the pursuit.
@@ -269,7 +274,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
   float error = target - v;
   float throttle = 0.0f, brake = 0.0f;
   if (error > 0.0f) throttle = engine::Clamp01(0.35f + 0.35f * error);
-  else if (error < -0.5f) brake = engine::Clamp01(-0.3f * error);
+  else if (error < -0.5f) brake = engine::Clamp01(-0.5f * error);
   const float wanted = throttle;  // before traction control, which a car against a wall may trip
   // Traction control: less throttle the harder it steers (unless crawling), none while the tail slides.
   throttle = std::min(throttle, std::max(travel < kCrawlSpeed ? 0.7f : 0.2f, 1.0f - 0.6f * std::fabs(steer)));
@@ -285,14 +290,18 @@ DriveCommands AICarController::Plan(const CarController& car) {
     return out;
   }
   if (reverseTimer_ > 0.0f) {
-    // Backing away from whatever stopped us, turning the nose toward the route.
+    // Backing away from whatever stopped us, turning the nose toward the route, until it
+    // points there (a car pinned across the road needs more than one go).
     reverseTimer_ -= dt;
+    reversed_ += dt;
     out.throttle = -0.8f;
     out.steer = -reverseSteer_;
-    // Turned round far enough: drive on.
-    if (turningRound_ && local.z > 0.0f && std::fabs(local.x) < local.z) reverseTimer_ = 0.0f;
+    const bool facing = local.z > 0.0f && std::fabs(local.x) < 0.5f * local.z;
+    if (turningRound_ && facing) reverseTimer_ = 0.0f;
+    if (reverseTimer_ <= 0.0f && !facing && reversed_ < kMaxReverse * reverseTime) reverseTimer_ = dt;
     return out;
   }
+  reversed_ = 0.0f;
   if (local.z > 0.0f) spun_ = false;
   if (spun_ && local.z < 0.0f && travel < kCrawlSpeed) {
     // Facing away from the route at a crawl after a spin: a three-point turn at once,

@@ -95,7 +95,9 @@ class AICarController : public engine::Component {
   float reverseSteer_ = 0.0f;
   float turnSide_ = 0.0f;
   bool turningRound_ = false;
-  bool spun_ = false;  // spun round and not yet facing the route again  // the reverse is the first leg of a three-point turn  // while the aim is behind: the side the car turns round on
+  bool spun_ = false;
+  float reversed_ = 0.0f;  // seconds of the current back-up
+  float sinceReverse_ = 1e9f;  // spun round and not yet facing the route again  // the reverse is the first leg of a three-point turn  // while the aim is behind: the side the car turns round on
   float wheelBase_ = -1.0f;
 };
 

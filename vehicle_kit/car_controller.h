@@ -57,8 +57,8 @@ class CarController : public engine::Component {
   float driftAssist = 1.0f;           // 0 switches it off
   float driftAngleLimit = 35.0f;      // degrees between heading and travel
   float driftSpeedKeep = 0.6f;        // share of the tyres' scrub a held slide gets back at full throttle
-  float driftYawStiffness = 10.0f;    // 1/s^2 of yaw acceleration per radian past the limit
-  float driftYawDamping = 2.5f;       // 1/s of yaw rate removed while past the limit
+  float driftYawStiffness = 30.0f;    // 1/s^2 of yaw acceleration per radian past the limit
+  float driftYawDamping = 6.0f;       // 1/s of yaw rate removed while past the limit
 
   // Commands: throttle -1..1 (negative = reverse drive), steer -1..1 (positive = right),
   // brake 0..1; written by the input axes or an AI.
