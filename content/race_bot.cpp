@@ -22,6 +22,7 @@ bool RaceBot::Attach() {
   brain->waypointsContainer = *route;
   brain->currentWaypoint = 0;
   brain->stuckTime = 0.6f;  // a player backs off a wall sooner than the kit's default
+  brain->resetAfter = 2.5f;
   car_ = *car;
   brain_ = *brain;
   return true;
@@ -30,7 +31,11 @@ bool RaceBot::Attach() {
 void RaceBot::OnPhysicsStep() {
   auto& input = GetRuntime().Service<engine::Input>();
   vehicle_kit::DriveCommands plan;
-  if (Attach() && car_->playerControlled) plan = brain_->Plan(*car_);
+  if (Attach() && car_->playerControlled) {
+    // Wedged for good: back on the road, as a player would ask for.
+    if (brain_->NeedsReset()) brain_->PlaceOnRoute(*car_);
+    plan = brain_->Plan(*car_);
+  }
 
   const float dt = GetRuntime().GetTime().deltaTime;
   const float speed = car_ ? car_->SpeedKmh() : 0.0f;

@@ -112,28 +112,37 @@ std::optional<float> DifficultyLevel(std::string_view name) {
 
 namespace {
 
-// The level file's AI level ("aiDifficulty"), normal when it names none or no known one.
-float LevelDifficulty(const std::string& sceneName) {
+// The level file that names the scene, read as plain JSON (its pictures are not needed here).
+struct LevelFile {
+  std::string name;
+  nlohmann::json doc;
+};
+std::optional<LevelFile> LevelFileOf(const std::string& sceneName) {
   auto& resources = engine::Runtime::Current().GetResources();
   for (const engine::TextAsset& asset : resources.LoadAll(game::LevelSO::kFolder)) {
     auto doc = nlohmann::json::parse(asset.text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object() || doc.value("sceneName", "") != sceneName) continue;
-    auto it = doc.find("aiDifficulty");
-    if (it == doc.end()) return kDefaultDifficulty;
-    auto level = it->is_string() ? DifficultyLevel(it->get<std::string>()) : std::nullopt;
-    if (!level) engine::Log::Error("Level file " + asset.name + ": field aiDifficulty is not easy, normal, hard or expert, using normal");
-    return level.value_or(kDefaultDifficulty);
+    if (doc.is_object() && doc.value("sceneName", "") == sceneName) return LevelFile{asset.name, std::move(doc)};
   }
-  return kDefaultDifficulty;
+  return std::nullopt;
+}
+
+// The level file's AI level ("aiDifficulty"), normal when it names none or no known one.
+float LevelDifficulty(const std::string& sceneName) {
+  auto file = LevelFileOf(sceneName);
+  if (!file) return kDefaultDifficulty;
+  auto it = file->doc.find("aiDifficulty");
+  if (it == file->doc.end()) return kDefaultDifficulty;
+  auto level = it->is_string() ? DifficultyLevel(it->get<std::string>()) : std::nullopt;
+  if (!level)
+    engine::Log::Error("Level file " + file->name + ": field aiDifficulty is not easy, normal, hard or expert, using normal");
+  return level.value_or(kDefaultDifficulty);
 }
 
 }  // namespace
 
 std::string TrackNameForScene(const std::string& sceneName) {
-  auto& resources = engine::Runtime::Current().GetResources();
-  for (const engine::TextAsset& asset : resources.LoadAll(game::LevelSO::kFolder))
-    if (game::LevelSO::FromJson(asset.name, asset.text).sceneName == sceneName) return asset.name;
-  return {};
+  auto file = LevelFileOf(sceneName);
+  return file ? file->name : std::string();
 }
 
 TrackSpec TrackForScene(const std::string& sceneName) { return LoadTrackFile(TrackNameForScene(sceneName)).spec; }

@@ -32,6 +32,11 @@ constexpr float kCreepSpeed = 3.0f;      // m/s while pulling out around a car i
 constexpr float kWallClearance = 2.0f;   // metres from a wall to the route of the car's centre
 constexpr float kFullOffsetSpeed = 25.0f;  // m/s of planned speed from which the line and passing are taken in full
 constexpr float kSideBySideGap = 3.0f;   // metres between the centres of two cars abreast that feels safe
+constexpr float kRaceResetAfter = 2.5f;  // seconds a racing driver tries on its own before it is put back
+constexpr float kProgressStep = 2.0f;    // metres closer to the next waypoint that count as progress
+constexpr float kResetLift = 0.3f;       // metres above the road a car is put back at
+constexpr float kStuckSpeed = 0.5f;      // m/s: slower than this with the throttle open, a car is held by something
+constexpr float kOffsetRate = 3.0f;      // m/s the aim may move sideways off the route
 constexpr float kReverseSettle = 1.5f;   // seconds after a back-up during which rolling backwards is expected
 constexpr float kMaxReverse = 2.5f;      // reverseTime multiples a car backs up at most while not facing its route
 constexpr float kCrawlSpeed = 4.0f;      // m/s below which a car can turn on the spot
@@ -76,6 +81,7 @@ void AICarController::ApplyCharacter() {
   passOffset = engine::Lerp(3.0f, 4.2f, aggression);
   followGap = engine::Lerp(7.0f, 4.5f, aggression);
   stuckTime = engine::Lerp(0.8f, 0.5f, skill);  // a good driver knows sooner that it is stuck
+  resetAfter = kRaceResetAfter;
 }
 
 Vec3 AICarController::WaypointPosition(int index) const {
@@ -187,6 +193,7 @@ float AICarController::AvoidCars(const engine::Transform& self, const engine::Ri
 }
 
 void AICarController::UpdateCommands(CarController& car) {
+  if (NeedsReset()) PlaceOnRoute(car);
   DriveCommands c = Plan(car);
   car.throttleInput = c.throttle;
   car.brakeInput = c.brake;
@@ -205,6 +212,8 @@ DriveCommands AICarController::Plan(const CarController& car) {
     out.brake = routeOk || !car.playerControlled ? 0.0f : 1.0f;
     stuckTimer_ = reverseTimer_ = 0.0f;
     targetSpeed_ = 0.0f;
+    noProgress_ = 0.0f;
+    closest_ = -1.0f;
     return out;
   }
   if (wheelBase_ < 0.0f) {
@@ -219,7 +228,16 @@ DriveCommands AICarController::Plan(const CarController& car) {
 
   const engine::Transform& self = car.GetTransform();
   Vec3 p = self.Position();
+  const int before = currentWaypoint;
   AdvanceWaypoint(p, count);
+  // Progress: a new waypoint, or a couple of metres closer to the one it heads for.
+  const float toWaypoint = FlatDistance(p, WaypointPosition(currentWaypoint));
+  if (currentWaypoint != before || toWaypoint < closest_ - kProgressStep || closest_ < 0.0f) {
+    closest_ = toWaypoint;
+    noProgress_ = 0.0f;
+  } else {
+    noProgress_ += dt;
+  }
   float v = car.ForwardSpeed();
   float ahead = lookAheadDistance + lookAheadPerSpeed * std::max(0.0f, v);
   Vec3 aim = LookAhead(p, ahead, count);
@@ -230,7 +248,10 @@ DriveCommands AICarController::Plan(const CarController& car) {
   const float room = std::max(0.0f, 0.5f * container->roadWidth - kWallClearance);
   // A car stopped in the way is driven round whatever the corner.
   const float share = blocked_ ? 1.0f : std::max(0.3f, engine::Clamp01(target / kFullOffsetSpeed));
-  offset = engine::Clamp((offset + lineOffset) * share, -room, room);
+  // Eased toward, so the aim does not jump across the road when the nearest car changes.
+  offset_ = engine::MoveTowards(offset_, engine::Clamp((offset + lineOffset) * share, -room, room),
+                                (blocked_ ? 3.0f : 1.0f) * kOffsetRate * dt);
+  offset = offset_;
   if (offset != 0.0f) {
     Vec3 dir = Flat(aim - p).Normalized();
     aim += Vec3{dir.z, 0.0f, -dir.x} * offset;
@@ -315,7 +336,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
     out.steer = -reverseSteer_;
     return out;
   }
-  if (wanted > 0.5f && std::fabs(v) < 1.0f) {
+  if (wanted > 0.5f && std::fabs(v) < kStuckSpeed) {
     stuckTimer_ += dt;
     if (stuckTimer_ > stuckTime) {
       stuckTimer_ = 0.0f;
@@ -330,6 +351,42 @@ DriveCommands AICarController::Plan(const CarController& car) {
   out.brake = brake;
   out.steer = steer;
   return out;
+}
+
+bool AICarController::NeedsReset() const { return resetAfter > 0.0f && noProgress_ > resetAfter; }
+
+void AICarController::PlaceOnRoute(CarController& car) {
+  AIWaypointContainer* container = waypointsContainer.Get();
+  engine::Rigidbody* body = car.Body();
+  const int count = container ? static_cast<int>(container->waypoints.size()) : 0;
+  if (!body || count < 2) return;
+  // On the leg it was driving, just behind where it got to, facing along the road; beside
+  // the route if another car stands there.
+  Vec3 a = WaypointPosition(currentWaypoint - 1), b = WaypointPosition(currentWaypoint);
+  Vec3 dir = Flat(b - a).Normalized();
+  Vec3 right{dir.z, 0.0f, -dir.x};
+  Vec3 here = car.GetTransform().Position();
+  float along = engine::Clamp(engine::Dot(Flat(here - a), dir), 0.0f, Flat(b - a).Length());
+  Vec3 spot = a + (b - a) * (along / std::max(1e-3f, Flat(b - a).Length()));
+  const float room = std::max(0.0f, 0.5f * container->roadWidth - kWallClearance);
+  for (float side : {0.0f, room, -room}) {
+    Vec3 candidate = spot + right * side;
+    bool free = true;
+    for (const CarRegistry::Entry& other : CarRegistry::Get().Cars())
+      if (other.body != body && other.body && Flat(other.position - candidate).SqrLength() < 25.0f) free = false;
+    if (free || side == -room) {
+      spot = candidate;
+      break;
+    }
+  }
+  car.GetTransform().SetPositionAndRotation(spot + Vec3::Up() * kResetLift, engine::Quat::LookRotation(dir));
+  body->SetVelocity(Vec3::Zero());
+  body->SetAngularVelocity(Vec3::Zero());
+  noProgress_ = 0.0f;
+  closest_ = -1.0f;
+  stuckTimer_ = reverseTimer_ = 0.0f;
+  spun_ = false;
+  ++resets_;
 }
 
 void AICarController::OnEditorDrawSelected(engine::Gizmos& gizmos) {

@@ -46,6 +46,7 @@ class AICarController : public engine::Component {
   float stuckTime = 1.5f;           // seconds nearly stopped while throttling before it backs up
   float reverseTime = 1.2f;         // seconds it backs up
   float passOffset = 3.5f;          // metres beside the route it aims when passing a car
+  float resetAfter = 0.0f;          // seconds without progress after which the car is put back on the route; 0 never
   float followGap = 5.5f;           // metres kept behind a slower car in our path
   // The driver's character: skill scales corner speed and braking, aggression the
   // passing, lineOffset is where on the road (metres right of the route) it drives.
@@ -63,6 +64,11 @@ class AICarController : public engine::Component {
   bool Reversing() const { return reverseTimer_ > 0.0f; }
   int TrackedCars() const { return trackedCars_; }
 
+  // No progress along the route for resetAfter seconds, whatever it tried.
+  bool NeedsReset() const;
+  // Puts the car back on the route where it got to, facing along it, at rest.
+  void PlaceOnRoute(CarController& car);
+  int Resets() const { return resets_; }
   // Writes the car's commands for this physics step. Called by the car controller.
   void UpdateCommands(CarController& car);
   // The decision of one physics step for that car, without applying it.
@@ -97,7 +103,11 @@ class AICarController : public engine::Component {
   bool turningRound_ = false;
   bool spun_ = false;
   float reversed_ = 0.0f;  // seconds of the current back-up
-  float sinceReverse_ = 1e9f;  // spun round and not yet facing the route again  // the reverse is the first leg of a three-point turn  // while the aim is behind: the side the car turns round on
+  float sinceReverse_ = 1e9f;
+  float offset_ = 0.0f;  // metres right of the route the car aims at now
+  float closest_ = -1.0f;    // to the current waypoint since it became current
+  float noProgress_ = 0.0f;  // seconds
+  int resets_ = 0;  // spun round and not yet facing the route again  // the reverse is the first leg of a three-point turn  // while the aim is behind: the side the car turns round on
   float wheelBase_ = -1.0f;
 };
 

@@ -30,6 +30,7 @@ struct CarWatch {
   double stuck = 0.0, longestStuck = 0.0;  // seconds without getting a metre closer to the next waypoint
   int waypoint = -1, waypointsReached = 0;
   float closest = 0.0f;  // to the waypoint it heads for
+  int resets = 0;        // put back on the route after getting nowhere
   float topSpeed = 0.0f, maxSpeed = 0.0f;  // km/h
   bool player = false, done = false;
 };
@@ -93,6 +94,7 @@ class RaceSweep : public ::testing::Test {
         w.stuck = counting ? w.stuck + dt : 0.0;
         w.longestStuck = std::max(w.longestStuck, w.stuck);
         w.waypoint = ai->currentWaypoint;
+        w.resets = ai->Resets();
       }
       for (size_t i = 0; i < s.cars.size(); ++i)
         if (!s.cars[i].done && !racing.count(i)) s.cars[i].done = true, s.order.push_back(static_cast<int>(i));
@@ -118,6 +120,7 @@ TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces)
       for (size_t i = 0; i < s.cars.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "grid slot " << i);
         EXPECT_LT(s.cars[i].longestStuck, 3.0);
+        EXPECT_LE(s.cars[i].resets, 1) << "getting out is the driver's job; the reset is a last resort";
         // The airfield's runway is long enough for any car's top speed.
         if (level == 3 && !s.cars[i].player) {
           EXPECT_GT(s.cars[i].topSpeed, 0.88f * s.cars[i].maxSpeed);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/art/game_art.h"
 #include "content/race_scene.h"
 #include "content/resource_root.h"
 #include "content/track_file.h"
@@ -20,7 +21,10 @@ using engine::Vec3;
 
 class TrackFileTest : public testing_support::RuntimeTest {
  protected:
-  void SetUp() override { runtime.GetResources().SetRoot(content::ResourceRoot()); }
+  void SetUp() override {
+    runtime.GetResources().SetRoot(content::ResourceRoot());
+    content::AddGameArt(runtime);
+  }
   engine::Log::Capture log;
 };
 
