@@ -202,7 +202,8 @@ void CarController::ApplyCommands(float dt) {
 
 void CarController::AssistDrift(float throttle) {
   engine::Rigidbody* body = body_.Get();
-  if (driftAssist <= 0.0f || !body) return;
+  // Only a slide the driver holds on the throttle: lifting or braking leaves the car to its tyres.
+  if (driftAssist <= 0.0f || !body || throttle <= 0.0f) return;
   bool grounded = false;
   for (WheelCollider* w : {rearLeft.Get(), rearRight.Get()}) grounded = grounded || (w && w->GetGroundHit(hit_));
   if (!grounded) return;
@@ -214,9 +215,8 @@ void CarController::AssistDrift(float throttle) {
   if (speed < kDriftMinSpeed || std::fabs(slide) < kDriftMinAngle || std::fabs(slide) > 90.0f) return;
   const float slideRad = std::fabs(slide) * engine::kDeg2Rad;
   // The scrub of tyres sliding at this angle costs about g sin(angle); a held slide gets a share back.
-  if (throttle > 0.0f)
-    body->AddForce(travel * (driftAssist * driftSpeedKeep * throttle * kGravity * std::sin(slideRad) / speed),
-                   engine::ForceMode::Acceleration);
+  body->AddForce(travel * (driftAssist * driftSpeedKeep * throttle * kGravity * std::sin(slideRad) / speed),
+                 engine::ForceMode::Acceleration);
   // Past the limit: yaw the nose back toward the travel, and damp the swing, so a slide
   // does not become a spin. The handbrake is the driver asking for more angle.
   const float past = slideRad - driftAngleLimit * engine::kDeg2Rad;

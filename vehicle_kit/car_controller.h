@@ -52,8 +52,8 @@ class CarController : public engine::Component {
   bool driveWheelEffects = true;      // smoke, skid sound and marks from the wheels' slip
   float smokeSideSlip = 0.3f;         // |sideways slip| of a wheel that smokes and marks the road
   float smokeForwardSlip = 0.6f;      // |forward slip| (wheelspin, locked brakes) that does too
-  // Drift handling: a slide the driver holds with throttle keeps most of its speed,
-  // and one that swings past driftAngleLimit is eased back unless the handbrake is on.
+  // Drift handling, while the driver holds a slide on the throttle: it keeps most of its
+  // speed, and one that swings past driftAngleLimit is eased back unless the handbrake is on.
   float driftAssist = 1.0f;           // 0 switches it off
   float driftAngleLimit = 35.0f;      // degrees between heading and travel
   float driftSpeedKeep = 0.6f;        // share of the tyres' scrub a held slide gets back at full throttle
