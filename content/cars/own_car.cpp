@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/visuals/car_body.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -83,13 +84,18 @@ class CarFileReader {
   std::string file_;
 };
 
-engine::GameObject& Lamp(engine::Runtime& runtime, engine::Transform& parent, const char* name, Vec3 position,
-                         engine::Color color) {
-  engine::GameObject& lamp = runtime.CreateObject(name, &parent);
-  lamp.GetTransform().SetLocalPosition(position);
+// A lit copy of a lamp mesh, just proud of the unlit lamp, shown while the car
+// brakes or reverses.
+engine::GameObject& LitLamp(engine::GameObject& body, const char* name, const engine::MeshRenderer& unlit,
+                            engine::Color glow) {
+  engine::GameObject& lamp = body.GetScene().CreateObject(name, &body.GetTransform());
+  lamp.GetTransform().SetLocalScale({1.0f, 1.0f, 1.01f});
   auto& renderer = lamp.AddComponent<engine::MeshRenderer>();
+  renderer.mesh = unlit.mesh;
+  renderer.castShadows = false;
   renderer.sharedMaterial = engine::Material::Create(name);
-  renderer.sharedMaterial->color = color;
+  renderer.sharedMaterial->color = glow;
+  renderer.sharedMaterial->SetColor("_EmissionColor", glow);
   return lamp;
 }
 
@@ -180,15 +186,15 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
   const float hardPointY = setup.wheelRadius + setup.suspensionRange * (1.0f - car._suspensionTarget);
   struct Corner {
     const char* name;
-    const char* mesh;
     float x, z;
   };
   const Corner corners[4] = {
-      {"Wheel FR", "Wheel FR Mesh", 0.5f * setup.trackWidth, setup.frontAxleZ},
-      {"Wheel FL", "Wheel FL Mesh", -0.5f * setup.trackWidth, setup.frontAxleZ},
-      {"Wheel RR", "Wheel RR Mesh", 0.5f * setup.trackWidth, setup.rearAxleZ},
-      {"Wheel RL", "Wheel RL Mesh", -0.5f * setup.trackWidth, setup.rearAxleZ},
+      {"Wheel FR", 0.5f * setup.trackWidth, setup.frontAxleZ},
+      {"Wheel FL", -0.5f * setup.trackWidth, setup.frontAxleZ},
+      {"Wheel RR", 0.5f * setup.trackWidth, setup.rearAxleZ},
+      {"Wheel RL", -0.5f * setup.trackWidth, setup.rearAxleZ},
   };
+  engine::WheelCollider* wheels[4] = {};
   engine::Handle<engine::Transform>* meshes[4] = {&car._FRWheel, &car._FLWheel, &car._RRWheel, &car._RLWheel};
   engine::Handle<engine::WheelCollider>* colliders[4] = {&car._wheelCollider_Fr, &car._wheelCollider_Fl,
                                                          &car._wheelCollider_Rr, &car._wheelCollider_Rl};
@@ -203,6 +209,7 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
     wheel.radius = setup.wheelRadius;
     wheel.center = Vec3::Zero();
     *colliders[i] = wheel;
+    wheels[i] = &wheel;
 
     auto& audio = obj.AddComponent<engine::AudioSource>();
     audio.clip = skidClip;
@@ -213,18 +220,13 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
     fx.wheel = &wheel;
     fx.skidAudio = &audio;
     *effects[i] = fx;
-
-    // The visible wheel is a sibling, moved to the collider's pose every step.
-    engine::GameObject& mesh = runtime.CreateObject(c.mesh, &rootT);
-    mesh.GetTransform().SetLocalPosition({c.x, setup.wheelRadius, c.z});
-    *meshes[i] = mesh.GetTransform();
   }
 
-  const float rearZ = -0.5f * setup.chassisSize.z;
-  car.brakeEffects = Lamp(runtime, rootT, "Brake Lights", {0.0f, setup.chassisCentreHeight, rearZ},
-                          engine::Color{1.0f, 0.05f, 0.05f, 1.0f});
-  car.reverseEffect = Lamp(runtime, rootT, "Reverse Lights", {0.0f, setup.chassisCentreHeight - 0.1f, rearZ},
-                           engine::Color::White());
+  // The low-poly body, its lamps and a tyre on each wheel; the tyres are the wheel meshes the car moves.
+  CarBodyParts look = BuildCarBody(shell, wheels, {setup.chassisSize, setup.cabinSize, setup.cabinOffsetZ});
+  for (int i = 0; i < 4; ++i) *meshes[i] = wheels[i]->GetTransform().Find("Tyre");
+  car.brakeEffects = LitLamp(shell, "Brake Lights", *look.brakeLights, {1.6f, 0.08f, 0.05f, 1.0f});
+  car.reverseEffect = LitLamp(shell, "Reverse Lights", *look.reverseLights, {1.3f, 1.3f, 1.2f, 1.0f});
 
   if (driver == OwnCarDriver::Player) {
     root.AddComponent<game::CarControl>();
