@@ -17,7 +17,7 @@ Runtime::Runtime(std::unique_ptr<Store> store)
     : store_(store ? std::move(store) : std::make_unique<Store>("")) {
   previous_ = currentRuntime;
   currentRuntime = this;
-  persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+  persistent_ = std::make_unique<Scene>(*this, "Kept across loads", -1);
   activeScene_ = std::make_unique<Scene>(*this, "Untitled", -1);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/routine.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -29,6 +30,15 @@ class Recorder : public Component {
   }
   void OnAfterFrame() override { Note("after"); }
   void OnDestroy() override { Note("destroy"); }
+
+  // Notes its start and every resume; waits one frame at a time.
+  engine::Routine Ticks() {
+    Note("routine start");
+    for (;;) {
+      co_await engine::WaitFrame{};
+      Note("routine");
+    }
+  }
 
  private:
   void Note(const char* hook) { journal_.push_back(label_ + ":" + hook); }
@@ -69,6 +79,25 @@ TEST_F(FrameOrderTest, OneFrameCallsTheHooksInOrder) {
   EXPECT_EQ(Take(), (Journal{"A:first", "B:first", "A:step", "B:step", "A:frame", "B:frame", "A:after", "B:after"}));
   runtime.Frame(kStep);
   EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "A:frame", "B:frame", "A:after", "B:after"}));
+}
+
+// Routines resume after the per-frame hooks and before the after-frame hooks;
+// a frame wait begun inside a frame ends in the next one, not in the same pass.
+TEST_F(FrameOrderTest, RoutinesResumeBetweenTheFrameAndAfterFrameHooks) {
+  Recorder& a = Make("A");
+  Make("B");
+  runtime.Frame(kStep);
+  Take();
+  a.onFrame = [&] {
+    a.StartRoutine("ticks", a.Ticks());
+    a.onFrame = nullptr;
+  };
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "A:frame", "A:routine start", "B:frame", "A:after", "B:after"}));
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "A:frame", "B:frame", "A:routine", "A:after", "B:after"}));
+  runtime.Frame(kStep);
+  EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "A:frame", "B:frame", "A:routine", "A:after", "B:after"}));
 }
 
 TEST_F(FrameOrderTest, PhysicsStepsFollowTheAccumulatedTime) {
