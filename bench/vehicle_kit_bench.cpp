@@ -18,7 +18,7 @@ void BM_AIRaceStep(benchmark::State& state) {
   engine::Log::SetQuiet(true);
   engine::Runtime runtime;
   const engine::Vec2 corners[] = {{0, -40}, {0, 90}, {45, 120}, {95, 80}, {70, 20}, {95, -35}, {40, -70}};
-  content::TrackSpec setup;
+  content::TrackSetup setup;
   setup.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
   setup.gridSlots = cars;
   setup.gridRowSpacing = 7.0f;
@@ -29,7 +29,7 @@ void BM_AIRaceStep(benchmark::State& state) {
       engine::GameObject& root = runtime.CreateObject("AI " + std::to_string(i));
       const content::GridSlot& slot = track.grid[static_cast<size_t>(i)];
       root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
-      content::KitCarSpec car;
+      content::KitCarSetup car;
       car.aiEnabled = true;
       car.playerControlled = true;
       content::BuildKitCar(root, car);

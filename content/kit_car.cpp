@@ -18,7 +18,7 @@ namespace content {
 
 using engine::Vec3;
 
-engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setup) {
+engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSetup& setup) {
   engine::Runtime& runtime = root.GetScene().GetRuntime();
   engine::Transform& rootT = root.GetTransform();
   // Every field is set before any part of the car is created.

@@ -13,7 +13,7 @@ namespace content {
 
 // Everything that makes one drivable kit car. The defaults are a 1200 kg
 // rear-drive coupe tuned for 50 Hz physics (numbers in docs/vehicle_kit.md).
-struct KitCarSpec {
+struct KitCarSetup {
   // Body.
   float mass = 1200.0f;
   engine::Vec3 chassisSize{1.8f, 0.5f, 4.2f};  // main box, centred over the axles
@@ -58,6 +58,6 @@ struct KitCarSpec {
 // a car controller and an AI car controller (enabled as the setup says), and the
 // car body look (content/visuals/car_body.h) on "Body" and the wheels. The parts
 // are created when the outermost build scope closes (at return, without one).
-engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSpec& setup = {});
+engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSetup& setup = {});
 
 }  // namespace content

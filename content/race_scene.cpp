@@ -61,7 +61,7 @@ const std::vector<Character>& Characters() {
 }
 
 void BuildCharacterCar(GameObject& root, const Character& c) {
-  KitCarSpec setup;
+  KitCarSetup setup;
   setup.mass = c.mass;
   setup.maxSpeed = c.maxSpeed;
   setup.maxMotorTorque = c.torque;
@@ -145,9 +145,9 @@ std::string TrackNameForScene(const std::string& sceneName) {
   return file ? file->name : std::string();
 }
 
-TrackSpec TrackForScene(const std::string& sceneName) { return LoadTrackFile(TrackNameForScene(sceneName)).spec; }
+TrackSetup TrackForScene(const std::string& sceneName) { return LoadTrackFile(TrackNameForScene(sceneName)).spec; }
 
-void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const RaceSceneOptions& options,
+void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const RaceSceneOptions& options,
                     float difficulty) {
   engine::Runtime& runtime = scene.GetRuntime();
   // Every AI car of this race draws its own driver from the race seed on its first frame.
@@ -162,9 +162,9 @@ void BuildRaceScene(engine::Scene& scene, const TrackSpec& trackSpec, const Race
   scene.CreateObject("RandomCarNames").AddComponent<game::RandomCarNames>().names = {
       "Max", "Lena", "Hiro", "Sofia", "Diego", "Yuki", "Omar", "Ines", "Tomas", "Aiko", "Kai", "Mila"};
 
-  TrackBuild track = BuildTrack(trackSpec);
-  const TrackScenery scenery = SceneryForTrack(trackSpec);
-  DressTrack(track, trackSpec, scenery);
+  TrackBuild track = BuildTrack(trackSetup);
+  const TrackScenery scenery = SceneryForTrack(trackSetup);
+  DressTrack(track, trackSetup, scenery);
 
   GameObject& managerObject = scene.CreateObject("LapsManager");
   auto& laps = managerObject.AddComponent<game::LapsManager>();
@@ -230,7 +230,7 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
     if (level->sceneName.empty() || !added.insert(level->sceneName).second) continue;
     std::string name = level->sceneName;
     runtime.AddScene(name, [name, options](engine::Scene& s) {
-      TrackSpec track = TrackForScene(name);
+      TrackSetup track = TrackForScene(name);
       track.gridSlots = std::max(track.gridSlots, 2 + options.aiCars);
       BuildRaceScene(s, track, options, LevelDifficulty(name));
     });

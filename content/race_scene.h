@@ -38,11 +38,11 @@ constexpr float kDefaultDifficulty = 0.6f;  // "normal"
 // the scene ("levels/00_city.json" races on "tracks/00_city.json"); "" if no level does.
 std::string TrackNameForScene(const std::string& sceneName);
 // The circuit of a race scene, from its track file.
-TrackSpec TrackForScene(const std::string& sceneName);
+TrackSetup TrackForScene(const std::string& sceneName);
 
 // A lap race: track, race manager, level holder, drift scorer with its panel,
 // player spawn point, AI cars, off-road AI spawner, standings and finish screen.
-void BuildRaceScene(engine::Scene& scene, const TrackSpec& track, const RaceSceneOptions& options,
+void BuildRaceScene(engine::Scene& scene, const TrackSetup& track, const RaceSceneOptions& options,
                     float difficulty = kDefaultDifficulty);
 
 // The game's scene list: "_Menu" first, then every level's race scene once, then the

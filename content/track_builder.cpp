@@ -174,7 +174,7 @@ Vec3 TrackBuild::DirectionAt(float s) const {
   return Flat(PointAt(s + 0.5f * ds) - PointAt(s - 0.5f * ds)).Normalized();
 }
 
-TrackBuild BuildTrack(const TrackSpec& setup, engine::Transform* parent) {
+TrackBuild BuildTrack(const TrackSetup& setup, engine::Transform* parent) {
   TrackBuild out;
   if (setup.centreline.size() < 3) return out;
   engine::Runtime& runtime = engine::Runtime::Current();

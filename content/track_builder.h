@@ -45,7 +45,7 @@ struct PitSpec {
 // A closed road loop. The centreline runs in driving order; the start/finish
 // line sits `startOffset` metres along it. Arc lengths of kerbs and trackside
 // objects are measured along `centreline` as given.
-struct TrackSpec {
+struct TrackSetup {
   std::string name = "Track";
   std::vector<engine::Vec3> centreline;  // closed: the last point joins the first; y is the road height
   std::vector<float> banking;            // degrees per centreline point, positive lowers the right edge; may be empty
@@ -131,6 +131,6 @@ std::vector<engine::Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, 
 // AIWaypointContainer with children "Waypoint 0".. in driving order) and the
 // starting grid just behind the start line. No waypoint lies on the grid, so
 // the first checkpoint a starting car meets is the start/finish line.
-TrackBuild BuildTrack(const TrackSpec& setup, engine::Transform* parent = nullptr);
+TrackBuild BuildTrack(const TrackSetup& setup, engine::Transform* parent = nullptr);
 
 }  // namespace content

@@ -75,7 +75,7 @@ float Ahead(float a, float b, float length) {
 }
 
 // Builds centreline, heights, banking and kerbs from the corners.
-void Shape(const std::vector<Corner>& corners, float step, TrackSpec& spec,
+void Shape(const std::vector<Corner>& corners, float step, TrackSetup& spec,
            std::vector<float>& cornerMid, std::vector<float>& turns) {
   const size_t n = corners.size();
   std::vector<Vec2> at(n);
@@ -175,9 +175,9 @@ std::string LengthText(float metres) {
   return text;
 }
 
-TrackSpec FallbackTrack() {
+TrackSetup FallbackTrack() {
   const Vec2 corners[] = {{0, -60}, {0, 60}, {200, 60}, {200, -60}};
-  TrackSpec spec;
+  TrackSetup spec;
   spec.name = "Fallback Loop";
   spec.centreline = RoundedPolygon(corners, 25.0f, 1.0f);
   return spec;
@@ -193,7 +193,7 @@ TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
     return out;
   };
   if (doc.is_discarded() || !doc.is_object()) return fallback("is not a JSON object");
-  TrackSpec& spec = out.spec;
+  TrackSetup& spec = out.spec;
   r.String(doc, "name", spec.name, "");
   r.String(doc, "character", out.character, "");
   r.Number(doc, "width", spec.roadWidth, 6.0f, 40.0f, "");

@@ -11,7 +11,7 @@ namespace content {
 // trackside objects. The centre line is the corners rounded by their radii;
 // height and banking blend from corner to corner along it.
 struct TrackFile {
-  TrackSpec spec;
+  TrackSetup spec;
   std::string character;  // one line on what kind of circuit it is
 };
 
@@ -24,7 +24,7 @@ TrackFile TrackFromJson(std::string_view fileName, std::string_view text);
 TrackFile LoadTrackFile(std::string_view name);
 
 // A plain loop that always builds: used when a track file is missing or unusable.
-TrackSpec FallbackTrack();
+TrackSetup FallbackTrack();
 
 // The length of a built centreline as the level files show it ("2.4 km").
 std::string LengthText(float metres);

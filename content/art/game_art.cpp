@@ -20,7 +20,7 @@ using engine::Texture2D;
 // Top view of a track: the road loop on grass, a chequered start line.
 std::shared_ptr<Texture2D> TrackPicture(const std::string& name, const std::string& sceneName, int w, int h) {
   auto tex = std::make_shared<Texture2D>(name, w, h, true, Color(0.22f, 0.42f, 0.2f, 1.0f));
-  const TrackSpec spec = TrackForScene(sceneName);
+  const TrackSetup spec = TrackForScene(sceneName);
   const auto& line = spec.centreline;
   if (line.size() < 2) return tex;
   float x0 = line[0].x, x1 = x0, z0 = line[0].z, z1 = z0;

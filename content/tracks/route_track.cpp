@@ -128,7 +128,7 @@ RouteTrack BuildRouteTrack(const RouteTrackSpec& spec, float lapLength) {
   out.longestStraight = LongestStraight(RoundedPolygon(corners, spec.cornerRadius, spec.waypointSpacing),
                                         spec.waypointSpacing);
 
-  TrackSpec road;
+  TrackSetup road;
   road.name = spec.name;
   road.centreline = RoundedPolygon(corners, spec.cornerRadius, 1.0f);
   road.roadWidth = spec.roadWidth;

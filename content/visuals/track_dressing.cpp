@@ -88,7 +88,7 @@ void Band(MeshBuilder& b, const std::vector<Frame>& f, size_t from, size_t to, f
   }
 }
 
-std::shared_ptr<engine::Mesh> RoadMesh(const TrackBuild& track, const TrackSpec& spec, const TrackScenery& scenery) {
+std::shared_ptr<engine::Mesh> RoadMesh(const TrackBuild& track, const TrackSetup& spec, const TrackScenery& scenery) {
   MeshBuilder b;
   const auto f = Frames(track);
   const size_t n = f.size();
@@ -229,7 +229,7 @@ void Stand(MeshBuilder& b, Vec3 at, float yaw, float length, Dice& dice) {
   b.ResetPose();
 }
 
-void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSpec& spec) {
+void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSetup& spec) {
   const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir), c = track.PointAt(0.0f);
   const float span = 0.5f * spec.roadWidth + spec.wallThickness + 0.6f;
   const float yaw = std::atan2(dir.x, dir.z) * engine::kRad2Deg;
@@ -321,7 +321,7 @@ SceneryLight LightFor(SceneryTheme theme) {
   return {{0.28f, 0.48f, 0.8f, 1}, {0.74f, 0.8f, 0.88f, 1}, {0.3f, 0.31f, 0.34f, 1}, 60.0f, 420.0f};
 }
 
-TrackScenery SceneryForTrack(const TrackSpec& spec) {
+TrackScenery SceneryForTrack(const TrackSetup& spec) {
   TrackScenery s;
   auto has = [&](const char* word) { return spec.name.find(word) != std::string::npos; };
   s.theme = has("Harbour") ? SceneryTheme::Harbour : has("Canyon") ? SceneryTheme::Canyon
@@ -347,7 +347,7 @@ void AddSceneLight(engine::Scene& scene, const SceneryLight& light, engine::Came
   }
 }
 
-void DressTrack(const TrackBuild& track, const TrackSpec& spec, const TrackScenery& scenery) {
+void DressTrack(const TrackBuild& track, const TrackSetup& spec, const TrackScenery& scenery) {
   engine::GameObject* root = track.root.Get();
   if (!root || track.centreline.size() < 3) return;
   engine::Runtime::BuildScope scope(root->GetScene().GetRuntime());

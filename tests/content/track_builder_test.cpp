@@ -20,9 +20,9 @@ using engine::Vec3;
 
 class TrackBuilderTest : public testing_support::RuntimeTest {
  protected:
-  content::TrackSpec LoopSetup() {
+  content::TrackSetup LoopSetup() {
     const Vec2 corners[] = {{0, -50}, {0, 80}, {60, 110}, {100, 40}, {60, -60}};
-    content::TrackSpec setup;
+    content::TrackSetup setup;
     setup.centreline = content::RoundedPolygon(corners, 18.0f, 1.0f);
     setup.gridSlots = 6;
     return setup;
@@ -55,7 +55,7 @@ TEST_F(TrackBuilderTest, RoundedPolygonRoundsEveryCornerOfAClosedLoop) {
 }
 
 TEST_F(TrackBuilderTest, BuildsTaggedRoadWallsAndUntaggedGround) {
-  content::TrackSpec setup = LoopSetup();
+  content::TrackSetup setup = LoopSetup();
   content::TrackBuild t = content::BuildTrack(setup);
   ASSERT_TRUE(t.road && t.walls && t.ground && t.waypointsObject);
   EXPECT_EQ(t.road->Tag(), "Road");
@@ -119,7 +119,7 @@ TEST_F(TrackBuilderTest, WaypointsRunInDrivingOrderFromTheStartLine) {
 }
 
 TEST_F(TrackBuilderTest, GridSlotsSitOnTheRoadBeforeCheckpointTwo) {
-  content::TrackSpec setup = LoopSetup();
+  content::TrackSetup setup = LoopSetup();
   content::TrackBuild t = content::BuildTrack(setup);
   ASSERT_EQ(t.grid.size(), static_cast<size_t>(setup.gridSlots));
   const float wp2 = t.waypointDistances[2];
@@ -145,14 +145,14 @@ TEST_F(TrackBuilderTest, GridSlotsSitOnTheRoadBeforeCheckpointTwo) {
 }
 
 TEST_F(TrackBuilderTest, CheckpointSizeSpansRoadAndWalls) {
-  content::TrackSpec setup = LoopSetup();
+  content::TrackSetup setup = LoopSetup();
   content::TrackBuild t = content::BuildTrack(setup);
   EXPECT_GT(t.checkpointSize.x, setup.roadWidth + 2.0f * setup.wallThickness);
   EXPECT_LT(t.checkpointSize.x, setup.roadWidth + 2.0f * setup.wallThickness + 6.0f);
 }
 
 TEST_F(TrackBuilderTest, TooShortACentrelineBuildsNothing) {
-  content::TrackSpec setup;
+  content::TrackSetup setup;
   setup.centreline = {{0, 0, 0}, {10, 0, 0}};
   content::TrackBuild t = content::BuildTrack(setup);
   EXPECT_FALSE(t.root);

@@ -32,7 +32,7 @@ class TrackFileTest : public testing_support::RuntimeTest {
 struct Relief {
   float climb = 0.0f, grade = 0.0f, bank = 0.0f;
 };
-Relief ReliefOf(const content::TrackSpec& spec) {
+Relief ReliefOf(const content::TrackSetup& spec) {
   Relief r;
   float lo = 1e9f, hi = -1e9f;
   const auto& c = spec.centreline;
@@ -68,7 +68,7 @@ TEST_F(TrackFileTest, EveryLevelRacesOnItsOwnTrackFileWhoseLengthItShows) {
 
 TEST_F(TrackFileTest, TheCircuitsDifferInCharacter) {
   auto spec = [](const char* name) { return content::LoadTrackFile(name).spec; };
-  content::TrackSpec city = spec("00_city"), harbour = spec("01_harbour"), canyon = spec("02_canyon"),
+  content::TrackSetup city = spec("00_city"), harbour = spec("01_harbour"), canyon = spec("02_canyon"),
                      airfield = spec("03_airfield");
   // The street circuit is narrow and the tightest, the canyon climbs and banks, the airfield is the longest.
   EXPECT_LT(city.roadWidth, harbour.roadWidth);
@@ -96,7 +96,7 @@ TEST_F(TrackFileTest, CornersBecomeArcsWithTheirHeightsAndBanking) {
                {"x": 200, "z": 0, "radius": 20, "y": 0}],
     "objects": [{"kind": "tree", "corner": 1, "side": "outside", "offset": 5, "count": 3, "spacing": 10}]})";
   content::TrackFile file = content::TrackFromJson("square.json", text);
-  const content::TrackSpec& s = file.spec;
+  const content::TrackSetup& s = file.spec;
   EXPECT_EQ(s.roadWidth, 10.0f);
   // Four 160 m sides and a full circle of radius 20.
   EXPECT_NEAR(content::LoopLength(s.centreline), 4 * 160.0f + 2 * engine::kPi * 20.0f, 1.0f);

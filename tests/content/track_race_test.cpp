@@ -20,9 +20,9 @@ namespace {
 using engine::Vec2;
 
 // A loop with a long straight, a hairpin-ish corner and a few medium ones.
-content::TrackSpec TestLoop() {
+content::TrackSetup TestLoop() {
   const Vec2 corners[] = {{0, -40}, {0, 90}, {45, 120}, {95, 80}, {70, 20}, {95, -35}, {40, -70}};
-  content::TrackSpec setup;
+  content::TrackSetup setup;
   setup.name = "Test Loop";
   setup.centreline = content::RoundedPolygon(corners, 20.0f, 1.0f);
   setup.gridSlots = 2;
@@ -58,7 +58,7 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
     engine::Runtime::BuildScope scope(runtime);
     engine::GameObject& root = runtime.CreateObject("AI Car");
     root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
-    content::KitCarSpec setup;
+    content::KitCarSetup setup;
     setup.aiEnabled = true;
     setup.playerControlled = true;
     content::BuildKitCar(root, setup);
@@ -112,7 +112,7 @@ TEST(TrackRace, AICarDrivesThreeCleanLapsAndRepeatsItsTimesExactly) {
 // other without anyone being stopped for long.
 TEST(TrackRace, APackOfAICarsKeepsMoving) {
   engine::Runtime runtime;
-  content::TrackSpec setup = TestLoop();
+  content::TrackSetup setup = TestLoop();
   setup.gridSlots = 4;
   content::TrackBuild track = content::BuildTrack(setup);
   constexpr int kCars = 4;
@@ -123,11 +123,11 @@ TEST(TrackRace, APackOfAICarsKeepsMoving) {
       engine::GameObject& root = runtime.CreateObject("AI " + std::to_string(i));
       root.GetTransform().SetPositionAndRotation(track.grid[static_cast<size_t>(i)].position,
                                                  track.grid[static_cast<size_t>(i)].rotation);
-      content::KitCarSpec carSpec;
-      carSpec.aiEnabled = true;
-      carSpec.playerControlled = true;
-      carSpec.maxSpeed = 150.0f + 10.0f * static_cast<float>(i);
-      content::BuildKitCar(root, carSpec);
+      content::KitCarSetup carSetup;
+      carSetup.aiEnabled = true;
+      carSetup.playerControlled = true;
+      carSetup.maxSpeed = 150.0f + 10.0f * static_cast<float>(i);
+      content::BuildKitCar(root, carSetup);
       auto* ai = root.GetComponent<vehicle_kit::AICarController>();
       ai->waypointsContainer = track.container;
       ai->cornerSpeedFactor = 0.9f + 0.05f * static_cast<float>(i);

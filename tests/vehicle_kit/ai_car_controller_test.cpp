@@ -47,7 +47,7 @@ class AICarTest : public kit_test::KitCarTest {
 
   CarController& AICar(Vec3 position = {0, 0.05f, 0}, bool enabled = true, bool controlled = true) {
     engine::Runtime::BuildScope scope(runtime);
-    content::KitCarSpec setup;
+    content::KitCarSetup setup;
     setup.aiEnabled = enabled;
     setup.playerControlled = controlled;
     CarController& car = MakeCar(setup, position, "AI Car");
@@ -174,7 +174,7 @@ TEST_F(AICarTest, BacksOutAfterBeingStuckAgainstAWall) {
 
 TEST_F(AICarTest, SlowsForAndSteersAroundACarInItsSensor) {
   MakeRoute({{0, 100}, {0, 400}, {60, 400}, {60, -200}, {0, -200}});  // the car starts mid-straight
-  content::KitCarSpec parked;  // not allowed to drive: it just sits there
+  content::KitCarSetup parked;  // not allowed to drive: it just sits there
   CarController& obstacle = MakeCar(parked, {0, 0.05f, 45.0f}, "Parked");
   CarController& car = AICar();
   AICarController& ai = AI(car);

@@ -31,7 +31,7 @@ TEST_F(CarDrivingTest, ParkedCarSettlesAtItsSuspensionTargetAndStaysPut) {
   float x = 0.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    content::KitCarSpec setup;
+    content::KitCarSetup setup;
     setup.playerControlled = c.playerControlled;
     CarController& car = MakeCar(setup, {x, 0.05f, 0.0f}, c.name);
     x += 10.0f;
@@ -58,7 +58,7 @@ TEST_F(CarDrivingTest, FullThrottleReachesMaxSpeedWithEveryDrive) {
   float x = 0.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "drive " << static_cast<int>(c.drive) << ", max " << c.maxSpeed);
-    content::KitCarSpec setup = Driven();
+    content::KitCarSetup setup = Driven();
     setup.wheelDrive = c.drive;
     setup.maxSpeed = c.maxSpeed;
     CarController& car = MakeCar(setup, {x, 0.05f, 0.0f});
@@ -161,7 +161,7 @@ TEST_F(CarDrivingTest, NoDriveWithoutPlayerControlOrEngine) {
   float x = 0.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "controlled " << c.playerControlled << ", engine " << c.engineRunning);
-    content::KitCarSpec setup;
+    content::KitCarSetup setup;
     setup.playerControlled = c.playerControlled;
     CarController& car = MakeCar(setup, {x, 0.05f, 0.0f});
     car.engineRunning = c.engineRunning;
@@ -229,7 +229,7 @@ TEST_F(CarDrivingTest, InputAxesDriveOnlyTheCarTheyBelongTo) {
                         {"AI car", false, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    content::KitCarSpec setup = Driven();
+    content::KitCarSetup setup = Driven();
     setup.aiEnabled = c.aiEnabled;
     CarController& car = MakeCar(setup);
     car.externalController = c.external;

@@ -26,7 +26,7 @@ class KitCarTest : public testing_support::RuntimeTest {
   }
 
   // A car at `position` facing +z, its fields set before it is created.
-  vehicle_kit::CarController& MakeCar(const content::KitCarSpec& setup = {}, engine::Vec3 position = {0, 0.05f, 0},
+  vehicle_kit::CarController& MakeCar(const content::KitCarSetup& setup = {}, engine::Vec3 position = {0, 0.05f, 0},
                                       const char* name = "Car") {
     engine::Runtime::BuildScope scope(runtime);
     engine::GameObject& root = Create(name);
@@ -35,8 +35,8 @@ class KitCarTest : public testing_support::RuntimeTest {
     return *root.GetComponent<vehicle_kit::CarController>();
   }
 
-  content::KitCarSpec Driven() {
-    content::KitCarSpec setup;
+  content::KitCarSetup Driven() {
+    content::KitCarSetup setup;
     setup.playerControlled = true;
     return setup;
   }

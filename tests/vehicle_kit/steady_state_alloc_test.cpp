@@ -41,7 +41,7 @@ TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
     // Every new skid makes its trail object; this test drives the effects by hand instead.
     player->driveWheelEffects = false;
     player->GetGameObject().AddComponent<WallSensor>();
-    content::KitCarSpec ai = Driven();
+    content::KitCarSetup ai = Driven();
     ai.aiEnabled = true;
     vehicle_kit::CarController& aiCar = MakeCar(ai, {0, 0.05f, 0}, "AI");
     aiCar.driveWheelEffects = false;
