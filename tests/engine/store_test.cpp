@@ -761,22 +761,24 @@ TEST_F(StoreTest, FileLockedByAnotherProcessIsNotMovedAside) {
   }
   struct Case {
     const char* name;
-    int holdMs;
+    int holdMs;  // 0: until the test lets go, after the store gave up waiting
     bool persistent;
   };
   const Case cases[] = {
       {"released while we wait", 200, true},
-      {"held longer than we wait", Store::kBusyWaitMs + 300, false},
+      {"held longer than we wait", 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log.Clear();
-    int locked[2];
+    int locked[2], release[2];
     ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(locked[0]);
+      close(release[1]);
       sqlite3* db = nullptr;
       if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) _exit(1);
       // Exclusive locking mode keeps every other connection out, readers too.
@@ -784,11 +786,16 @@ TEST_F(StoreTest, FileLockedByAnotherProcessIsNotMovedAside) {
                        nullptr) != SQLITE_OK)
         _exit(2);
       if (write(locked[1], "x", 1) != 1) _exit(3);
-      usleep(static_cast<useconds_t>(c.holdMs) * 1000);
+      char go;
+      if (c.holdMs > 0)
+        usleep(static_cast<useconds_t>(c.holdMs) * 1000);
+      else if (read(release[0], &go, 1) != 1)
+        _exit(4);
       sqlite3_close(db);
       _exit(0);
     }
     close(locked[1]);
+    close(release[0]);
     char x;
     ASSERT_EQ(read(locked[0], &x, 1), 1);
     close(locked[0]);
@@ -803,6 +810,10 @@ TEST_F(StoreTest, FileLockedByAnotherProcessIsNotMovedAside) {
         EXPECT_NE(log.Lines()[0].text.find("left as it is"), std::string::npos) << AllLines(log);
       }
     }
+    if (c.holdMs == 0) {
+      EXPECT_EQ(write(release[1], "x", 1), 1);
+    }
+    close(release[1]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
