@@ -1,7 +1,11 @@
 #include "content/race_hud.h"
 
+#include "content/race_readout.h"
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <tuple>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/trigger_clip.h"
@@ -44,9 +48,36 @@ engine::Text& Label(engine::Scene& scene, const std::string& name, engine::Trans
   return label;
 }
 
-std::shared_ptr<engine::Sprite> SolidSprite(const std::string& name, engine::Color color) {
-  auto texture = std::make_shared<engine::Texture2D>(name, 64, 64, true, color);
-  return std::make_shared<engine::Sprite>(texture, engine::Rect(0, 0, 64, 64), name);
+// A cup on a stem and plinth, shaded from the left, on a clear background.
+std::shared_ptr<engine::Sprite> TrophySprite(const std::string& name, engine::Color metal) {
+  constexpr int kSize = 64;
+  auto texture = std::make_shared<engine::Texture2D>(name, kSize, kSize, true, engine::Color::Clear());
+  auto shade = [&](float x, float left, float right) {
+    const float k = right > left ? (x - left) / (right - left) : 0.5f;
+    const float light = 1.25f - 0.6f * k;
+    return engine::Color(std::min(1.0f, metal.r * light), std::min(1.0f, metal.g * light), std::min(1.0f, metal.b * light), 1.0f);
+  };
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f, cx = 32.0f;
+      float half = -1.0f;
+      if (fy < 8) half = 20;                                   // plinth
+      else if (fy < 12) half = 14;
+      else if (fy < 26) half = 3.5f + (fy < 14 ? 4 : 0);       // stem
+      else if (fy < 58) half = 7 + 15 * std::sqrt((fy - 26) / 32.0f);  // bowl
+      bool on = half > 0 && std::fabs(fx - cx) <= half;
+      // Handles: rings either side of the bowl.
+      const float hx = std::fabs(fx - cx) - 22.0f, hy = fy - 44.0f;
+      const float ring = std::sqrt(hx * hx + hy * hy);
+      if (fy > 34 && fy < 54 && ring > 5.0f && ring < 8.5f && std::fabs(fx - cx) > 18.0f) on = true;
+      if (on) texture->SetPixel(x, y, (fy < 12) ? engine::Color(0.25f, 0.18f, 0.12f, 1.0f) : shade(fx, cx - 30, cx + 30));
+    }
+  return std::make_shared<engine::Sprite>(texture, engine::Rect(0, 0, kSize, kSize), name);
+}
+
+// A dark translucent panel behind a group of labels; drawn first, so it sits beneath them.
+void Panel(engine::Scene& scene, const std::string& name, engine::Transform* parent, Vec2 at, Vec2 size) {
+  Widget(scene, name, parent, at, size).AddComponent<engine::Image>().color = engine::Color(0.02f, 0.03f, 0.05f, 0.55f);
 }
 
 }  // namespace
@@ -77,14 +108,26 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
 
   // Race HUD: standings, lap, position. Each standings label starts with a three-character place marker.
   GameObject& hud = Widget(scene, "RaceHUD", c, {960, 540}, {1920, 1080});
+  // Standings at the upper left, the race's numbers at the upper right, speed at the bottom.
+  Panel(scene, "StandingsPanel", &hud.GetTransform(), {190, 1040.0f - 21.0f * standingsLabels},
+        {340, 42.0f * standingsLabels + 24.0f});
+  Panel(scene, "RacePanel", &hud.GetTransform(), {1720, 936}, {360, 250});
+  Panel(scene, "ScorePanel", &hud.GetTransform(), {1720, 750}, {360, 100});
   for (int k = 0; k < standingsLabels; ++k) {
     char marker[16];
     std::snprintf(marker, sizeof marker, "%02d.", k + 1);
     laps.leaderBoardPositions.emplace_back(
         Label(scene, "Standing" + std::to_string(k + 1), &hud.GetTransform(), {40, 1020.0f - 42.0f * k}, marker));
   }
-  laps.lapsText = Label(scene, "LapsText", &hud.GetTransform(), {1580, 1020}, "LAP 1/1");
-  laps.positionText = Label(scene, "PositionText", &hud.GetTransform(), {1580, 978}, "POS 1/1");
+  laps.lapsText = Label(scene, "LapsText", &hud.GetTransform(), {1560, 1020}, "LAP 1/1");
+  laps.positionText = Label(scene, "PositionText", &hud.GetTransform(), {1560, 978}, "POS 1/1");
+  auto& readout = hud.AddComponent<RaceReadout>();
+  readout.raceTime = Label(scene, "RaceTime", &hud.GetTransform(), {1560, 936}, "TIME 00:00.00");
+  readout.lapTime = Label(scene, "LapTime", &hud.GetTransform(), {1560, 894}, "LAP  00:00.00");
+  readout.bestLap = Label(scene, "BestLap", &hud.GetTransform(), {1560, 852}, "BEST --:--.--");
+  engine::Text& speed = Label(scene, "Speed", &hud.GetTransform(), {850, 60}, "0 KM/H");
+  speed.fontSize = 44;
+  readout.speed = speed;
   GameObject& controls = Widget(scene, "Controls", c, {960, 120}, {1920, 240});
   laps.toDisable = {engine::Handle<GameObject>(hud), engine::Handle<GameObject>(controls)};
 
@@ -97,12 +140,13 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
 
   // Drift panel.
   GameObject& driftPanel = Widget(scene, "DriftPanel", c, {960, 860}, {500, 160});
+  Panel(scene, "Backdrop", &driftPanel.GetTransform(), {960, 860}, {500, 130});
   drift.driftScoreMenu = driftPanel;
   drift.driftScoreText = Label(scene, "DriftScore", &driftPanel.GetTransform(), {900, 880}, "0");
   drift.driftFactorText = Label(scene, "DriftFactor", &driftPanel.GetTransform(), {900, 838}, "1x");
   driftPanel.SetActive(false);
-  drift.totalCashText = Label(scene, "TotalCash", c, {1580, 920}, " XP");
-  drift.totalDriftScoreText = Label(scene, "TotalDrift", c, {1580, 878}, " PTS");
+  drift.totalCashText = Label(scene, "TotalCash", c, {1560, 770}, " XP");
+  drift.totalDriftScoreText = Label(scene, "TotalDrift", c, {1560, 728}, " PTS");
   GameObject& health = Widget(scene, "DamageGauge", c, {200, 700}, {300, 30});
   drift.healthSlider = health.AddComponent<engine::Slider>();
   GameObject& healthFill = Widget(scene, "Fill", &health.GetTransform(), {200, 700}, {300, 30});
@@ -121,7 +165,15 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   GameObject& finish = Widget(scene, "FinishMenu", c, {960, 540}, {1200, 900});
   engine::Transform* f = &finish.GetTransform();
   laps.finishMenu = finish;
-  laps.mapName = Label(scene, "MapName", f, {820, 900}, "");
+  Widget(scene, "Panel", f, {960, 540}, {1200, 900}).AddComponent<engine::Image>().color = engine::Color(0.04f, 0.06f, 0.1f, 0.86f);
+  Widget(scene, "TitleBar", f, {960, 930}, {1200, 100}).AddComponent<engine::Image>().color = engine::Color(0.1f, 0.35f, 0.6f, 0.9f);
+  engine::Text& title = Label(scene, "MapName", f, {400, 930}, "");
+  title.fontSize = 44;
+  laps.mapName = title;
+  // Column heads over the rows (place, driver, time), as the row template lays them out.
+  for (auto [name, x, text] : {std::tuple{"PlaceHead", 680.0f, "POS"}, std::tuple{"DriverHead", 800.0f, "DRIVER"},
+                               std::tuple{"TimeHead", 1080.0f, "TIME"}})
+    Label(scene, name, f, {x, 870}, text);
   GameObject& rows = Widget(scene, "Leaderboard", f, {960, 600}, {640, 500});
   rows.AddComponent<engine::VerticalLayoutGroup>().spacing = 6.0f;
   laps.holderLeaderboard = rows.GetTransform();
@@ -147,9 +199,9 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   laps.bonusTxt = bonus;
   GameObject& trophy = Widget(scene, "Trophy", f, {1400, 300}, {128, 128});
   laps.trophyImage = trophy.AddComponent<engine::Image>();
-  laps.trophyImgs = {SolidSprite("trophy_gold", {1.0f, 0.84f, 0.0f, 1.0f}),
-                     SolidSprite("trophy_silver", {0.75f, 0.75f, 0.78f, 1.0f}),
-                     SolidSprite("trophy_bronze", {0.8f, 0.5f, 0.2f, 1.0f})};
+  laps.trophyImgs = {TrophySprite("trophy_gold", {1.0f, 0.8f, 0.1f, 1.0f}),
+                     TrophySprite("trophy_silver", {0.78f, 0.8f, 0.84f, 1.0f}),
+                     TrophySprite("trophy_bronze", {0.82f, 0.5f, 0.22f, 1.0f})};
   // The two ways off the finish screen.
   engine::Handle<game::LapsManager> manager(laps);
   auto button = [&](const std::string& name, Vec2 at, void (game::LapsManager::*action)()) {

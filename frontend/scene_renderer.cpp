@@ -344,7 +344,7 @@ void SceneRenderer::SetModel(const Mat4& model) {
 }
 
 int SceneRenderer::ShadowMapSize(int qualityLevel) {
-  static constexpr int kSizes[] = {512, 1024, 1024, 2048, 2048, 4096};
+  static constexpr int kSizes[] = {512, 1024, 1024, 2048, 2048, 2048};
   return kSizes[std::clamp(qualityLevel, 0, 5)];
 }
 

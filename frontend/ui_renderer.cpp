@@ -83,6 +83,7 @@ void UiRenderer::Draw(engine::Runtime& runtime, const UiViewport& viewport, cons
   pointerHeld_ = pointerHeld;
   pointer_ = pointer;
   widgetCount_ = 0;
+  textBoxes_.clear();
   const engine::EventSystem* es = engine::EventSystem::Current();
   hovered_ = es ? es->RaycastTop(pointer) : nullptr;
   if (runtime.HasActiveScene()) DrawScene(runtime.ActiveScene());
@@ -126,7 +127,22 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
   for (const auto& c : object.Components()) {
     if (!c->IsActiveAndEnabled()) continue;
     if (auto* image = dynamic_cast<engine::Image*>(c.get())) {
+      const bool button = !hasImage && object.GetComponent<engine::Button>();
       hasImage = true;
+      if (button) {
+        // A raised face on a shadow; pressed, the face sinks onto it.
+        const bool pressed = selectable && selectable->IsInteractable() && Hovered(object) && pointerHeld_;
+        const float lift = 5.0f * view_.scale, sink = pressed ? lift * 0.6f : 0.0f;
+        draw_->AddRectFilled(ImVec2(b.x0 + 1, b.y0 + lift), ImVec2(b.x1 + 1, b.y1 + lift), IM_COL32(0, 0, 0, 110), 6.0f * view_.scale);
+        const Box face{b.x0, b.y0 + sink, b.x1, b.y1 + sink};
+        DrawImage(*image, face, Tint(image->ShownColor(), rgb, alpha));
+        draw_->AddRectFilledMultiColor(ImVec2(face.x0, face.y0), ImVec2(face.x1, 0.5f * (face.y0 + face.y1)),
+                                       IM_COL32(255, 255, 255, 60), IM_COL32(255, 255, 255, 60), IM_COL32(255, 255, 255, 0),
+                                       IM_COL32(255, 255, 255, 0));
+        draw_->AddRect(ImVec2(face.x0, face.y0), ImVec2(face.x1, face.y1), IM_COL32(255, 255, 255, 120), 0.0f, 0,
+                       std::max(1.0f, 2.0f * view_.scale));
+        continue;
+      }
       DrawImage(*image, b, Tint(image->ShownColor(), rgb, alpha));
     } else if (auto* text = dynamic_cast<engine::Text*>(c.get())) {
       DrawText(*text, b);
@@ -318,11 +334,14 @@ void UiRenderer::DrawText(const engine::Text& text, const Box& box) {
   const int vertical = anchor / 3, horizontal = anchor % 3;
   const float total = size * static_cast<float>(lines_.size());
   float y = vertical == 0 ? box.y0 : vertical == 1 ? (box.y0 + box.y1 - total) * 0.5f : box.y1 - total;
+  TextBox drawn{&text.GetGameObject(), 1e30f, y, -1e30f, y + total};
   for (const auto& [lb, leRaw] : lines_) {
     size_t le = leRaw;
     while (le > lb && (plain[le - 1] == ' ' || plain[le - 1] == '\t')) --le;
     const float width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, base + lb, base + le).x;
     float x = horizontal == 0 ? box.x0 : horizontal == 1 ? (box.x0 + box.x1 - width) * 0.5f : box.x1 - width;
+    drawn.x0 = std::min(drawn.x0, x);
+    drawn.x1 = std::max(drawn.x1, x + width);
     for (const auto& span : rich_.Spans()) {
       const size_t sb = std::max(span.begin, lb), se = std::min(span.end, le);
       if (sb >= se) continue;
@@ -330,6 +349,10 @@ void UiRenderer::DrawText(const engine::Text& text, const Box& box) {
       x += font->CalcTextSizeA(size, FLT_MAX, 0.0f, base + sb, base + se).x;
     }
     y += size;
+  }
+  if (textBoxes_.size() < textBoxes_.capacity() || textBoxes_.capacity() == 0) {
+    if (textBoxes_.capacity() == 0) textBoxes_.reserve(128);
+    textBoxes_.push_back(drawn);
   }
 }
 

@@ -50,6 +50,12 @@ class UiRenderer {
 
   // Widgets drawn in the last Draw, for tests.
   int LastWidgetCount() const { return widgetCount_; }
+  // Where the last Draw put each label's text (ImGui pixels, y down), for layout checks.
+  struct TextBox {
+    const engine::GameObject* object;
+    float x0, y0, x1, y1;
+  };
+  const std::vector<TextBox>& LastTextBoxes() const { return textBoxes_; }
 
  private:
   struct Box {
@@ -77,6 +83,7 @@ class UiRenderer {
   std::vector<std::pair<float, ImFont*>> fonts_;  // by pixel size, ascending
   RichText rich_;
   std::vector<std::pair<size_t, size_t>> lines_;
+  std::vector<TextBox> textBoxes_;
 };
 
 }  // namespace frontend

@@ -11,7 +11,9 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/scene/scene.h"
 #include "frontend/keyboard.h"
 #include "frontend/third_party/imgui_backends/imgui_impl_opengl3.h"
 #include "frontend/third_party/imgui_backends/imgui_impl_sdl.h"
@@ -319,6 +321,21 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
     input.SetAxis("Jump", jump_.Update(false, held_[SDL_SCANCODE_SPACE], deltaSeconds));
   }
 
+  // The driving pads, only where the scene has room for them (a race's "Controls").
+  const void* sceneNow = runtime.HasActiveScene() ? &runtime.ActiveScene() : nullptr;
+  // Again when the area went away: a restarted scene may sit where the old one was.
+  if (sceneNow != controlsScene_ || (controlsFound_ && !controlsArea_)) {
+    controlsScene_ = sceneNow;
+    engine::GameObject* area = runtime.HasActiveScene() ? runtime.ActiveScene().FindActive("Controls") : nullptr;
+    controlsArea_ = area;
+    controlsFound_ = area != nullptr;
+  }
+  touch_.SetForced(options_.touchControls);
+  touch_.Layout(static_cast<float>(screenW_), static_cast<float>(screenH_));
+  engine::GameObject* area = controlsArea_.Get();
+  padsShown_ = touch_.Visible() && area && area->ActiveInHierarchy();
+  if (padsShown_) touch_.Apply(input);
+
   if (runtime.Service<engine::Application>().QuitRequested()) keepRunning = false;
   return keepRunning;
 }
@@ -389,6 +406,7 @@ void Window::Render(engine::Runtime& runtime) {
   ImGui::NewFrame();
   UpdateViewport();
   ui_.Draw(runtime, viewport_, widgets_, pointer_, pointerHeld_);
+  if (padsShown_) touch_.Draw(*ImGui::GetForegroundDrawList(), viewport_);
   ImGui::Render();
   glViewport(0, 0, w, h);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

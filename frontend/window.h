@@ -13,12 +13,14 @@
 #include "frontend/key_axis.h"
 #include "frontend/scene_renderer.h"
 #include "frontend/texture_cache.h"
+#include "frontend/touch_controls.h"
 #include "frontend/ui_renderer.h"
 #include "frontend/widget_input.h"
 
 struct ImGuiContext;
 
 namespace engine {
+class GameObject;
 class Input;
 class Runtime;
 }  // namespace engine
@@ -40,6 +42,7 @@ struct WindowOptions {
   bool escapeQuits = true;      // Escape still reaches Input as a key first
   bool keyboardAxes = true;     // false while something else (a bot) writes the driving axes
   bool drawTriggers = false;    // debug: trigger volumes as faint boxes
+  bool touchControls = false;   // show the driving pads before any touch
   bool audio = true;
   int msaaSamples = 4;          // 0 for none
   int maxFrameRate = 60;        // Run()'s cap when Application::targetFrameRate is not set
@@ -90,7 +93,11 @@ class Window {
   const char* VideoDriver() const;
   const AudioOutput& Audio() const { return audio_; }
   const SceneRenderer::Stats& SceneStats() const { return scene_.LastStats(); }
+  const TouchControls& Touch() const { return touch_; }
+  // Whether the driving pads are on screen: shown, and the scene has its "Controls" area.
+  bool TouchPadsShown() const { return padsShown_; }
   int UiWidgetCount() const { return ui_.LastWidgetCount(); }
+  const std::vector<UiRenderer::TextBox>& UiTextBoxes() const { return ui_.LastTextBoxes(); }
   SDL_Window* NativeWindow() const { return window_; }
 
  private:
@@ -123,6 +130,12 @@ class Window {
   UiRenderer ui_;
   WidgetInput widgets_;
   AudioOutput audio_;
+  TouchControls touch_;
+  // The scene's "Controls" area, looked up once per scene: the pads show only over it.
+  engine::Handle<engine::GameObject> controlsArea_;
+  const void* controlsScene_ = nullptr;
+  bool controlsFound_ = false;
+  bool padsShown_ = false;
 
   KeyAxis horizontal_, vertical_, jump_;
   std::array<bool, SDL_NUM_SCANCODES> held_{};

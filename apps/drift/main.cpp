@@ -75,6 +75,7 @@ struct CommandOptions {
   content::RaceOptions race;
   bool json = false;
   bool bot = false;        // play: the bot drives (race: it always does)
+  bool touch = false;      // play: on-screen driving pads from the start
   std::string screenshot;  // play: picture of the finish screen (or of the scene), then exit
   std::string scene;       // play: the scene to open instead of a race
   std::vector<engine::Vec2> clicks;  // play: taps before the screenshot
@@ -101,6 +102,7 @@ void AddRaceFlags(CLI::App& command, CommandOptions& o) {
 void AddWindowFlags(CLI::App& command, CommandOptions& o) {
   command.add_option("--scene", o.scene, "the scene to open instead of the garage")->check(kValue);
   command.add_flag("--bot", o.bot, "the bot drives");
+  command.add_flag("--touch", o.touch, "show the on-screen driving pads (they also appear at the first touch)");
   command
       .add_option_function<std::vector<std::string>>(
           "--click",
@@ -171,6 +173,7 @@ int Play(CommandOptions& command) {
   std::string error;
   frontend::WindowOptions windowOptions;
   windowOptions.keyboardAxes = !bot;
+  windowOptions.touchControls = command.touch;
   auto window = frontend::Window::DisplayAvailable() ? frontend::Window::Open(windowOptions, &error) : nullptr;
   if (window) {
     auto store = content::OpenProgressStore(options.storePath, error);

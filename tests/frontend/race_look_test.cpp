@@ -1,0 +1,176 @@
+// The lap race in a real window, judged on its pictures: the car where the camera
+// looks, shadows that follow the setting, smoke only from sliding tyres, HUD labels
+// clear of each other. Kept short: the race is simulated without drawing and only
+// the frames that are judged are drawn. Skipped where no window can be opened.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/race_runner.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/store/store.h"
+#include "frontend/gl_math.h"
+#include "frontend/window.h"
+#include "runtime_fixture.h"
+#include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/player_registry.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr float kDt = 1.0f / 60.0f;
+
+class RaceLookTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  std::unique_ptr<frontend::Window> window;
+  std::unique_ptr<engine::Runtime> runtime;
+
+  void SetUp() override {
+    frontend::WindowOptions options;
+    options.title = "race look test";
+    options.width = kWidth;
+    options.height = kHeight;
+    options.hidden = true;
+    options.vsync = false;
+    options.audio = false;
+    options.msaaSamples = 0;
+    options.keyboardAxes = false;  // the tests write the axes
+    std::string error;
+    window = frontend::Window::Open(options, &error);
+    if (!window) GTEST_SKIP() << "no window here: " << error;
+    runtime = std::make_unique<engine::Runtime>(std::make_unique<engine::Store>(dir.File("progress.db")));
+    content::PrepareGame(*runtime);
+    window->PumpEvents(*runtime, kDt);
+    content::RaceOptions race;
+    race.aiCars = 0;  // the player alone: nothing else moves between two pictures
+    race.offroadSpawner = false;
+    race.laps = 1;
+    ASSERT_TRUE(content::StartRace(*runtime, race, error)) << error;
+    Simulate(20);
+  }
+  void TearDown() override {
+    if (runtime) runtime->onRender = nullptr;
+    runtime.reset();
+    window.reset();
+  }
+
+  void Simulate(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      window->PumpEvents(*runtime, kDt);
+      runtime->Frame(kDt);
+    }
+  }
+  // One drawn frame, its pixels (RGBA rows from the top).
+  std::vector<std::uint8_t> Picture() {
+    runtime->onRender = [this] { window->Render(*runtime); };
+    Simulate(1);
+    runtime->onRender = nullptr;
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(window->ReadPixels(rgba, w, h));
+    return rgba;
+  }
+  vehicle_kit::CarController* Player() { return vehicle_kit::PlayerRegistry::Get().PlayerVehicle(); }
+  engine::Input& Input() { return runtime->Service<engine::Input>(); }
+};
+
+float Luma(const std::vector<std::uint8_t>& p, size_t i) { return 0.3f * p[i] + 0.59f * p[i + 1] + 0.11f * p[i + 2]; }
+
+TEST_F(RaceLookTest, TheCarIsDrawnWhereTheCameraLooks) {
+  vehicle_kit::CarController* car = Player();
+  ASSERT_NE(car, nullptr);
+  const engine::Camera* cam = engine::Camera::Main();
+  ASSERT_NE(cam, nullptr);
+  const auto shown = Picture();
+  // Where the car's middle lands on the screen, by the camera's own projection.
+  const engine::Transform& ct = cam->GetTransform();
+  const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(kWidth) / kHeight,
+                                                              cam->nearClip, cam->farClip) *
+                                  frontend::Mat4::View(ct.Position(), ct.Rotation());
+  const engine::Vec3 ndc = viewProj.TransformPoint(car->GetTransform().Position() + engine::Vec3::Up() * 0.8f);
+  ASSERT_LT(std::fabs(ndc.x), 0.9f);
+  ASSERT_LT(std::fabs(ndc.y), 0.9f);
+  const int cx = static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth), cy = static_cast<int>((0.5f - ndc.y * 0.5f) * kHeight);
+  // Hide the car's look: the spot must change, so the car was what filled it.
+  for (auto* r : car->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>()) r->visible = false;
+  const auto hidden = Picture();
+  int changed = 0, total = 0;
+  for (int y = cy - 8; y <= cy + 8; ++y)
+    for (int x = cx - 12; x <= cx + 12; ++x) {
+      const size_t i = 4 * (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x));
+      ++total;
+      if (std::fabs(Luma(shown, i) - Luma(hidden, i)) > 10.0f || std::abs(shown[i] - hidden[i]) > 20) ++changed;
+    }
+  EXPECT_GT(changed, total * 3 / 4) << "at " << cx << "," << cy;
+  EXPECT_GT(window->SceneStats().instances, 0);
+}
+
+TEST_F(RaceLookTest, TheShadowSettingChangesThePicture) {
+  auto& quality = runtime->Service<engine::QualitySettings>();
+  quality.shadows = engine::ShadowQuality::All;
+  const auto lit = Picture();
+  EXPECT_GT(window->SceneStats().shadowMapSize, 0);
+  quality.shadows = engine::ShadowQuality::Disable;
+  const auto flat = Picture();
+  EXPECT_EQ(window->SceneStats().shadowMapSize, 0);
+  // Shadows only darken: many pixels differ, and the shadowed picture is the darker one.
+  int darker = 0, lighter = 0;
+  for (size_t i = 0; i < lit.size(); i += 4) {
+    const float d = Luma(lit, i) - Luma(flat, i);
+    if (d < -8.0f) ++darker;
+    if (d > 8.0f) ++lighter;
+  }
+  EXPECT_GT(darker, kWidth * kHeight / 200);
+  EXPECT_LT(lighter, darker / 10);
+}
+
+TEST_F(RaceLookTest, SmokeAndSkidMarksOnlyWhileTheCarSlides) {
+  auto& input = Input();
+  input.SetAxis("Vertical", 0.6f);
+  Simulate(150);
+  input.SetAxis("Vertical", 0.35f);
+  Simulate(150);  // cruising: any launch smoke has faded
+  Picture();
+  EXPECT_EQ(window->SceneStats().particles, 0);
+  // Handbrake and full lock at speed: the tail steps out.
+  input.SetAxis("Horizontal", 1.0f);
+  input.SetAxis("Jump", 1.0f);
+  Simulate(30);
+  Picture();
+  EXPECT_GT(window->SceneStats().particles, 0);
+  EXPECT_GT(window->SceneStats().trails, 0);
+  // Gripping again: the smoke thins out and goes; the marks stay on the road a while.
+  input.SetAxis("Horizontal", 0.0f);
+  input.SetAxis("Jump", 0.0f);
+  input.SetAxis("Vertical", 0.0f);
+  Simulate(150);
+  Picture();
+  EXPECT_EQ(window->SceneStats().particles, 0);
+  EXPECT_GT(window->SceneStats().trails, 0);
+}
+
+TEST_F(RaceLookTest, HudLabelsDoNotOverlap) {
+  // The drift panel shows while a drift runs; show it to check it too.
+  if (engine::GameObject* panel = runtime->ActiveScene().FindPath("Canvas/DriftPanel")) panel->SetActive(true);
+  Picture();
+  const auto& boxes = window->UiTextBoxes();
+  ASSERT_GT(boxes.size(), 8u);
+  for (size_t a = 0; a < boxes.size(); ++a)
+    for (size_t b = a + 1; b < boxes.size(); ++b) {
+      const auto &p = boxes[a], &q = boxes[b];
+      const bool overlap = p.x0 < q.x1 - 1 && q.x0 < p.x1 - 1 && p.y0 < q.y1 - 1 && q.y0 < p.y1 - 1;
+      EXPECT_FALSE(overlap) << p.object->Name() << " and " << q.object->Name();
+    }
+}
+
+}  // namespace
