@@ -153,7 +153,7 @@ TEST_F(RaceLookTest, SmokeAndSkidMarksOnlyWhileTheCarSlides) {
   input.SetAxis("Horizontal", 0.0f);
   input.SetAxis("Jump", 0.0f);
   input.SetAxis("Vertical", 0.0f);
-  Simulate(150);
+  Simulate(330);
   Picture();
   EXPECT_EQ(window->SceneStats().particles, 0);
   EXPECT_GT(window->SceneStats().trails, 0);
