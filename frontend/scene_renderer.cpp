@@ -11,6 +11,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/quality_settings.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/render_lists.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
@@ -706,19 +707,100 @@ bool SceneRenderer::EnsureShadowMap(int size) {
   return ok;
 }
 
+GLuint SceneRenderer::TargetTexture(const engine::Texture2D* texture) const {
+  for (const auto& t : targets_)
+    if (t.key == texture && !t.texture.expired()) return t.color;
+  return 0;
+}
+
+SceneRenderer::Target* SceneRenderer::TargetFor(const std::shared_ptr<engine::RenderTexture>& texture) {
+  const int w = std::clamp(texture->Width(), 1, 4096), h = std::clamp(texture->Height(), 1, 4096);
+  Target* t = nullptr;
+  for (auto& e : targets_)
+    if (e.key == texture.get() && !e.texture.expired()) t = &e;
+  if (t && t->width == w && t->height == h) return t;
+  if (!t) {
+    if (targets_.size() >= 8) return nullptr;  // more surfaces than a screen has use for
+    targets_.emplace_back();
+    t = &targets_.back();
+    glGenFramebuffers(1, &t->fbo);
+    glGenTextures(1, &t->color);
+    glGenRenderbuffers(1, &t->depth);
+  }
+  t->texture = texture;
+  t->key = texture.get();
+  t->width = w;
+  t->height = h;
+  glBindTexture(GL_TEXTURE_2D, t->color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, t->depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->depth);
+  return t;
+}
+
 void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool drawTriggers) {
   stats_ = Stats{};
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  const engine::Camera* cam = engine::Camera::Main();
-  const Color bg = cam ? cam->backgroundColor : Color(0.08f, 0.08f, 0.1f, 1.0f);
+  const engine::Camera* main = engine::Camera::Main();
+  if (main && width > 0 && height > 0 && main_.id) {
+    // What every view shares: gathered once, facing the main camera.
+    CollectRenderers(runtime);
+    CollectColliders(runtime, drawTriggers);
+    CollectEffects(runtime, main->GetTransform().Position(), main->GetTransform().Rotation());
+    // Cameras with a render texture first, so this frame's surfaces show this frame.
+    for (auto& t : targets_) t.seen = false;
+    engine::Camera::AllCameras(cameras_);
+    for (engine::Camera* c : cameras_) {
+      if (!c->targetTexture || c == main) continue;
+      Target* t = TargetFor(c->targetTexture);
+      if (!t) continue;
+      t->seen = true;
+      glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+      DrawView(runtime, *c, t->width, t->height, false);
+    }
+    for (size_t i = 0; i < targets_.size();) {
+      if (targets_[i].seen) {
+        ++i;
+        continue;
+      }
+      glDeleteFramebuffers(1, &targets_[i].fbo);
+      glDeleteTextures(1, &targets_[i].color);
+      glDeleteRenderbuffers(1, &targets_[i].depth);
+      targets_.erase(targets_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  }
+  const Color bg = main ? main->backgroundColor : Color(0.08f, 0.08f, 0.1f, 1.0f);
   glViewport(0, 0, width, height);
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!cam || width <= 0 || height <= 0 || !main_.id) return;
+  if (!main || width <= 0 || height <= 0 || !main_.id) return;
   stats_.camera = true;
+  DrawView(runtime, *main, width, height, true);
+}
+
+void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& view, int width, int height, bool shadows) {
+  const engine::Camera* cam = &view;
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  const Color bg = cam->backgroundColor;
+  glViewport(0, 0, width, height);
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const engine::Transform& ct = cam->GetTransform();
   const Vec3 eye = ct.Position();
@@ -736,10 +818,6 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
   const Vec3 toLight = sun ? (sun->Direction() * -1.0f).Normalized() : Vec3(0.35f, 0.85f, -0.4f).Normalized();
   const Color sunColor = sun ? sun->color * sun->intensity : Color::White();
 
-  CollectRenderers(runtime);
-  CollectColliders(runtime, drawTriggers);
-  CollectEffects(runtime, eye, camRot);
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
@@ -750,7 +828,7 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
   // quality's shadow distance.
   int shadowMode = 0;
   Mat4 lightViewProj;
-  if (sun && sun->castShadows && qs.shadows != engine::ShadowQuality::Disable && qs.shadowDistance > 0.0f &&
+  if (shadows && sun && sun->castShadows && qs.shadows != engine::ShadowQuality::Disable && qs.shadowDistance > 0.0f &&
       EnsureShadowMap(ShadowMapSize(qs.QualityLevel()))) {
     shadowMode = qs.shadows == engine::ShadowQuality::HardOnly ? 1 : 2;
     Vec3 flat = camRot * Vec3::Forward();

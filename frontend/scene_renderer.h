@@ -11,6 +11,8 @@
 
 namespace engine {
 class BoxCollider;
+class RenderTexture;
+class Texture2D;
 class Camera;
 class Mesh;
 class MeshCollider;
@@ -64,6 +66,11 @@ class SceneRenderer {
   // Side of the square shadow map for a quality level (0 "Very Low" .. 5 "Ultra").
   static int ShadowMapSize(int qualityLevel);
 
+  // The GL texture holding a render texture's last picture (bottom row first), 0 before
+  // its camera has drawn.
+  GLuint TargetTexture(const engine::Texture2D* texture) const;
+  int TargetCount() const { return static_cast<int>(targets_.size()); }
+
  private:
   struct Vertex {
     float px, py, pz;
@@ -104,6 +111,17 @@ class SceneRenderer {
           unlit = -1, invViewProj = -1, skyTop = -1, skyHorizon = -1;
   };
 
+  // A camera's render texture on the GPU.
+  struct Target {
+    std::weak_ptr<engine::RenderTexture> texture;
+    const engine::Texture2D* key = nullptr;
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    bool seen = false;
+  };
+  Target* TargetFor(const std::shared_ptr<engine::RenderTexture>& texture);
+  void DrawView(engine::Runtime& runtime, const engine::Camera& cam, int width, int height, bool shadows);
+
   static void SetupAttributes();
   static void ConstantInstance();
   static bool Link(Program& p, const char* vs, const char* fs, std::string* error);
@@ -136,6 +154,8 @@ class SceneRenderer {
   std::vector<Vertex> translucent_;
   std::vector<Vertex> effects_;
   std::vector<Instance> allInstances_;
+  std::vector<Target> targets_;
+  std::vector<engine::Camera*> cameras_;
   std::vector<engine::BoxCollider*> boxes_;
   std::vector<engine::MeshCollider*> meshes_;
   std::vector<engine::WheelCollider*> wheels_;

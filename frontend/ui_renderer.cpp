@@ -1,5 +1,7 @@
 #include "frontend/ui_renderer.h"
 
+#include "engine/ui/raw_image.h"
+#include "frontend/scene_renderer.h"
 #include <imgui.h>
 
 #include <algorithm>
@@ -144,6 +146,8 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
         continue;
       }
       DrawImage(*image, b, Tint(image->ShownColor(), rgb, alpha));
+    } else if (auto* raw = dynamic_cast<engine::RawImage*>(c.get())) {
+      DrawRawImage(*raw, b, Tint(raw->ShownColor(), rgb, alpha));
     } else if (auto* text = dynamic_cast<engine::Text*>(c.get())) {
       DrawText(*text, b);
     } else if (auto* slider = dynamic_cast<engine::Slider*>(c.get())) {
@@ -191,6 +195,22 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
 namespace {
 const std::shared_ptr<engine::Texture2D> kNoTexture;
 }  // namespace
+
+void UiRenderer::DrawRawImage(const engine::RawImage& image, const Box& box, Color color) {
+  const engine::Texture2D* shown = image.ShownTexture();
+  if (!shown) return;
+  const engine::Rect& uv = image.uvRect;
+  // Pictures live on the GPU with their bottom row first, camera pictures as textures.
+  if (const GLuint tex = scene_ ? scene_->TargetTexture(shown) : 0) {
+    draw_->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), ImVec2(box.x0, box.y0), ImVec2(box.x1, box.y1),
+                    ImVec2(uv.x, uv.y + uv.height), ImVec2(uv.x + uv.width, uv.y), ToU32(color));
+    return;
+  }
+  const std::shared_ptr<engine::Texture2D>& texture = image.texture ? image.texture : image.material->mainTexture;
+  if (const GLuint tex = textures_ && texture ? textures_->Get(texture) : 0)
+    draw_->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), ImVec2(box.x0, box.y0), ImVec2(box.x1, box.y1),
+                    ImVec2(uv.x, uv.y + uv.height), ImVec2(uv.x + uv.width, uv.y), ToU32(color));
+}
 
 void UiRenderer::DrawImage(const engine::Image& image, const Box& box, Color color) {
   const engine::Sprite* sprite = image.sprite.get();

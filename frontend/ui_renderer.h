@@ -16,11 +16,13 @@ class RectTransform;
 class Runtime;
 class Scene;
 class Image;
+class RawImage;
 class Text;
 }  // namespace engine
 
 namespace frontend {
 
+class SceneRenderer;
 class TextureCache;
 class WidgetInput;
 
@@ -43,6 +45,8 @@ class UiRenderer {
   void LoadFonts(const std::string& ttfPath);
   // Where sprite textures come from; without one, images draw as plain colour.
   void SetTextureCache(TextureCache* cache) { textures_ = cache; }
+  // Where camera pictures come from, for raw images that show a render texture.
+  void SetSceneRenderer(const SceneRenderer* scene) { scene_ = scene; }
 
   // `pointer` in engine pixels (y up), `pointerHeld` the left button.
   void Draw(engine::Runtime& runtime, const UiViewport& viewport, const WidgetInput& widgets,
@@ -66,6 +70,7 @@ class UiRenderer {
   void DrawObject(engine::GameObject& object);
   void DrawWidget(engine::GameObject& object, const engine::RectTransform& rect);
   void DrawImage(const engine::Image& image, const Box& box, engine::Color color);
+  void DrawRawImage(const engine::RawImage& image, const Box& box, engine::Color color);
   void DrawText(const engine::Text& text, const Box& box);
   void DrawLabel(const std::string& text, const Box& box, float size, engine::Color color, bool centre);
   void DrawOpenDropdown();
@@ -75,6 +80,7 @@ class UiRenderer {
   ImDrawList* draw_ = nullptr;
   const WidgetInput* widgets_ = nullptr;
   TextureCache* textures_ = nullptr;
+  const SceneRenderer* scene_ = nullptr;
   UiViewport view_;
   bool pointerHeld_ = false;
   engine::Vec2 pointer_;

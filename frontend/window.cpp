@@ -87,6 +87,7 @@ bool Window::Init(std::string* error) {
   io.LogFilename = nullptr;
   ui_.LoadFonts(options_.fontPath);
   ui_.SetTextureCache(&textures_);
+  ui_.SetSceneRenderer(&scene_);
   if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_)) return fail("ImGui SDL2 backend failed");
   imguiSdl_ = true;
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return fail("ImGui OpenGL 3 backend failed");

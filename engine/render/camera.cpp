@@ -37,10 +37,15 @@ Camera* Camera::Main() {
 
 std::vector<Camera*> Camera::AllCameras() {
   std::vector<Camera*> out;
-  if (!Runtime::HasCurrent()) return out;
+  AllCameras(out);
+  return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+  out.clear();
+  if (!Runtime::HasCurrent()) return;
   for (const auto& h : Runtime::Current().Service<CameraList>().cameras)
     if (h && h->IsActiveAndEnabled()) out.push_back(h.Get());
-  return out;
 }
 
 }  // namespace engine

@@ -24,6 +24,8 @@ class Camera : public Component {
   static Camera* Main();
   // Enabled cameras of the current runtime, in enable order.
   static std::vector<Camera*> AllCameras();
+  // The same into a list the caller keeps, so a frame need not allocate.
+  static void AllCameras(std::vector<Camera*>& out);
 
   // Requests one render; the frontend draws, the count is state for tests.
   void Render() { ++renderCount_; }

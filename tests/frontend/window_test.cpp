@@ -16,6 +16,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "frontend/demo_scene.h"
@@ -485,6 +487,47 @@ TEST_F(WindowTest, ScreenshotBeforeAnyFrameIsRefused) {
   testing_support::TempDir dir;
   EXPECT_FALSE(window->SaveScreenshot(dir.File("none.png")));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Screenshot: no frame rendered yet"));
+}
+
+TEST_F(WindowTest, ACameraPictureShowsOnItsSurface) {
+  auto material = [](Color c) {
+    auto m = engine::Material::Create("test");
+    m->color = c;
+    return m;
+  };
+  engine::GameObject& cam = Create("Camera");
+  cam.SetTag("MainCamera");
+  cam.AddComponent<engine::Camera>().backgroundColor = Color::Black();
+  cam.GetTransform().SetPosition({0, 20, 0});
+  cam.GetTransform().LookAt({0, 0, 0}, engine::Vec3::Forward());
+  // Far off to the side, out of the main camera's sight: a green box and the camera on it.
+  engine::GameObject& box = Create("Box");
+  box.GetTransform().SetPosition({500, 0, 0});
+  box.AddComponent<engine::BoxCollider>().size = {4, 1, 4};
+  box.AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Green());
+  engine::GameObject& mirror = Create("Mirror Camera");
+  mirror.GetTransform().SetPosition({500, 10, 0});
+  mirror.GetTransform().LookAt({500, 0, 0}, engine::Vec3::Forward());
+  auto& mirrorCam = mirror.AddComponent<engine::Camera>();
+  mirrorCam.backgroundColor = Color::Blue();
+  mirrorCam.targetTexture = engine::RenderTexture::Create("Mirror", 128, 64);
+  auto surfaceMaterial = material(Color::White());
+  surfaceMaterial->mainTexture = mirrorCam.targetTexture;
+  engine::GameObject& surface = Create("Surface");
+  auto& rect = surface.AddComponent<engine::RectTransform>();
+  rect.anchoredPosition = {300, 800};
+  rect.size = {400, 200};
+  surface.AddComponent<engine::RawImage>().material = surfaceMaterial;
+  Step();
+  Step();
+  // The surface shows the mirror's view: its box in the middle, its background at the edge.
+  const Rgb middle = PixelAt({300, 800});
+  EXPECT_GT(middle.g, middle.r + 80) << "the box the mirror camera sees";
+  const Rgb edge = PixelAt({110, 800});
+  EXPECT_GT(edge.b, edge.r + 80) << "the mirror camera's background";
+  // The main view itself is untouched by the other camera.
+  const Rgb ground = PixelAt({960, 540});
+  EXPECT_LT(ground.g + ground.b, 30);
 }
 
 }  // namespace
