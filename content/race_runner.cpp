@@ -53,6 +53,19 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
   RaceSceneOptions sceneOptions;
   sceneOptions.aiCars = options.aiCars;
   sceneOptions.offroadSpawner = options.offroadSpawner;
+  if (options.aiCars < 0 || options.aiCars > kMaxAICars) {
+    error = "--ai must be 0 to " + std::to_string(kMaxAICars);
+    return std::nullopt;
+  }
+  // The spawner's car is one of the AI cars, so a full grid leaves it out.
+  if (options.aiCars == kMaxAICars) sceneOptions.offroadSpawner = false;
+  if (!options.difficulty.empty()) {
+    sceneOptions.difficulty = DifficultyLevel(options.difficulty);
+    if (!sceneOptions.difficulty) {
+      error = "difficulty must be easy, normal, hard or expert";
+      return std::nullopt;
+    }
+  }
   AddGameScenes(runtime, sceneOptions);
   engine::Random::Shared().Seed(options.seed);
 

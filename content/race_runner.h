@@ -20,13 +20,17 @@ struct RaceOptions {
   uint64_t seed = 1;
   std::string storePath;     // "" = the user's default store
   std::string character;     // "" = the stored choice (the first character if none)
-  int aiCars = 3;
+  int aiCars = 3;             // 0..kMaxAICars
+  std::string difficulty;     // "easy", "normal", "hard", "expert"; "" = the level file's
   bool offroadSpawner = true;
   float frameDelta = 1.0f / 60.0f;
   float progressEvery = 5.0f;  // simulated seconds between progress lines; 0 = none
   bool waitForAll = false;  // race on after the finish screen until every car is through
   std::function<void(engine::Runtime&)> onFrame;  // after every race frame (tests watch the cars)
 };
+
+// A full grid is 64 cars: the player and 63 AI cars (the off-road spawner's among them).
+constexpr int kMaxAICars = 63;
 
 struct RaceRow {
   int place = 0;

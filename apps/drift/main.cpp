@@ -95,7 +95,10 @@ void AddRaceFlags(CLI::App& command, CommandOptions& o) {
       ->check(kValue)
       ->check(CLI::Validator([](std::string& v) { return v.empty() ? "the path is empty" : std::string(); }, ""));
   command.add_option("--character", race.character, "the character to drive (and keep selected)")->check(kValue);
-  command.add_option("--ai", race.aiCars, "AI cars")->check(kValue)->check(WholeNumber(0, 32));
+  command.add_option("--ai", race.aiCars, "AI cars")->check(kValue)->check(WholeNumber(0, content::kMaxAICars));
+  command.add_option("--difficulty", race.difficulty, "AI level: easy, normal, hard or expert (default: the level's)")
+      ->check(kValue)
+      ->check(CLI::IsMember({"easy", "normal", "hard", "expert"}));
   command.add_flag_callback("--no-spawner", [&race] { race.offroadSpawner = false; }, "no off-road AI car");
 }
 

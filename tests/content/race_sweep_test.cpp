@@ -46,7 +46,7 @@ class RaceSweep : public ::testing::Test {
   engine::Log::Capture log;
   testing_support::TempDir dir;
 
-  Sweep Run(int level, uint64_t seed) {
+  Sweep Run(int level, uint64_t seed, int aiCars = 3) {
     const std::string path = dir.File("sweep-" + std::to_string(level) + "-" + std::to_string(seed) + ".db");
     {
       // Every level bought, as a player who has earned them.
@@ -59,6 +59,7 @@ class RaceSweep : public ::testing::Test {
     options.level = level;
     options.laps = 1;
     options.seed = seed;
+    options.aiCars = aiCars;
     options.storePath = path;
     options.progressEvery = 0.0f;
     options.waitForAll = true;
@@ -130,6 +131,18 @@ TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces)
     }
     EXPECT_NE(orders[0], orders[1]) << "level " << level << ": two seeds, one finishing order";
   }
+}
+
+// A full grid: 64 cars start without jamming and every one of them finishes.
+TEST_F(RaceSweep, AFullGridOfSixtyFourCarsFinishes) {
+  Sweep s = Run(0, 7, content::kMaxAICars);
+  ASSERT_TRUE(s.result.finished);
+  ASSERT_EQ(s.cars.size(), 64u);
+  EXPECT_EQ(s.order.size(), 64u) << "every car finished";
+  // Queues at the first corners hold the back of a 64-car pack, but never for long.
+  double worst = 0.0;
+  for (const CarWatch& c : s.cars) worst = std::max(worst, c.longestStuck);
+  EXPECT_LT(worst, 5.0);
 }
 
 }  // namespace
