@@ -1,5 +1,6 @@
 // The whole lap-race scene per frame (physics steps and game logic, no drawing),
-// heap allocations per frame while racing, and the real-time factor of a race.
+// heap allocations per frame while racing, the cost of a car as the grid grows
+// from 4 to 64 cars, and the real-time factor of a race.
 #include <benchmark/benchmark.h>
 
 #include "tools/alloc_counter/alloc_counter.h"
@@ -8,7 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -66,6 +70,52 @@ void BM_RaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceFrame)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct SweepRow {
+  int cars = 0;
+  double msPerCarSimSecond = 0.0;  // CPU ms one car costs per simulated second
+  double allocsPerFrame = 0.0;
+};
+
+// Each grid size raced for a stretch of simulated time after the start, best of three.
+SweepRow SweepSize(int cars) {
+  RaceFixture race(cars);
+  const int frames = 600;  // ten simulated seconds
+  SweepRow row;
+  row.cars = cars;
+  row.msPerCarSimSecond = 1e30;
+  for (int round = 0; round < 3; ++round) {
+    long before = alloc_counter::Count();
+    double start = CpuSeconds();
+    for (int i = 0; i < frames; ++i) race.runtime.Frame(kFrame);
+    double cpu = CpuSeconds() - start;
+    long allocated = alloc_counter::Count() - before;
+    const double simSeconds = frames * static_cast<double>(kFrame);
+    row.msPerCarSimSecond = std::min(row.msPerCarSimSecond, 1000.0 * cpu / simSeconds / cars);
+    row.allocsPerFrame = std::max(row.allocsPerFrame, static_cast<double>(allocated) / frames);
+  }
+  return row;
+}
+
+void CarSweep() {
+  std::printf("\ncars  CPU ms per car per simulated second  allocations per frame\n");
+  std::vector<SweepRow> rows;
+  for (int cars : {4, 8, 16, 32, 64}) {
+    rows.push_back(SweepSize(cars));
+    std::printf("%4d  %36.4f  %21.2f\n", rows.back().cars, rows.back().msPerCarSimSecond, rows.back().allocsPerFrame);
+  }
+  double maxAllocs = 0.0;
+  for (const auto& r : rows) maxAllocs = std::max(maxAllocs, r.allocsPerFrame);
+  std::printf("8-car cost per car per simulated second: %.4f ms CPU\n", rows[1].msPerCarSimSecond);
+  std::printf("per-car cost 64/4 cars: %.2f\n", rows.back().msPerCarSimSecond / rows.front().msPerCarSimSecond);
+  std::printf("allocations per frame, max over sizes: %.0f\n", std::ceil(maxAllocs));
+}
+
 // A whole race of 8 cars, as the drift command runs it.
 void RealTimeFactor() {
   engine::Log::Capture quiet;
@@ -98,5 +148,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RealTimeFactor();
+  CarSweep();
   return 0;
 }
