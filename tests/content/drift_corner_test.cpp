@@ -26,7 +26,7 @@ CornerRun DriveCorner(bool drift) {
   engine::Runtime runtime;
   // A square of 300 m sides: the start line mid-side, 125 m of straight to the first corner.
   const engine::Vec2 corners[] = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
-  content::TrackSpec spec;
+  content::TrackSetup spec;
   spec.centreline = content::RoundedPolygon(corners, 25.0f, 1.0f);
   spec.roadWidth = 14.0f;
   spec.gridSlots = 1;
