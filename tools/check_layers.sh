@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Fails when a source includes a layer above its own. The layers, lowest first:
+# engine < vehicle_kit < game < content < apps; frontend sees only engine, and
+# only apps see frontend. Tests of a layer (tests/<layer>/) keep to that layer.
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+grep -rn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+  engine vehicle_kit game content frontend apps tests |
+  awk '
+    BEGIN {
+      rank["engine"] = 0; rank["vehicle_kit"] = 1; rank["game"] = 2
+      rank["content"] = 3; rank["frontend"] = 3; rank["apps"] = 4
+    }
+    {
+      split($0, part, ":")
+      file = part[1]; line = part[2]
+      if (!match($0, /"[^"]*"/)) next
+      include = substr($0, RSTART + 1, RLENGTH - 2)
+      slash = index(include, "/")
+      if (slash == 0) next                      # a header next to the file
+      to = substr(include, 1, slash - 1)
+      if (!(to in rank)) next                   # not one of our layers
+      n = split(file, dirs, "/")
+      from = dirs[1]
+      if (from == "tests") from = (dirs[2] == "support") ? "engine" : dirs[2]
+      ok = (from == to)
+      if (!ok && from == "frontend") ok = (to == "engine")
+      else if (!ok && to == "frontend") ok = (from == "apps")
+      else if (!ok) ok = (rank[to] <= rank[from])
+      if (!ok) { printf "%s:%s: %s includes %s (%s is above it)\n", file, line, from, include, to; bad = 1 }
+    }
+    END {
+      if (bad) exit 1
+      print "layers: every include points down"
+    }'
