@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source includes a layer above its own. The layers, lowest first:
 # engine < vehicle_kit < game < content < apps; frontend sees only engine, and
-# only apps see frontend. Tests of a layer (tests/<layer>/) keep to that layer.
+# only apps see frontend. Tests of a layer (tests/<layer>/) keep to that layer;
+# the window tests (tests/frontend/) draw game scenes and stand with apps.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -24,6 +25,8 @@ grep -rn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include
       n = split(file, dirs, "/")
       from = dirs[1]
       if (from == "tests") from = (dirs[2] == "support") ? "engine" : dirs[2]
+      # The window tests draw the game'"'"'s own scenes: they stand where the executable does.
+      if (file ~ /^tests\/frontend\//) from = "apps"
       ok = (from == to)
       if (!ok && from == "frontend") ok = (to == "engine")
       else if (!ok && to == "frontend") ok = (from == "apps")
