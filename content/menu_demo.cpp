@@ -5,8 +5,11 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "content/ui/pause_menu.h"
+#include "content/ui/screen_player.h"
 #include "content/ui/settings_screen.h"
 #include "engine/app/application.h"
 #include "engine/audio/audio_clip.h"
@@ -45,24 +48,9 @@ using engine::GameObject;
 using engine::Handle;
 using engine::Vec2;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr std::string_view kSettings = "MenuCanvas/MenuPanel/Settings/PauseScreen";
 
-// Pause icon: an opaque disc with a soft rim on a transparent square, so the
-// corners of the button's rectangle do not take touches.
-std::shared_ptr<engine::Texture2D> PauseIconTexture() {
-  constexpr int kSize = 64;
-  auto tex = std::make_shared<engine::Texture2D>("pause_icon", kSize, kSize, true, engine::Color::Clear());
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      const float dx = x + 0.5f - kSize / 2.0f, dy = y + 0.5f - kSize / 2.0f;
-      const float r = std::sqrt(dx * dx + dy * dy);
-      const float alpha = engine::Clamp01((30.0f - r) / 4.0f);
-      // The two bars of the pause sign are drawn dark on the disc.
-      const bool bar = std::abs(dy) < 12.0f && (std::abs(dx - 7.0f) < 3.0f || std::abs(dx + 7.0f) < 3.0f);
-      tex->SetPixel(x, y, bar ? engine::Color(0.1f, 0.1f, 0.1f, alpha) : engine::Color(1, 1, 1, alpha));
-    }
-  return tex;
-}
+std::string Settings(std::string_view child) { return std::string(kSettings) + "/" + std::string(child); }
 
 GameObject& Widget(engine::Scene& scene, const char* name, GameObject& parent, Vec2 at, Vec2 size) {
   GameObject& o = scene.CreateObject(name, &parent.GetTransform());
@@ -87,26 +75,6 @@ GameObject& MakeButton(engine::Scene& scene, const char* name, GameObject& paren
   o.AddComponent<engine::Button>().onClick.AddListener(std::move(onClick));
   Label(scene, o, text);
   return o;
-}
-
-void BuildMenuPanel(engine::Scene& scene, GameObject& canvas) {
-  GameObject& panel = scene.CreateObject("MenuPanel", &canvas.GetTransform());
-  auto& menu = panel.AddComponent<game::MainMenu>();
-  Handle<game::MainMenu> m(menu);
-
-  GameObject& button = Widget(scene, "PauseButton", panel, {1220.0f, 660.0f}, {80.0f, 80.0f});
-  auto icon = PauseIconTexture();
-  button.GetComponent<engine::Image>()->sprite = engine::Sprite::Create(icon, engine::Rect(0, 0, 64, 64), "pause");
-  auto& toggle = button.AddComponent<engine::Toggle>();
-  toggle.SetIsOnWithoutNotify(false);
-  auto& pause = button.AddComponent<game::MenuPause>();
-  toggle.onValueChanged.AddListener([p = Handle<game::MenuPause>(pause)](bool) {
-    if (p) p->OnMenuStatusChange();
-  });
-
-  MakeButton(scene, "RestartButton", panel, {200.0f, 500.0f}, "Restart", [m] { if (m) m->SceneLoad(); });
-  MakeButton(scene, "ResumeButton", panel, {200.0f, 420.0f}, "Resume", [m] { if (m) m->Resume(); });
-  MakeButton(scene, "QuitButton", panel, {200.0f, 340.0f}, "Quit", [m] { if (m) m->Quit(); });
 }
 
 void BuildUtilities(engine::Scene& scene, GameObject& canvas) {
@@ -163,107 +131,17 @@ void BuildLobby(engine::Scene& scene) {
 
 // ---- the headless run -------------------------------------------------------
 
-std::string Fixed(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-  return buf;
+void PrintKeys(engine::Runtime& rt, std::ostream& out) {
+  namespace keys = game::keys;
+  namespace progress = game::progress;
+  engine::Store& store = rt.GetStore();
+  out << "  stored: SensX=" << Fixed(progress::Get(keys::SensX))
+      << " VolumenMaster=" << Fixed(progress::Get(keys::VolumenMaster))
+      << " QualitySettingsS=" << progress::Get(keys::QualitySettingsS) << " ShadowsS=" << progress::Get(keys::ShadowsS)
+      << " fogs=" << progress::Get(keys::Fogs) << " ScaredExit="
+      << (store.HasKey(keys::ScaredExit.name) ? std::to_string(progress::Get(keys::ScaredExit)) : "absent")
+      << " UserRating=" << progress::Get(keys::UserRating) << "\n";
 }
-
-const char* ShadowName(engine::ShadowQuality q) {
-  switch (q) {
-    case engine::ShadowQuality::Disable: return "off";
-    case engine::ShadowQuality::HardOnly: return "hard";
-    case engine::ShadowQuality::All: return "hard+soft";
-  }
-  return "?";
-}
-
-class DemoDriver {
- public:
-  DemoDriver(engine::Runtime& rt, std::ostream& out) : rt_(rt), out_(out), input_(rt.Service<engine::Input>()) {}
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      rt_.Frame(kFrame);
-      if (rt_.ActiveScene().Name() != lastScene_) {
-        lastScene_ = rt_.ActiveScene().Name();
-        scenes_.push_back(lastScene_);
-        out_ << "  scene loaded: " << lastScene_ << "\n";
-      }
-    }
-    FlushLog();
-  }
-  void RunFor(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
-
-  // A mouse click read by the event system's frame hook.
-  void Click(Vec2 at) {
-    input_.SetPointer(at);
-    input_.PressMouse(0);
-    Frames(1);
-    input_.ReleaseMouse(0);
-    Frames(1);
-  }
-  GameObject* Find(const char* path) { return rt_.ActiveScene().FindPath(path); }
-  Vec2 Centre(GameObject& o) { return o.GetComponent<engine::RectTransform>()->anchoredPosition; }
-
-  void Step(const char* what) {
-    FlushLog();
-    out_ << "\n" << what << "\n";
-  }
-  void Expect(bool ok, const char* what) {
-    if (ok) return;
-    ok_ = false;
-    out_ << "  UNEXPECTED: " << what << "\n";
-  }
-  bool Ok() const { return ok_; }
-  const std::vector<std::string>& Scenes() const { return scenes_; }
-
-  void PrintTexts() {
-    std::vector<engine::Text*> texts;
-    rt_.ActiveScene().FindObjectsOfType(texts);
-    out_ << "  shows:";
-    for (engine::Text* t : texts)
-      if (!t->text.empty()) out_ << " [" << t->text << "]";
-    out_ << "\n";
-  }
-  void PrintEngine() {
-    auto& q = rt_.Service<engine::QualitySettings>();
-    out_ << "  time scale " << Fixed(rt_.GetTime().timeScale) << ", volume "
-         << Fixed(rt_.Service<engine::AudioListener>().Volume()) << ", quality " << q.QualityLevel() << " ("
-         << q.Names()[static_cast<size_t>(q.QualityLevel())] << "), shadows " << ShadowName(q.shadows)
-         << " cascades " << q.shadowCascades << " distance " << Fixed(q.shadowDistance) << ", fog "
-         << (rt_.Service<engine::RenderSettings>().fog ? "on" : "off") << "\n";
-  }
-  void PrintKeys() {
-    namespace keys = game::keys;
-    namespace progress = game::progress;
-    engine::Store& store = rt_.GetStore();
-    out_ << "  stored: SensX=" << Fixed(progress::Get(keys::SensX))
-         << " VolumenMaster=" << Fixed(progress::Get(keys::VolumenMaster))
-         << " QualitySettingsS=" << progress::Get(keys::QualitySettingsS)
-         << " ShadowsS=" << progress::Get(keys::ShadowsS) << " fogs=" << progress::Get(keys::Fogs)
-         << " ScaredExit="
-         << (store.HasKey(keys::ScaredExit.name) ? std::to_string(progress::Get(keys::ScaredExit)) : "absent")
-         << " UserRating=" << progress::Get(keys::UserRating) << "\n";
-  }
-
- private:
-  void FlushLog() {
-    const auto& lines = capture_.Lines();
-    for (; logged_ < lines.size(); ++logged_)
-      out_ << "  log " << (lines[logged_].level == engine::LogLevel::Error ? "error" : "info") << ": "
-           << lines[logged_].text << "\n";
-  }
-
-  engine::Runtime& rt_;
-  std::ostream& out_;
-  engine::Input& input_;
-  engine::Log::Capture capture_;
-  size_t logged_ = 0;
-  std::string lastScene_;
-  std::vector<std::string> scenes_;
-  bool ok_ = true;
-};
 
 bool HasScene(engine::Runtime& rt, const char* name) {
   for (int i = 0; i < rt.SceneCount(); ++i)
@@ -275,8 +153,7 @@ bool HasScene(engine::Runtime& rt, const char* name) {
 
 void BuildMenuDemoScene(engine::Scene& scene) {
   GameObject& canvas = scene.CreateObject("MenuCanvas");
-  BuildMenuPanel(scene, canvas);
-  BuildSettingsScreen(scene, &canvas.GetTransform(), {740.0f, 430.0f});
+  BuildPauseMenu(scene, &canvas.GetTransform(), {1820.0f, 980.0f});
   BuildRatingPrompt(scene, &canvas.GetTransform(), {640.0f, 160.0f});
   BuildUtilities(scene, canvas);
 }
@@ -288,7 +165,7 @@ void RegisterMenuDemoScenes(engine::Runtime& runtime) {
 
 int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
   if (!HasScene(runtime, kMenuDemoScene)) RegisterMenuDemoScenes(runtime);
-  DemoDriver d(runtime, out);
+  ScreenPlayer d(runtime, out);
   auto& listener = runtime.Service<engine::AudioListener>();
   float& timeScale = runtime.GetTime().timeScale;
 
@@ -304,7 +181,7 @@ int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
   auto* pause = pauseButton->GetComponent<game::MenuPause>();
   d.PrintTexts();
   d.PrintEngine();
-  d.PrintKeys();
+  PrintKeys(runtime, out);
   d.Expect(runtime.FindActive("EventSystem") != nullptr, "the menu panel adds an event system");
   d.Expect(runtime.FindActive("SkipButton") == nullptr, "the skip button is hidden");
 
@@ -362,9 +239,11 @@ int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
   out << "  touch steering " << (d.Find("MenuCanvas/MobileSteering") ? "present" : "removed") << ", start smoke "
       << (d.Find("StartSmoke") ? "present" : "removed") << "\n";
 
-  d.Step("Options: sensitivity 0.8, volume 0.6, quality Low, shadows on, fog on");
-  d.Click(d.Centre(*d.Find("MenuCanvas/PauseScreen/OptionsButton")));
-  GameObject* options = d.Find("MenuCanvas/PauseScreen/PanelOptions");
+  d.Step("Pause, Settings, Options: sensitivity 0.8, volume 0.6, quality Low, shadows on, fog on");
+  d.Click(centre);
+  d.Click(d.Centre(*d.Find("MenuCanvas/MenuPanel/PausePanel/SettingsButton")));
+  d.Click(d.Centre(*d.Find(Settings("OptionsButton"))));
+  GameObject* options = d.Find(Settings("PanelOptions"));
   d.Expect(options && options->ActiveSelf(), "the options panel is shown");
   if (!options) return 1;
   options->GetTransform().Find("Sensitivity")->GetGameObject().GetComponent<engine::Slider>()->SetValue(0.8f);
@@ -374,22 +253,26 @@ int RunMenuDemo(engine::Runtime& runtime, std::ostream& out) {
   d.Click(d.Centre(options->GetTransform().Find("Fog")->GetGameObject()));
   d.PrintTexts();
   d.PrintEngine();
-  d.PrintKeys();
+  PrintKeys(runtime, out);
   d.Expect(game::progress::Get(game::keys::ShadowsS) == "Trye" && game::progress::Get(game::keys::Fogs) == "FogTrue",
            "shadow and fog choices stored");
   d.Click(d.Centre(options->GetTransform().Find("CloseButton")->GetGameObject()));
+  d.Click(d.Centre(*d.Find(Settings("ContinueButton"))));
+  d.Click(d.Centre(*d.Find("MenuCanvas/MenuPanel/PausePanel/ResumeButton")));
+  d.Expect(!pause->paused, "resumed from the pause panel");
 
   d.Step("Rating prompt: ask later");
   d.Click(d.Centre(ratePanel->GetTransform().Find("AskLaterButton")->GetGameObject()));
   out << "  rating panel " << (ratePanel->ActiveSelf() ? "shown" : "hidden") << "\n";
   d.Expect(!ratePanel->ActiveSelf(), "ask later closes the prompt");
 
-  d.Step("Pause, then Exit: scene-list entry 1 loads 7 s later");
+  d.Step("Pause, then Settings, Exit: scene-list entry 1 loads 7 s later");
   d.Click(centre);
   d.Expect(pause->paused, "paused before the exit");
-  d.Click(d.Centre(*d.Find("MenuCanvas/PauseScreen/ExitButton")));
+  d.Click(d.Centre(*d.Find("MenuCanvas/MenuPanel/PausePanel/SettingsButton")));
+  d.Click(d.Centre(*d.Find(Settings("ExitButton"))));
   d.PrintEngine();
-  d.PrintKeys();
+  PrintKeys(runtime, out);
   d.RunFor(6.5f);
   d.Expect(runtime.ActiveScene().Name() == kMenuDemoScene, "still in the demo 6.5 s after the exit");
   d.RunFor(0.7f);

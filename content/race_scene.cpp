@@ -8,6 +8,8 @@
 #include "content/kit_car.h"
 #include "content/scenes/garage_scene.h"
 #include "content/race_hud.h"
+#include "content/scenes/title_scene.h"
+#include "content/ui/pause_menu.h"
 #include "content/scenes/drift_race_track.h"
 #include "content/ui/ui_builder.h"
 #include "content/scenes/character_selection_scene.h"
@@ -178,6 +180,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
 
   const int racers = 1 + options.aiCars + (options.offroadSpawner ? 1 : 0);
   BuildRaceHud(scene, laps, drift, racers);
+  BuildPauseMenu(scene, nullptr, {1850, 1010});
 
   // Grid: the player on pole, the AI cars behind, the off-road spawner last.
   auto slot = [&](int i) { return track.grid[std::min<size_t>(i, track.grid.size() - 1)]; };
@@ -224,6 +227,8 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
 }
 
 void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
+  // Entry 0 is the first screen; entry 1, where the settings panel's exit leads, the garage.
+  runtime.AddScene(kTitleScene, BuildTitleScene);
   runtime.AddScene(kGarageScene, BuildGarageScene);
   std::set<std::string> added = {game::scenes::kRaceTrack};
   for (const auto& level : game::LevelSO::LoadCatalogue()) {

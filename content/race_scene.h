@@ -45,8 +45,9 @@ TrackSetup TrackForScene(const std::string& sceneName);
 void BuildRaceScene(engine::Scene& scene, const TrackSetup& track, const RaceSceneOptions& options,
                     float difficulty = kDefaultDifficulty);
 
-// The game's scene list: "_Menu" first, then every level's race scene once, then the
-// costume screen and "Drift_RaceTrack", the race of the game's own cars.
+// The game's scene list: the title screen first, the garage "_Menu" second (the
+// settings panel's exit target), then every level's race scene once, the costume
+// screen and "Drift_RaceTrack", the race of the game's own cars.
 void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options = {});
 
 }  // namespace content

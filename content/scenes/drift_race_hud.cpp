@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/ui/pause_menu.h"
 #include "content/ui/ui_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+#include "game/menus/scene_links.h"
 #include "game/presentation/ariel_cam.h"
 #include "game/presentation/driver_cam.h"
 #include "game/presentation/rotate_camers.h"
@@ -26,6 +28,7 @@
 #include "game/presentation/surface_cams.h"
 #include "game/presentation/time_show.h"
 #include "game/presentation/ui_manager.h"
+#include "game/state/scene_names.h"
 #include "game/vehicles/car_engine.h"
 
 namespace content {
@@ -235,8 +238,12 @@ void BuildPanels(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiM
   hud.finalMenu = menu.GetGameObject();
   UiLabel(scene, "Final Title", m, {960, 680}, {700, 70}, "Race over", 44);
   hud.txtFinal = UiLabel(scene, "Final Place", m, {960, 580}, {700, 90}, game::UiManager::FinalSentence(4), 60);
-  UiButton(scene, "Restart", m, {800, 420}, {260, 80}, "Restart", kButton, [h] { if (h) h->SceneLoad(); });
-  UiButton(scene, "Quit", m, {1120, 420}, {260, 80}, "Quit", kButton, [h] { if (h) h->Quit(); });
+  UiButton(scene, "Restart", m, {730, 420}, {220, 80}, "Restart", kButton, [h] { if (h) h->SceneLoad(); });
+  // Back to the garage by name, as any screen's scene button does.
+  engine::Button& garage = UiButton(scene, "Garage", m, {960, 420}, {220, 80}, "Garage", menu_colors::kGo);
+  Handle<game::LoadSceneManager> loader(garage.GetGameObject().AddComponent<game::LoadSceneManager>());
+  garage.onClick.AddListener([loader] { if (loader) loader->LoadSceneName(game::scenes::kMenu); });
+  UiButton(scene, "Quit", m, {1190, 420}, {220, 80}, "Quit", menu_colors::kDim, [h] { if (h) h->Quit(); });
   menu.GetGameObject().SetActive(false);
 }
 
@@ -289,6 +296,7 @@ game::UiManager& BuildDriftRaceHud(engine::Scene& scene, const DriftRaceHudSetup
   BuildPanels(scene, setup, hud, canvas.GetTransform());
   BuildDolly(scene, setup, hud);
   BuildTimer(scene);
+  BuildPauseMenu(scene, &canvas.GetTransform(), {1850, 905});
   AddEventSystem(scene);
   return hud;
 }

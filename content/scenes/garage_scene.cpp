@@ -23,6 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/menus/pause_menu_scr.h"
+#include "game/menus/timed_objects.h"
 #include "game/progression/car_customization.h"
 #include "game/progression/color_shop.h"
 #include "game/progression/color_shop_button.h"
@@ -246,7 +247,8 @@ GameObject& BuildSettings(engine::Scene& scene, Transform* canvas) {
   };
   if (Transform* cont = settings.GetTransform().Find("PauseScreen/ContinueButton"))
     cont->GetGameObject().GetComponent<engine::Button>()->onClick.AddListener(close);
-  settings.SetActive(false);
+  // Up for the first frame, so the stored settings are in force from the garage on.
+  settings.AddComponent<game::DisableAfterXSecondsV1>().lifeTime = 0.0f;
   return settings;
 }
 

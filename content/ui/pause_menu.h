@@ -1,0 +1,19 @@
+#pragma once
+#include "engine/core/math.h"
+
+namespace engine {
+class GameObject;
+class Scene;
+class Transform;
+}  // namespace engine
+
+namespace content {
+
+// The in-race menu frame under `parent` (a canvas): "MenuPanel" (its menu component)
+// holding the round "PauseButton" at `pauseAt` and, shown while paused, "PausePanel"
+// with RESUME, RESTART, SETTINGS and QUIT; SETTINGS opens the settings screen
+// ("PauseScreen", whose EXIT leads to the scene list's entry 1). Every race scene
+// carries one, so the stored settings are applied in the race too.
+engine::GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, engine::Vec2 pauseAt);
+
+}  // namespace content
