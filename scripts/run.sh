@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs a headless race. Extra arguments go to the race.
+# Sets up the machine, builds, and plays the game: in a window where there is a
+# display, otherwise the whole game headless with the bot. Arguments go to drift.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh build
-exec ./build/drift race "$@"
+exec ./build/drift "$@"

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/game_tour.h"
 #include "content/menu_demo.h"
 #include "content/race_scene.h"
 #include "content/scenes/garage_scene.h"
@@ -79,6 +80,7 @@ struct CommandOptions {
   std::string screenshot;  // play: picture of the finish screen (or of the scene), then exit
   std::string scene;       // play: the scene to open instead of a race
   std::vector<engine::Vec2> clicks;  // play: taps before the screenshot
+  bool wholeGame = false;  // plain `drift`: the game from its first screen
 };
 
 // The flags of a race, shared by `race` and `play`.
@@ -167,6 +169,18 @@ int RaceHeadless(CommandOptions& command) {
   return result->finished ? 0 : 1;
 }
 
+// The whole game headless from its first screen, the bot tapping and steering.
+int Tour(const CommandOptions& command) {
+  content::TourOptions options;
+  options.storePath = command.race.storePath;
+  options.seed = command.race.seed;
+  options.laps = command.race.laps.value_or(options.laps);
+  std::string error;
+  const int rc = content::RunGameTour(options, std::cout, error);
+  if (!error.empty()) std::fprintf(stderr, "drift: %s\n", error.c_str());
+  return rc;
+}
+
 // The race in a window, driven from the keyboard (or by the bot with --bot).
 int Play(CommandOptions& command) {
   content::RaceOptions& options = command.race;
@@ -200,7 +214,8 @@ int Play(CommandOptions& command) {
       scenes.ownRaceLaps = options.laps.value_or(scenes.ownRaceLaps);
       content::AddGameScenes(runtime, scenes);
       engine::Random::Shared().Seed(options.seed);
-      if (!runtime.LoadScene(command.scene.empty() ? content::kGarageScene : command.scene)) {
+      const bool loaded = command.scene.empty() ? runtime.LoadScene(0) : runtime.LoadScene(command.scene);
+      if (!loaded) {
         std::fprintf(stderr, "drift: no scene named %s\n", command.scene.c_str());
         return 2;
       }
@@ -246,13 +261,13 @@ int Play(CommandOptions& command) {
     runtime.GetStore().Flush();
     return 0;
   }
-  std::fprintf(stderr, "drift: no window (%s); racing headless instead\n",
+  std::fprintf(stderr, "drift: no window (%s); playing headless instead\n",
                error.empty() ? "no display" : error.c_str());
 #else
-  std::fputs("drift: built without the window frontend; racing headless instead\n", stderr);
+  std::fputs("drift: built without the window frontend; playing headless instead\n", stderr);
 #endif
   if (!screenshot.empty()) std::fputs("drift: no window, so no screenshot\n", stderr);
-  return RaceHeadless(command);
+  return command.wholeGame ? Tour(command) : RaceHeadless(command);
 }
 
 // On a scratch store unless one is named: a demo must not touch the player's progress.
@@ -279,6 +294,7 @@ int MenuDemo(const std::string& storePath) {
 int main(int argc, char** argv) {
   CommandOptions command;
   // Plain `drift` plays: in a window where there is a display, headless otherwise.
+  command.wholeGame = true;
   if (argc < 2) return Play(command);
 
   CLI::App app{"The drift racing game.", "drift"};
@@ -295,16 +311,23 @@ int main(int argc, char** argv) {
   CLI::App* play = app.add_subcommand("play", "the game in a window (a headless race without a display)");
   AddRaceFlags(*play, command);
   AddWindowFlags(*play, command);
-  play->footer("Without --level or --scene the garage \"_Menu\" opens.");
+  play->footer("Without --level or --scene the game opens at its title screen.");
+  CLI::App* tour = app.add_subcommand("tour", "the whole game headless: menus, shops and races, the bot at the wheel");
+  tour->add_option("--store", command.race.storePath, "progress file (default: the user's own)")->check(kValue);
+  tour->add_option("--seed", command.race.seed, "seed of the shared random generator")->check(kValue);
+  tour->add_option_function<int>("--laps", [&command](const int& n) { command.race.laps = n; }, "laps of each lap race")
+      ->check(kValue)
+      ->check(WholeNumber(game::LevelSO::kMinLaps, game::LevelSO::kMaxLaps));
+  app.footer("Without a command, drift plays the game: in a window where there is a display, else the tour.");
   std::string demoStore;
   CLI::App* demo = app.add_subcommand("menu-demo", "the menus clicked through on a scratch store");
   demo->add_option("--store", demoStore, "run on this progress file instead");
 
   // CLI11 would call a stray word an unexpected argument; say what it is.
   const std::string_view first = argv[1];
-  const bool known = first == "race" || first == "play" || first == "menu-demo";
+  const bool known = first == "race" || first == "play" || first == "tour" || first == "menu-demo";
   if (!first.starts_with('-') && !known) {
-    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, menu-demo; see drift --help)\n", argv[1]);
+    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, tour, menu-demo; see drift --help)\n", argv[1]);
     return 2;
   }
   try {
@@ -318,6 +341,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (race->parsed()) return RaceHeadless(command);
+  command.wholeGame = false;
   if (play->parsed()) return Play(command);
+  if (tour->parsed()) return Tour(command);
   return MenuDemo(demoStore);
 }

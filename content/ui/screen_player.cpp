@@ -64,7 +64,7 @@ engine::GameObject* ScreenPlayer::Find(std::string_view path) const { return rt_
 
 engine::Vec2 ScreenPlayer::Centre(const engine::GameObject& o) {
   const auto* rect = o.GetComponent<engine::RectTransform>();
-  return rect ? rect->anchoredPosition : engine::Vec2{};
+  return rect ? rect->ScreenRect().Center() : engine::Vec2{};
 }
 
 bool ScreenPlayer::Tap(std::string_view path) {

@@ -120,13 +120,32 @@ TEST(DriftCli, ErrorsNameWhatIsWrong) {
 }
 
 TEST(DriftCli, HelpGoesToStandardOutput) {
-  for (const char* args : {"--help", "race --help", "play --help", "menu-demo --help"}) {
+  for (const char* args : {"--help", "race --help", "play --help", "tour --help", "menu-demo --help"}) {
     CliRun r = Drift(args);
     EXPECT_EQ(r.status, 0) << args;
     EXPECT_NE(r.out.find("Usage: drift"), std::string::npos) << args << ": " << r.out;
   }
   CliRun top = Drift("--help");
-  for (const char* command : {"race", "play", "menu-demo"}) EXPECT_NE(top.out.find(command), std::string::npos);
+  for (const char* command : {"race", "play", "tour", "menu-demo"}) EXPECT_NE(top.out.find(command), std::string::npos);
+}
+
+// Plain `drift` without a display plays the whole game headless; a second run on the
+// same store starts with the XP the first one ended with.
+TEST(DriftCli, PlainDriftPlaysTheWholeGameAndTheNextRunGoesOnFromIt) {
+  testing_support::TempDir dir;
+  const std::string env = "DISPLAY= WAYLAND_DISPLAY= DRIFT_STORE=" + dir.File("progress.db") + " ";
+  CliRun first = Drift("", false, env);
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("tour: ok"), std::string::npos) << first.out;
+  int cash = 0;
+  {
+    engine::Store store(dir.File("progress.db"));
+    cash = store.GetInt("Cash");
+  }
+  EXPECT_GT(cash, 0);
+  CliRun second = Drift("tour --seed 2", false, env);
+  ASSERT_EQ(second.status, 0) << second.out;
+  EXPECT_NE(second.out.find("XP: " + std::to_string(cash) + " at the start"), std::string::npos) << second.out;
 }
 
 // A folder that is a regular file: no store can be made below it.
