@@ -50,6 +50,8 @@ class RaceLookTest : public ::testing::Test {
     if (!window) GTEST_SKIP() << "no window here: " << error;
     runtime = std::make_unique<engine::Runtime>(std::make_unique<engine::Store>(dir.File("progress.db")));
     content::PrepareGame(*runtime);
+    // The player's stored choice: the race's settings screen applies it as the race starts.
+    runtime->GetStore().SetString("ShadowsS", "Trye");
     window->PumpEvents(*runtime, kDt);
     content::RaceOptions race;
     race.aiCars = 0;  // the player alone: nothing else moves between two pictures
@@ -117,7 +119,7 @@ TEST_F(RaceLookTest, TheCarIsDrawnWhereTheCameraLooks) {
 
 TEST_F(RaceLookTest, TheShadowSettingChangesThePicture) {
   auto& quality = runtime->Service<engine::QualitySettings>();
-  quality.shadows = engine::ShadowQuality::All;
+  ASSERT_EQ(quality.shadows, engine::ShadowQuality::All) << "the stored shadow choice is in force in the race";
   const auto lit = Picture();
   EXPECT_GT(window->SceneStats().shadowMapSize, 0);
   quality.shadows = engine::ShadowQuality::Disable;
