@@ -10,6 +10,7 @@
 #include "content/race_bot.h"
 #include "content/race_hud.h"
 #include "content/race_scene.h"
+#include "content/race_telemetry.h"
 #include "content/resource_root.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -162,6 +163,11 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     error = "the race scene has no race manager";
     return std::nullopt;
   }
+  auto& telemetry = runtime.Service<RaceTelemetry>();
+  if (!options.telemetry.empty() && !telemetry.Open(options.telemetry)) {
+    error = "cannot write the telemetry file " + options.telemetry;
+    return std::nullopt;
+  }
   const int startCash = game::progress::Get(game::keys::Cash);
   const int startDrift = game::progress::Get(game::keys::TotalScores);
 
@@ -189,6 +195,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     }
   }
 
+  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
   result.finished = laps->finished;
   result.simSeconds = time.time;
   // The rows are read off the finish screen itself; finished rows come first, in finishing order.

@@ -25,6 +25,7 @@ struct RaceOptions {
   bool offroadSpawner = true;
   float frameDelta = 1.0f / 60.0f;
   float progressEvery = 5.0f;  // simulated seconds between progress lines; 0 = none
+  std::string telemetry;     // CSV file of every car at every physics step; "" = none
   bool waitForAll = false;  // race on after the finish screen until every car is through
   std::function<void(engine::Runtime&)> onFrame;  // after every race frame (tests watch the cars)
 };

@@ -306,6 +306,9 @@ int main(int argc, char** argv) {
   CLI::App* race = app.add_subcommand("race", "a lap race headless, the bot at the wheel");
   AddRaceFlags(*race, command);
   race->add_flag("--json", command.json, "the results as JSON");
+  race->add_option("--telemetry", command.race.telemetry, "write every car at every physics step to this CSV file")
+      ->check(kValue)
+      ->type_name("FILE.csv");
   race->add_option("--scene", command.scene, std::string("the race of the game's own cars: ") + game::scenes::kRaceTrack)
       ->check(kValue);
   CLI::App* play = app.add_subcommand("play", "the game in a window (a headless race without a display)");

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/object.h"
+#include "engine/scene/runtime.h"
+
+namespace game {
+class DriftManager;
+class LapsManager;
+}  // namespace game
+
+namespace content {
+
+// Writes one CSV row per car and physics step of a lap race: where each car is,
+// what its driver asks of it, how its tyres slip and how the drift scorer sees
+// it. Rows are formatted into a fixed line buffer and go out through a stream
+// buffer set up at Open, so a race step costs no allocation.
+class RaceTelemetry : public engine::RuntimeService {
+ public:
+  static constexpr const char* kHeader =
+      "time,car,player,lap,distance,x,y,z,speed_kmh,rpm,gear,throttle,brake,steer,handbrake,"
+      "fl_forward_slip,fl_side_slip,fr_forward_slip,fr_side_slip,rl_forward_slip,rl_side_slip,"
+      "rr_forward_slip,rr_side_slip,drifting,multiplier,drift_points\n";
+
+  ~RaceTelemetry() override;
+  // False (and nothing recorded) when the file cannot be written.
+  bool Open(const std::string& path);
+  // Flushes and closes; false when a write failed on the way.
+  bool Close();
+  bool Recording() const { return file_ != nullptr; }
+  long Rows() const { return rows_; }
+
+  void OnPhysicsStep(float fixedDelta) override;
+
+ private:
+  // The race route's checkpoints with the route length up to each, read once.
+  void ReadRoute(const game::LapsManager& laps);
+  float LapDistance(int checkpoint, engine::Vec3 position) const;
+
+  std::FILE* file_ = nullptr;
+  std::vector<char> streamBuffer_;
+  std::vector<engine::Vec3> route_;
+  std::vector<float> routeStart_;
+  engine::Handle<game::DriftManager> drift_;
+  bool routeRead_ = false;
+  bool failed_ = false;
+  long rows_ = 0;
+  char line_[512] = {};
+};
+
+}  // namespace content
