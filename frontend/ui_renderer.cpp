@@ -125,12 +125,13 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
       rgb = pointerHeld_ ? 0.78f : 0.94f;
     }
   }
-  bool hasImage = false;
+  bool hasImage = false, hasPicture = false;
   for (const auto& c : object.Components()) {
     if (!c->IsActiveAndEnabled()) continue;
     if (auto* image = dynamic_cast<engine::Image*>(c.get())) {
       const bool button = !hasImage && object.GetComponent<engine::Button>();
       hasImage = true;
+      hasPicture = hasPicture || image->sprite != nullptr;
       if (button) {
         // A raised face on a shadow; pressed, the face sinks onto it.
         const bool pressed = selectable && selectable->IsInteractable() && Hovered(object) && pointerHeld_;
@@ -161,6 +162,11 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
       const bool dragged = widgets_ && widgets_->DraggedSlider() == slider;
       draw_->AddCircleFilled(ImVec2(x, cy), knob, ToU32(Tint(Color::White(), dragged ? 0.8f : 1.0f, a)), 24);
       draw_->AddCircle(ImVec2(x, cy), knob, ToU32(Tint(kTrack, 1, a)), 24, 1.5f);
+    } else if (auto* toggle = dynamic_cast<engine::Toggle*>(c.get()); toggle && hasPicture) {
+      // A toggle with a picture of its own (the pause button) is that picture; on, it glows.
+      if (toggle->IsOn())
+        draw_->AddCircle(ImVec2((b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f), std::min(w, h) * 0.5f,
+                         ToU32(Tint(kAccent, 1, 1)), 32, std::max(2.0f, 3.0f * view_.scale));
     } else if (auto* toggle = dynamic_cast<engine::Toggle*>(c.get())) {
       const float s = std::min(h, w) * 0.8f;
       const float cy = (b.y0 + b.y1) * 0.5f;
