@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1, 1);
   // Before the subcommands: they take the parent's message format.
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return "drift: " + std::string(e.what()) + "\n(drift --help lists the commands, drift COMMAND --help their flags)\n";
+    return "drift: " + std::string(e.what()) + " (drift --help lists the commands and flags)\n";
   });
   CLI::App* race = app.add_subcommand("race", "a lap race headless, the bot at the wheel");
   AddRaceFlags(*race, command);

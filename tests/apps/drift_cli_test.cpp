@@ -1,6 +1,7 @@
 // The drift executable as a player or a script runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -96,8 +97,10 @@ TEST(DriftCli, OwnCarRaceByItsSceneName) {
 TEST(DriftCli, BadArgumentsAreRefused) {
   for (const char* args : {"fly", "race --laps x", "race --laps 9", "race --level -1", "race --seed", "race --bogus",
                            "play --click 3", "race --store", "menu-demo extra"}) {
-    CliRun r = Drift(args);
+    CliRun r = Drift(args, true);
     EXPECT_EQ(r.status, 2) << args;
+    // One line that says what is wrong.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
   }
 }
 
