@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libimgui-dev libstb-dev
   libopengl-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   xvfb xauth fonts-dejavu-core
+  libplplot-dev plplot-driver-cairo
 )
 
 missing=()

@@ -28,6 +28,7 @@
 #include "game/progression/level_so.h"
 #include "game/race/laps_manager.h"
 #include "engine/app/application.h"
+#include "telemetry_plot.h"
 #ifdef DRIFT_HAS_FRONTEND
 #include "frontend/window.h"
 #endif
@@ -322,15 +323,20 @@ int main(int argc, char** argv) {
       ->check(kValue)
       ->check(WholeNumber(game::LevelSO::kMinLaps, game::LevelSO::kMaxLaps));
   app.footer("Without a command, drift plays the game: in a window where there is a display, else the tour.");
+  std::string plotCsv, plotDir;
+  CLI::App* plot = app.add_subcommand("plot", "pictures of a race's telemetry (drift race --telemetry)");
+  plot->add_option("csv", plotCsv, "the telemetry file")->required()->type_name("FILE.csv");
+  plot->add_option("--out", plotDir, "folder for the PNG files")->required()->check(kValue)->type_name("DIR");
   std::string demoStore;
   CLI::App* demo = app.add_subcommand("menu-demo", "the menus clicked through on a scratch store");
   demo->add_option("--store", demoStore, "run on this progress file instead");
 
   // CLI11 would call a stray word an unexpected argument; say what it is.
   const std::string_view first = argv[1];
-  const bool known = first == "race" || first == "play" || first == "tour" || first == "menu-demo";
+  const bool known = first == "race" || first == "play" || first == "tour" || first == "plot" ||
+                     first == "menu-demo";
   if (!first.starts_with('-') && !known) {
-    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, tour, menu-demo; see drift --help)\n", argv[1]);
+    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, tour, plot, menu-demo; see drift --help)\n", argv[1]);
     return 2;
   }
   try {
@@ -347,5 +353,6 @@ int main(int argc, char** argv) {
   command.wholeGame = false;
   if (play->parsed()) return Play(command);
   if (tour->parsed()) return Tour(command);
+  if (plot->parsed()) return PlotTelemetry(plotCsv, plotDir);
   return MenuDemo(demoStore);
 }

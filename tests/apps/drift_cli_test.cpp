@@ -205,3 +205,27 @@ TEST(DriftCli, StoredCharacterWithoutACarStillRaces) {
 }
 
 }  // namespace
+
+// The pictures of a race's telemetry are PNG files; a file that is not telemetry is refused by name.
+TEST(DriftCli, PlotDrawsTheTelemetryOfARace) {
+  testing_support::TempDir dir;
+  const std::string csv = dir.File("race.csv");
+  ASSERT_EQ(Drift("race --laps 1 --seed 2 --json --telemetry " + csv + " --store " + dir.File("p.db")).status, 0);
+  CliRun plot = Drift("plot " + csv + " --out " + dir.File("plots"), true);
+  if (plot.out.find("built without PLplot") != std::string::npos) GTEST_SKIP() << plot.out;
+  ASSERT_EQ(plot.status, 0) << plot.out;
+  for (const char* name : {"speed_by_distance.png", "drift_multiplier.png", "track_speed_map.png"}) {
+    std::ifstream png(dir.File("plots/") + name, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+    EXPECT_GT(std::filesystem::file_size(dir.File("plots/") + name), 2000u) << name << " has nothing drawn";
+  }
+  {
+    std::ofstream bad(dir.File("bad.csv"));
+    bad << "time,car\n1,Max\n";
+  }
+  CliRun refused = Drift("plot " + dir.File("bad.csv") + " --out " + dir.File("plots2"), true);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("not a race telemetry file"), std::string::npos) << refused.out;
+}
