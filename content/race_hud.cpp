@@ -83,7 +83,7 @@ void Panel(engine::Scene& scene, const std::string& name, engine::Transform* par
 }  // namespace
 
 void AddLeaderboardRowTemplate(engine::Runtime& runtime) {
-  // Children by position: 0 place, 1 driver (its child 0 is the label), 2 time, 3 player highlight.
+  // Children in the order game/race/finish_row.h names: place, driver box (name label inside), time, highlight.
   runtime.GetResources().AddTemplate(kLeaderboardRowTemplate, [](GameObject& row) {
     engine::Scene& scene = row.GetScene();
     engine::Transform* t = &row.GetTransform();

@@ -198,22 +198,16 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
   result.finished = laps->finished;
   result.simSeconds = time.time;
-  // The rows are read off the finish screen itself; finished rows come first, in finishing order.
-  if (result.finished && laps->holderLeaderboard) {
-    engine::Transform& holder = *laps->holderLeaderboard;
-    for (int i = 0; i < holder.ChildCount(); ++i) {
-      engine::Transform& r = holder.Child(i);
-      auto text = [](engine::Transform& t) {
-        auto* label = t.GetGameObject().GetComponent<engine::Text>();
-        return label ? label->text : std::string();
-      };
+  // The rows from the race manager's records, in the finish screen's order.
+  if (result.finished) {
+    int place = 0;
+    for (const auto& line : laps->FinishLines()) {
       RaceRow row;
-      row.place = i + 1;
-      row.driver = r.ChildCount() > 1 && r.Child(1).ChildCount() > 0 ? text(r.Child(1).Child(0)) : "";
-      row.timeText = r.ChildCount() > 2 ? text(r.Child(2)) : "";
-      row.player = r.ChildCount() > 3 && r.Child(3).GetGameObject().ActiveSelf();
-      if (row.timeText != "DNF" && i < static_cast<int>(laps->finishedCars.size()))
-        row.time = laps->finishedCars[i].time;
+      row.place = ++place;
+      row.driver = line.driver;
+      row.timeText = line.time;
+      row.time = line.seconds;
+      row.player = line.isPlayer;
       result.rows.push_back(row);
     }
   }

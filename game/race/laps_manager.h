@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,18 @@ class LapsManager : public engine::Component {
 
   // "mm:ss:ms" with at least two digits per group (61.005 s reads 01:01:05).
   static std::string FormatRaceTime(float seconds);
+
+  // One result of the finish screen, made from the race records, not read off its UI.
+  struct FinishLine {
+    std::string driver;  // "You" for the player
+    std::string time;    // as shown: "mm:ss:ms", or "DNF"
+    std::optional<float> seconds;  // none for a car still racing
+    bool isPlayer = false;
+  };
+  static FinishLine LineOf(const CarInfo& carInfo);
+  static FinishLine LineOf(const CarLaps& lapsCar);
+  // The rows in the finish screen's order: finished cars in finishing order, then the rest.
+  std::vector<FinishLine> FinishLines() const;
 
  private:
   void SetUpCheckpoints();

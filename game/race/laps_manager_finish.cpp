@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/progression/level_manager.h"
 #include "game/race/car_laps.h"
+#include "game/race/finish_row.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
 
@@ -28,7 +29,7 @@ void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
   if (object) object->SetActive(active);
 }
 
-// Row parts are addressed by child position; a row template without them loses only that part.
+// Row parts are addressed by child position (finish_row.h); a row template without them loses only that part.
 engine::Transform* ChildAt(engine::Transform& parent, int index) {
   return index < parent.ChildCount() ? &parent.Child(index) : nullptr;
 }
@@ -77,21 +78,40 @@ engine::GameObject* LapsManager::NewRow(int pos, const std::string& driver, cons
   if (!leaderboardPositionPrefab) return nullptr;
   engine::GameObject& row = GetRuntime().Instantiate(*leaderboardPositionPrefab, holderLeaderboard.Get());
   engine::Transform& t = row.GetTransform();
-  SetChildText(ChildAt(t, 0), serialNum(pos + 1));
-  if (engine::Transform* driverBox = ChildAt(t, 1)) SetChildText(ChildAt(*driverBox, 0), driver);
-  SetChildText(ChildAt(t, 2), time);
-  if (engine::Transform* highlight = ChildAt(t, 3)) highlight->GetGameObject().SetActive(isPlayer);
+  SetChildText(ChildAt(t, finish_row::kPlace), serialNum(pos + 1));
+  if (engine::Transform* driverBox = ChildAt(t, finish_row::kDriverBox))
+    SetChildText(ChildAt(*driverBox, finish_row::kDriverName), driver);
+  SetChildText(ChildAt(t, finish_row::kTime), time);
+  if (engine::Transform* highlight = ChildAt(t, finish_row::kHighlight)) highlight->GetGameObject().SetActive(isPlayer);
   if (auto* animator = row.GetComponent<engine::Animator>()) positionsAnimators.emplace_back(*animator);
   return &row;
 }
 
+LapsManager::FinishLine LapsManager::LineOf(const CarInfo& carInfo) {
+  return {carInfo.isPlayer ? "You" : carInfo.name, FormatRaceTime(carInfo.time), carInfo.time, carInfo.isPlayer};
+}
+
+LapsManager::FinishLine LapsManager::LineOf(const CarLaps& lapsCar) {
+  return {lapsCar.isPlayer ? "You" : lapsCar.GetGameObject().Name(), "DNF", std::nullopt, lapsCar.isPlayer};
+}
+
+std::vector<LapsManager::FinishLine> LapsManager::FinishLines() const {
+  std::vector<FinishLine> lines;
+  for (const CarInfo& info : finishedCars) lines.push_back(LineOf(info));
+  for (const auto& car : cars)
+    if (car) lines.push_back(LineOf(*car));
+  return lines;
+}
+
 void LapsManager::NewFinishMenuPosition(const CarInfo& carInfo, int pos) {
-  NewRow(pos, carInfo.isPlayer ? "You" : carInfo.name, FormatRaceTime(carInfo.time), carInfo.isPlayer);
+  const FinishLine line = LineOf(carInfo);
+  NewRow(pos, line.driver, line.time, line.isPlayer);
   if (carInfo.isPlayer) UpdatePlayerStatsFinish(pos);
 }
 
 void LapsManager::NewFinishMenuPosition(CarLaps& lapsCar, int pos) {
-  NewRow(pos, lapsCar.isPlayer ? "You" : lapsCar.GetGameObject().Name(), "DNF", lapsCar.isPlayer);
+  const FinishLine line = LineOf(lapsCar);
+  NewRow(pos, line.driver, line.time, line.isPlayer);
   if (lapsCar.isPlayer) UpdatePlayerStatsFinish(pos);
 }
 

@@ -114,6 +114,15 @@ TEST_F(RaceFinishTest, RowsStatsTrophyAndPrizeFollowThePlayersPlace) {
         EXPECT_EQ(r.time, "DNF");
       }
     }
+    // The results the headless race prints come from the records and say what the screen says.
+    const auto lines = m.FinishLines();
+    ASSERT_EQ(lines.size(), rows.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(lines[k].driver, rows[k].driver);
+      EXPECT_EQ(lines[k].time, rows[k].time);
+      EXPECT_EQ(lines[k].isPlayer, rows[k].highlighted);
+      EXPECT_EQ(lines[k].seconds.has_value(), rows[k].time != "DNF");
+    }
     EXPECT_EQ(m.playerPos1->text, std::to_string(pos + 1) + ".");
     EXPECT_EQ(m.playerPos2->text, LapsManager::serialNum(pos + 1) + " Place");
     EXPECT_EQ(m.totalTrackXP->text, "Earned: 60 XP");

@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+#include "game/race/finish_row.h"
 #include "game/progression/car_random_color.h"
 #include "game/progression/level_manager.h"
 #include "game/progression/p_deadbody.h"
@@ -150,10 +151,11 @@ class RaceTest : public testing_support::RuntimeTest {
     for (int i = 0; i < holder.ChildCount(); ++i) {
       engine::Transform& r = holder.Child(i);
       Row row;
-      row.place = r.Child(0).GetGameObject().GetComponent<engine::Text>()->text;
-      row.driver = r.Child(1).Child(0).GetGameObject().GetComponent<engine::Text>()->text;
-      row.time = r.Child(2).GetGameObject().GetComponent<engine::Text>()->text;
-      row.highlighted = r.Child(3).GetGameObject().ActiveSelf();
+      namespace part = game::finish_row;
+      row.place = r.Child(part::kPlace).GetGameObject().GetComponent<engine::Text>()->text;
+      row.driver = r.Child(part::kDriverBox).Child(part::kDriverName).GetGameObject().GetComponent<engine::Text>()->text;
+      row.time = r.Child(part::kTime).GetGameObject().GetComponent<engine::Text>()->text;
+      row.highlighted = r.Child(part::kHighlight).GetGameObject().ActiveSelf();
       row.animator = r.GetGameObject().GetComponent<engine::Animator>();
       rows.push_back(row);
     }
