@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "game/progression/level_so.h"
 #include "game/race/laps_manager.h"
 #include "engine/app/application.h"
+#include "balance_report.h"
 #include "telemetry_plot.h"
 #ifdef DRIFT_HAS_FRONTEND
 #include "frontend/window.h"
@@ -327,16 +329,24 @@ int main(int argc, char** argv) {
   CLI::App* plot = app.add_subcommand("plot", "pictures of a race's telemetry (drift race --telemetry)");
   plot->add_option("csv", plotCsv, "the telemetry file")->required()->type_name("FILE.csv");
   plot->add_option("--out", plotDir, "folder for the PNG files")->required()->check(kValue)->type_name("DIR");
+  ReportOptions report;
+  CLI::App* reportCommand = app.add_subcommand("report", "seeded races of every level summed up for a designer");
+  reportCommand->add_option("--races", report.races, "seeds per level and AI level")->check(kValue)->check(WholeNumber(1, 10000));
+  reportCommand->add_option("--jobs", report.jobs, "races side by side (default: the cores)")->check(kValue)->check(WholeNumber(1, 1024));
+  reportCommand->add_option_function<int>("--level", [&report](const int& n) { report.level = n; }, "only this catalogue level")
+      ->check(kValue)
+      ->check(WholeNumber(0, 9999));
+  reportCommand->add_option("--out", report.outDir, "folder for report.md")->required()->check(kValue)->type_name("DIR");
   std::string demoStore;
   CLI::App* demo = app.add_subcommand("menu-demo", "the menus clicked through on a scratch store");
   demo->add_option("--store", demoStore, "run on this progress file instead");
 
   // CLI11 would call a stray word an unexpected argument; say what it is.
   const std::string_view first = argv[1];
-  const bool known = first == "race" || first == "play" || first == "tour" || first == "plot" ||
+  const bool known = first == "race" || first == "play" || first == "tour" || first == "plot" || first == "report" ||
                      first == "menu-demo";
   if (!first.starts_with('-') && !known) {
-    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, tour, plot, menu-demo; see drift --help)\n", argv[1]);
+    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, tour, plot, report, menu-demo; see drift --help)\n", argv[1]);
     return 2;
   }
   try {
@@ -354,5 +364,9 @@ int main(int argc, char** argv) {
   if (play->parsed()) return Play(command);
   if (tour->parsed()) return Tour(command);
   if (plot->parsed()) return PlotTelemetry(plotCsv, plotDir);
+  if (reportCommand->parsed()) {
+    report.driftBinary = std::filesystem::canonical("/proc/self/exe").string();
+    return RunBalanceReport(report);
+  }
   return MenuDemo(demoStore);
 }

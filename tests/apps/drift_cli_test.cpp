@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -228,4 +229,29 @@ TEST(DriftCli, PlotDrawsTheTelemetryOfARace) {
   CliRun refused = Drift("plot " + dir.File("bad.csv") + " --out " + dir.File("plots2"), true);
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.out.find("not a race telemetry file"), std::string::npos) << refused.out;
+}
+
+// The report's tables hold what the same races print on their own.
+TEST(DriftCli, ReportSumsUpTheRacesItRan) {
+  testing_support::TempDir dir;
+  ASSERT_EQ(Drift("report --races 1 --level 0 --jobs 2 --out " + dir.File("report")).status, 0);
+  std::ifstream in(dir.File("report/report.md"));
+  std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<double> times;
+  for (const char* difficulty : {"easy", "normal", "hard", "expert"}) {
+    const std::string store = dir.File(std::string(difficulty) + ".db");
+    CliRun race = Drift(std::string("race --level 0 --laps 1 --seed 1 --json --difficulty ") + difficulty + " --store " + store);
+    auto j = nlohmann::json::parse(race.out.substr(race.out.rfind("\n{") + 1));
+    ASSERT_TRUE(j["finished"].get<bool>());
+    char row[96];
+    std::snprintf(row, sizeof row, "| %s | 1 | %d.00 | %d |", difficulty, j["playerPlace"].get<int>(),
+                  j["playerPlace"].get<int>() == 1 ? 1 : 0);
+    EXPECT_NE(report.find(row), std::string::npos) << row << "\n" << report;
+    for (const auto& r : j["rows"])
+      if (r["player"].get<bool>()) times.push_back(r["time"].get<double>());
+  }
+  ASSERT_EQ(times.size(), 4u);
+  char best[64];
+  std::snprintf(best, sizeof best, "| You | 4 | %.2f |", *std::min_element(times.begin(), times.end()));
+  EXPECT_NE(report.find(best), std::string::npos) << best << "\n" << report;
 }
