@@ -11,7 +11,9 @@
 #include "content/race_marshal.h"
 #include "content/race_runner.h"
 #include "content/race_scene.h"
+#include "content/race_telemetry.h"
 #include "content/scenes/drift_race_hud.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -66,6 +68,11 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
   DriftRace race = FindDriftRace();
   if (!race.hud || !race.cars[0] || !race.trackers[0]) {
     error = "the race scene has no race HUD with its cars";
+    return std::nullopt;
+  }
+  auto& telemetry = runtime.Service<RaceTelemetry>();
+  if (!options.telemetry.empty() && !telemetry.Open(options.telemetry)) {
+    error = "cannot write the telemetry file " + options.telemetry;
     return std::nullopt;
   }
   runtime.CreateObject("OwnRaceBot").AddComponent<OwnRaceBot>();
@@ -134,6 +141,7 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
     result.cars[k].lap = race.trackers[k]->CurrentLap();
   }
   if (auto* marshal = runtime.FindObjectOfType<RaceMarshal>()) result.marshalResets = marshal->resets;
+  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
   result.simSeconds = time.time;
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return result;

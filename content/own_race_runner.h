@@ -19,6 +19,7 @@ struct OwnRaceOptions {
   std::string storePath;           // "" = the user's default store
   float frameDelta = 1.0f / 60.0f;
   float progressEvery = 5.0f;      // simulated seconds between progress lines; 0 = none
+  std::string telemetry;           // CSV file of every car at every physics step; "" = none
   float rivalsAfterPlayer = 90.0f; // seconds the rivals get to finish once the player has
 };
 

@@ -1,6 +1,7 @@
 #include "content/race_telemetry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/physics/wheel_collider.h"
@@ -8,6 +9,8 @@
 #include "game/drift/drift_manager.h"
 #include "game/race/car_laps.h"
 #include "game/race/laps_manager.h"
+#include "game/race/track_manager.h"
+#include "game/vehicles/car_engine.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/car_registry.h"
 
@@ -28,6 +31,7 @@ bool RaceTelemetry::Open(const std::string& path) {
   failed_ = std::fputs(kHeader, file_) < 0;
   rows_ = 0;
   routeRead_ = false;
+  ownRaceRead_ = false;
   return true;
 }
 
@@ -64,44 +68,107 @@ float RaceTelemetry::LapDistance(int checkpoint, engine::Vec3 position) const {
   return routeStart_[i] + std::clamp(engine::Dot(position - from, leg) / length, 0.0f, length);
 }
 
+void RaceTelemetry::WriteRow(const Row& r, const std::string& car) {
+  // rpm and gear only for cars with a gearbox: empty fields otherwise.
+  char engineFields[32] = ",";
+  if (r.gear > 0) std::snprintf(engineFields, sizeof engineFields, "%.0f,%d", r.rpm, r.gear);
+  const int n = std::snprintf(
+      line_, sizeof line_,
+      "%.4f,%s,%d,%d,%.2f,%.2f,%.2f,%.2f,%.2f,%s,%.3f,%.3f,%.3f,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%.0f,%d\n",
+      r.time, car.c_str(), r.player ? 1 : 0, r.lap, r.distance, r.position.x, r.position.y, r.position.z, r.speed,
+      engineFields, r.throttle, r.brake, r.steer, r.handbrake ? 1 : 0, r.slips[0], r.slips[1], r.slips[2], r.slips[3],
+      r.slips[4], r.slips[5], r.slips[6], r.slips[7], r.drifting ? 1 : 0, r.multiplier, r.driftPoints);
+  if (n <= 0 || n >= static_cast<int>(sizeof line_) ||
+      std::fwrite(line_, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n))
+    failed_ = true;
+  ++rows_;
+}
+
+void RaceTelemetry::ReadSlips(const engine::WheelCollider* const (&wheels)[4], float (&slips)[8]) {
+  for (int w = 0; w < 4; ++w) {
+    slips[2 * w] = slips[2 * w + 1] = 0.0f;
+    if (wheels[w] && wheels[w]->GetGroundHit(hit_)) {
+      slips[2 * w] = hit_.forwardSlip;
+      slips[2 * w + 1] = hit_.sidewaysSlip;
+    }
+  }
+}
+
+// The drift scorer follows the player's car only.
+void RaceTelemetry::ReadDrift(Row& row, bool carDrifting) const {
+  const game::DriftManager* drift = drift_.Get();
+  const bool scored = row.player && drift;
+  row.drifting = scored ? drift->isDrifting : carDrifting;
+  row.multiplier = scored ? drift->driftFactor : 1.0f;
+  row.driftPoints = scored ? static_cast<int>(drift->totalDriftScore) : 0;
+}
+
 void RaceTelemetry::OnPhysicsStep(float) {
   if (!file_) return;
+  engine::Runtime& runtime = engine::Runtime::Current();
   game::LapsManager* laps = game::LapsManager::instance.Get();
-  if (!laps) return;
+  if (!laps) {
+    OwnRaceStep(runtime);
+    return;
+  }
   if (!routeRead_ || route_.size() < 2) {
     ReadRoute(*laps);
-    if (auto* drift = engine::Runtime::Current().FindObjectOfType<game::DriftManager>()) drift_ = *drift;
+    if (auto* drift = runtime.FindObjectOfType<game::DriftManager>()) drift_ = *drift;
   }
-  const game::DriftManager* drift = drift_.Get();
-  const float time = static_cast<float>(engine::Runtime::Current().GameTimeExact()) - laps->startTime;
-  engine::WheelHit hit;
+  Row row;
+  row.time = static_cast<float>(runtime.GameTimeExact()) - laps->startTime;
   for (const auto& entry : vehicle_kit::CarRegistry::Get().Cars()) {
     const vehicle_kit::CarController& car = *entry.car;
     const engine::GameObject& object = car.GetGameObject();
     const auto* carLaps = object.GetComponent<game::CarLaps>();
     if (!carLaps) continue;  // not racing (the off-road spawner's cars)
-    float slips[8] = {};
-    const engine::WheelCollider* wheels[4] = {car.frontLeft.Get(), car.frontRight.Get(), car.rearLeft.Get(),
-                                              car.rearRight.Get()};
-    for (int w = 0; w < 4; ++w)
-      if (wheels[w] && wheels[w]->GetGroundHit(hit)) {
-        slips[2 * w] = hit.forwardSlip;
-        slips[2 * w + 1] = hit.sidewaysSlip;
-      }
-    // The drift scorer follows the player's car only.
-    const bool scored = carLaps->isPlayer && drift;
-    const int n = std::snprintf(
-        line_, sizeof line_,
-        "%.4f,%s,%d,%d,%.2f,%.2f,%.2f,%.2f,%.2f,,,%.3f,%.3f,%.3f,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%.0f,%d\n",
-        time, object.Name().c_str(), carLaps->isPlayer ? 1 : 0, carLaps->currentLap,
-        LapDistance(carLaps->currentWaypoint, entry.position), entry.position.x, entry.position.y, entry.position.z,
-        car.SpeedKmh(), car.throttleInput, car.brakeInput, car.steerInput, car.handbrakeInput ? 1 : 0, slips[0],
-        slips[1], slips[2], slips[3], slips[4], slips[5], slips[6], slips[7],
-        scored ? (drift->isDrifting ? 1 : 0) : (car.driftingNow ? 1 : 0), scored ? drift->driftFactor : 1.0f,
-        scored ? static_cast<int>(drift->totalDriftScore) : 0);
-    if (n <= 0 || n >= static_cast<int>(sizeof line_) || std::fwrite(line_, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n))
-      failed_ = true;
-    ++rows_;
+    const engine::WheelCollider* const wheels[4] = {car.frontLeft.Get(), car.frontRight.Get(), car.rearLeft.Get(),
+                                                    car.rearRight.Get()};
+    ReadSlips(wheels, row.slips);
+    row.player = carLaps->isPlayer;
+    row.lap = carLaps->currentLap;
+    row.distance = LapDistance(carLaps->currentWaypoint, entry.position);
+    row.position = entry.position;
+    row.speed = car.SpeedKmh();
+    row.throttle = car.throttleInput;
+    row.brake = car.brakeInput;
+    row.steer = car.steerInput;
+    row.handbrake = car.handbrakeInput;
+    ReadDrift(row, car.driftingNow);
+    WriteRow(row, object.Name());
+  }
+}
+
+// The race of the game's own cars: its four cars and their route trackers, found once.
+void RaceTelemetry::OwnRaceStep(engine::Runtime& runtime) {
+  if (!ownRaceRead_) {
+    ownRace_ = FindDriftRace();
+    ownRaceRead_ = static_cast<bool>(ownRace_.hud);
+    if (!ownRaceRead_) return;
+    if (auto* drift = runtime.FindObjectOfType<game::DriftManager>()) drift_ = *drift;
+  }
+  Row row;
+  row.time = static_cast<float>(runtime.GameTimeExact());
+  for (size_t k = 0; k < ownRace_.cars.size(); ++k) {
+    const game::CarEngine* car = ownRace_.cars[k].Get();
+    const game::TrackManager* tracker = ownRace_.trackers[k].Get();
+    if (!car || !tracker) continue;
+    const engine::WheelCollider* const wheels[4] = {car->_wheelCollider_Fl.Get(), car->_wheelCollider_Fr.Get(),
+                                                    car->_wheelCollider_Rl.Get(), car->_wheelCollider_Rr.Get()};
+    ReadSlips(wheels, row.slips);
+    row.player = k == 0;
+    row.lap = std::max(0, tracker->CurrentLap() - 1);
+    row.distance = std::fmod(std::max(0.0f, tracker->_progressDistance), game::TrackManager::kLapLength);
+    row.position = car->GetGameObject().GetTransform().Position();
+    row.speed = car->GetCurrentKPH();
+    row.rpm = car->GetCurrentRPM();
+    row.gear = car->GetCurrentGear() + 1;
+    row.throttle = car->_throttle;
+    row.brake = car->BrakeInput;
+    row.steer = car->_maximumTurn > 0 ? car->_steer / static_cast<float>(car->_maximumTurn) : 0.0f;
+    row.handbrake = car->HandbrakeOn();
+    ReadDrift(row, false);
+    WriteRow(row, car->GetGameObject().Name());
   }
 }
 

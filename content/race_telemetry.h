@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/drift_race_track.h"
 #include "engine/core/math.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/scene/object.h"
 #include "engine/scene/runtime.h"
 
@@ -14,7 +16,8 @@ class LapsManager;
 
 namespace content {
 
-// Writes one CSV row per car and physics step of a lap race: where each car is,
+// Writes one CSV row per car and physics step of a race (a lap race or the race
+// of the game's own cars): where each car is,
 // what its driver asks of it, how its tyres slip and how the drift scorer sees
 // it. Rows are formatted into a fixed line buffer and go out through a stream
 // buffer set up at Open, so a race step costs no allocation.
@@ -36,6 +39,18 @@ class RaceTelemetry : public engine::RuntimeService {
   void OnPhysicsStep(float fixedDelta) override;
 
  private:
+  struct Row {
+    float time = 0.0f, distance = 0.0f, speed = 0.0f, rpm = 0.0f;
+    float throttle = 0.0f, brake = 0.0f, steer = 0.0f, multiplier = 1.0f;
+    float slips[8] = {};  // forward, sideways of FL FR RL RR
+    engine::Vec3 position;
+    int lap = 0, gear = 0, driftPoints = 0;  // gear 0: the car has no gearbox
+    bool player = false, handbrake = false, drifting = false;
+  };
+  void WriteRow(const Row& row, const std::string& car);
+  void ReadSlips(const engine::WheelCollider* const (&wheels)[4], float (&slips)[8]);
+  void ReadDrift(Row& row, bool carDrifting) const;
+  void OwnRaceStep(engine::Runtime& runtime);
   // The race route's checkpoints with the route length up to each, read once.
   void ReadRoute(const game::LapsManager& laps);
   float LapDistance(int checkpoint, engine::Vec3 position) const;
@@ -45,7 +60,10 @@ class RaceTelemetry : public engine::RuntimeService {
   std::vector<engine::Vec3> route_;
   std::vector<float> routeStart_;
   engine::Handle<game::DriftManager> drift_;
+  DriftRace ownRace_;
+  engine::WheelHit hit_;
   bool routeRead_ = false;
+  bool ownRaceRead_ = false;
   bool failed_ = false;
   long rows_ = 0;
   char line_[512] = {};

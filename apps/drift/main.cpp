@@ -140,6 +140,7 @@ int OwnRaceHeadless(const CommandOptions& command) {
   options.laps = command.race.laps.value_or(options.laps);
   options.seed = command.race.seed;
   options.storePath = command.race.storePath;
+  options.telemetry = command.race.telemetry;
   if (command.json) options.progressEvery = 0.0f;
   std::string error;
   auto result = content::RunOwnRace(options, std::cout, error);

@@ -2,6 +2,7 @@
 // costs a physics step nothing on the heap.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tools/alloc_counter/alloc_counter.h"
+#include "content/own_race_runner.h"
 #include "content/race_runner.h"
 #include "content/race_telemetry.h"
 #include "engine/scene/runtime.h"
@@ -102,6 +104,45 @@ TEST_F(RaceTelemetryTest, MatchesTheRaceResults) {
     EXPECT_NEAR(crossed[car], *row.time, 0.04f) << car;
   }
   EXPECT_GE(finishedRows, 2);
+}
+
+// The race of the game's own cars: each car crosses the line on the step its finish
+// time is read (the trackers move per frame, so a crossing shows at the next step;
+// a race that ends on that frame leaves its last step just before), and the gearbox shows.
+TEST_F(RaceTelemetryTest, OwnCarRaceMatchesItsFinishTimes) {
+  content::OwnRaceOptions options;
+  options.laps = 1;
+  options.seed = 1;
+  options.storePath = dir.File("progress.db");
+  options.telemetry = dir.File("own.csv");
+  options.progressEvery = 0.0f;
+  std::ostringstream progress;
+  std::string error;
+  auto result = content::RunOwnRace(options, progress, error);
+  ASSERT_TRUE(result) << error;
+  Read(options.telemetry);
+  std::map<std::string, float> crossed, last;
+  for (const Row& r : rows) {
+    if (r.lap >= result->laps && !crossed.count(r.car)) crossed[r.car] = r.time;
+    last[r.car] = r.time;
+  }
+  const float end = rows.back().time;
+  int finished = 0;
+  for (const auto& car : result->cars) {
+    if (!car.finishTime) continue;
+    ++finished;
+    const bool endedTheRace = std::abs(*car.finishTime - end) < 0.04f;
+    ASSERT_TRUE(crossed.count(car.name) || endedTheRace) << car.name;
+    EXPECT_NEAR(crossed.count(car.name) ? crossed[car.name] : last[car.name], *car.finishTime, 0.04f) << car.name;
+  }
+  EXPECT_GE(finished, 2);
+  std::ifstream in(options.telemetry);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  const auto f = Split(line);
+  EXPECT_FALSE(f[9].empty()) << "rpm: " << line;
+  EXPECT_FALSE(f[10].empty()) << "gear: " << line;
 }
 
 TEST_F(RaceTelemetryTest, AStepAllocatesNothing) {
