@@ -212,7 +212,9 @@ TEST(DriftCli, PlotDrawsTheTelemetryOfARace) {
   testing_support::TempDir dir;
   const std::string csv = dir.File("race.csv");
   ASSERT_EQ(Drift("race --laps 1 --seed 2 --json --telemetry " + csv + " --store " + dir.File("p.db")).status, 0);
-  CliRun plot = Drift("plot " + csv + " --out " + dir.File("plots"), true);
+  // Fontconfig and PLplot's driver loader keep caches to the end of the process.
+  const std::string noLeakCheck = "ASAN_OPTIONS=detect_leaks=0 ";
+  CliRun plot = Drift("plot " + csv + " --out " + dir.File("plots"), true, noLeakCheck);
   if (plot.out.find("built without PLplot") != std::string::npos) GTEST_SKIP() << plot.out;
   ASSERT_EQ(plot.status, 0) << plot.out;
   for (const char* name : {"speed_by_distance.png", "drift_multiplier.png", "track_speed_map.png"}) {
@@ -226,7 +228,7 @@ TEST(DriftCli, PlotDrawsTheTelemetryOfARace) {
     std::ofstream bad(dir.File("bad.csv"));
     bad << "time,car\n1,Max\n";
   }
-  CliRun refused = Drift("plot " + dir.File("bad.csv") + " --out " + dir.File("plots2"), true);
+  CliRun refused = Drift("plot " + dir.File("bad.csv") + " --out " + dir.File("plots2"), true, noLeakCheck);
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.out.find("not a race telemetry file"), std::string::npos) << refused.out;
 }
