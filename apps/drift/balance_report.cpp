@@ -147,7 +147,7 @@ int RunBalanceReport(const ReportOptions& options) {
   std::map<std::string, std::map<std::string, std::vector<double>>> lapTimes;  // level -> driver -> times
   std::map<std::string, std::map<std::string, int>> wins;                      // level -> AI winner -> races
   std::map<std::string, std::vector<int>> places;                              // difficulty -> player places
-  std::map<int, std::vector<double>> xpByPlace;
+  std::map<int, std::vector<double>> xpByPlace, driftXpByPlace;
   std::vector<double> driftPoints, levelZeroXP;
   int counted = 0;
   for (const Job& job : jobs) {
@@ -163,6 +163,7 @@ int RunBalanceReport(const ReportOptions& options) {
     const double xp = r["earnedXP"].get<double>() + r["prize"].get<double>();
     places[job.difficulty].push_back(place);
     xpByPlace[place].push_back(xp);
+    driftXpByPlace[place].push_back(r["earnedXP"].get<double>());
     driftPoints.push_back(r["driftPoints"].get<double>());
     if (job.level == 0 && job.difficulty == std::string("normal")) levelZeroXP.push_back(xp);
   }
@@ -193,11 +194,16 @@ int RunBalanceReport(const ReportOptions& options) {
     md << "| " << d << " | " << p.size() << " | " << Fixed(p.empty() ? 0.0 : sum / p.size(), 2) << " | " << first
        << " |\n";
   }
-  md << "\n## XP per race by place\n\n| Place | Races | Mean XP (drifts and prize) |\n|---|---|---|\n";
-  for (const auto& [place, xp] : xpByPlace) {
+  md << "\n## XP per race by place\n\n| Place | Races | Mean XP | of it from drifts | of it prize |\n|---|---|---|---|---|\n";
+  auto mean = [](const std::vector<double>& v) {
     double sum = 0;
-    for (double x : xp) sum += x;
-    md << "| " << place << " | " << xp.size() << " | " << Fixed(sum / xp.size()) << " |\n";
+    for (double x : v) sum += x;
+    return v.empty() ? 0.0 : sum / v.size();
+  };
+  for (const auto& [place, xp] : xpByPlace) {
+    const double all = mean(xp), drifts = mean(driftXpByPlace[place]);
+    md << "| " << place << " | " << xp.size() << " | " << Fixed(all) << " | " << Fixed(drifts) << " | "
+       << Fixed(all - drifts) << " |\n";
   }
   double drift = 0;
   for (double d : driftPoints) drift += d;
