@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
+#include "engine/core/log.h"
 #include "engine/core/noise.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -98,8 +100,15 @@ std::shared_ptr<engine::Mesh> RoadMesh(const TrackBuild& track, const TrackSetup
   for (size_t k = 0; k < n; ++k) Band(b, f, k, k + 1, -half, half, 0.0f, (k / 3) % 2 ? kAsphalt : kAsphaltDark);
   Band(b, f, 0, n, -half + 0.3f, -half + 0.55f, 0.012f, kLine);
   Band(b, f, 0, n, half - 0.55f, half - 0.3f, 0.012f, kLine);
-  // Kerbs on the inside of the corners, red and white blocks.
-  for (size_t k = 0; k < n; ++k) {
+  // Kerbs in red and white blocks: where the track file puts them, else on the inside
+  // of every corner sharp enough.
+  for (const Kerb& kerb : track.kerbs) {
+    const float s = static_cast<float>(kerb.side), a = s * (half - kerb.width), c = s * (half + 0.2f);
+    const auto from = static_cast<size_t>(std::lround(kerb.from / std::max(ds, 0.1f)));
+    const auto to = static_cast<size_t>(std::lround(kerb.to / std::max(ds, 0.1f)));
+    for (size_t k = from; k < to; ++k) Band(b, f, k, k + 1, std::min(a, c), std::max(a, c), 0.02f, k % 2 ? kKerbRed : kLine);
+  }
+  for (size_t k = 0; k < n && track.kerbs.empty(); ++k) {
     const Vec3 in = Flat(f[k].centre - f[(k + n - 1) % n].centre), out = Flat(f[(k + 1) % n].centre - f[k].centre);
     const float turn = engine::Angle(in, out) / std::max(ds, 0.1f);
     if (turn < scenery.kerbTurnRate) continue;
@@ -248,65 +257,81 @@ void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSetup& spec) {
   (void)right;
 }
 
-// One trackside object of the theme at `at`, facing `yaw`; its footprint radius in metres.
+// One trackside object of a kind ("tree", "building", ...) at `at`, facing `yaw`; returns
+// its footprint radius in metres, or a negative value for a kind we do not draw.
+float Piece(MeshBuilder& b, std::string_view kind, SceneryTheme theme, Vec3 at, float yaw, Dice& dice) {
+  if (kind == "tree") {
+    const bool airfield = theme == SceneryTheme::Airfield;
+    Tree(b, at, airfield ? dice.Range(0.8f, 1.2f) : dice.Range(0.9f, 1.5f),
+         airfield ? Color{0.25f, 0.42f, 0.2f, 1} : Color{0.2f, 0.45f, 0.18f, 1});
+    return 2.0f;
+  }
+  if (kind == "building") {
+    const Color walls[] = {{0.75f, 0.7f, 0.62f, 1}, {0.6f, 0.63f, 0.7f, 1}, {0.8f, 0.55f, 0.45f, 1}, {0.85f, 0.85f, 0.82f, 1}};
+    Building(b, at, yaw, {dice.Range(8, 16), dice.Range(8, 30), dice.Range(8, 16)}, walls[static_cast<int>(dice.Next() * 3.99f)], dice);
+    return 11.0f;
+  }
+  if (kind == "stand") {
+    Stand(b, at, yaw, 26.0f, dice);
+    return 14.0f;
+  }
+  b.SetPose(at, Quat::Euler(0, yaw, 0));
+  float radius = -1.0f;
+  if (kind == "crane") {
+    const Color crane{0.95f, 0.75f, 0.1f, 1};
+    for (float x : {-3.0f, 3.0f})
+      for (float z : {-3.0f, 3.0f}) b.Box({x, 9, z}, {0.6f, 18, 0.6f}, crane);
+    b.Box({0, 18.5f, 4}, {1.2f, 1.2f, 30}, crane);
+    radius = 6.0f;
+  } else if (kind == "container") {
+    const Color boxes[] = {{0.75f, 0.2f, 0.15f, 1}, {0.15f, 0.35f, 0.7f, 1}, {0.9f, 0.5f, 0.1f, 1}, {0.2f, 0.55f, 0.3f, 1}};
+    const int stack = 1 + static_cast<int>(dice.Next() * 3.0f);
+    for (int i = 0; i < stack; ++i) b.Box({0, 1.3f + 2.6f * static_cast<float>(i), 0}, {2.4f, 2.6f, 6.0f}, boxes[static_cast<int>(dice.Next() * 3.99f)]);
+    radius = 4.0f;
+  } else if (kind == "rock") {
+    const float s = dice.Range(2.0f, 9.0f);
+    b.Tapered({0, 0.5f * s, 0}, {s * 1.4f, s, s * 1.2f}, {s * 0.7f, s, s * 0.5f}, 0.2f * s, {0.6f, 0.36f, 0.22f, 1});
+    radius = s;
+  } else if (kind == "cactus") {
+    b.CylinderY({0, 0, 0}, 0.35f, 3.2f, 6, {0.3f, 0.5f, 0.25f, 1});
+    b.CylinderY({0.5f, 1.4f, 0}, 0.22f, 1.2f, 6, {0.3f, 0.5f, 0.25f, 1});
+    radius = 1.5f;
+  } else if (kind == "hangar") {
+    b.Box({0, 4, 0}, {24, 8, 18}, {0.62f, 0.64f, 0.66f, 1});
+    b.Tapered({0, 8.9f, 0}, {24, 1.8f, 18}, {24, 1.8f, 6}, 0, {0.5f, 0.52f, 0.55f, 1});
+    b.Box({0, 3.2f, 9.02f}, {16, 6.4f, 0.1f}, {0.3f, 0.32f, 0.35f, 1});
+    radius = 16.0f;
+  } else if (kind == "tank") {
+    b.CylinderY({0, 0, 0}, 2.8f, 4.0f, 10, {0.85f, 0.85f, 0.82f, 1});
+    radius = 3.5f;
+  } else if (kind == "tower") {
+    b.Box({0, 6, 0}, {3.0f, 12, 3.0f}, {0.82f, 0.8f, 0.76f, 1});
+    b.Box({0, 13, 0}, {5.0f, 2.6f, 5.0f}, {0.16f, 0.2f, 0.26f, 1});
+    b.Box({0, 14.5f, 0}, {5.4f, 0.4f, 5.4f}, {0.82f, 0.8f, 0.76f, 1});
+    radius = 3.0f;
+  } else if (kind == "light") {
+    b.CylinderY({0, 0, 0}, 0.12f, 7.0f, 5, {0.45f, 0.45f, 0.48f, 1});
+    b.Box({0, 7.0f, 0}, {0.5f, 0.25f, 1.2f}, {0.95f, 0.93f, 0.8f, 1});
+    radius = 0.5f;
+  } else if (kind == "tyres") {
+    for (int i = 0; i < 3; ++i) b.CylinderY({0, 0.3f * static_cast<float>(i), 0}, 0.45f, 0.3f, 8, i % 2 ? kLine : kBlack);
+    radius = 0.6f;
+  }
+  b.ResetPose();
+  return radius;
+}
+
+// A trackside object of the theme, for tracks whose file places none.
 float Prop(MeshBuilder& b, SceneryTheme theme, Vec3 at, float yaw, Dice& dice) {
   const float pick = dice.Next();
+  const char* kind = "tree";
   switch (theme) {
-    case SceneryTheme::City:
-      if (pick < 0.45f) {
-        Tree(b, at, dice.Range(0.9f, 1.5f), {0.2f, 0.45f, 0.18f, 1});
-        return 2.0f;
-      } else {
-        const Color walls[] = {{0.75f, 0.7f, 0.62f, 1}, {0.6f, 0.63f, 0.7f, 1}, {0.8f, 0.55f, 0.45f, 1}, {0.85f, 0.85f, 0.82f, 1}};
-        Building(b, at, yaw, {dice.Range(8, 16), dice.Range(8, 30), dice.Range(8, 16)}, walls[static_cast<int>(dice.Next() * 3.99f)], dice);
-        return 11.0f;
-      }
-    case SceneryTheme::Harbour: {
-      if (pick < 0.15f) {
-        b.SetPose(at, Quat::Euler(0, yaw, 0));
-        const Color crane{0.95f, 0.75f, 0.1f, 1};
-        for (float x : {-3.0f, 3.0f})
-          for (float z : {-3.0f, 3.0f}) b.Box({x, 9, z}, {0.6f, 18, 0.6f}, crane);
-        b.Box({0, 18.5f, 4}, {1.2f, 1.2f, 30}, crane);
-        b.ResetPose();
-        return 6.0f;
-      }
-      const Color boxes[] = {{0.75f, 0.2f, 0.15f, 1}, {0.15f, 0.35f, 0.7f, 1}, {0.9f, 0.5f, 0.1f, 1}, {0.2f, 0.55f, 0.3f, 1}};
-      b.SetPose(at, Quat::Euler(0, yaw, 0));
-      const int stack = 1 + static_cast<int>(dice.Next() * 3.0f);
-      for (int i = 0; i < stack; ++i) b.Box({0, 1.3f + 2.6f * static_cast<float>(i), 0}, {2.4f, 2.6f, 6.0f}, boxes[static_cast<int>(dice.Next() * 3.99f)]);
-      b.ResetPose();
-      return 4.0f;
-    }
-    case SceneryTheme::Canyon:
-      if (pick < 0.7f) {
-        const float s = dice.Range(2.0f, 9.0f);
-        b.SetPose(at, Quat::Euler(0, yaw, 0));
-        b.Tapered({0, 0.5f * s, 0}, {s * 1.4f, s, s * 1.2f}, {s * 0.7f, s, s * 0.5f}, 0.2f * s, {0.6f, 0.36f, 0.22f, 1});
-        b.ResetPose();
-        return s;
-      } else {
-        b.CylinderY(at, 0.35f, 3.2f, 6, {0.3f, 0.5f, 0.25f, 1});
-        b.CylinderY(at + Vec3{0.5f, 1.4f, 0}, 0.22f, 1.2f, 6, {0.3f, 0.5f, 0.25f, 1});
-        return 1.5f;
-      }
-    case SceneryTheme::Airfield:
-      if (pick < 0.2f) {
-        b.SetPose(at, Quat::Euler(0, yaw, 0));
-        b.Box({0, 4, 0}, {24, 8, 18}, {0.62f, 0.64f, 0.66f, 1});
-        b.Tapered({0, 8.9f, 0}, {24, 1.8f, 18}, {24, 1.8f, 6}, 0, {0.5f, 0.52f, 0.55f, 1});
-        b.Box({0, 3.2f, 9.02f}, {16, 6.4f, 0.1f}, {0.3f, 0.32f, 0.35f, 1});
-        b.ResetPose();
-        return 16.0f;
-      } else if (pick < 0.3f) {
-        b.CylinderY(at, 2.8f, 4.0f, 10, {0.85f, 0.85f, 0.82f, 1});
-        return 3.5f;
-      } else {
-        Tree(b, at, dice.Range(0.8f, 1.2f), {0.25f, 0.42f, 0.2f, 1});
-        return 2.0f;
-      }
+    case SceneryTheme::City: kind = pick < 0.45f ? "tree" : "building"; break;
+    case SceneryTheme::Harbour: kind = pick < 0.15f ? "crane" : "container"; break;
+    case SceneryTheme::Canyon: kind = pick < 0.7f ? "rock" : "cactus"; break;
+    case SceneryTheme::Airfield: kind = pick < 0.2f ? "hangar" : pick < 0.3f ? "tank" : "tree"; break;
   }
-  return 2.0f;
+  return Piece(b, kind, theme, at, yaw, dice);
 }
 
 }  // namespace
@@ -363,13 +388,22 @@ void DressTrack(const TrackBuild& track, const TrackSetup& spec, const TrackScen
   Gantry(b, track, spec);
   const float half = 0.5f * spec.roadWidth + spec.wallThickness;
   // Stands face the start line from both sides.
+  // The track file's objects where it puts them; a track whose file places none gets
+  // stands by the start and the theme's objects scattered from its seed.
+  for (const TracksideObject& o : track.objects) {
+    const Vec3 along = o.rotation * Vec3::Forward();
+    float yaw = std::atan2(along.x, along.z) * engine::kRad2Deg;
+    if (o.kind == "stand") yaw += o.side == TrackSide::Right ? -90.0f : 90.0f;  // the crowd faces the road
+    if (Piece(b, o.kind, scenery.theme, o.position, yaw, dice) < 0.0f)
+      engine::Log::Error("Track " + spec.name + ": trackside object \"" + o.kind + "\" is of no known kind, left out");
+  }
   const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir);
   const float yaw = std::atan2(dir.x, dir.z) * engine::kRad2Deg;
   for (float side : {-1.0f, 1.0f}) {
     const Vec3 at = track.PointAt(25.0f) + right * (side * (half + 5.0f));
-    if (DistanceToLine(track, at) > half + 3.0f) Stand(b, at, yaw + (side > 0 ? -90.0f : 90.0f), 30.0f, dice);
+    if (track.objects.empty() && DistanceToLine(track, at) > half + 3.0f) Stand(b, at, yaw + (side > 0 ? -90.0f : 90.0f), 30.0f, dice);
   }
-  for (int i = 0; i < scenery.objects; ++i) {
+  for (int i = 0; i < scenery.objects && track.objects.empty(); ++i) {
     const float s = dice.Range(0.0f, track.length);
     const float side = dice.Next() < 0.5f ? -1.0f : 1.0f;
     const float away = half + dice.Range(6.0f, 45.0f);
