@@ -14,6 +14,21 @@ void WheelEffects::OnCreate() {
   if (!skidAudio) skidAudio = GetGameObject().GetComponent<engine::AudioSource>();
   ParticleSystem::OnCreate();
   emitter_ = GetTransform().Position();
+  // Idle trails wait on the wheel with no points, so nothing draws them.
+  trailPool_.reserve(trailPoolSize);
+  for (size_t i = 0; i < trailPoolSize; ++i)
+    trailPool_.emplace_back(&GetRuntime().CreateObject("Skid Trail", &GetTransform()).AddComponent<SkidTrail>());
+}
+
+SkidTrail* WheelEffects::FreeTrail() const {
+  SkidTrail* best = nullptr;
+  for (const auto& h : trailPool_) {
+    SkidTrail* t = h.Get();
+    if (!t || t == trail_.Get()) continue;
+    if (!best || t->Opacity() < best->Opacity() || (!t->Fading() && t->Points().empty())) best = t;
+    if (!t->Fading() && t->Points().empty()) break;
+  }
+  return best;
 }
 
 Vec3 WheelEffects::ContactPoint() const {
@@ -31,10 +46,12 @@ void WheelEffects::EmitTyreSmoke() {
   Emit(emitter_, Vec3{0.0f, 0.8f, 0.0f});
   ++emitted_;
   if (!trail_) {
+    SkidTrail* free = FreeTrail();
+    if (!free) return;  // the pool went with its objects (scene teardown)
     // The trail rides on the wheel until it is ended.
-    engine::GameObject& obj = GetRuntime().CreateObject("Skid Trail", &GetTransform());
-    obj.GetTransform().SetPosition(emitter_);
-    trail_ = &obj.AddComponent<SkidTrail>();
+    free->Clear();
+    free->GetTransform().SetParent(&GetTransform(), true);
+    trail_ = free;
   }
   trail_->GetTransform().SetPosition(emitter_);
   trail_->AddPoint(emitter_);
@@ -57,7 +74,6 @@ void WheelEffects::EndSkidTrail() {
   engine::GameObject& obj = trail->GetGameObject();
   obj.GetTransform().SetParent(nullptr, true);
   trail->FadeOut(trailLifetime);
-  GetRuntime().Destroy(obj, trailLifetime);
   trail_.Reset();
 }
 
@@ -66,5 +82,4 @@ void WheelEffects::OnDisable() {
   if (skidSoundPlaying_) StopAudio();
   ParticleSystem::OnDisable();
 }
-
 }  // namespace vehicle_kit

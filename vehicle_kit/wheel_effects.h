@@ -17,7 +17,7 @@ class WheelCollider;
 namespace vehicle_kit {
 
 // A skid mark: the points a sliding wheel left on the road. Runs while it is a
-// child of its wheel, then stays where it is, fading, until it is removed.
+// child of its wheel, then stays where it is, fading, until its wheel reuses it.
 class SkidTrail : public engine::TrailRenderer {};
 
 // Tyre smoke, skid sound and skid trail of one wheel. The smoke is this component's
@@ -29,13 +29,16 @@ class WheelEffects : public engine::ParticleSystem {
   engine::Handle<engine::WheelCollider> wheel;       // this object's wheel when unset
   engine::Handle<engine::AudioSource> skidAudio;     // this object's audio source when unset
   float trailLifetime = 8.0f;   // seconds a detached trail stays on the road, fading
+  // Trails made once on create and reused, so skidding never allocates. With all of
+  // them on the road, a new skid takes up the most faded one early.
+  size_t trailPoolSize = 4;
 
   // Places the emitter at the contact point, emits one particle and starts a trail if none runs.
   void EmitTyreSmoke();
   void PlayAudio();
   void StopAudio();
   bool PlayingAudio() const { return skidSoundPlaying_; }
-  // Detaches a running trail so it stays on the road; it is removed after trailLifetime.
+  // Detaches a running trail so it stays on the road, fading out over trailLifetime.
   void EndSkidTrail();
 
   // Wheel centre minus the wheel's up direction times its radius.
@@ -49,7 +52,11 @@ class WheelEffects : public engine::ParticleSystem {
 
  private:
   engine::Vec3 emitter_;
+  // A pooled trail that is not running, the most faded first; null if none is left.
+  SkidTrail* FreeTrail() const;
+
   engine::Handle<SkidTrail> trail_;
+  std::vector<engine::Handle<SkidTrail>> trailPool_;
   bool skidSoundPlaying_ = false;
   long emitted_ = 0;
 };

@@ -20,6 +20,12 @@ void TrailRenderer::FadeOut(float seconds) {
   fadeSeconds_ = seconds > 0.0f ? seconds : 1e-3f;
 }
 
+void TrailRenderer::Clear() {
+  points_.clear();
+  fadeFrom_ = 0.0f;
+  fadeSeconds_ = 0.0f;
+}
+
 float TrailRenderer::Opacity() const {
   if (fadeSeconds_ <= 0.0f) return 1.0f;
   return Clamp01(1.0f - (GetRuntime().GetTime().time - fadeFrom_) / fadeSeconds_);

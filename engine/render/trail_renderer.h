@@ -20,6 +20,8 @@ class TrailRenderer : public Component {
   const std::vector<Vec3>& Points() const { return points_; }
   // From now on the trail fades to nothing over `seconds` of game time.
   void FadeOut(float seconds);
+  // Drops the points and the fade, keeping the storage, so a pooled trail starts afresh.
+  void Clear();
   bool Fading() const { return fadeSeconds_ > 0.0f; }
   // 1 until it fades, then down to 0.
   float Opacity() const;

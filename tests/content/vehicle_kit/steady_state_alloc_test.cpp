@@ -38,13 +38,10 @@ TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
     engine::Runtime::BuildScope scope(runtime);
     player = &MakeCar(Driven(), {-20, 0.05f, 0}, "Player");
     player->useDriftManager = true;
-    // Every new skid makes its trail object; this test drives the effects by hand instead.
-    player->driveWheelEffects = false;
     player->GetGameObject().AddComponent<WallSensor>();
     content::KitCarSetup ai = Driven();
     ai.aiEnabled = true;
     vehicle_kit::CarController& aiCar = MakeCar(ai, {0, 0.05f, 0}, "AI");
-    aiCar.driveWheelEffects = false;
     aiCar.GetGameObject().GetComponent<vehicle_kit::AICarController>()->waypointsContainer = &route;
     Create("Rig").AddComponent<vehicle_kit::CameraRig>().target = player;
   }
@@ -52,16 +49,21 @@ TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
   input().SetAxis("Vertical", 1.0f);
   input().SetAxis("Horizontal", 0.3f);
   Seconds(3.0f);
-  smoke->EmitTyreSmoke();  // the trail object is made on the first emit of a skid
+  smoke->EmitTyreSmoke();
   smoke->PlayAudio();
   Frames(2, kStep);
 
+  // The cars drive their own wheel effects; one wheel also starts and ends a skid every
+  // few frames by hand, more skids than its pool has trails.
+  const long emittedBefore = smoke->EmittedCount();
   long before = alloc_counter::Count();
   for (int i = 0; i < 150; ++i) {
     Frames(1, kStep);
+    if (i % 10 == 9) smoke->EndSkidTrail();
     smoke->EmitTyreSmoke();
   }
   EXPECT_EQ(alloc_counter::Count() - before, 0);
+  EXPECT_GT(smoke->EmittedCount() - emittedBefore, 150);  // the car's own slides emitted too
   // The counter does see allocations.
   before = alloc_counter::Count();
   Create("Probe");

@@ -1,6 +1,9 @@
 // Wheel effects: smoke at the contact point, the skid sound mark, and skid trails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/audio/audio_source.h"
 #include "kit_test_support.h"
 #include "vehicle_kit/wheel_effects.h"
@@ -91,10 +94,39 @@ TEST_F(WheelEffectsTest, TrailFollowsTheWheelUntilEndedThenStaysAndExpires) {
   ASSERT_TRUE(trailObject);
   EXPECT_EQ(trail->GetTransform().Position(), left);  // stays on the road as the car drives on
   Seconds(fx->trailLifetime);
-  EXPECT_FALSE(trailObject);
+  ASSERT_TRUE(trailObject);  // kept in the pool, faded away
+  EXPECT_EQ(trail->Opacity(), 0.0f);
 
-  fx->EmitTyreSmoke();  // the next skid starts a new trail
+  fx->EmitTyreSmoke();  // the next skid starts a trail of its own
   EXPECT_NE(fx->RunningTrail(), nullptr);
+}
+
+TEST_F(WheelEffectsTest, SkidsComeFromTheWheelsPoolMostFadedFirst) {
+  SpeedUpTo(*car, 30.0f);
+  std::vector<vehicle_kit::SkidTrail*> used;
+  for (size_t i = 0; i <= fx->trailPoolSize; ++i) {
+    fx->EmitTyreSmoke();
+    used.push_back(fx->RunningTrail());
+    if (i == fx->trailPoolSize) break;  // looked at below, as it was taken up
+    Steps(3);
+    fx->EmitTyreSmoke();
+    fx->EndSkidTrail();
+    Steps(2);
+  }
+  // Each of the pool's trails once while all still show, then the one ended first.
+  std::vector<vehicle_kit::SkidTrail*> distinct(used.begin(), used.end() - 1);
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  // Taken up fresh, on the wheel, at the contact point.
+  EXPECT_EQ(used.back(), used.front());
+  vehicle_kit::SkidTrail* reused = used.back();
+  EXPECT_EQ(reused->GetTransform().Parent(), &fx->GetTransform());
+  EXPECT_FALSE(reused->Fading());
+  ASSERT_EQ(reused->Points().size(), 1u);
+  EXPECT_LT(engine::Distance(reused->Points().front(), fx->ContactPoint()), 1e-3f);
+  EXPECT_GT(used[1]->Opacity(), 0.0f);  // the others still fade on the road
+  EXPECT_TRUE(used[1]->Fading());
+  EXPECT_EQ(used[1]->GetTransform().Parent(), nullptr);
 }
 
 }  // namespace
