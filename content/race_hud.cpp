@@ -1,6 +1,7 @@
 #include "content/race_hud.h"
 
 #include "content/race_readout.h"
+#include "content/ui/ui_builder.h"
 #include <cstdio>
 #include <algorithm>
 #include <cmath>
@@ -207,7 +208,9 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   auto button = [&](const std::string& name, Vec2 at, void (game::LapsManager::*action)()) {
     GameObject& o = Widget(scene, name, f, at, {260, 70});
     o.AddComponent<engine::Image>().color = engine::Color(0.15f, 0.55f, 0.25f, 1.0f);
-    o.AddComponent<engine::Button>().onClick.AddListener([manager, action] {
+    auto& b = o.AddComponent<engine::Button>();
+    AddClickSound(scene, b);
+    b.onClick.AddListener([manager, action] {
       if (game::LapsManager* m = manager.Get()) (m->*action)();
     });
     Label(scene, name + "Label", &o.GetTransform(), {at.x - 100, at.y}, name == "RestartButton" ? "RESTART" : "GARAGE");

@@ -1,5 +1,6 @@
 #include "content/ui/ui_builder.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -37,11 +38,28 @@ engine::Text& UiLabel(engine::Scene& scene, const std::string& name, engine::Tra
   return label;
 }
 
+engine::AudioSource& UiClickSound(engine::Scene& scene) {
+  if (GameObject* o = scene.FindPath("UiClick"))
+    if (auto* source = o->GetComponent<engine::AudioSource>()) return *source;
+  auto& source = scene.CreateObject("UiClick").AddComponent<engine::AudioSource>();
+  source.playOnAwake = false;
+  source.clip = engine::AudioClip::Create("ui_click", 0.1f);
+  return source;
+}
+
+void AddClickSound(engine::Scene& scene, engine::Button& button) {
+  engine::Handle<engine::AudioSource> click(UiClickSound(scene));
+  button.onClick.AddListener([click] {
+    if (engine::AudioSource* s = click.Get()) s->Play();
+  });
+}
+
 engine::Button& UiButton(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
                          engine::Vec2 size, const std::string& caption, engine::Color color,
                          std::function<void()> onClick) {
   engine::Image& image = UiPanel(scene, name, parent, at, size, color);
   auto& button = image.GetGameObject().AddComponent<engine::Button>();
+  AddClickSound(scene, button);
   if (onClick) button.onClick.AddListener(std::move(onClick));
   UiLabel(scene, "Label", &image.GetTransform(), at, size, caption, static_cast<int>(size.y * 0.45f));
   return button;

@@ -7,6 +7,7 @@
 #include "engine/ui/text.h"
 
 namespace engine {
+class AudioSource;
 class Button;
 class GameObject;
 class Image;
@@ -35,7 +36,11 @@ engine::Image& UiPanel(engine::Scene& scene, const std::string& name, engine::Tr
 engine::Text& UiLabel(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
                       engine::Vec2 size, const std::string& text, int fontSize = 30,
                       engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
-// A coloured button with a centred caption (its child "Label"); `onClick` may be empty.
+// The scene's "UiClick" sound, made by the first button built in it.
+engine::AudioSource& UiClickSound(engine::Scene& scene);
+// Makes `button` play the scene's click when pressed, before its own listeners.
+void AddClickSound(engine::Scene& scene, engine::Button& button);
+// A coloured button with a centred caption (its child "Label") that clicks; `onClick` may be empty.
 engine::Button& UiButton(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
                          engine::Vec2 size, const std::string& caption, engine::Color color,
                          std::function<void()> onClick = {});
