@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/visuals/track_dressing.h"
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -135,6 +136,10 @@ RouteTrack BuildRouteTrack(const RouteTrackSpec& spec, float lapLength) {
   road.wallHeight = spec.wallHeight;
   road.gridSlots = spec.gridSlots;
   out.track = BuildTrack(road);
+  // Dressed and lit like the lap races' circuits: markings, kerbs, barriers, scenery, a sun.
+  const TrackScenery scenery = SceneryForTrack(road);
+  DressTrack(out.track, road, scenery);
+  AddSceneLight(engine::Runtime::Current().ActiveScene(), LightFor(scenery.theme), nullptr);
 
   engine::Runtime& runtime = engine::Runtime::Current();
   engine::Runtime::BuildScope scope(runtime);
