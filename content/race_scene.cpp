@@ -147,7 +147,7 @@ std::string TrackNameForScene(const std::string& sceneName) {
   return file ? file->name : std::string();
 }
 
-TrackSetup TrackForScene(const std::string& sceneName) { return LoadTrackFile(TrackNameForScene(sceneName)).spec; }
+TrackSetup TrackForScene(const std::string& sceneName) { return LoadTrackFile(TrackNameForScene(sceneName)).desc; }
 
 void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const RaceSceneOptions& options,
                     float difficulty) {

@@ -75,17 +75,17 @@ float Ahead(float a, float b, float length) {
 }
 
 // Builds centreline, heights, banking and kerbs from the corners.
-void Shape(const std::vector<Corner>& corners, float step, TrackSetup& spec,
+void Shape(const std::vector<Corner>& corners, float step, TrackSetup& desc,
            std::vector<float>& cornerMid, std::vector<float>& turns) {
   const size_t n = corners.size();
   std::vector<Vec2> at(n);
   std::vector<float> radii(n);
   for (size_t i = 0; i < n; ++i) at[i] = corners[i].at, radii[i] = corners[i].radius;
   std::vector<int> cornerOf;
-  spec.centreline = RoundedPolygon(at, radii, step, &cornerOf);
-  const std::vector<float> cum = Cumulative(spec.centreline);
+  desc.centreline = RoundedPolygon(at, radii, step, &cornerOf);
+  const std::vector<float> cum = Cumulative(desc.centreline);
   const float length = cum.back();
-  const size_t m = spec.centreline.size();
+  const size_t m = desc.centreline.size();
 
   // Each corner's arc: first and last point on it (a corner without an arc is its own point).
   std::vector<float> from(n, -1.0f), to(n, -1.0f);
@@ -105,7 +105,7 @@ void Shape(const std::vector<Corner>& corners, float step, TrackSetup& spec,
     if (from[i] < 0.0f) {
       float best = 1e30f;
       for (size_t k = 0; k < m; ++k) {
-        float d = std::hypot(spec.centreline[k].x - here.x, spec.centreline[k].z - here.y);
+        float d = std::hypot(desc.centreline[k].x - here.x, desc.centreline[k].z - here.y);
         if (d < best) best = d, from[i] = to[i] = cum[k];
       }
     }
@@ -122,12 +122,12 @@ void Shape(const std::vector<Corner>& corners, float step, TrackSetup& spec,
     float span = Ahead(cornerMid[a], cornerMid[b], length);
     float t = span > 0.0f ? Ahead(cornerMid[a], s, length) / span : 0.0f;
     t = t * t * (3.0f - 2.0f * t);
-    spec.centreline[k].y = corners[a].height + (corners[b].height - corners[a].height) * t;
+    desc.centreline[k].y = corners[a].height + (corners[b].height - corners[a].height) * t;
   }
 
   // Banking: full over the corner's arc, fading over kBankBlend either side; positive
   // lowers the right edge, so a right-hand corner gets a positive bank.
-  spec.banking.assign(m, 0.0f);
+  desc.banking.assign(m, 0.0f);
   for (size_t i = 0; i < n; ++i) {
     if (corners[i].bank == 0.0f || turns[i] == 0.0f) continue;
     const float signedBank = corners[i].bank * (turns[i] > 0.0f ? 1.0f : -1.0f);
@@ -138,7 +138,7 @@ void Shape(const std::vector<Corner>& corners, float step, TrackSetup& spec,
       if (into < kBankBlend) w = into / kBankBlend;
       else if (into <= kBankBlend + arc) w = 1.0f;
       else if (into < 2.0f * kBankBlend + arc) w = (2.0f * kBankBlend + arc - into) / kBankBlend;
-      if (std::fabs(signedBank * w) > std::fabs(spec.banking[k])) spec.banking[k] = signedBank * w;
+      if (std::fabs(signedBank * w) > std::fabs(desc.banking[k])) desc.banking[k] = signedBank * w;
     }
   }
 
@@ -148,8 +148,8 @@ void Shape(const std::vector<Corner>& corners, float step, TrackSetup& spec,
     const TrackSide inside = turns[i] > 0.0f ? TrackSide::Right : TrackSide::Left;
     const TrackSide outside = inside == TrackSide::Right ? TrackSide::Left : TrackSide::Right;
     const float a = from[i] - 4.0f, b = from[i] + Ahead(from[i], to[i], length) + 4.0f;
-    if (corners[i].kerbInside) spec.kerbs.push_back({a, b, inside});
-    if (corners[i].kerbOutside) spec.kerbs.push_back({a, b, outside});
+    if (corners[i].kerbInside) desc.kerbs.push_back({a, b, inside});
+    if (corners[i].kerbOutside) desc.kerbs.push_back({a, b, outside});
   }
 }
 
@@ -177,10 +177,10 @@ std::string LengthText(float metres) {
 
 TrackSetup FallbackTrack() {
   const Vec2 corners[] = {{0, -60}, {0, 60}, {200, 60}, {200, -60}};
-  TrackSetup spec;
-  spec.name = "Fallback Loop";
-  spec.centreline = RoundedPolygon(corners, 25.0f, 1.0f);
-  return spec;
+  TrackSetup desc;
+  desc.name = "Fallback Loop";
+  desc.centreline = RoundedPolygon(corners, 25.0f, 1.0f);
+  return desc;
 }
 
 TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
@@ -189,21 +189,21 @@ TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
   Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   auto fallback = [&](const char* why) {
     engine::Log::Error("Track file " + r.File() + " " + why + ", using the fallback loop");
-    out.spec = FallbackTrack();
+    out.desc = FallbackTrack();
     return out;
   };
   if (doc.is_discarded() || !doc.is_object()) return fallback("is not a JSON object");
-  TrackSetup& spec = out.spec;
-  r.String(doc, "name", spec.name, "");
+  TrackSetup& desc = out.desc;
+  r.String(doc, "name", desc.name, "");
   r.String(doc, "character", out.character, "");
-  r.Number(doc, "width", spec.roadWidth, 6.0f, 40.0f, "");
-  r.Number(doc, "wallHeight", spec.wallHeight, 0.3f, 10.0f, "");
-  r.Number(doc, "startOffset", spec.startOffset, -1e5f, 1e5f, "");
+  r.Number(doc, "width", desc.roadWidth, 6.0f, 40.0f, "");
+  r.Number(doc, "wallHeight", desc.wallHeight, 0.3f, 10.0f, "");
+  r.Number(doc, "startOffset", desc.startOffset, -1e5f, 1e5f, "");
   if (auto g = doc.find("grid"); g != doc.end() && g->is_object()) {
-    r.Int(*g, "columns", spec.gridColumns, 1, 4, "grid.");
-    r.Number(*g, "rowSpacing", spec.gridRowSpacing, 5.0f, 30.0f, "grid.");
-    r.Number(*g, "firstOffset", spec.gridFirstOffset, 2.0f, 50.0f, "grid.");
-    r.Number(*g, "lateral", spec.gridLateralOffset, 0.0f, 0.5f * spec.roadWidth - 1.5f, "grid.");
+    r.Int(*g, "columns", desc.gridColumns, 1, 4, "grid.");
+    r.Number(*g, "rowSpacing", desc.gridRowSpacing, 5.0f, 30.0f, "grid.");
+    r.Number(*g, "firstOffset", desc.gridFirstOffset, 2.0f, 50.0f, "grid.");
+    r.Number(*g, "lateral", desc.gridLateralOffset, 0.0f, 0.5f * desc.roadWidth - 1.5f, "grid.");
   }
 
   std::vector<Corner> corners;
@@ -231,15 +231,15 @@ TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
   if (corners.size() < 3) return fallback("has fewer than three usable points");
 
   std::vector<float> cornerMid, turns;
-  Shape(corners, 1.0f, spec, cornerMid, turns);
-  const float length = LoopLength(spec.centreline);
+  Shape(corners, 1.0f, desc, cornerMid, turns);
+  const float length = LoopLength(desc.centreline);
 
   if (auto pit = doc.find("pit"); pit != doc.end() && pit->is_object()) {
-    if (auto side = pit->find("side"); side != pit->end() && !ReadSide(*side, spec.pit.side, 0.0f))
+    if (auto side = pit->find("side"); side != pit->end() && !ReadSide(*side, desc.pit.side, 0.0f))
       r.Bad("pit.side", "is not left or right");
-    r.Number(*pit, "from", spec.pit.from, -length, length, "pit.");
-    r.Number(*pit, "length", spec.pit.length, 10.0f, 0.5f * length, "pit.");
-    r.Int(*pit, "boxes", spec.pit.boxes, 0, 64, "pit.");
+    r.Number(*pit, "from", desc.pit.from, -length, length, "pit.");
+    r.Number(*pit, "length", desc.pit.length, 10.0f, 0.5f * length, "pit.");
+    r.Int(*pit, "boxes", desc.pit.boxes, 0, 64, "pit.");
   }
 
   // Trackside objects in rows: at a corner's middle or an arc length from the start line.
@@ -266,12 +266,12 @@ TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
         r.Bad(where + "side", "is not left, right, inside or outside");
       // A row is centred on its corner; one from an arc length starts there.
       float first = corner >= 0 ? cornerMid[static_cast<size_t>(corner)] - 0.5f * spacing * static_cast<float>(count - 1)
-                                : at + spec.startOffset;
+                                : at + desc.startOffset;
       // Rows stop short of a full lap, so nothing stands twice in one place.
       count = std::min(count, spacing > 0.0f ? static_cast<int>(length / spacing) : 1);
       for (int k = 0; k < count; ++k) {
         item.along = first + spacing * static_cast<float>(k);
-        spec.objects.push_back(item);
+        desc.objects.push_back(item);
       }
     }
   }
@@ -283,7 +283,7 @@ TrackFile LoadTrackFile(std::string_view name) {
     if (asset.name == name) return TrackFromJson(asset.name + ".json", asset.text);
   engine::Log::Error("Track file " + std::string(name) + " not found in " + kFolder + ", using the fallback loop");
   TrackFile out;
-  out.spec = FallbackTrack();
+  out.desc = FallbackTrack();
   return out;
 }
 

@@ -11,7 +11,7 @@ namespace content {
 // trackside objects. The centre line is the corners rounded by their radii;
 // height and banking blend from corner to corner along it.
 struct TrackFile {
-  TrackSetup spec;
+  TrackSetup desc;
   std::string character;  // one line on what kind of circuit it is
 };
 

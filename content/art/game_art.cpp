@@ -20,8 +20,8 @@ using engine::Texture2D;
 // Top view of a track: the road loop on grass, a chequered start line.
 std::shared_ptr<Texture2D> TrackPicture(const std::string& name, const std::string& sceneName, int w, int h) {
   auto tex = std::make_shared<Texture2D>(name, w, h, true, Color(0.22f, 0.42f, 0.2f, 1.0f));
-  const TrackSetup spec = TrackForScene(sceneName);
-  const auto& line = spec.centreline;
+  const TrackSetup desc = TrackForScene(sceneName);
+  const auto& line = desc.centreline;
   if (line.size() < 2) return tex;
   float x0 = line[0].x, x1 = x0, z0 = line[0].z, z1 = z0;
   for (const auto& p : line) {
@@ -33,7 +33,7 @@ std::shared_ptr<Texture2D> TrackPicture(const std::string& name, const std::stri
   const float margin = 0.12f;
   const float scale = std::min(w * (1 - 2 * margin) / std::max(x1 - x0, 1.0f), h * (1 - 2 * margin) / std::max(z1 - z0, 1.0f));
   const float ox = (w - (x1 - x0) * scale) * 0.5f, oy = (h - (z1 - z0) * scale) * 0.5f;
-  const float halfRoad = std::max(1.5f, spec.roadWidth * 0.5f * scale);
+  const float halfRoad = std::max(1.5f, desc.roadWidth * 0.5f * scale);
   auto stamp = [&](float cx, float cy, float r, Color c) {
     for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r); ++y)
       for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r); ++x)

@@ -102,40 +102,40 @@ engine::GameObject& LitLamp(engine::GameObject& body, const char* name, const en
 }  // namespace
 
 OwnCarSpec LoadOwnCar(std::string_view name) {
-  OwnCarSpec spec;
+  OwnCarSpec desc;
   const std::string file = "cars/" + std::string(name) + ".json";
   std::vector<engine::TextAsset> assets = engine::Runtime::Current().GetResources().LoadAll("cars");
   auto asset = std::find_if(assets.begin(), assets.end(), [&](const engine::TextAsset& a) { return a.name == name; });
   if (asset == assets.end()) {
     engine::Log::Error("Car file " + file + " is missing, using the built-in set-up");
-    return spec;
+    return desc;
   }
   Json doc = Json::parse(asset->text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
     engine::Log::Error("Car file " + file + " is not a JSON object, using the built-in set-up");
-    return spec;
+    return desc;
   }
   CarFileReader read(doc, file);
-  read.Positive("mass", spec.mass);
-  read.Positive("wheelRadius", spec.wheelRadius);
-  read.Positive("suspensionRange", spec.suspensionRange);
-  read.Positive("suspensionDamper", spec.suspensionDamper);
-  read.Positive("springFront", spec.springFront);
-  read.Positive("springRear", spec.springRear);
-  read.Curve("torqueCurve", spec.torqueCurve);
-  read.Ratios("gearRatios", spec.gearRatios);
-  read.Positive("diffRatio", spec.diffRatio);
-  read.Positive("brakeTorque", spec.brakeTorque);
-  read.Positive("maximumTurn", spec.maximumTurn);
-  read.Flag("tractionControl", spec.tractionControl);
-  read.Positive("topSpeed", spec.topSpeed);
-  read.Positive("trackerHeadingAhead", spec.trackerHeadingAhead);
-  read.Positive("trackerHeadingAheadPerSpeed", spec.trackerHeadingAheadPerSpeed);
-  read.Positive("aiCautiousSpeedFactor", spec.aiCautiousSpeedFactor);
-  read.Positive("aiCautiousMaxAngle", spec.aiCautiousMaxAngle);
-  read.Positive("aiAccelSensitivity", spec.aiAccelSensitivity);
-  read.Positive("aiLateralWanderDistance", spec.aiLateralWanderDistance);
-  return spec;
+  read.Positive("mass", desc.mass);
+  read.Positive("wheelRadius", desc.wheelRadius);
+  read.Positive("suspensionRange", desc.suspensionRange);
+  read.Positive("suspensionDamper", desc.suspensionDamper);
+  read.Positive("springFront", desc.springFront);
+  read.Positive("springRear", desc.springRear);
+  read.Curve("torqueCurve", desc.torqueCurve);
+  read.Ratios("gearRatios", desc.gearRatios);
+  read.Positive("diffRatio", desc.diffRatio);
+  read.Positive("brakeTorque", desc.brakeTorque);
+  read.Positive("maximumTurn", desc.maximumTurn);
+  read.Flag("tractionControl", desc.tractionControl);
+  read.Positive("topSpeed", desc.topSpeed);
+  read.Positive("trackerHeadingAhead", desc.trackerHeadingAhead);
+  read.Positive("trackerHeadingAheadPerSpeed", desc.trackerHeadingAheadPerSpeed);
+  read.Positive("aiCautiousSpeedFactor", desc.aiCautiousSpeedFactor);
+  read.Positive("aiCautiousMaxAngle", desc.aiCautiousMaxAngle);
+  read.Positive("aiAccelSensitivity", desc.aiAccelSensitivity);
+  read.Positive("aiLateralWanderDistance", desc.aiLateralWanderDistance);
+  return desc;
 }
 
 game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, OwnCarDriver driver,

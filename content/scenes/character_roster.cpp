@@ -80,17 +80,17 @@ CharacterRoster ParseCharacterRoster(const std::string& text) {
   auto list = doc.find("characters");
   if (list != doc.end() && list->is_array())
     for (const Json& c : *list) {
-      CharacterSpec spec;
-      spec.name = c.is_object() ? Name(c) : std::string();
-      if (spec.name.empty()) {
+      CharacterSpec desc;
+      desc.name = c.is_object() ? Name(c) : std::string();
+      if (desc.name.empty()) {
         Bad("a character without a name is left out");
         continue;
       }
-      spec.skin = ColorOf(c, "skin", spec.skin);
-      spec.headPrice = Int(c, "headPrice", 0);
-      spec.bodyPrice = Int(c, "bodyPrice", 0);
-      spec.legsPrice = Int(c, "legsPrice", 0);
-      roster.characters.push_back(std::move(spec));
+      desc.skin = ColorOf(c, "skin", desc.skin);
+      desc.headPrice = Int(c, "headPrice", 0);
+      desc.bodyPrice = Int(c, "bodyPrice", 0);
+      desc.legsPrice = Int(c, "legsPrice", 0);
+      roster.characters.push_back(std::move(desc));
     }
   if (roster.characters.empty()) {
     Bad("no characters");

@@ -129,21 +129,21 @@ SlotWidgets BuildSlot(engine::Scene& scene, GameObject& character, GameObject& c
   return w;
 }
 
-GameObject& BuildCharacter(engine::Scene& scene, GameObject& characters, const CharacterSpec& spec,
+GameObject& BuildCharacter(engine::Scene& scene, GameObject& characters, const CharacterSpec& desc,
                            const CharacterRoster& roster) {
-  GameObject& character = scene.CreateObject(spec.name, &characters.GetTransform());
+  GameObject& character = scene.CreateObject(desc.name, &characters.GetTransform());
   character.SetActive(false);  // the store shows one at a time
   auto& menu = character.AddComponent<game::r_MenuCostume>();
-  menu.PlayerName = spec.name;
-  menu.HeadPrices = spec.headPrice;
-  menu.BodyPrices = spec.bodyPrice;
-  menu.LegPrices = spec.legsPrice;
-  character.AddComponent<game::CarCustomization>().carMaterial = CharacterPaint(scene.GetRuntime(), spec.name);
+  menu.PlayerName = desc.name;
+  menu.HeadPrices = desc.headPrice;
+  menu.BodyPrices = desc.bodyPrice;
+  menu.LegPrices = desc.legsPrice;
+  character.AddComponent<game::CarCustomization>().carMaterial = CharacterPaint(scene.GetRuntime(), desc.name);
 
-  TextLine(scene, "NameTag", character, {kCentreX, kNameY}, {400.0f, 60.0f}, spec.name, 44);
+  TextLine(scene, "NameTag", character, {kCentreX, kNameY}, {400.0f, 60.0f}, desc.name, 44);
   // Face and hands under the clothes; drawn first, so the parts cover them.
   GameObject& face = Panel(scene, "Face", character, {kCentreX, kHeadY - 35.0f}, {100.0f, 100.0f}, Color::White());
-  face.GetComponent<engine::Image>()->sprite = PartIcon(SlotKind::Face, spec.name + " Face", spec.skin);
+  face.GetComponent<engine::Image>()->sprite = PartIcon(SlotKind::Face, desc.name + " Face", desc.skin);
 
   GameObject& canvas = scene.CreateObject("Canvas", &character.GetTransform());
   menu.Canvas = &canvas;
@@ -187,8 +187,8 @@ game::r_Character& BuildCharacterStore(GameObject& parent, const CharacterStoreO
 
   GameObject& characters = scene.CreateObject("Characters", &root.GetTransform());
   store.HeadParent = &characters.GetTransform();
-  for (const CharacterSpec& spec : roster.characters) {
-    GameObject& character = BuildCharacter(scene, characters, spec, roster);
+  for (const CharacterSpec& desc : roster.characters) {
+    GameObject& character = BuildCharacter(scene, characters, desc, roster);
     // Every costume menu refreshes the store's XP label, as the first one does after a purchase.
     character.GetComponent<game::r_MenuCostume>()->txtRewardAmount = &xp;
   }

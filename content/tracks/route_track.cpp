@@ -29,16 +29,16 @@ std::vector<Vec2> Scaled(const std::vector<Vec2>& corners, float scale) {
 
 // The route's nodes: the rounded loop sampled at the spacing on its arcs, its long
 // chords cut into equal pieces (which keeps the polyline's length as it is).
-std::vector<Vec3> RouteNodes(const RouteTrackSpec& spec, float scale) {
-  std::vector<Vec2> corners = Scaled(spec.corners, scale);
-  std::vector<Vec3> loop = RoundedPolygon(corners, spec.cornerRadius, spec.waypointSpacing);
+std::vector<Vec3> RouteNodes(const RouteTrackSpec& desc, float scale) {
+  std::vector<Vec2> corners = Scaled(desc.corners, scale);
+  std::vector<Vec3> loop = RoundedPolygon(corners, desc.cornerRadius, desc.waypointSpacing);
   std::vector<Vec3> out;
   const size_t n = loop.size();
   for (size_t k = 0; k < n; ++k) {
     Vec3 a = loop[k], b = loop[(k + 1) % n];
     float length = engine::Distance(a, b);
     if (length < 1e-3f) continue;  // where two fillets meet
-    int pieces = std::max(1, static_cast<int>(std::ceil(length / spec.waypointSpacing)));
+    int pieces = std::max(1, static_cast<int>(std::ceil(length / desc.waypointSpacing)));
     for (int p = 0; p < pieces; ++p) out.push_back(a + (b - a) * (static_cast<float>(p) / static_cast<float>(pieces)));
   }
   return out;
@@ -76,7 +76,7 @@ void ReadPositive(const Json& doc, const std::string& file, const char* field, f
 }  // namespace
 
 RouteTrackSpec LoadRouteTrack(std::string_view name) {
-  RouteTrackSpec spec;
+  RouteTrackSpec desc;
   const std::string file = "routes/" + std::string(name) + ".json";
   const engine::TextAsset* asset = nullptr;
   std::vector<engine::TextAsset> assets = engine::Runtime::Current().GetResources().LoadAll("routes");
@@ -84,14 +84,14 @@ RouteTrackSpec LoadRouteTrack(std::string_view name) {
     if (a.name == name) asset = &a;
   if (!asset) {
     engine::Log::Error("Route track file " + file + " is missing, using a plain oval");
-    return spec;
+    return desc;
   }
   Json doc = Json::parse(asset->text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
     engine::Log::Error("Route track file " + file + " is not a JSON object, using a plain oval");
-    return spec;
+    return desc;
   }
-  if (auto it = doc.find("name"); it != doc.end() && it->is_string()) spec.name = it->get<std::string>();
+  if (auto it = doc.find("name"); it != doc.end() && it->is_string()) desc.name = it->get<std::string>();
   else Bad(file, "name", "is not a string");
 
   auto corners = doc.find("corners");
@@ -105,36 +105,36 @@ RouteTrackSpec LoadRouteTrack(std::string_view name) {
       read.push_back({c[0].get<float>(), c[1].get<float>()});
     }
   }
-  if (read.size() >= 3) spec.corners = std::move(read);
+  if (read.size() >= 3) desc.corners = std::move(read);
   else Bad(file, "corners", "is not a list of at least 3 [x, z] pairs");
 
-  ReadPositive(doc, file, "cornerRadius", spec.cornerRadius);
-  ReadPositive(doc, file, "roadWidth", spec.roadWidth);
-  ReadPositive(doc, file, "wallHeight", spec.wallHeight);
-  ReadPositive(doc, file, "waypointSpacing", spec.waypointSpacing);
-  return spec;
+  ReadPositive(doc, file, "cornerRadius", desc.cornerRadius);
+  ReadPositive(doc, file, "roadWidth", desc.roadWidth);
+  ReadPositive(doc, file, "wallHeight", desc.wallHeight);
+  ReadPositive(doc, file, "waypointSpacing", desc.waypointSpacing);
+  return desc;
 }
 
-RouteTrack BuildRouteTrack(const RouteTrackSpec& spec, float lapLength) {
+RouteTrack BuildRouteTrack(const RouteTrackSpec& desc, float lapLength) {
   RouteTrack out;
   // The lap length barely depends on anything but the scale: a few rounds settle it.
   for (int round = 0; round < 8; ++round) {
-    float length = ClosedLength(RouteNodes(spec, out.scale));
+    float length = ClosedLength(RouteNodes(desc, out.scale));
     if (!(length > 0.0f)) break;
     if (std::fabs(length - lapLength) < 1e-3f) break;
     out.scale *= lapLength / length;
   }
-  const std::vector<Vec3> nodes = RouteNodes(spec, out.scale);
-  const std::vector<Vec2> corners = Scaled(spec.corners, out.scale);
-  out.longestStraight = LongestStraight(RoundedPolygon(corners, spec.cornerRadius, spec.waypointSpacing),
-                                        spec.waypointSpacing);
+  const std::vector<Vec3> nodes = RouteNodes(desc, out.scale);
+  const std::vector<Vec2> corners = Scaled(desc.corners, out.scale);
+  out.longestStraight = LongestStraight(RoundedPolygon(corners, desc.cornerRadius, desc.waypointSpacing),
+                                        desc.waypointSpacing);
 
   TrackSetup road;
-  road.name = spec.name;
-  road.centreline = RoundedPolygon(corners, spec.cornerRadius, 1.0f);
-  road.roadWidth = spec.roadWidth;
-  road.wallHeight = spec.wallHeight;
-  road.gridSlots = spec.gridSlots;
+  road.name = desc.name;
+  road.centreline = RoundedPolygon(corners, desc.cornerRadius, 1.0f);
+  road.roadWidth = desc.roadWidth;
+  road.wallHeight = desc.wallHeight;
+  road.gridSlots = desc.gridSlots;
   out.track = BuildTrack(road);
   // Dressed and lit like the lap races' circuits: markings, kerbs, barriers, scenery, a sun.
   const TrackScenery scenery = SceneryForTrack(road);
@@ -147,7 +147,7 @@ RouteTrack BuildRouteTrack(const RouteTrackSpec& spec, float lapLength) {
   auto& route = routeObject.AddComponent<game::WaypointManager>();
   for (size_t k = 0; k < nodes.size(); ++k) {
     engine::GameObject& node = runtime.CreateObject("Route Node " + std::to_string(k), &routeObject.GetTransform());
-    node.GetTransform().SetPosition(nodes[k] + Vec3{0.0f, spec.routeHeight, 0.0f});
+    node.GetTransform().SetPosition(nodes[k] + Vec3{0.0f, desc.routeHeight, 0.0f});
     route.listWaypointNodes.waypoints.emplace_back(&node.GetTransform());
   }
   out.route = route;

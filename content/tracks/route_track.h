@@ -41,6 +41,6 @@ struct RouteTrack {
 // Builds the road and walls with the track builder and a "Route" object whose
 // WaypointManager's closed polyline is `lapLength` long, with waypoint 0 on the
 // start line. The corners are scaled about the origin until the lap fits.
-RouteTrack BuildRouteTrack(const RouteTrackSpec& spec, float lapLength);
+RouteTrack BuildRouteTrack(const RouteTrackSpec& desc, float lapLength);
 
 }  // namespace content

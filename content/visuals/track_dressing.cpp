@@ -90,11 +90,11 @@ void Band(MeshBuilder& b, const std::vector<Frame>& f, size_t from, size_t to, f
   }
 }
 
-std::shared_ptr<engine::Mesh> RoadMesh(const TrackBuild& track, const TrackSetup& spec, const TrackScenery& scenery) {
+std::shared_ptr<engine::Mesh> RoadMesh(const TrackBuild& track, const TrackSetup& desc, const TrackScenery& scenery) {
   MeshBuilder b;
   const auto f = Frames(track);
   const size_t n = f.size();
-  const float half = 0.5f * spec.roadWidth;
+  const float half = 0.5f * desc.roadWidth;
   const float ds = track.length / static_cast<float>(std::max<size_t>(n, 1));
   // Asphalt in slightly varying lengths, so speed reads on a straight.
   for (size_t k = 0; k < n; ++k) Band(b, f, k, k + 1, -half, half, 0.0f, (k / 3) % 2 ? kAsphalt : kAsphaltDark);
@@ -121,7 +121,7 @@ std::shared_ptr<engine::Mesh> RoadMesh(const TrackBuild& track, const TrackSetup
   const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir), start = track.PointAt(0.0f) + Vec3{0, 0.018f, 0};
   const float sq = 0.75f;
   for (int row = 0; row < 2; ++row)
-    for (int i = 0; static_cast<float>(i) * sq < spec.roadWidth; ++i) {
+    for (int i = 0; static_cast<float>(i) * sq < desc.roadWidth; ++i) {
       const Vec3 o = start + right * (-half + static_cast<float>(i) * sq) + dir * (static_cast<float>(row) * sq - sq);
       b.Quad(o, o + dir * sq, o + dir * sq + right * sq, o + right * sq, (i + row) % 2 ? kBlack : kLine);
     }
@@ -238,9 +238,9 @@ void Stand(MeshBuilder& b, Vec3 at, float yaw, float length, Dice& dice) {
   b.ResetPose();
 }
 
-void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSetup& spec) {
+void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSetup& desc) {
   const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir), c = track.PointAt(0.0f);
-  const float span = 0.5f * spec.roadWidth + spec.wallThickness + 0.6f;
+  const float span = 0.5f * desc.roadWidth + desc.wallThickness + 0.6f;
   const float yaw = std::atan2(dir.x, dir.z) * engine::kRad2Deg;
   b.SetPose(c, Quat::Euler(0, yaw, 0));
   for (float s : {-1.0f, 1.0f}) b.Box({s * span, 3.2f, 0}, {0.5f, 6.4f, 0.5f}, {0.3f, 0.3f, 0.33f, 1});
@@ -346,12 +346,12 @@ SceneryLight LightFor(SceneryTheme theme) {
   return {{0.28f, 0.48f, 0.8f, 1}, {0.74f, 0.8f, 0.88f, 1}, {0.3f, 0.31f, 0.34f, 1}, 60.0f, 420.0f};
 }
 
-TrackScenery SceneryForTrack(const TrackSetup& spec) {
+TrackScenery SceneryForTrack(const TrackSetup& desc) {
   TrackScenery s;
-  auto has = [&](const char* word) { return spec.name.find(word) != std::string::npos; };
+  auto has = [&](const char* word) { return desc.name.find(word) != std::string::npos; };
   s.theme = has("Harbour") ? SceneryTheme::Harbour : has("Canyon") ? SceneryTheme::Canyon
           : has("Airfield") ? SceneryTheme::Airfield : SceneryTheme::City;
-  s.seed = Hash(spec.name, 7u);
+  s.seed = Hash(desc.name, 7u);
   return s;
 }
 
@@ -372,21 +372,21 @@ void AddSceneLight(engine::Scene& scene, const SceneryLight& light, engine::Came
   }
 }
 
-void DressTrack(const TrackBuild& track, const TrackSetup& spec, const TrackScenery& scenery) {
+void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScenery& scenery) {
   engine::GameObject* root = track.root.Get();
   if (!root || track.centreline.size() < 3) return;
   engine::Runtime::BuildScope scope(root->GetScene().GetRuntime());
-  Dice dice{Hash(spec.name, scenery.seed)};
+  Dice dice{Hash(desc.name, scenery.seed)};
 
-  if (engine::GameObject* road = track.road.Get()) Show(*road, RoadMesh(track, spec, scenery), false);
+  if (engine::GameObject* road = track.road.Get()) Show(*road, RoadMesh(track, desc, scenery), false);
   if (engine::GameObject* walls = track.walls.Get()) Show(*walls, BarrierMesh(*walls), true);
   if (engine::GameObject* ground = track.ground.Get())
     if (const auto* collider = ground->GetComponent<engine::MeshCollider>())
       Show(*ground, GroundMesh(*collider, scenery.theme, dice.state), false);
 
   MeshBuilder b;
-  Gantry(b, track, spec);
-  const float half = 0.5f * spec.roadWidth + spec.wallThickness;
+  Gantry(b, track, desc);
+  const float half = 0.5f * desc.roadWidth + desc.wallThickness;
   // Stands face the start line from both sides.
   // The track file's objects where it puts them; a track whose file places none gets
   // stands by the start and the theme's objects scattered from its seed.
@@ -395,7 +395,7 @@ void DressTrack(const TrackBuild& track, const TrackSetup& spec, const TrackScen
     float yaw = std::atan2(along.x, along.z) * engine::kRad2Deg;
     if (o.kind == "stand") yaw += o.side == TrackSide::Right ? -90.0f : 90.0f;  // the crowd faces the road
     if (Piece(b, o.kind, scenery.theme, o.position, yaw, dice) < 0.0f)
-      engine::Log::Error("Track " + spec.name + ": trackside object \"" + o.kind + "\" is of no known kind, left out");
+      engine::Log::Error("Track " + desc.name + ": trackside object \"" + o.kind + "\" is of no known kind, left out");
   }
   const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir);
   const float yaw = std::atan2(dir.x, dir.z) * engine::kRad2Deg;

@@ -32,7 +32,7 @@ SceneryLight LightFor(SceneryTheme theme);
 
 // The scenery a track gets from its name ("... Harbour ...", "Canyon", "Airfield",
 // else the city) and a seed drawn from the name.
-TrackScenery SceneryForTrack(const TrackSetup& spec);
+TrackScenery SceneryForTrack(const TrackSetup& desc);
 
 // The sun (a light object named "Sun"), the scene's fog colour and distances and the
 // sky (the camera's background) for a theme. Whether fog shows is the fog setting's.
@@ -42,6 +42,6 @@ void AddSceneLight(engine::Scene& scene, const SceneryLight& light, engine::Came
 // corners, the start/finish line and grid boxes) on the road's renderer, barriers on
 // the walls, a patchy ground, and a "Scenery" object under the track root holding the
 // start gantry, stands and the theme's trackside objects. Colliders stay as they are.
-void DressTrack(const TrackBuild& track, const TrackSetup& spec, const TrackScenery& scenery);
+void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScenery& scenery);
 
 }  // namespace content

@@ -26,11 +26,11 @@ CornerRun DriveCorner(bool drift) {
   engine::Runtime runtime;
   // A square of 300 m sides: the start line mid-side, 125 m of straight to the first corner.
   const engine::Vec2 corners[] = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
-  content::TrackSetup spec;
-  spec.centreline = content::RoundedPolygon(corners, 25.0f, 1.0f);
-  spec.roadWidth = 14.0f;
-  spec.gridSlots = 1;
-  content::TrackBuild track = content::BuildTrack(spec);
+  content::TrackSetup desc;
+  desc.centreline = content::RoundedPolygon(corners, 25.0f, 1.0f);
+  desc.roadWidth = 14.0f;
+  desc.gridSlots = 1;
+  content::TrackBuild track = content::BuildTrack(desc);
   vehicle_kit::CarController* car = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);

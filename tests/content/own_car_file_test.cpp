@@ -20,12 +20,12 @@ class OwnCarFileTest : public testing_support::RuntimeTest {
 };
 
 TEST_F(OwnCarFileTest, ShippedSetUpReadsWithoutComplaint) {
-  content::OwnCarSpec spec = content::LoadOwnCar("own_car");
+  content::OwnCarSpec desc = content::LoadOwnCar("own_car");
   EXPECT_TRUE(log.Lines().empty());
-  EXPECT_EQ(spec.gearRatios.size(), 6u);
-  EXPECT_GE(spec.torqueCurve.size(), 2u);
-  EXPECT_TRUE(spec.tractionControl);
-  EXPECT_GT(spec.topSpeed, 0.0f);
+  EXPECT_EQ(desc.gearRatios.size(), 6u);
+  EXPECT_GE(desc.torqueCurve.size(), 2u);
+  EXPECT_TRUE(desc.tractionControl);
+  EXPECT_GT(desc.topSpeed, 0.0f);
 }
 
 TEST_F(OwnCarFileTest, BadFilesAndFieldsKeepTheDefaults) {
@@ -59,14 +59,14 @@ TEST_F(OwnCarFileTest, BadFilesAndFieldsKeepTheDefaults) {
     else doc[c.field] = c.value;
     std::ofstream(dir.File("cars/t.json")) << doc.dump();
     log.Clear();
-    content::OwnCarSpec spec = content::LoadOwnCar("t");
+    content::OwnCarSpec desc = content::LoadOwnCar("t");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("Car file cars/t.json: field ") + c.field + " " +
                                                           c.why + ", using its default"));
     EXPECT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(spec.mass, std::string(c.field) == "mass" ? defaults.mass : good["mass"].get<float>());
-    EXPECT_EQ(spec.gearRatios.size(), 6u);
-    EXPECT_EQ(spec.maximumTurn, defaults.maximumTurn);
-    EXPECT_EQ(spec.torqueCurve.size(), std::string(c.field) == "torqueCurve" ? defaults.torqueCurve.size()
+    EXPECT_EQ(desc.mass, std::string(c.field) == "mass" ? defaults.mass : good["mass"].get<float>());
+    EXPECT_EQ(desc.gearRatios.size(), 6u);
+    EXPECT_EQ(desc.maximumTurn, defaults.maximumTurn);
+    EXPECT_EQ(desc.torqueCurve.size(), std::string(c.field) == "torqueCurve" ? defaults.torqueCurve.size()
                                                                               : good["torqueCurve"].size());
   }
 

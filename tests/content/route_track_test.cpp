@@ -24,10 +24,10 @@ class RouteTrackTest : public testing_support::RuntimeTest {
 };
 
 TEST_F(RouteTrackTest, RaceTrackRouteIsOneLapLongAndLiesOnTheRoad) {
-  content::RouteTrackSpec spec = content::LoadRouteTrack("drift_race_track");
+  content::RouteTrackSpec desc = content::LoadRouteTrack("drift_race_track");
   EXPECT_TRUE(log.Lines().empty());
-  EXPECT_EQ(spec.name, "Drift Race Track");
-  content::RouteTrack built = content::BuildRouteTrack(spec, game::TrackManager::kLapLength);
+  EXPECT_EQ(desc.name, "Drift Race Track");
+  content::RouteTrack built = content::BuildRouteTrack(desc, game::TrackManager::kLapLength);
   Frames(1);
   game::WaypointManager& route = *built.route;
   ASSERT_GE(route.numNodes, 100);
@@ -42,7 +42,7 @@ TEST_F(RouteTrackTest, RaceTrackRouteIsOneLapLongAndLiesOnTheRoad) {
     Vec3 nearest = built.track.PointAt(built.track.DistanceAlong(node));
     ASSERT_LT(engine::Distance({node.x, 0, node.z}, {nearest.x, 0, nearest.z}), 0.3f) << k;
     // No node far from the next: the curve keeps to the road between them.
-    ASSERT_LE(engine::Distance(node, route.nodes[k + 1]), spec.waypointSpacing + 1e-3f) << k;
+    ASSERT_LE(engine::Distance(node, route.nodes[k + 1]), desc.waypointSpacing + 1e-3f) << k;
     engine::RaycastHit hit;
     ASSERT_TRUE(runtime.Service<engine::PhysicsWorld>().Raycast(node + Vec3{0, 2, 0}, Vec3::Down(), hit, 5.0f));
     EXPECT_TRUE(hit.GetGameObject()->CompareTag("Road")) << k;
@@ -62,9 +62,9 @@ TEST_F(RouteTrackTest, RaceTrackRouteIsOneLapLongAndLiesOnTheRoad) {
 }
 
 TEST_F(RouteTrackTest, AnyLapLengthIsMetByScalingTheCorners) {
-  content::RouteTrackSpec spec;  // the built-in oval
+  content::RouteTrackSpec desc;  // the built-in oval
   for (float lap : {900.0f, 2500.0f}) {
-    content::RouteTrack built = content::BuildRouteTrack(spec, lap);
+    content::RouteTrack built = content::BuildRouteTrack(desc, lap);
     EXPECT_NEAR(built.route->distances[built.route->numNodes], lap, 0.01f);
   }
 }
@@ -98,11 +98,11 @@ TEST_F(RouteTrackTest, BadFilesAndFieldsKeepTheDefaults) {
     SCOPED_TRACE(c.text);
     std::ofstream(dir.File("routes/t.json")) << c.text;
     log.Clear();
-    content::RouteTrackSpec spec = content::LoadRouteTrack("t");
+    content::RouteTrackSpec desc = content::LoadRouteTrack("t");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.line));
     EXPECT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(spec.cornerRadius, c.radius);
-    EXPECT_EQ(spec.corners.size(), c.corners);
+    EXPECT_EQ(desc.cornerRadius, c.radius);
+    EXPECT_EQ(desc.corners.size(), c.corners);
   }
   log.Clear();
   content::RouteTrackSpec missing = content::LoadRouteTrack("none");

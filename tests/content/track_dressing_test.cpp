@@ -46,10 +46,10 @@ class TrackDressingTest : public testing_support::RuntimeTest {
 };
 
 TEST_F(TrackDressingTest, TracksideObjectOfTheFileStandsWhereTheFilePutsIt) {
-  const content::TrackSetup spec = content::TrackFromJson("square.json", kSquare).spec;
-  const content::TrackBuild track = content::BuildTrack(spec);
+  const content::TrackSetup desc = content::TrackFromJson("square.json", kSquare).desc;
+  const content::TrackBuild track = content::BuildTrack(desc);
   ASSERT_EQ(track.objects.size(), 1u);
-  content::DressTrack(track, spec, content::SceneryForTrack(spec));
+  content::DressTrack(track, desc, content::SceneryForTrack(desc));
 
   const engine::Transform* scenery = track.root->GetTransform().Find("Scenery");
   ASSERT_NE(scenery, nullptr);
@@ -65,10 +65,10 @@ TEST_F(TrackDressingTest, TracksideObjectOfTheFileStandsWhereTheFilePutsIt) {
 }
 
 TEST_F(TrackDressingTest, KerbsAreDrawnOnlyWhereTheFilePutsThem) {
-  const content::TrackSetup spec = content::TrackFromJson("square.json", kSquare).spec;
-  const content::TrackBuild track = content::BuildTrack(spec);
+  const content::TrackSetup desc = content::TrackFromJson("square.json", kSquare).desc;
+  const content::TrackBuild track = content::BuildTrack(desc);
   ASSERT_FALSE(track.kerbs.empty());
-  content::DressTrack(track, spec, content::SceneryForTrack(spec));
+  content::DressTrack(track, desc, content::SceneryForTrack(desc));
 
   std::vector<engine::Color> colors;
   const std::vector<Vec3> road = WorldVertices(*track.road, &colors);

@@ -32,10 +32,10 @@ class TrackFileTest : public testing_support::RuntimeTest {
 struct Relief {
   float climb = 0.0f, grade = 0.0f, bank = 0.0f;
 };
-Relief ReliefOf(const content::TrackSetup& spec) {
+Relief ReliefOf(const content::TrackSetup& desc) {
   Relief r;
   float lo = 1e9f, hi = -1e9f;
-  const auto& c = spec.centreline;
+  const auto& c = desc.centreline;
   for (size_t k = 0; k < c.size(); ++k) {
     lo = std::min(lo, c[k].y), hi = std::max(hi, c[k].y);
     const Vec3& a = c[k];
@@ -43,7 +43,7 @@ Relief ReliefOf(const content::TrackSetup& spec) {
     float run = std::hypot(b.x - a.x, b.z - a.z);
     if (run > 1.0f) r.grade = std::max(r.grade, std::fabs(b.y - a.y) / run);
   }
-  for (float b : spec.banking) r.bank = std::max(r.bank, std::fabs(b));
+  for (float b : desc.banking) r.bank = std::max(r.bank, std::fabs(b));
   r.climb = hi - lo;
   return r;
 }
@@ -58,18 +58,18 @@ TEST_F(TrackFileTest, EveryLevelRacesOnItsOwnTrackFileWhoseLengthItShows) {
     ASSERT_FALSE(name.empty());
     ++tracks[name];
     content::TrackFile file = content::LoadTrackFile(name);
-    EXPECT_EQ(file.spec.name, level->uniqueLevelName);
+    EXPECT_EQ(file.desc.name, level->uniqueLevelName);
     // The level select screen shows the figure the geometry gives.
-    EXPECT_EQ(level->pathLength, content::LengthText(content::LoopLength(file.spec.centreline)));
+    EXPECT_EQ(level->pathLength, content::LengthText(content::LoopLength(file.desc.centreline)));
   }
   EXPECT_EQ(tracks.size(), levels.size()) << "one circuit per level";
   for (const auto& line : log.Lines()) ADD_FAILURE() << "logged: " << line.text;
 }
 
 TEST_F(TrackFileTest, TheCircuitsDifferInCharacter) {
-  auto spec = [](const char* name) { return content::LoadTrackFile(name).spec; };
-  content::TrackSetup city = spec("00_city"), harbour = spec("01_harbour"), canyon = spec("02_canyon"),
-                     airfield = spec("03_airfield");
+  auto desc = [](const char* name) { return content::LoadTrackFile(name).desc; };
+  content::TrackSetup city = desc("00_city"), harbour = desc("01_harbour"), canyon = desc("02_canyon"),
+                     airfield = desc("03_airfield");
   // The street circuit is narrow and the tightest, the canyon climbs and banks, the airfield is the longest.
   EXPECT_LT(city.roadWidth, harbour.roadWidth);
   EXPECT_GT(ReliefOf(canyon).climb, 20.0f);
@@ -96,7 +96,7 @@ TEST_F(TrackFileTest, CornersBecomeArcsWithTheirHeightsAndBanking) {
                {"x": 200, "z": 0, "radius": 20, "y": 0}],
     "objects": [{"kind": "tree", "corner": 1, "side": "outside", "offset": 5, "count": 3, "spacing": 10}]})";
   content::TrackFile file = content::TrackFromJson("square.json", text);
-  const content::TrackSetup& s = file.spec;
+  const content::TrackSetup& s = file.desc;
   EXPECT_EQ(s.roadWidth, 10.0f);
   // Four 160 m sides and a full circle of radius 20.
   EXPECT_NEAR(content::LoopLength(s.centreline), 4 * 160.0f + 2 * engine::kPi * 20.0f, 1.0f);
@@ -142,9 +142,9 @@ class TrackFileBad : public TrackFileTest, public ::testing::WithParamInterface<
 TEST_P(TrackFileBad, IsLoggedAndStillBuildsARoad) {
   content::TrackFile file = content::TrackFromJson("bad.json", GetParam().text);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, GetParam().logged)) << GetParam().text;
-  EXPECT_EQ(file.spec.name == content::FallbackTrack().name, GetParam().fallback);
-  EXPECT_GE(file.spec.centreline.size(), 3u);
-  content::TrackBuild t = content::BuildTrack(file.spec);
+  EXPECT_EQ(file.desc.name == content::FallbackTrack().name, GetParam().fallback);
+  EXPECT_GE(file.desc.centreline.size(), 3u);
+  content::TrackBuild t = content::BuildTrack(file.desc);
   EXPECT_TRUE(t.root);
   EXPECT_GE(t.waypoints.size(), 3u);
 }
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrackFileTest, AMissingTrackFileIsLoggedAndRacesTheFallbackLoop) {
   content::TrackFile file = content::LoadTrackFile("no_such_track");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Track file no_such_track not found in tracks, using the fallback loop"));
-  EXPECT_EQ(file.spec.name, content::FallbackTrack().name);
+  EXPECT_EQ(file.desc.name, content::FallbackTrack().name);
 }
 
 }  // namespace

@@ -28,14 +28,14 @@ class CarEngineTest : public OwnCarTest {
 };
 
 TEST_F(CarEngineTest, SetUpGivesEveryWheelTheSuspensionAndCurves) {
-  content::OwnCarSpec spec;
-  game::CarEngine& car = MakeCar(spec);
+  content::OwnCarSpec desc;
+  game::CarEngine& car = MakeCar(desc);
   Steps(1);
   ASSERT_TRUE(car._wheelColliers[3]);
   for (int i = 0; i < 4; ++i) {
     engine::WheelCollider& w = *car._wheelColliers[i];
-    EXPECT_FLOAT_EQ(w.suspensionDistance, spec.suspensionRange);
-    EXPECT_FLOAT_EQ(w.suspensionSpring.spring, i < 2 ? spec.springFront : spec.springRear);
+    EXPECT_FLOAT_EQ(w.suspensionDistance, desc.suspensionRange);
+    EXPECT_FLOAT_EQ(w.suspensionSpring.spring, i < 2 ? desc.springFront : desc.springRear);
     EXPECT_FLOAT_EQ(w.mass, 150.0f);
     EXPECT_FLOAT_EQ(w.wheelDampingRate, 1.25f);
     EXPECT_TRUE(car._wheelMeshes[i]);
@@ -48,7 +48,7 @@ TEST_F(CarEngineTest, SetUpGivesEveryWheelTheSuspensionAndCurves) {
   EXPECT_FALSE(car.reverseEffect->ActiveSelf());
   EXPECT_FALSE(car.speedTypeMPH);
   // The centre-of-mass marker moved the body's centre of mass.
-  EXPECT_FLOAT_EQ(car.Body()->CenterOfMass().y, spec.centerOfMass.y);
+  EXPECT_FLOAT_EQ(car.Body()->CenterOfMass().y, desc.centerOfMass.y);
 }
 
 // Readings at 10 m/s along each axis; the scaled factors are the car's own units.
@@ -128,11 +128,11 @@ TEST_F(CarEngineTest, ThrottleRecoversOverTheHoldOffAfterAnUpShift) {
 
 // Launching from rest spins the wheels; traction control answers by cutting torque.
 TEST_F(CarEngineTest, TractionControlCutsTorqueUnderWheelSpin) {
-  content::OwnCarSpec spec;
-  spec.tractionControl = true;
-  auto& withTc = MakeDrivenCar(spec, {0, 0.02f, 0});
-  spec.tractionControl = false;
-  auto& without = MakeDrivenCar(spec, {10, 0.02f, 0});
+  content::OwnCarSpec desc;
+  desc.tractionControl = true;
+  auto& withTc = MakeDrivenCar(desc, {0, 0.02f, 0});
+  desc.tractionControl = false;
+  auto& without = MakeDrivenCar(desc, {10, 0.02f, 0});
   Settle();
   withTc.Drive(1.0f);
   without.Drive(1.0f);
@@ -294,9 +294,9 @@ TEST_F(CarEngineTest, DragActsPerAxisWithTheSideMultiplier) {
 
 // With no command a rolling car comes to rest; without rolling resistance it rolls on.
 TEST_F(CarEngineTest, RollingResistanceStopsACoastingCar) {
-  content::OwnCarSpec spec;
-  auto& rolling = MakeDrivenCar(spec, {0, 0.02f, 0});
-  auto& free = MakeDrivenCar(spec, {10, 0.02f, 0});
+  content::OwnCarSpec desc;
+  auto& rolling = MakeDrivenCar(desc, {0, 0.02f, 0});
+  auto& free = MakeDrivenCar(desc, {10, 0.02f, 0});
   free.car->_coefRollingResistance = 0.0f;
   Settle();
   for (auto* d : {&rolling, &free}) d->car->Body()->SetVelocity({0, 0, 1.5f});
