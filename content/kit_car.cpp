@@ -1,5 +1,6 @@
 #include "content/kit_car.h"
 
+#include "content/cars/car_chassis.h"
 #include "content/visuals/car_body.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -24,19 +25,7 @@ engine::GameObject& BuildKitCar(engine::GameObject& root, const KitCarSetup& set
   // Every field is set before any part of the car is created.
   engine::Runtime::BuildScope scope(runtime);
 
-  auto& body = root.AddComponent<engine::Rigidbody>();
-  body.mass = setup.mass;
-  body.drag = 0.0f;
-  body.angularDrag = 0.05f;
-
-  auto& chassis = root.AddComponent<engine::BoxCollider>();
-  chassis.center = {0.0f, setup.chassisCentreHeight, 0.0f};
-  chassis.size = setup.chassisSize;
-  if (setup.cabinSize.y > 0.0f) {
-    auto& cabin = root.AddComponent<engine::BoxCollider>();
-    cabin.center = {0.0f, setup.chassisCentreHeight + 0.5f * (setup.chassisSize.y + setup.cabinSize.y), setup.cabinOffsetZ};
-    cabin.size = setup.cabinSize;
-  }
+  engine::Rigidbody& body = AddCarChassis(root, ChassisOf(setup));
   body.SetCenterOfMass(setup.centerOfMass);
 
   engine::GameObject& shell = runtime.CreateObject("Body", &rootT);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/cars/car_chassis.h"
 #include "content/visuals/car_body.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -144,19 +145,7 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
   engine::Transform& rootT = root.GetTransform();
   engine::Runtime::BuildScope scope(runtime);
 
-  auto& body = root.AddComponent<engine::Rigidbody>();
-  body.mass = setup.mass;
-  body.drag = 0.0f;
-  body.angularDrag = 0.05f;
-  auto& chassis = root.AddComponent<engine::BoxCollider>();
-  chassis.center = {0.0f, setup.chassisCentreHeight, 0.0f};
-  chassis.size = setup.chassisSize;
-  if (setup.cabinSize.y > 0.0f) {
-    auto& cabin = root.AddComponent<engine::BoxCollider>();
-    cabin.center = {0.0f, setup.chassisCentreHeight + 0.5f * (setup.chassisSize.y + setup.cabinSize.y),
-                    setup.cabinOffsetZ};
-    cabin.size = setup.cabinSize;
-  }
+  AddCarChassis(root, ChassisOf(setup));
 
   engine::GameObject& shell = runtime.CreateObject("Body", &rootT);
   shell.GetTransform().SetLocalPosition({0.0f, setup.chassisCentreHeight, 0.0f});

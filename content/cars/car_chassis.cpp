@@ -1,0 +1,25 @@
+#include "content/cars/car_chassis.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
+
+namespace content {
+
+engine::Rigidbody& AddCarChassis(engine::GameObject& root, const CarChassis& c) {
+  auto& body = root.AddComponent<engine::Rigidbody>();
+  body.mass = c.mass;
+  body.drag = 0.0f;
+  body.angularDrag = 0.05f;
+  auto& box = root.AddComponent<engine::BoxCollider>();
+  box.center = {0.0f, c.chassisCentreHeight, 0.0f};
+  box.size = c.chassisSize;
+  if (c.cabinSize.y > 0.0f) {
+    auto& cabin = root.AddComponent<engine::BoxCollider>();
+    cabin.center = {0.0f, c.chassisCentreHeight + 0.5f * (c.chassisSize.y + c.cabinSize.y), c.cabinOffsetZ};
+    cabin.size = c.cabinSize;
+  }
+  return body;
+}
+
+}  // namespace content
