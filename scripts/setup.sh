@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the window need.
-# Safe to run again: it only installs what is missing.
+# Safe to run again: it only installs what is missing. With --bench it also
+# installs TORCS, which bench/race_bench times as a yardstick.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   libplplot-dev plplot-driver-cairo
 )
+if [ "${1:-}" = "--bench" ]; then packages+=(torcs time python3); fi
 
 missing=()
 for p in "${packages[@]}"; do
