@@ -21,7 +21,6 @@
 #include "content/race_runner.h"
 #include "content/race_scene.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/scene/runtime.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
@@ -36,7 +35,7 @@ struct RaceFixture {
   engine::Log::Capture quiet;
   engine::Runtime runtime;
   explicit RaceFixture(int cars) {
-    engine::Random::Shared().Seed(7);
+    runtime.GetRandom().Seed(7);
     content::PrepareGame(runtime);
     content::RaceSceneOptions options;
     options.aiCars = cars - 1;

@@ -13,7 +13,6 @@
 #include "content/race_scene.h"
 #include "content/scenes/garage_scene.h"
 #include "content/ui/screen_player.h"
-#include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
@@ -287,7 +286,7 @@ int RunGameTour(const TourOptions& options, std::ostream& out, std::string& erro
   engine::Runtime runtime(std::move(store));
   PrepareGame(runtime);
   AddGameScenes(runtime);
-  engine::Random::Shared().Seed(options.seed);
+  runtime.GetRandom().Seed(options.seed);
   // Kept across loads: each drives whichever kind of car the race has.
   GameObject& driver = runtime.PersistentScene().CreateObject("Bot");
   driver.AddComponent<RaceBot>();

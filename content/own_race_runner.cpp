@@ -14,7 +14,6 @@
 #include "content/race_telemetry.h"
 #include "content/scenes/drift_race_hud.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
@@ -59,7 +58,7 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
     error = "laps must be 1 to 6";
     return std::nullopt;
   }
-  engine::Random::Shared().Seed(options.seed);
+  runtime.GetRandom().Seed(options.seed);
   if (!runtime.LoadScene(game::scenes::kRaceTrack)) {
     error = std::string("the scene ") + game::scenes::kRaceTrack + " is not in the scene list";
     return std::nullopt;

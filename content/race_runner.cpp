@@ -13,7 +13,6 @@
 #include "content/race_telemetry.h"
 #include "content/resource_root.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
@@ -68,7 +67,7 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
     }
   }
   AddGameScenes(runtime, sceneOptions);
-  engine::Random::Shared().Seed(options.seed);
+  runtime.GetRandom().Seed(options.seed);
 
   auto catalogue = game::LevelSO::LoadCatalogue();
   if (catalogue.empty()) {

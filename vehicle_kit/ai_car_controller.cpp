@@ -65,7 +65,7 @@ void AICarController::OnCreate() {
 
 void AICarController::OnFirstFrame() {
   const AIDifficulty& difficulty = GetRuntime().Service<AIDifficulty>();
-  if (difficulty.varyDrivers) DrawDriver(engine::Random::Shared(), difficulty.level);
+  if (difficulty.varyDrivers) DrawDriver(GetRuntime().GetRandom(), difficulty.level);
 }
 
 void AICarController::DrawDriver(engine::Random& random, float difficulty) {

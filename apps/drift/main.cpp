@@ -15,7 +15,6 @@
 #include "content/menu_demo.h"
 #include "content/race_scene.h"
 #include "content/scenes/garage_scene.h"
-#include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "content/race_runner.h"
 #include "content/resource_root.h"
@@ -217,7 +216,7 @@ int Play(CommandOptions& command) {
       content::RaceSceneOptions scenes;
       scenes.ownRaceLaps = options.laps.value_or(scenes.ownRaceLaps);
       content::AddGameScenes(runtime, scenes);
-      engine::Random::Shared().Seed(options.seed);
+      runtime.GetRandom().Seed(options.seed);
       const bool loaded = command.scene.empty() ? runtime.LoadScene(0) : runtime.LoadScene(command.scene);
       if (!loaded) {
         std::fprintf(stderr, "drift: no scene named %s\n", command.scene.c_str());

@@ -79,9 +79,4 @@ Vec2 Random::InsideUnitCircle() {
   }
 }
 
-Random& Random::Shared() {
-  static Random shared;
-  return shared;
-}
-
 }  // namespace engine

@@ -26,9 +26,6 @@ class Random {
   // Uniform over the disc of radius 1 (edge included).
   Vec2 InsideUnitCircle();
 
-  // The engine's shared generator used by game code (main thread only).
-  static Random& Shared();
-
   // Maps raw output to 0..1 with 2^24 evenly spaced steps: 0 -> 0, UINT32_MAX -> exactly 1.
   static float UnitFromBits(uint32_t bits);
   // Places unit in min..max so that 0 gives exactly min and 1 exactly max.

@@ -11,12 +11,28 @@ namespace engine {
 
 namespace {
 Runtime* currentRuntime = nullptr;
+
+// Built on first use: owners register from their own files' static initialisers.
+std::vector<Runtime::StateReset>& StateResets() {
+  static std::vector<Runtime::StateReset> resets;
+  return resets;
+}
+}  // namespace
+
+bool Runtime::ResetWithEachRuntime(StateReset reset) {
+  StateResets().push_back(reset);
+  return true;
+}
+
+void Runtime::ResetProcessState() {
+  for (StateReset reset : StateResets()) reset();
 }
 
 Runtime::Runtime(std::unique_ptr<Store> store)
     : store_(store ? std::move(store) : std::make_unique<Store>("")) {
   previous_ = currentRuntime;
   currentRuntime = this;
+  ResetProcessState();
   persistent_ = std::make_unique<Scene>(*this, "Kept across loads", -1);
   activeScene_ = std::make_unique<Scene>(*this, "Untitled", -1);
 }
@@ -31,6 +47,7 @@ Runtime::~Runtime() {
   for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it)
     for (auto& s : services_)
       if (s.get() == *it) s.reset();
+  ResetProcessState();
   currentRuntime = previous_;
 }
 

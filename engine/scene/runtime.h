@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/gizmos.h"
@@ -40,6 +41,13 @@ class Runtime {
   static Runtime& Current();
   static bool HasCurrent();
 
+  // Process-wide state that belongs to one runtime (a game's static single
+  // instances, say) registers how to clear itself: every runtime clears it when
+  // made and again when torn down, so no runtime sees what an earlier one left.
+  // Call from a namespace-scope initialiser of the file that defines the state.
+  using StateReset = void (*)();
+  static bool ResetWithEachRuntime(StateReset reset);
+
   // One frame, in the order of docs/ARCHITECTURE.md.
   void Frame(float realDeltaSeconds);
 
@@ -53,6 +61,9 @@ class Runtime {
   Resources& GetResources() { return resources_; }
   Gizmos& GetGizmos() { return gizmos_; }
   RoutineScheduler& Routines() { return routines_; }
+  // The shared random generator of the game code (main thread only). Every runtime
+  // starts it from the same seed.
+  Random& GetRandom() { return random_; }
 
   template <class T>
   T& Service() {
@@ -125,6 +136,7 @@ class Runtime {
 
  private:
   static size_t NextServiceId();
+  static void ResetProcessState();
   void EndBuild();
   void CreateComponent(Component& c);
   void SendEnable(Component& c);
@@ -153,6 +165,7 @@ class Runtime {
   Resources resources_;
   Gizmos gizmos_;
   RoutineScheduler routines_;
+  Random random_;
   std::vector<std::unique_ptr<RuntimeService>> services_;
   std::vector<RuntimeService*> serviceOrder_;
 

@@ -1,6 +1,6 @@
 #include "game/menus/enable_random_child_vesk.h"
 
-#include "engine/core/random.h"
+#include "engine/scene/runtime.h"
 #include "engine/scene/game_object.h"
 
 namespace game {
@@ -12,7 +12,7 @@ void EnableRandomChildVESK::OnCreate() {
     if (!root) continue;
     // Range's top is exclusive and it returns the bottom for an empty range, so a
     // single child gives 0 and the last child of a larger root never comes up.
-    const int i = engine::Random::Shared().Range(0, root->ChildCount() - 1);
+    const int i = GetRuntime().GetRandom().Range(0, root->ChildCount() - 1);
     SetChild(index, i);
   }
 }

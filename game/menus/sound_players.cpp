@@ -1,6 +1,6 @@
 #include "game/menus/sound_players.h"
 
-#include "engine/core/random.h"
+#include "engine/scene/runtime.h"
 #include "engine/scene/game_object.h"
 
 namespace game {
@@ -16,7 +16,7 @@ void RandomSound::OnFirstFrame() {
   audioSource = GetGameObject().GetComponent<engine::AudioSource>();
   // No clip to choose from: stay silent rather than index an empty list.
   if (shoot.empty()) return;
-  const int index = engine::Random::Shared().Range(0, static_cast<int>(shoot.size()));
+  const int index = GetRuntime().GetRandom().Range(0, static_cast<int>(shoot.size()));
   shootClip = shoot[static_cast<size_t>(index)];
   if (!audioSource) return;
   audioSource->clip = shootClip;

@@ -8,6 +8,13 @@ namespace game {
 
 engine::Handle<TimeShow> TimeShow::instance;
 
+namespace {
+// Each runtime starts with no count-down timer.
+[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+  TimeShow::instance.Reset();
+});
+}  // namespace
+
 void TimeShow::OnFirstFrame() {
   if (instance) {
     engine::Log::Info("Desotyr Me");

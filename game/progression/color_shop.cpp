@@ -16,6 +16,13 @@ namespace game {
 
 engine::Handle<ColorShop> ColorShop::instance;
 
+namespace {
+// Each runtime starts with no paint shop.
+[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+  ColorShop::instance.Reset();
+});
+}  // namespace
+
 void ColorShop::OnCreate() {
   instance = this;
   CollectButtons();

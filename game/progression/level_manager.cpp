@@ -3,11 +3,19 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/scene/runtime.h"
 #include "game/state/progress_keys.h"
 
 namespace game {
 
 std::shared_ptr<const LevelSO> LevelManager::level;
+
+namespace {
+// Each runtime starts with no level published.
+[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+  LevelManager::level.reset();
+});
+}  // namespace
 
 void LevelManager::OnCreate() {
   auto catalogue = LevelSO::LoadCatalogue();

@@ -1,11 +1,18 @@
 #include "game/progression/random_car_names.h"
 
-#include "engine/core/random.h"
+#include "engine/scene/runtime.h"
 #include "engine/scene/game_object.h"
 
 namespace game {
 
 engine::Handle<RandomCarNames> RandomCarNames::instance;
+
+namespace {
+// Each runtime starts with no name list.
+[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+  RandomCarNames::instance.Reset();
+});
+}  // namespace
 
 void RandomCarNames::OnCreate() { instance = this; }
 
@@ -13,7 +20,7 @@ void RandomCarNames::GetRandomName(engine::GameObject& car) {
   // No list, or more AI cars than names: the car keeps its own name.
   if (!instance || instance->names.empty()) return;
   auto& names = instance->names;
-  const int i = engine::Random::Shared().Range(0, static_cast<int>(names.size()));
+  const int i = engine::Runtime::Current().GetRandom().Range(0, static_cast<int>(names.size()));
   auto it = names.begin() + i;
   car.SetName(std::move(*it));
   names.erase(it);

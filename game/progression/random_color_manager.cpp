@@ -1,7 +1,6 @@
 #include "game/progression/random_color_manager.h"
 
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
 #include "game/progression/color_shop.h"
@@ -11,8 +10,15 @@ namespace game {
 engine::Handle<RandomColorManager> RandomColorManager::instance;
 
 namespace {
+// Each runtime starts with no colour list.
+[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+  RandomColorManager::instance.Reset();
+});
+}  // namespace
+
+namespace {
 engine::Color AnyColor() {
-  auto& rnd = engine::Random::Shared();
+  auto& rnd = engine::Runtime::Current().GetRandom();
   // Drawn red, green, blue in that order (argument order is unspecified).
   const float r = rnd.Range(0.1f, 1.0f);
   const float g = rnd.Range(0.1f, 1.0f);
@@ -41,7 +47,7 @@ engine::Color RandomColorManager::getRandomColor() {
   const auto& list = instance->colors;
   // An empty list is a data fault; a random colour beats an out-of-range read.
   if (list.empty()) return AnyColor();
-  return list[static_cast<size_t>(engine::Random::Shared().Range(0, static_cast<int>(list.size())))];
+  return list[static_cast<size_t>(engine::Runtime::Current().GetRandom().Range(0, static_cast<int>(list.size())))];
 }
 
 }  // namespace game

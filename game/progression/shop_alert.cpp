@@ -3,10 +3,18 @@
 #include "engine/anim/animator.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/text.h"
+#include "engine/scene/runtime.h"
 
 namespace game {
 
 engine::Handle<ShopAlert> ShopAlert::instance;
+
+namespace {
+// Each runtime starts with no alert banner.
+[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+  ShopAlert::instance.Reset();
+});
+}  // namespace
 
 void ShopAlert::OnCreate() {
   instance = this;

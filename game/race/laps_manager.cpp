@@ -20,6 +20,14 @@ engine::Handle<LapsManager> LapsManager::instance;
 int LapsManager::lapsCount = 1;
 
 namespace {
+// Each runtime starts with no race manager and one lap.
+[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+  LapsManager::instance.Reset();
+  LapsManager::lapsCount = 1;
+});
+}  // namespace
+
+namespace {
 constexpr std::string_view kYou = "YOU";
 constexpr engine::Color kFinishedGrey{0.4f, 0.4f, 0.4f, 1.0f};
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/noise.h"
-#include "engine/core/random.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
@@ -17,7 +16,7 @@ using engine::Vec3;
 void AiControl::OnCreate() {
   _carEngine = GetGameObject().GetComponent<CarEngine>();
   _rigidbody = GetGameObject().GetComponent<engine::Rigidbody>();
-  _randomPerlin = engine::Random::Shared().Value() * 100.0f;
+  _randomPerlin = GetRuntime().GetRandom().Value() * 100.0f;
 }
 
 void AiControl::SetTarget(engine::Transform& target) {

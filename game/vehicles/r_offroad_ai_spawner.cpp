@@ -1,6 +1,5 @@
 #include "game/vehicles/r_offroad_ai_spawner.h"
 
-#include "engine/core/random.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/transform.h"
 #include "game/progression/car_random_color.h"
@@ -10,7 +9,7 @@ namespace game {
 
 void r_OffroadAISpawner::OnFirstFrame() {
   if (spawningVehicles.empty()) return;
-  const int i = engine::Random::Shared().Range(0, static_cast<int>(spawningVehicles.size()));
+  const int i = GetRuntime().GetRandom().Range(0, static_cast<int>(spawningVehicles.size()));
   const vehicle_kit::CarController* candidate = spawningVehicles[static_cast<size_t>(i)].Get();
   if (!candidate) return;
   engine::Runtime& rt = GetRuntime();

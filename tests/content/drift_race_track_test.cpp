@@ -34,7 +34,7 @@ constexpr int kLaps = 2;
 class DriftRaceTrackTest : public testing_support::RuntimeTest {
  protected:
   void SetUp() override {
-    engine::Random::Shared().Seed(1);
+    runtime.GetRandom().Seed(1);
     content::PrepareGame(runtime);
     content::RaceSceneOptions scenes;
     scenes.ownRaceLaps = kLaps;

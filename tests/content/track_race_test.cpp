@@ -50,7 +50,7 @@ struct RaceResult {
 // Runs one AI car for `laps` laps in a fresh runtime.
 RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
   engine::Runtime runtime;
-  engine::Random::Shared().Seed(seed);
+  runtime.GetRandom().Seed(seed);
   content::TrackBuild track = content::BuildTrack(TestLoop());
   vehicle_kit::CarController* car = nullptr;
   vehicle_kit::AICarController* ai = nullptr;

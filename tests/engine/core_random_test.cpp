@@ -165,12 +165,4 @@ TEST(CoreRandom, InsideUnitCircleIsUniformOverTheDisc) {
   EXPECT_NEAR(sumY / n, 0.0f, 0.03f);
 }
 
-TEST(CoreRandom, SharedIsOneGeneratorThatCanBeSeeded) {
-  Random& shared = Random::Shared();
-  EXPECT_EQ(&shared, &Random::Shared());
-  shared.Seed(1234);
-  Random fresh(1234);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(Random::Shared().Range(0, 1000), fresh.Range(0, 1000));
-}
-
 }  // namespace

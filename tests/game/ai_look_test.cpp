@@ -69,7 +69,7 @@ class AILook : public testing_support::RuntimeTest {
 TEST_F(AILook, CarsOfOneRaceNeverShareAName) {
   const std::vector<std::string> pool{"Ayrton", "Nelson", "Emerson", "Rubens"};
   for (uint64_t seed = 1; seed <= 6; ++seed) {
-    engine::Random::Shared().Seed(seed);
+    runtime.GetRandom().Seed(seed);
     auto& names = MakeNames(pool);
     std::vector<CarRandomColor*> cars;
     for (int i = 0; i < 4; ++i) cars.push_back(&MakeCar("AI Car"));
@@ -147,7 +147,7 @@ TEST_F(AILook, WithoutAManagerEachCarLogsAndGetsAColourOfPointOneToOne) {
 }
 
 TEST_F(AILook, NoInstanceColourIsDrawnRedThenGreenThenBlue) {
-  engine::Random::Shared().Seed(77);
+  runtime.GetRandom().Seed(77);
   engine::Random expected(77);
   const float r = expected.Range(0.1f, 1.0f), g = expected.Range(0.1f, 1.0f), b = expected.Range(0.1f, 1.0f);
   const Color c = RandomColorManager::getRandomColor();

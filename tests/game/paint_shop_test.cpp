@@ -43,12 +43,7 @@ class PaintShopTest : public testing_support::RuntimeTest {
   std::shared_ptr<engine::Material> paint = engine::Material::Create("Nova Paint");
   engine::GameObject* car = nullptr;
 
-  void SetUp() override {
-    RandomColorManagerReset();
-    Build();
-  }
-  void TearDown() override { RandomColorManagerReset(); }
-  static void RandomColorManagerReset() { game::RandomColorManager::instance.Reset(); }
+  void SetUp() override { Build(); }
 
   static Vec2 Swatch(int i) { return {100.0f + 120.0f * i, 300.0f}; }
 

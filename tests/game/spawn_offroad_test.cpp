@@ -132,7 +132,7 @@ TEST_F(OffroadSpawner, OneCandidateIsAlwaysTheCarSpawned) {
   AddAICarTemplate("Jeep");
   CarController& jeep = Candidate("Jeep");
   for (uint64_t seed = 1; seed <= 8; ++seed) {
-    engine::Random::Shared().Seed(seed);
+    runtime.GetRandom().Seed(seed);
     auto& spawner = MakeSpawner({&jeep});
     Frames(1);
     ASSERT_TRUE(spawner.m_SpawnedAI) << seed;
@@ -148,7 +148,7 @@ TEST_F(OffroadSpawner, EveryCandidateCanBePickedAndOnlyCandidatesAre) {
   CarController& buggy = Candidate("Buggy");
   std::set<std::string> seen;
   for (uint64_t seed = 1; seed <= 24; ++seed) {
-    engine::Random::Shared().Seed(seed);
+    runtime.GetRandom().Seed(seed);
     auto& spawner = MakeSpawner({&jeep, &buggy});
     Frames(1);
     ASSERT_TRUE(spawner.m_SpawnedAI);

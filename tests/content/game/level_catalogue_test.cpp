@@ -41,14 +41,12 @@ class LevelCatalogueTest : public testing_support::RuntimeTest {
   testing_support::TempDir dir;
 
   void SetUp() override {
-    LevelManager::level.reset();
     runtime.GetResources().SetRoot(dir.Path());
     std::filesystem::create_directories(dir.Path() / "levels");
     // The pictures the test levels name.
     for (const char* name : {"a", "b", "dock_l", "dock_s"})
       runtime.GetResources().AddTexture(name, [name] { return std::make_shared<engine::Texture2D>(name, 4, 4); });
   }
-  void TearDown() override { LevelManager::level.reset(); }
 
   void WriteLevel(const std::string& file, const std::string& text) {
     std::ofstream(dir.Path() / "levels" / file) << text;
