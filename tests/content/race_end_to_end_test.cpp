@@ -103,6 +103,11 @@ TEST_F(RaceEndToEnd, TheSameSeedGivesTheSameRace) {
   options.seed = 42;
   options.storePath = dir.File("a.db");
   RaceResult a = Race(options);
+  // A race of another seed between them: nothing of it may carry into the next runtime.
+  RaceOptions other = options;
+  other.seed = 9;
+  other.storePath = dir.File("c.db");
+  Race(other);
   options.storePath = dir.File("b.db");
   RaceResult b = Race(options);
   ASSERT_EQ(a.rows.size(), b.rows.size());
