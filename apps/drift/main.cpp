@@ -292,13 +292,20 @@ int MenuDemo(const std::string& storePath) {
   return content::RunMenuDemo(runtime, std::cout);
 }
 
+// Every command but plot reads the game's data: without it, one line and exit 2.
+bool ResourcesFound() {
+  const content::ResourceSearch search = content::FindResources();
+  if (search.root.empty()) std::fprintf(stderr, "drift: %s\n", search.MissingMessage().c_str());
+  return !search.root.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CommandOptions command;
   // Plain `drift` plays: in a window where there is a display, headless otherwise.
   command.wholeGame = true;
-  if (argc < 2) return Play(command);
+  if (argc < 2) return ResourcesFound() ? Play(command) : 2;
 
   CLI::App app{"The drift racing game.", "drift"};
   app.require_subcommand(1, 1);
@@ -359,6 +366,7 @@ int main(int argc, char** argv) {
     app.exit(e);  // the message on stderr
     return 2;
   }
+  if (!plot->parsed() && !ResourcesFound()) return 2;
   if (race->parsed()) return RaceHeadless(command);
   command.wholeGame = false;
   if (play->parsed()) return Play(command);

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The installed game reads the data of its own install tree, from any working
+# directory, and says so plainly when that data is gone.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+drift="$tmp/prefix/bin/drift"
+data="$tmp/prefix/share/drift/resources"
+# A level name only the installed copy has shows which copy was read.
+sed -i 's/"uniqueLevelName": *"[^"]*"/"uniqueLevelName": "Installed Copy"/' "$data/levels/00_city.json"
+mkdir "$tmp/elsewhere"
+cd "$tmp/elsewhere"
+out=$(env -u DRIFT_RESOURCES "$drift" race --level 0 --laps 1 --store "$tmp/progress.db" --json)
+grep -q '"levelName":"Installed Copy"' <<<"$out" || { echo "did not read the installed data: $out"; exit 1; }
+
+# Without its data the installed game does not fall back to the source tree.
+mv "$data" "$data.gone"
+set +e
+err=$(env -u DRIFT_RESOURCES "$drift" race --laps 1 --store "$tmp/progress.db" 2>&1 >/dev/null)
+rc=$?
+set -e
+[ "$rc" -eq 2 ] || { echo "exit $rc without the data, want 2"; exit 1; }
+[ "$(wc -l <<<"$err")" -eq 1 ] || { echo "want one error line, got: $err"; exit 1; }
+grep -q "^drift: the game's resources are missing (looked in $data)$" <<<"$err" || { echo "unclear: $err"; exit 1; }
+echo "installed game: reads $data"
