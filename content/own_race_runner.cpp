@@ -9,6 +9,7 @@
 
 #include "content/own_race_bot.h"
 #include "content/race_marshal.h"
+#include "content/race_record.h"
 #include "content/race_runner.h"
 #include "content/race_scene.h"
 #include "content/race_telemetry.h"
@@ -58,12 +59,43 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
     error = "laps must be 1 to 6";
     return std::nullopt;
   }
+  if (options.replay && options.replay->header.fixedStep != runtime.GetTime().fixedDeltaTime) {
+    error = "the record was made with another physics step";
+    return std::nullopt;
+  }
   runtime.GetRandom().Seed(options.seed);
   if (!runtime.LoadScene(game::scenes::kRaceTrack)) {
     error = std::string("the scene ") + game::scenes::kRaceTrack + " is not in the scene list";
     return std::nullopt;
   }
-  runtime.Frame(options.frameDelta);
+  // The bot (or a replay's hands) joins before the scene loads, as in the window, so
+  // both run the same race.
+  engine::GameObject& driver = runtime.PersistentScene().CreateObject("OwnRaceBot");
+  RacePlayback* playback = nullptr;
+  if (options.replay) {
+    playback = &driver.AddComponent<RacePlayback>();
+    playback->record = options.replay;
+  } else {
+    driver.AddComponent<OwnRaceBot>();
+  }
+  if (!options.record.empty()) {
+    RaceRecordHeader header;
+    header.kind = RaceKind::OwnCars;
+    header.laps = options.laps;
+    header.seed = options.seed;
+    header.fixedStep = runtime.GetTime().fixedDeltaTime;
+    if (!runtime.Service<RaceRecorder>().Open(options.record, header)) {
+      error = "cannot write the record " + options.record;
+      return std::nullopt;
+    }
+  }
+  auto frame = [&] {
+    const std::optional<float> delta = playback ? playback->NextFrame() : std::optional<float>(options.frameDelta);
+    if (!delta || (options.beforeFrame && !options.beforeFrame(runtime))) return false;
+    runtime.Frame(*delta);
+    return true;
+  };
+  frame();
   DriftRace race = FindDriftRace();
   if (!race.hud || !race.cars[0] || !race.trackers[0]) {
     error = "the race scene has no race HUD with its cars";
@@ -74,7 +106,6 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
     error = "cannot write the telemetry file " + options.telemetry;
     return std::nullopt;
   }
-  runtime.CreateObject("OwnRaceBot").AddComponent<OwnRaceBot>();
   game::UiManager& hud = *race.hud;
 
   OwnRaceResult result;
@@ -94,8 +125,7 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
   double nextProgress = options.progressEvery;
   float playerFinish = 0.0f;
   auto& time = runtime.GetTime();
-  while (time.time < limit) {
-    runtime.Frame(options.frameDelta);
+  while (time.time < limit && frame()) {
     ++result.frames;
     const float now = time.time;
     if (!result.releaseTime && hud.running) result.releaseTime = now;
@@ -141,21 +171,34 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
   }
   if (auto* marshal = runtime.FindObjectOfType<RaceMarshal>()) result.marshalResets = marshal->resets;
   if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
+  auto& recorder = runtime.Service<RaceRecorder>();
+  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
   result.simSeconds = time.time;
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (options.afterRace) options.afterRace(runtime, result);
   return result;
 }
 
 std::optional<OwnRaceResult> RunOwnRace(const OwnRaceOptions& options, std::ostream& progress, std::string& error) {
   std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
-  engine::Runtime runtime(std::make_unique<engine::Store>(path));
+  engine::Runtime runtime(std::make_unique<engine::Store>(options.scratchStore ? std::string() : path));
   PrepareGame(runtime);
+  if (options.onPrepared) options.onPrepared(runtime);
   RaceSceneOptions scenes;
   scenes.ownRaceLaps = options.laps;
   AddGameScenes(runtime, scenes);
   auto result = DriveOwnRace(runtime, options, progress, error);
   runtime.GetStore().Flush();
   return result;
+}
+
+OwnRaceOptions OwnReplayOptions(const RaceRecord& record) {
+  OwnRaceOptions options;
+  options.laps = record.header.laps;
+  options.seed = record.header.seed;
+  options.replay = &record;
+  options.scratchStore = true;
+  return options;
 }
 
 void PrintOwnRaceResult(const OwnRaceResult& r, std::ostream& out) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@ class Runtime;
 
 namespace content {
 
+struct OwnRaceResult;
+struct RaceRecord;
+
 struct OwnRaceOptions {
   int laps = kDriftRaceTrackLaps;  // 1..6
   uint64_t seed = 1;
@@ -21,6 +25,13 @@ struct OwnRaceOptions {
   float progressEvery = 5.0f;      // simulated seconds between progress lines; 0 = none
   std::string telemetry;           // CSV file of every car at every physics step; "" = none
   float rivalsAfterPlayer = 90.0f; // seconds the rivals get to finish once the player has
+  std::string record;                  // the race's record; "" = none
+  const RaceRecord* replay = nullptr;  // these hands and frame steps in place of the bot's
+  bool scratchStore = false;           // RunOwnRace on a memory-only store
+  // A window's part, as in RaceOptions.
+  std::function<void(engine::Runtime&)> onPrepared;
+  std::function<bool(engine::Runtime&)> beforeFrame;
+  std::function<void(engine::Runtime&, const OwnRaceResult&)> afterRace;
 };
 
 struct OwnRaceCar {
@@ -57,6 +68,9 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
 
 // The same in a runtime of its own, with the game's resources and scene list.
 std::optional<OwnRaceResult> RunOwnRace(const OwnRaceOptions& options, std::ostream& progress, std::string& error);
+
+// The options of the race a record was made of.
+OwnRaceOptions OwnReplayOptions(const RaceRecord& record);
 
 void PrintOwnRaceResult(const OwnRaceResult& result, std::ostream& out);
 void PrintOwnRaceResultJson(const OwnRaceResult& result, std::ostream& out);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/race_record.h"
+
 #include "engine/input/input.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
@@ -33,9 +35,13 @@ void RaceBot::OnPhysicsStep() {
   vehicle_kit::DriveCommands plan;
   if (Attach() && car_->playerControlled) {
     // Wedged for good: back on the road, as a player would ask for.
-    if (brain_->NeedsReset()) brain_->PlaceOnRoute(*car_);
+    if (playback ? playback->BackOnRoute() : brain_->NeedsReset()) {
+      brain_->PlaceOnRoute(*car_);
+      GetRuntime().Service<RaceRecorder>().MarkBackOnRoute();
+    }
     plan = brain_->Plan(*car_);
   }
+  if (playback) return;
 
   const float dt = GetRuntime().GetTime().deltaTime;
   const float speed = car_ ? car_->SpeedKmh() : 0.0f;

@@ -9,6 +9,8 @@ class CarController;
 
 namespace content {
 
+class RacePlayback;
+
 // Drives the registered player vehicle the way a player would: by writing the
 // input axes "Vertical", "Horizontal" and "Jump", never the car's commands. Its
 // sense of the road is the car's own (disabled) AI driver, asked for a plan
@@ -26,6 +28,10 @@ class RaceBot : public engine::Component {
   float slideThrottle = 0.65f;     // held through the slide
   float maxSlideTime = 2.5f;       // seconds after which a slide is left to the brain
   float driftCooldown = 3.0f;      // seconds between flicks
+  // A replay's hands: the bot then writes no axes and puts the car back on the road only
+  // where the record says, but keeps asking its brain, so the brain follows the race as
+  // it did when the record was made.
+  engine::Handle<RacePlayback> playback;
 
   bool Sliding() const { return slide_ > 0.0f; }
 

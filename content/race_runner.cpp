@@ -9,6 +9,7 @@
 #include "content/art/game_art.h"
 #include "content/race_bot.h"
 #include "content/race_hud.h"
+#include "content/race_record.h"
 #include "content/race_scene.h"
 #include "content/race_telemetry.h"
 #include "content/resource_root.h"
@@ -140,10 +141,22 @@ std::unique_ptr<engine::Store> OpenProgressStore(const std::string& path, std::s
 
 std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
   auto wallStart = std::chrono::steady_clock::now();
-  auto store = OpenProgressStore(options.storePath, error);
+  auto store = options.scratchStore ? std::make_unique<engine::Store>() : OpenProgressStore(options.storePath, error);
   if (!store) return std::nullopt;
   engine::Runtime runtime(std::move(store));
   PrepareGame(runtime);
+  if (options.onPrepared) options.onPrepared(runtime);
+  if (options.replay && options.replay->header.fixedStep != runtime.GetTime().fixedDeltaTime) {
+    error = "the record was made with another physics step";
+    return std::nullopt;
+  }
+  if (options.replay && options.scratchStore) {
+    // The store as the recorded race found it: the level owned, the same balance and drift total.
+    const RaceRecordHeader& h = options.replay->header;
+    game::progress::Store().SetInt(game::keys::LevelBought(h.levelName), 1);
+    game::progress::Set(game::keys::Cash, h.startCash);
+    game::progress::Set(game::keys::TotalScores, h.startScores);
+  }
   auto start = StartRace(runtime, options, error);
   if (!start) return std::nullopt;
   const int lapCount = start->laps;
@@ -155,8 +168,41 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   result.seed = options.seed;
 
   // The bot joins before the scene loads, as in the window, so both run the same race.
-  runtime.PersistentScene().CreateObject("RaceBot").AddComponent<RaceBot>();
-  runtime.Frame(options.frameDelta);  // the race scene loads
+  // A replay's hands go in ahead of it; the bot then only keeps its sense of the road.
+  engine::GameObject& driver = runtime.PersistentScene().CreateObject("RaceBot");
+  RacePlayback* playback = nullptr;
+  if (options.replay) {
+    playback = &driver.AddComponent<RacePlayback>();
+    playback->record = options.replay;
+  }
+  driver.AddComponent<RaceBot>().playback = playback;
+  if (!options.record.empty()) {
+    RaceRecordHeader header;
+    header.kind = RaceKind::Lap;
+    header.level = start->level;
+    header.levelName = start->levelName;
+    header.laps = lapCount;
+    header.seed = options.seed;
+    header.aiCars = options.aiCars;
+    header.difficulty = options.difficulty;
+    header.character = game::progress::Get(game::keys::CharacterSelected);
+    header.offroadSpawner = options.offroadSpawner && options.aiCars < kMaxAICars;
+    header.startCash = game::progress::Get(game::keys::Cash);
+    header.startScores = game::progress::Get(game::keys::TotalScores);
+    header.fixedStep = runtime.GetTime().fixedDeltaTime;
+    if (!runtime.Service<RaceRecorder>().Open(options.record, header)) {
+      error = "cannot write the record " + options.record;
+      return std::nullopt;
+    }
+  }
+  // One frame of the race: the record's step in a replay, else the options' own.
+  auto frame = [&] {
+    const std::optional<float> delta = playback ? playback->NextFrame() : std::optional<float>(options.frameDelta);
+    if (!delta || (options.beforeFrame && !options.beforeFrame(runtime))) return false;
+    runtime.Frame(*delta);
+    return true;
+  };
+  frame();  // the race scene loads
   game::LapsManager* laps = game::LapsManager::instance.Get();
   if (!laps) {
     error = "the race scene has no race manager";
@@ -174,8 +220,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   const double limit = 120.0 + 240.0 * lapCount;
   double nextProgress = options.progressEvery;
   auto& time = runtime.GetTime();
-  while (time.time < limit) {
-    runtime.Frame(options.frameDelta);
+  while (time.time < limit && frame()) {
     ++result.frames;
     if (options.onFrame) options.onFrame(runtime);
     if (laps->finished && laps->positionsAnimators.empty() && (!options.waitForAll || laps->cars.empty())) break;
@@ -195,6 +240,8 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   }
 
   if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
+  auto& recorder = runtime.Service<RaceRecorder>();
+  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
   result.finished = laps->finished;
   result.simSeconds = time.time;
   // The rows from the race manager's records, in the finish screen's order.
@@ -220,8 +267,25 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   result.earnedXP = result.cash - result.prize - startCash;
   runtime.GetStore().Flush();
   result.saved = runtime.GetStore().IsPersistent();
+  result.scratch = options.scratchStore;
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (options.afterRace) options.afterRace(runtime, result);
   return result;
+}
+
+RaceOptions ReplayOptions(const RaceRecord& record) {
+  const RaceRecordHeader& h = record.header;
+  RaceOptions options;
+  options.level = h.level;
+  options.laps = h.laps;
+  options.seed = h.seed;
+  options.aiCars = h.aiCars;
+  options.difficulty = h.difficulty;
+  options.character = h.character;
+  options.offroadSpawner = h.offroadSpawner;
+  options.replay = &record;
+  options.scratchStore = true;
+  return options;
 }
 
 void PrintResult(const RaceResult& r, std::ostream& out) {
@@ -241,7 +305,8 @@ void PrintResult(const RaceResult& r, std::ostream& out) {
       << "Drift: " << r.driftPoints << " PTS\n"
       << "Prize: +" << r.prize << " XP\n"
       << "Cash: " << r.cash << " XP\n";
-  if (!r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
+  if (r.scratch) out << "Raced on a scratch store: the player's progress is untouched.\n";
+  else if (!r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
   char line[128];
   std::snprintf(line, sizeof line, "Simulated %.1f s in %.2f s of wall time (%.0fx real time)\n", r.simSeconds,
                 r.wallSeconds, r.wallSeconds > 0 ? r.simSeconds / r.wallSeconds : 0.0);

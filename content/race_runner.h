@@ -14,6 +14,9 @@ class Store;
 
 namespace content {
 
+struct RaceRecord;
+struct RaceResult;
+
 struct RaceOptions {
   std::optional<int> level;  // catalogue index; default: "LastLevel"
   std::optional<int> laps;   // 1..6; default: the level's own
@@ -28,6 +31,15 @@ struct RaceOptions {
   std::string telemetry;     // CSV file of every car at every physics step; "" = none
   bool waitForAll = false;  // race on after the finish screen until every car is through
   std::function<void(engine::Runtime&)> onFrame;  // after every race frame (tests watch the cars)
+  std::string record;                   // the race's record (frame steps and the player's hands); "" = none
+  const RaceRecord* replay = nullptr;   // these hands and frame steps in place of the bot's
+  bool scratchStore = false;            // a memory-only store, seeded from the replay's header
+  // A window's part in the race; headless leaves them empty. onPrepared: before the race
+  // starts (screen size, drawing); beforeFrame: its events, before every frame (false:
+  // the player closed it); afterRace: once the results are in, the runtime still alive.
+  std::function<void(engine::Runtime&)> onPrepared;
+  std::function<bool(engine::Runtime&)> beforeFrame;
+  std::function<void(engine::Runtime&, const RaceResult&)> afterRace;
 };
 
 // A full grid is 64 cars: the player and 63 AI cars (the off-road spawner's among them).
@@ -54,6 +66,7 @@ struct RaceResult {
   int prize = 0;
   int cash = 0;
   bool saved = true;  // the progress reached the store file
+  bool scratch = false;  // raced on a scratch store (a replay): nothing was meant to be saved
   double simSeconds = 0.0;
   double wallSeconds = 0.0;
   long frames = 0;
@@ -83,6 +96,9 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
 // bot at the player's wheel. Progress lines go to `progress`. Empty on bad
 // options (the reason in `error`).
 std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error);
+
+// The options of the race a record was made of: its header drives them.
+RaceOptions ReplayOptions(const RaceRecord& record);
 
 void PrintResult(const RaceResult& result, std::ostream& out);
 void PrintResultJson(const RaceResult& result, std::ostream& out);

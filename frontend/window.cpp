@@ -428,20 +428,27 @@ void Window::Render(engine::Runtime& runtime) {
   audio_.Update(runtime);
 }
 
-void Window::Run(engine::Runtime& runtime) {
+void Window::WaitForFrame(engine::Runtime& runtime) {
+  const std::uint64_t now = SDL_GetPerformanceCounter();
+  const int target = runtime.Service<engine::Application>().targetFrameRate > 0
+                         ? runtime.Service<engine::Application>().targetFrameRate
+                         : options_.maxFrameRate;
+  if (target > 0 && frameStart_ != 0) {
+    const double spent = static_cast<double>(now - frameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double budget = 1.0 / target;
+    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+  }
+  frameStart_ = SDL_GetPerformanceCounter();
+}
+
+void Window::Run(engine::Runtime& runtime, float fixedDelta) {
   auto previous = std::move(runtime.onRender);
   runtime.onRender = [this, &runtime] { Render(runtime); };
   lastPump_ = 0;
-  while (PumpEvents(runtime)) {
-    const std::uint64_t start = SDL_GetPerformanceCounter();
-    runtime.Frame(lastDelta_);
-    const int target = runtime.Service<engine::Application>().targetFrameRate > 0
-                           ? runtime.Service<engine::Application>().targetFrameRate
-                           : options_.maxFrameRate;
-    if (target <= 0) continue;
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
-    const double budget = 1.0 / target;
-    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+  frameStart_ = 0;
+  while (fixedDelta > 0.0f ? PumpEvents(runtime, fixedDelta) : PumpEvents(runtime)) {
+    WaitForFrame(runtime);
+    runtime.Frame(fixedDelta > 0.0f ? fixedDelta : lastDelta_);
   }
   runtime.onRender = std::move(previous);
 }

@@ -74,8 +74,11 @@ class Window {
   // Draws the scene from the main camera, then the UI, and shows it.
   void Render(engine::Runtime& runtime);
   // The whole loop: hooks Render into the runtime, pumps, runs frames at real time
-  // (capped), until PumpEvents says stop.
-  void Run(engine::Runtime& runtime);
+  // (capped), until PumpEvents says stop. A fixedDelta > 0 makes every frame that long
+  // (a replayable race), still paced to the cap.
+  void Run(engine::Runtime& runtime, float fixedDelta = 0.0f);
+  // Waits out the rest of the frame time the cap allows since the last call.
+  void WaitForFrame(engine::Runtime& runtime);
 
   // The last rendered frame as a PNG. False (reason in the engine log) when nothing
   // has been rendered yet or the file cannot be written.
@@ -150,6 +153,7 @@ class Window {
   UiViewport viewport_;
   int screenW_ = 0, screenH_ = 0;
   std::uint64_t lastPump_ = 0;
+  std::uint64_t frameStart_ = 0;
   float lastDelta_ = 0.0f;
   std::vector<std::uint8_t> pixels_;
 };

@@ -29,7 +29,9 @@
 #include "game/race/laps_manager.h"
 #include "engine/app/application.h"
 #include "balance_report.h"
+#include "replay_command.h"
 #include "telemetry_plot.h"
+#include "window_race.h"
 #ifdef DRIFT_HAS_FRONTEND
 #include "frontend/window.h"
 #endif
@@ -133,13 +135,19 @@ void AddWindowFlags(CLI::App& command, CommandOptions& o) {
       ->type_name("PNG");
 }
 
-// The race of the game's own cars, headless with the bot at the wheel.
-int OwnRaceHeadless(const CommandOptions& command) {
+content::OwnRaceOptions OwnRaceOptionsOf(const CommandOptions& command) {
   content::OwnRaceOptions options;
   options.laps = command.race.laps.value_or(options.laps);
   options.seed = command.race.seed;
   options.storePath = command.race.storePath;
   options.telemetry = command.race.telemetry;
+  options.record = command.race.record;
+  return options;
+}
+
+// The race of the game's own cars, headless with the bot at the wheel.
+int OwnRaceHeadless(const CommandOptions& command) {
+  content::OwnRaceOptions options = OwnRaceOptionsOf(command);
   if (command.json) options.progressEvery = 0.0f;
   std::string error;
   auto result = content::RunOwnRace(options, std::cout, error);
@@ -184,6 +192,32 @@ int Tour(const CommandOptions& command) {
   return rc;
 }
 
+#ifdef DRIFT_HAS_FRONTEND
+// The bot's race in the window: the headless race's own loop at its fixed frame step,
+// so the same seed gives the same rows, times and points as `drift race`.
+int PlayBotRace(frontend::Window& window, CommandOptions& command) {
+  WindowRace show;
+  show.window = &window;
+  show.screenshot = command.screenshot;
+  std::string error;
+  bool started = false;
+  if (command.scene == game::scenes::kRaceTrack) {
+    content::OwnRaceOptions options = OwnRaceOptionsOf(command);
+    show.Attach(options);
+    started = content::RunOwnRace(options, std::cout, error).has_value();
+  } else {
+    content::RaceOptions options = command.race;
+    show.Attach(options);
+    started = content::RunRace(options, std::cout, error).has_value();
+  }
+  if (!started) {
+    std::fprintf(stderr, "drift: %s\n", error.c_str());
+    return 2;
+  }
+  return 0;
+}
+#endif
+
 // The race in a window, driven from the keyboard (or by the bot with --bot).
 int Play(CommandOptions& command) {
   content::RaceOptions& options = command.race;
@@ -195,6 +229,8 @@ int Play(CommandOptions& command) {
   windowOptions.keyboardAxes = !bot;
   windowOptions.touchControls = command.touch;
   auto window = frontend::Window::DisplayAvailable() ? frontend::Window::Open(windowOptions, &error) : nullptr;
+  const bool botRace = bot && ((command.scene.empty() && options.level.has_value()) || command.scene == game::scenes::kRaceTrack);
+  if (window && botRace) return PlayBotRace(*window, command);
   if (window) {
     auto store = content::OpenProgressStore(options.storePath, error);
     if (!store) {
@@ -319,6 +355,9 @@ int main(int argc, char** argv) {
   race->add_option("--telemetry", command.race.telemetry, "write every car at every physics step to this CSV file")
       ->check(kValue)
       ->type_name("FILE.csv");
+  race->add_option("--record", command.race.record, "write the race's record (frame steps and the player's hands) to FILE")
+      ->check(kValue)
+      ->type_name("FILE");
   race->add_option("--scene", command.scene, std::string("the race of the game's own cars: ") + game::scenes::kRaceTrack)
       ->check(kValue);
   CLI::App* play = app.add_subcommand("play", "the game in a window (a headless race without a display)");
@@ -344,6 +383,13 @@ int main(int argc, char** argv) {
       ->check(kValue)
       ->check(WholeNumber(0, 9999));
   reportCommand->add_option("--out", report.outDir, "folder for report.md")->required()->check(kValue)->type_name("DIR");
+  ReplayCommand replay;
+  CLI::App* replayCommand = app.add_subcommand("replay", "a recorded race (drift race --record) run again from its record");
+  replayCommand->add_option("file", replay.file, "the record")->required()->type_name("FILE");
+  replayCommand->add_flag("--json", replay.json, "the results as JSON");
+  replayCommand->add_flag("--window", replay.window, "show it in the window");
+  replayCommand->add_option("--store", replay.storePath, "race on this progress file (default: a scratch store)")
+      ->check(kValue);
   std::string demoStore;
   CLI::App* demo = app.add_subcommand("menu-demo", "the menus clicked through on a scratch store");
   demo->add_option("--store", demoStore, "run on this progress file instead");
@@ -351,9 +397,9 @@ int main(int argc, char** argv) {
   // CLI11 would call a stray word an unexpected argument; say what it is.
   const std::string_view first = argv[1];
   const bool known = first == "race" || first == "play" || first == "tour" || first == "plot" || first == "report" ||
-                     first == "menu-demo";
+                     first == "replay" || first == "menu-demo";
   if (!first.starts_with('-') && !known) {
-    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, tour, plot, report, menu-demo; see drift --help)\n", argv[1]);
+    std::fprintf(stderr, "drift: unknown command '%s' (commands: race, play, tour, plot, report, replay, menu-demo; see drift --help)\n", argv[1]);
     return 2;
   }
   try {
@@ -372,6 +418,7 @@ int main(int argc, char** argv) {
   if (play->parsed()) return Play(command);
   if (tour->parsed()) return Tour(command);
   if (plot->parsed()) return PlotTelemetry(plotCsv, plotDir);
+  if (replayCommand->parsed()) return RunReplay(replay);
   if (reportCommand->parsed()) {
     report.driftBinary = std::filesystem::canonical("/proc/self/exe").string();
     return RunBalanceReport(report);

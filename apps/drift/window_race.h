@@ -1,0 +1,25 @@
+#pragma once
+// A race shown in the window at the headless race's fixed frame step, so that a seed
+// (or a record) gives the same race on screen as without one.
+#ifdef DRIFT_HAS_FRONTEND
+#include <string>
+
+#include "content/own_race_runner.h"
+#include "content/race_runner.h"
+
+namespace frontend {
+class Window;
+}
+
+struct WindowRace {
+  frontend::Window* window = nullptr;
+  // Taken once the finish screen shows, then the run ends; without one the window stays
+  // open on the finish screen (restart, menu) until it is closed.
+  std::string screenshot;
+  bool json = false;  // the results as JSON
+  // Hooks the window into a race's options (frontend::ShowRaceInWindow) and prints the
+  // results at the finish.
+  void Attach(content::RaceOptions& options);
+  void Attach(content::OwnRaceOptions& options);
+};
+#endif
