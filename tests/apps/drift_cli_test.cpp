@@ -97,7 +97,7 @@ TEST(DriftCli, OwnCarRaceByItsSceneName) {
 
 TEST(DriftCli, BadArgumentsAreRefused) {
   for (const char* args : {"fly", "race --laps x", "race --laps 9", "race --level -1", "race --seed", "race --bogus",
-                           "play --click 3", "race --store", "menu-demo extra"}) {
+                           "play --click 3", "race --store", "menu-demo extra", "replay", "race --record"}) {
     CliRun r = Drift(args, true);
     EXPECT_EQ(r.status, 2) << args;
     // One line that says what is wrong.
@@ -185,6 +185,34 @@ TEST(DriftCli, MenuDemoLeavesThePlayersStoreAlone) {
   CliRun named = Drift("menu-demo --store " + dir.File("demo.db"));
   EXPECT_EQ(named.status, 0) << named.out;
   EXPECT_TRUE(std::filesystem::exists(dir.File("demo.db")));
+}
+
+// drift race --record and drift replay: the same race printed again, on a scratch store
+// (the player's default store is never opened), and a file that is not a record is
+// refused in one line.
+TEST(DriftCli, ReplayPrintsTheRecordedRaceAndLeavesTheStoreAlone) {
+  testing_support::TempDir dir;
+  const std::string record = dir.File("race.rec");
+  CliRun race = Drift("race --laps 1 --seed 9 --json --store " + dir.File("p.db") + " --record " + record);
+  ASSERT_EQ(race.status, 0) << race.out;
+  const std::string player = dir.File("player.db");
+  CliRun replay = Drift("replay " + record + " --json", false, "DRIFT_STORE=" + player + " ");
+  ASSERT_EQ(replay.status, 0) << replay.out;
+  auto a = nlohmann::json::parse(race.out), b = nlohmann::json::parse(replay.out);
+  for (const char* key : {"level", "laps", "seed", "rows", "playerPlace", "earnedXP", "driftPoints", "prize", "cash",
+                          "simulatedSeconds"})
+    EXPECT_EQ(a[key], b[key]) << key;
+  EXPECT_FALSE(std::filesystem::exists(player)) << "the replay wrote into the player's store";
+  CliRun text = Drift("replay " + record);
+  EXPECT_NE(text.out.find("Raced on a scratch store"), std::string::npos) << text.out;
+
+  std::ofstream(dir.File("bad.rec")) << "not a record";
+  for (const std::string& file : {dir.File("bad.rec"), dir.File("missing.rec")}) {
+    CliRun bad = Drift("replay " + file, true);
+    EXPECT_EQ(bad.status, 2) << file;
+    EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1) << bad.out;
+    EXPECT_EQ(bad.out.rfind("drift: ", 0), 0u) << bad.out;
+  }
 }
 
 // A stored character the game has no car for: the race is still raced, and

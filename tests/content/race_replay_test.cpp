@@ -1,0 +1,248 @@
+// A race recorded with `drift race --record` and run again from its record: the same
+// rows, times and points to the bit, on a scratch store, whatever options made it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "content/own_race_runner.h"
+#include "content/race_record.h"
+#include "content/race_runner.h"
+#include "engine/input/input.h"
+#include "engine/store/store.h"
+#include "game/state/progress_keys.h"
+#include "runtime_fixture.h"
+#include "tests/content/race_compare.h"
+
+namespace {
+
+using content::RaceRecord;
+using testing_support::ExpectSameOwnRace;
+using testing_support::ExpectSameRace;
+using content::RaceResult;
+
+class RaceReplay : public ::testing::Test {
+ protected:
+  engine::Log::Capture log;
+  testing_support::TempDir dir;
+
+  RaceResult Race(content::RaceOptions options) {
+    options.progressEvery = 0.0f;
+    std::ostringstream progress;
+    std::string error;
+    auto result = content::RunRace(options, progress, error);
+    EXPECT_TRUE(result) << error;
+    return result.value_or(RaceResult{});
+  }
+  RaceRecord Load(const std::string& path) {
+    std::string error;
+    auto record = RaceRecord::Load(path, error);
+    EXPECT_TRUE(record) << error;
+    return record.value_or(RaceRecord{});
+  }
+};
+
+// Two laps of the city on the defaults (a race that scores drift points), and the drift
+// course with options of its own, both on a player with a balance and a drift total.
+TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
+  struct Case {
+    const char* what;
+    int level;
+    int laps;
+    uint64_t seed;
+    int aiCars;
+    const char* difficulty;
+    bool spawner;
+  } cases[] = {{"city, defaults", 0, 2, 2, 3, "", true},
+                 {"harbour, one hard rival", 1, 1, 4, 1, "hard", false}};
+  int driftPoints = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string store = dir.File(std::string("p") + std::to_string(c.level) + ".db");
+    {
+      engine::Store seed(store);
+      seed.SetInt(game::keys::LevelBought(c.level == 1 ? "Harbour Run" : "City Circuit"), 1);
+      seed.SetInt("Cash", 5000);
+      seed.SetInt("TotalScores", 12345);
+    }
+    content::RaceOptions options;
+    options.storePath = store;
+    options.level = c.level;
+    options.laps = c.laps;
+    options.seed = c.seed;
+    options.aiCars = c.aiCars;
+    options.difficulty = c.difficulty;
+    options.offroadSpawner = c.spawner;
+    options.record = dir.File(std::string("r") + std::to_string(c.level) + ".rec");
+    RaceResult recorded = Race(options);
+    ASSERT_TRUE(recorded.finished);
+    driftPoints += recorded.driftPoints;
+    const int cashAfter = engine::Store(store).GetInt("Cash");
+
+    RaceRecord record = Load(options.record);
+    EXPECT_EQ(record.frameDeltas.size(), static_cast<size_t>(recorded.frames) + 1) << "every frame, the first included";
+    RaceResult replayed = Race(content::ReplayOptions(record));
+    ExpectSameRace(recorded, replayed);
+    EXPECT_TRUE(replayed.scratch);
+    EXPECT_EQ(engine::Store(store).GetInt("Cash"), cashAfter) << "a replay leaves the player's progress alone";
+  }
+  EXPECT_GT(driftPoints, 0) << "no race here scored drift points, so their replay went unchecked";
+}
+
+TEST_F(RaceReplay, TheRaceOfOwnCarsReplaysToTheSameCars) {
+  content::OwnRaceOptions options;
+  options.laps = 1;
+  options.seed = 6;
+  options.storePath = dir.File("own.db");
+  options.progressEvery = 0.0f;
+  options.record = dir.File("own.rec");
+  std::ostringstream progress;
+  std::string error;
+  auto recorded = content::RunOwnRace(options, progress, error);
+  ASSERT_TRUE(recorded) << error;
+  ASSERT_TRUE(recorded->finished);
+
+  RaceRecord record = Load(options.record);
+  EXPECT_EQ(record.header.kind, content::RaceKind::OwnCars);
+  content::OwnRaceOptions again = content::OwnReplayOptions(record);
+  again.progressEvery = 0.0f;
+  auto replayed = content::RunOwnRace(again, progress, error);
+  ASSERT_TRUE(replayed) << error;
+  ExpectSameOwnRace(*recorded, *replayed);
+}
+
+// Replayed with nothing but the file, each record races its own grid and seed.
+TEST_F(RaceReplay, TheHeaderDrivesTheRace) {
+  content::RaceOptions full, small;
+  full.storePath = small.storePath = dir.File("p.db");
+  full.laps = small.laps = 1;
+  full.seed = small.seed = 5;
+  full.record = dir.File("full.rec");
+  small.aiCars = 1;
+  small.offroadSpawner = false;
+  small.difficulty = "easy";
+  small.character = "Viper";
+  small.record = dir.File("small.rec");
+  RaceResult fullRace = Race(full), smallRace = Race(small);
+  ASSERT_EQ(fullRace.rows.size(), 5u);
+  ASSERT_EQ(smallRace.rows.size(), 2u);
+
+  RaceRecord fullRecord = Load(full.record), smallRecord = Load(small.record);
+  const content::RaceOptions o = content::ReplayOptions(smallRecord);
+  EXPECT_EQ(o.aiCars, 1);
+  EXPECT_FALSE(o.offroadSpawner);
+  EXPECT_EQ(o.difficulty, "easy");
+  EXPECT_EQ(o.character, "Viper");
+  EXPECT_EQ(o.seed, 5u);
+  EXPECT_EQ(o.laps, 1);
+  ExpectSameRace(Race(content::ReplayOptions(fullRecord)), fullRace);
+  ExpectSameRace(Race(content::ReplayOptions(smallRecord)), smallRace);
+}
+
+// The recorder on its own: the header round trip, every frame's step, the hands of
+// every physics step (a long frame runs several), the buttons.
+TEST(RaceRecordFile, KeepsTheHeaderEveryFrameStepAndEveryPhysicsStepsHands) {
+  testing_support::TempDir dir;
+  content::RaceRecordHeader h;
+  h.kind = content::RaceKind::Lap;
+  h.level = 2;
+  h.levelName = "Red Canyon";
+  h.laps = 3;
+  h.seed = 0x123456789abcdefull;
+  h.aiCars = 63;
+  h.difficulty = "expert";
+  h.character = "Viper";
+  h.offroadSpawner = false;
+  h.startCash = -7;
+  h.startScores = 99;
+  const std::string path = dir.File("a.rec");
+  {
+    engine::Runtime runtime;
+    auto& recorder = runtime.Service<content::RaceRecorder>();
+    ASSERT_TRUE(recorder.Open(path, h));
+    auto& input = runtime.Service<engine::Input>();
+    input.SetAxis("Vertical", 0.75f);
+    input.SetAxis("Horizontal", -0.25f);
+    runtime.Frame(0.01f);  // no physics step yet
+    input.PressButton("Jump");
+    input.SetAxis("Jump", 1.0f);
+    recorder.MarkBackOnRoute();
+    runtime.Frame(0.07f);  // three steps
+    ASSERT_TRUE(recorder.Close());
+  }
+  std::string error;
+  auto record = RaceRecord::Load(path, error);
+  ASSERT_TRUE(record) << error;
+  const content::RaceRecordHeader& r = record->header;
+  EXPECT_EQ(r.level, 2);
+  EXPECT_EQ(r.levelName, "Red Canyon");
+  EXPECT_EQ(r.laps, 3);
+  EXPECT_EQ(r.seed, h.seed);
+  EXPECT_EQ(r.aiCars, 63);
+  EXPECT_EQ(r.difficulty, "expert");
+  EXPECT_EQ(r.character, "Viper");
+  EXPECT_FALSE(r.offroadSpawner);
+  EXPECT_EQ(r.startCash, -7);
+  EXPECT_EQ(r.startScores, 99);
+  EXPECT_EQ(r.fixedStep, 0.02f);
+  EXPECT_EQ(record->frameDeltas, (std::vector<float>{0.01f, 0.07f}));
+  EXPECT_EQ(record->frameSteps, (std::vector<std::uint32_t>{0, 4}));
+  ASSERT_EQ(record->steps.size(), 4u);
+  using Step = content::RecordedStep;
+  EXPECT_EQ(record->steps[0].buttons, Step::kJumpButton | Step::kBackOnRoute);
+  EXPECT_EQ(record->steps[1].buttons, Step::kJumpButton) << "the reset belongs to one step only";
+  for (const Step& s : record->steps) {
+    EXPECT_EQ(s.vertical, 0.75f);
+    EXPECT_EQ(s.horizontal, -0.25f);
+    EXPECT_EQ(s.jump, 1.0f);
+  }
+}
+
+// Anything but a whole record of this version is refused with one line that names
+// the file, and nothing is raced.
+TEST(RaceRecordFile, ADamagedOrForeignFileIsRefusedInOneLine) {
+  testing_support::TempDir dir;
+  const std::string good = dir.File("good.rec");
+  {
+    engine::Runtime runtime;
+    auto& recorder = runtime.Service<content::RaceRecorder>();
+    ASSERT_TRUE(recorder.Open(good, content::RaceRecordHeader{}));
+    for (int i = 0; i < 30; ++i) runtime.Frame(1.0f / 60.0f);
+    ASSERT_TRUE(recorder.Close());
+  }
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string flipped = bytes, otherVersion = bytes;
+  flipped[bytes.size() / 2] ^= 0x10;
+  otherVersion[8] = 7;
+  struct Case {
+    const char* what;
+    std::string content;
+    const char* says;
+  } cases[] = {
+      {"empty", "", "is not a race record"},
+      {"telemetry", "time,car,player\n0.02,You,1\n", "is not a race record"},
+      {"cut in the header", bytes.substr(0, 20), "is cut short"},
+      {"cut in the frames", bytes.substr(0, bytes.size() / 2), "is cut short"},
+      {"without its checksum", bytes.substr(0, bytes.size() - 2), "is cut short"},
+      {"a flipped byte", flipped, "is damaged"},
+      {"another version", otherVersion, "version 7"},
+      {"bytes after the end", bytes + "x", "after its end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("bad.rec");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+    std::string error;
+    EXPECT_FALSE(RaceRecord::Load(path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+  std::string error;
+  EXPECT_FALSE(RaceRecord::Load(dir.File("missing.rec"), error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The bot's race in a window (drift play --bot) runs at the headless race's frame step
+// with the window's events pumped before every frame, so a seed gives the race of
+// drift race. Only a few frames are drawn, to keep it quick. Skipped where no window
+// can be opened.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "content/own_race_runner.h"
+#include "content/race_runner.h"
+#include "frontend/race_window.h"
+#include "frontend/window.h"
+#include "runtime_fixture.h"
+#include "tests/content/race_compare.h"
+
+namespace {
+
+class RaceWindow : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  std::unique_ptr<frontend::Window> window;
+  int frames = 0;
+
+  void SetUp() override {
+    frontend::WindowOptions options;
+    options.title = "race window test";
+    options.width = 320;
+    options.height = 180;
+    options.hidden = true;
+    options.vsync = false;
+    options.audio = false;
+    options.msaaSamples = 0;
+    options.keyboardAxes = false;  // the bot drives, as with --bot
+    std::string error;
+    window = frontend::Window::Open(options, &error);
+    if (!window) GTEST_SKIP() << "no window here: " << error;
+  }
+
+  // The window's hooks as drift play --bot sets them, drawing one frame in 500.
+  template <class Options>
+  void Show(Options& options) {
+    frontend::ShowRaceInWindow(*window, options, /*paced=*/false);
+    auto prepared = options.onPrepared;
+    options.onPrepared = [this, prepared](engine::Runtime& runtime) {
+      prepared(runtime);
+      runtime.onRender = [this, draw = runtime.onRender] {
+        if (frames++ % 500 == 0) draw();
+      };
+    };
+  }
+};
+
+TEST_F(RaceWindow, ALapRaceInTheWindowIsTheHeadlessRace) {
+  content::RaceOptions options;
+  options.laps = 1;
+  options.seed = 9;
+  options.progressEvery = 0.0f;
+  options.storePath = dir.File("headless.db");
+  std::ostringstream progress;
+  std::string error;
+  auto headless = content::RunRace(options, progress, error);
+  ASSERT_TRUE(headless) << error;
+
+  options.storePath = dir.File("window.db");
+  Show(options);
+  auto shown = content::RunRace(options, progress, error);
+  ASSERT_TRUE(shown) << error;
+  EXPECT_EQ(frames, shown->frames + 1) << "every frame went through the window";
+  ASSERT_TRUE(shown->finished);
+  testing_support::ExpectSameRace(*headless, *shown);
+}
+
+TEST_F(RaceWindow, TheRaceOfOwnCarsInTheWindowIsTheHeadlessRace) {
+  content::OwnRaceOptions options;
+  options.laps = 1;
+  options.seed = 4;
+  options.progressEvery = 0.0f;
+  options.storePath = dir.File("headless.db");
+  std::ostringstream progress;
+  std::string error;
+  auto headless = content::RunOwnRace(options, progress, error);
+  ASSERT_TRUE(headless) << error;
+
+  options.storePath = dir.File("window.db");
+  Show(options);
+  auto shown = content::RunOwnRace(options, progress, error);
+  ASSERT_TRUE(shown) << error;
+  EXPECT_GT(frames, 0);
+  testing_support::ExpectSameOwnRace(*headless, *shown);
+}
+
+}  // namespace
