@@ -13,6 +13,7 @@
 #include "engine/store/store.h"
 #include "game/state/progress_keys.h"
 #include "runtime_fixture.h"
+#include "tools/alloc_counter/alloc_counter.h"
 #include "tests/content/race_compare.h"
 
 namespace {
@@ -197,6 +198,26 @@ TEST(RaceRecordFile, KeepsTheHeaderEveryFrameStepAndEveryPhysicsStepsHands) {
     EXPECT_EQ(s.horizontal, -0.25f);
     EXPECT_EQ(s.jump, 1.0f);
   }
+}
+
+TEST(RaceRecordFile, RecordingAFrameAllocatesNothing) {
+  testing_support::TempDir dir;
+  engine::Runtime runtime;
+  auto& recorder = runtime.Service<content::RaceRecorder>();
+  ASSERT_TRUE(recorder.Open(dir.File("a.rec"), content::RaceRecordHeader{}));
+  auto& input = runtime.Service<engine::Input>();
+  input.SetAxis("Vertical", 1.0f);
+  input.SetAxis("Horizontal", 0.5f);
+  input.SetAxis("Jump", 0.0f);
+  runtime.Frame(1.0f / 60.0f);
+  const long before = alloc_counter::Count();
+  for (int i = 0; i < 6000; ++i) {  // more than the stream buffer holds: it is written out on the way
+    recorder.OnPhysicsStep(0.02f);
+    recorder.MarkBackOnRoute();
+    recorder.OnEndFrame();
+  }
+  EXPECT_EQ(alloc_counter::Count() - before, 0);
+  EXPECT_TRUE(recorder.Close());
 }
 
 // Anything but a whole record of this version is refused with one line that names
