@@ -8,6 +8,8 @@
 
 #include "content/art/game_art.h"
 #include "content/race_bot.h"
+#include "content/race_entry.h"
+#include "content/race_lap_clock.h"
 #include "content/race_hud.h"
 #include "content/race_record.h"
 #include "content/race_scene.h"
@@ -22,7 +24,10 @@
 #include "game/race/car_laps.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
+#include "game/vehicles/player_spawn_point.h"
+#include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/car_registry.h"
 #include "vehicle_kit/player_registry.h"
 
 namespace content {
@@ -39,6 +44,24 @@ int LivePlace(const game::LapsManager& laps) {
   for (size_t i = 0; i < laps.finishedCars.size(); ++i)
     if (laps.finishedCars[i].isPlayer) return static_cast<int>(i) + 1;
   return 0;
+}
+
+// A car as it stands on the grid: model, slot and AI driver; place and times come later.
+RaceRow EntryOf(const game::CarLaps& laps, const RaceEntry* playerSpawn) {
+  RaceRow row;
+  const engine::GameObject& car = laps.GetGameObject();
+  row.player = laps.isPlayer;
+  row.driver = game::LapsManager::LineOf(laps).driver;
+  if (auto* entry = car.GetComponent<RaceEntry>()) row.car = entry->car;
+  // The slot is on the car, or on the object that made it there.
+  for (const engine::Transform* t = &car.GetTransform(); t && row.gridSlot < 0; t = t->Parent())
+    if (auto* entry = t->GetGameObject().GetComponent<RaceEntry>()) row.gridSlot = entry->gridSlot;
+  if (row.gridSlot < 0 && laps.isPlayer && playerSpawn) row.gridSlot = playerSpawn->gridSlot;
+  if (auto* ai = car.GetComponent<vehicle_kit::AICarController>(); ai && ai->Enabled()) {
+    row.skill = ai->skill;
+    row.aggression = ai->aggression;
+  }
+  return row;
 }
 
 }  // namespace
@@ -213,6 +236,16 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     error = "cannot write the telemetry file " + options.telemetry;
     return std::nullopt;
   }
+  // Every car has registered and drawn its driver on the first frame.
+  auto& lapClock = runtime.Service<LapClock>();
+  lapClock.Watch(*laps, lapCount);
+  std::vector<RaceRow> entries;
+  {
+    auto* spawn = runtime.FindObjectOfType<game::PlayerSpawnPoint>();
+    const RaceEntry* playerSpawn = spawn ? spawn->GetGameObject().GetComponent<RaceEntry>() : nullptr;
+    for (const LapClock::Car& car : lapClock.Cars()) entries.push_back(EntryOf(*car.laps, playerSpawn));
+  }
+  result.aiLevel = runtime.Service<vehicle_kit::AIDifficulty>().level;
   const int startCash = game::progress::Get(game::keys::Cash);
   const int startDrift = game::progress::Get(game::keys::TotalScores);
 
@@ -254,6 +287,17 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
       row.timeText = line.time;
       row.time = line.seconds;
       row.player = line.isPlayer;
+      // Drivers' names are drawn without repeats; each entry goes to one row.
+      for (size_t k = 0; k < entries.size(); ++k)
+        if (!entries[k].driver.empty() && entries[k].driver == row.driver && entries[k].player == row.player) {
+          row.car = entries[k].car;
+          row.gridSlot = entries[k].gridSlot;
+          row.skill = entries[k].skill;
+          row.aggression = entries[k].aggression;
+          row.lapTimes = lapClock.Cars()[k].lapTimes;
+          entries[k].driver.clear();
+          break;
+        }
       result.rows.push_back(row);
     }
   }
@@ -314,16 +358,23 @@ void PrintResult(const RaceResult& r, std::ostream& out) {
 }
 
 void PrintResultJson(const RaceResult& r, std::ostream& out) {
+  auto optional = [](const std::optional<float>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& row : r.rows)
     rows.push_back({{"place", row.place},
                     {"driver", row.driver},
-                    {"time", row.time ? nlohmann::json(*row.time) : nlohmann::json(nullptr)},
-                    {"player", row.player}});
+                    {"time", optional(row.time)},
+                    {"player", row.player},
+                    {"car", row.car},
+                    {"gridSlot", row.gridSlot},
+                    {"skill", optional(row.skill)},
+                    {"aggression", optional(row.aggression)},
+                    {"lapTimes", row.lapTimes}});
   nlohmann::json j = {{"level", r.level},
                       {"levelName", r.levelName},
                       {"laps", r.laps},
                       {"seed", r.seed},
+                      {"aiLevel", r.aiLevel},
                       {"finished", r.finished},
                       {"saved", r.saved},
                       {"rows", rows},

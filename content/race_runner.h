@@ -51,6 +51,10 @@ struct RaceRow {
   std::optional<float> time;  // seconds; none = "DNF"
   std::string timeText;       // as the finish screen shows it
   bool player = false;
+  std::string car;            // the car model (its character); "" if unknown
+  int gridSlot = -1;          // where it started, 0 = pole; -1 = unknown
+  std::optional<float> skill, aggression;  // its AI driver's, drawn from the seed; none for the player
+  std::vector<float> lapTimes;  // seconds of each lap it completed
 };
 
 struct RaceResult {
@@ -58,6 +62,7 @@ struct RaceResult {
   std::string levelName;
   int laps = 0;
   uint64_t seed = 0;
+  float aiLevel = 0.0f;   // 0 easy .. 1 expert, what the AI drivers' skill is drawn around
   bool finished = false;  // the player reached the finish screen
   std::vector<RaceRow> rows;
   int playerPlace = 0;

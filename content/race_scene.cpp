@@ -7,6 +7,7 @@
 
 #include "content/kit_car.h"
 #include "content/scenes/garage_scene.h"
+#include "content/race_entry.h"
 #include "content/race_hud.h"
 #include "content/scenes/title_scene.h"
 #include "content/ui/pause_menu.h"
@@ -71,6 +72,7 @@ void BuildCharacterCar(GameObject& root, const Character& c) {
   setup.bodyMaterial = c.name + " Paint";
   BuildKitCar(root, setup);
   root.AddComponent<game::CarLaps>();
+  root.AddComponent<RaceEntry>().car = c.name;
   // The race scene switches these on for AI cars.
   root.AddComponent<game::CarRandomColor>().SetEnabled(false);
   root.AddComponent<game::DriftCollision>();
@@ -197,12 +199,14 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
     ai->waypointsContainer = track.container;
     ai->currentWaypoint = s.nextWaypoint;
     car.GetComponent<game::CarRandomColor>()->SetEnabled(true);
+    car.GetComponent<RaceEntry>()->gridSlot = i + 1;
   }
   int next = options.aiCars + 1;
   if (options.offroadSpawner) {
     GridSlot s = slot(next++);
     GameObject& spawnerObject = scene.CreateObject("OffroadAISpawner");
     spawnerObject.GetTransform().SetPositionAndRotation(s.position, s.rotation);
+    spawnerObject.AddComponent<RaceEntry>().gridSlot = next - 1;
     auto& spawner = spawnerObject.AddComponent<game::r_OffroadAISpawner>();
     // The candidates are references to the car templates, as an editor list holds them: only their names count.
     GameObject& candidates = scene.CreateObject("SpawnCandidates");
@@ -216,6 +220,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
   GridSlot playerSlot = slot(0);
   GameObject& spawnPoint = scene.CreateObject("PlayerSpawnPoint");
   spawnPoint.GetTransform().SetPositionAndRotation(playerSlot.position, playerSlot.rotation);
+  spawnPoint.AddComponent<RaceEntry>().gridSlot = 0;
   spawnPoint.AddComponent<game::PlayerSpawnPoint>().fallbackPlayer = CharacterNames().front();
 
   GameObject& cameraObject = scene.CreateObject("Main Camera");
