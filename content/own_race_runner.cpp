@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "game/presentation/ui_manager.h"
 #include "game/progression/level_so.h"
 #include "game/race/track_manager.h"
+#include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
 #include "game/vehicles/car_engine.h"
 
@@ -115,7 +117,9 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
     OwnRaceCar car;
     car.name = race.cars[k] ? race.cars[k]->GetGameObject().Name() : "-";
     car.player = k == 0;
-    result.cars.push_back(car);
+    car.gridSlot = kDriftRaceGridSlots[k];
+    car.lapTimes.reserve(static_cast<size_t>(hud.totalLaps));
+    result.cars.push_back(std::move(car));
   }
   std::vector<float> lastProgress(race.cars.size(), 0.0f), lastGain(race.cars.size(), 0.0f);
 
@@ -124,6 +128,7 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
   const double limit = 60.0 + 150.0 * hud.totalLaps;
   double nextProgress = options.progressEvery;
   float playerFinish = 0.0f;
+  const int startCash = game::progress::Get(game::keys::Cash);
   auto& time = runtime.GetTime();
   while (time.time < limit && frame()) {
     ++result.frames;
@@ -139,6 +144,10 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
       if (p > lastProgress[k] || p <= 0.0f) lastGain[k] = now;
       lastProgress[k] = p;
       car.longestStall = std::max(car.longestStall, now - lastGain[k]);
+      if (result.releaseTime && p >= static_cast<float>(car.lapTimes.size() + 1) * game::TrackManager::kLapLength) {
+        const float lapStart = *result.releaseTime + std::accumulate(car.lapTimes.begin(), car.lapTimes.end(), 0.0f);
+        car.lapTimes.push_back(now - lapStart);
+      }
       if (p >= goal) car.finishTime = now;
       else if (k > 0) rivalsHome = false;
     }
@@ -169,6 +178,17 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
     result.cars[k].progress = race.trackers[k]->_progressDistance;
     result.cars[k].lap = race.trackers[k]->CurrentLap();
   }
+  // Places as a finish line would give them: finishers by time, then the rest by distance.
+  std::vector<size_t> order(result.cars.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const OwnRaceCar &x = result.cars[a], &y = result.cars[b];
+    if (x.finishTime && y.finishTime) return *x.finishTime < *y.finishTime;
+    if (x.finishTime || y.finishTime) return x.finishTime.has_value();
+    return x.progress > y.progress;
+  });
+  for (size_t i = 0; i < order.size(); ++i) result.cars[order[i]].place = static_cast<int>(i) + 1;
+  result.earnedXP = game::progress::Get(game::keys::Cash) - startCash;
   if (auto* marshal = runtime.FindObjectOfType<RaceMarshal>()) result.marshalResets = marshal->resets;
   if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
   auto& recorder = runtime.Service<RaceRecorder>();
@@ -231,6 +251,9 @@ void PrintOwnRaceResultJson(const OwnRaceResult& r, std::ostream& out) {
   for (const auto& car : r.cars)
     cars.push_back({{"name", car.name},
                     {"player", car.player},
+                    {"gridSlot", car.gridSlot},
+                    {"place", car.place},
+                    {"lapTimes", car.lapTimes},
                     {"progress", car.progress},
                     {"lap", car.lap},
                     {"finishTime", optional(car.finishTime)},
@@ -245,6 +268,7 @@ void PrintOwnRaceResultJson(const OwnRaceResult& r, std::ostream& out) {
                       {"topGear", r.topGear},
                       {"topKph", r.topKph},
                       {"marshalResets", r.marshalResets},
+                      {"earnedXP", r.earnedXP},
                       {"cars", cars},
                       {"simulatedSeconds", r.simSeconds},
                       {"wallSeconds", r.wallSeconds}};

@@ -37,10 +37,13 @@ struct OwnRaceOptions {
 struct OwnRaceCar {
   std::string name;
   bool player = false;
+  int gridSlot = 0;                  // 0 = the front row's first
+  int place = 0;                     // finishers by time, then the rest by progress
   float progress = 0.0f;             // route distance reached
   int lap = 0;                       // the tracker's CurrentLap
   std::optional<float> finishTime;   // seconds of game time; none = still racing
   float longestStall = 0.0f;         // seconds without progress once over the start line
+  std::vector<float> lapTimes;       // seconds of each lap completed, the first from the green light
 };
 
 struct OwnRaceResult {
@@ -53,6 +56,7 @@ struct OwnRaceResult {
   int topGear = 0;                   // the player's highest gear, 1..6
   float topKph = 0.0f;               // the player's highest KPH reading
   int marshalResets = 0;
+  int earnedXP = 0;                  // the change of the XP balance over the race
   std::vector<OwnRaceCar> cars;      // car 0 is the player's
   double simSeconds = 0.0;
   double wallSeconds = 0.0;

@@ -22,8 +22,6 @@ namespace {
 // Paint of cars 0..3: the player's blue, then the rivals.
 const engine::Color kCarColors[4] = {
     {0.10f, 0.30f, 0.85f, 1.0f}, {0.85f, 0.12f, 0.10f, 1.0f}, {0.95f, 0.80f, 0.10f, 1.0f}, {0.15f, 0.70f, 0.25f, 1.0f}};
-// Grid slot of cars 0..3 (front row first): the player starts from the back.
-const int kGridSlot[4] = {3, 0, 1, 2};
 // The trackside camera stands this far along the road (the braking zone at the end of
 // the main straight) and beside it.
 constexpr float kTracksideAt = 300.0f;
@@ -42,7 +40,7 @@ void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
   DriftRaceHudSetup hud;
   hud.totalLaps = laps;
   for (int k = 0; k < 4; ++k) {
-    const GridSlot& slot = track.track.grid[static_cast<size_t>(kGridSlot[k]) % track.track.grid.size()];
+    const GridSlot& slot = track.track.grid[static_cast<size_t>(kDriftRaceGridSlots[static_cast<size_t>(k)]) % track.track.grid.size()];
     const std::string name = k == 0 ? "Player Car" : "Rival Car " + std::to_string(k);
     // The look-ahead target the tracker moves and the AI steers for.
     engine::GameObject& target = scene.CreateObject(name + " Target");

@@ -16,6 +16,8 @@ class WaypointManager;
 namespace content {
 
 inline constexpr int kDriftRaceTrackLaps = 3;
+// Grid slot of cars 0..3 (0 = the front row's first): the player starts from the back.
+inline constexpr std::array<int, 4> kDriftRaceGridSlots = {3, 0, 1, 2};
 
 // The race of the game's own cars: the route track, four CarEngine cars on the
 // grid (car 0 the player's with CarControl, cars 1-3 with AiControl), each
