@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "plot_page.h"
+
 #ifdef DRIFT_HAS_PLPLOT
 #include <plplot.h>
 
@@ -100,25 +102,6 @@ std::vector<Sample> BestLap(const Car& car, double& lapTime) {
   return best;
 }
 
-
-void Begin(const std::filesystem::path& file) {
-  plsdev("pngcairo");
-  plsfnam(file.string().c_str());
-  plsetopt("geometry", "1200x800");
-  // Dark lines on a white page: the frame in 15, the cars in 1..8.
-  static const int kPalette[][3] = {{255, 255, 255}, {214, 39, 40}, {31, 119, 180}, {44, 160, 44}, {148, 103, 189},
-                                    {255, 127, 14}, {140, 86, 75}, {227, 119, 194}, {23, 190, 207}};
-  for (int i = 0; i < 9; ++i) plscol0(i, kPalette[i][0], kPalette[i][1], kPalette[i][2]);
-  plscol0(15, 0, 0, 0);
-  plinit();
-  plcol0(15);
-}
-
-void Extent(const std::vector<double>& v, double& lo, double& hi) {
-  for (double x : v) lo = std::min(lo, x), hi = std::max(hi, x);
-  if (hi <= lo) hi = lo + 1.0;
-}
-
 }  // namespace
 
 int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
@@ -135,7 +118,6 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
     return 2;
   }
   const std::filesystem::path dir(outDir);
-  plsetopt("quiet", "");  // no "The file already exists" style chatter on stdout
 
   // Speed over the lap, each car's best lap one coloured line.
   {
@@ -154,7 +136,7 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
       Extent(l.v, y0, y1);
       lines.push_back(std::move(l));
     }
-    Begin(dir / "speed_by_distance.png");
+    BeginPlot(dir / "speed_by_distance.png");
     if (lines.empty()) {
       plenv(0, 1, 0, 1, 0, 0);
       pllab("distance along the lap (m)", "speed (km/h)", "no car completed a lap");
@@ -162,7 +144,7 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
       plenv(x0, x1, y0, y1 * 1.08, 0, 0);
       pllab("distance along the lap (m)", "speed (km/h)", "Speed over each car's best lap");
       for (size_t i = 0; i < lines.size(); ++i) {
-        plcol0(1 + static_cast<int>(i % 8));
+        plcol0(SeriesColour(i));
         plline(static_cast<int>(lines[i].d.size()), lines[i].d.data(), lines[i].v.data());
         plmtex("t", -1.5 - 1.3 * static_cast<double>(i), 0.02, 0.0, lines[i].label.c_str());
       }
@@ -182,7 +164,7 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
     double t0 = 1e30, t1 = -1e30, m0 = 0.0, m1 = -1e30;
     Extent(t, t0, t1);
     Extent(m, m0, m1);
-    Begin(dir / "drift_multiplier.png");
+    BeginPlot(dir / "drift_multiplier.png");
     plenv(t0, t1, 0.0, m1 + 1.0, 0, 0);
     pllab("race time (s)", "multiplier", ("Drift multiplier of " + player.name).c_str());
     plcol0(2);
@@ -196,7 +178,7 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
     Extent(x, x0, x1);
     Extent(z, z0, z1);
     Extent(v, v0, v1);
-    Begin(dir / "track_speed_map.png");
+    BeginPlot(dir / "track_speed_map.png");
     plenv(x0 - 10, x1 + 10, z0 - 10, z1 + 10, 1, 0);  // equal scales: the track's real shape
     char title[128];
     std::snprintf(title, sizeof title, "Track by speed, %s: blue %.0f km/h, green, red %.0f km/h", player.name.c_str(), v0, v1);
