@@ -130,7 +130,8 @@ std::optional<LevelFile> LevelFileOf(const std::string& sceneName) {
   return std::nullopt;
 }
 
-// The level file's AI level ("aiDifficulty"), normal when it names none or no known one.
+}  // namespace
+
 float LevelDifficulty(const std::string& sceneName) {
   auto file = LevelFileOf(sceneName);
   if (!file) return kDefaultDifficulty;
@@ -141,8 +142,6 @@ float LevelDifficulty(const std::string& sceneName) {
     engine::Log::Error("Level file " + file->name + ": field aiDifficulty is not easy, normal, hard or expert, using normal");
   return level.value_or(kDefaultDifficulty);
 }
-
-}  // namespace
 
 std::string TrackNameForScene(const std::string& sceneName) {
   auto file = LevelFileOf(sceneName);

@@ -33,6 +33,9 @@ struct RaceSceneOptions {
 // The AI levels by name: "easy", "normal", "hard", "expert". Empty for any other name.
 std::optional<float> DifficultyLevel(std::string_view name);
 constexpr float kDefaultDifficulty = 0.6f;  // "normal"
+// The AI level of a race scene: its level file's "aiDifficulty", normal when the
+// file names none (or no known one, which is logged).
+float LevelDifficulty(const std::string& sceneName);
 
 // The track file of a race scene: the one named like the level file that names
 // the scene ("levels/00_city.json" races on "tracks/00_city.json"); "" if no level does.
