@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -17,21 +18,31 @@
 
 #include "content/career_curve.h"
 #include "content/race_runner.h"
+#include "content/race_scene.h"
+#include "content/scenes/character_roster.h"
+#include "content/scenes/paint_colors.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "game/progression/level_so.h"
 #include "game/state/progress_keys.h"
+#include "game/state/scene_names.h"
+#include "plot_page.h"
+#include "report_plots.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr const char* kDifficulties[] = {"easy", "normal", "hard", "expert"};
+constexpr const char* kOwnRace = "own-car race";
+constexpr int kSkillBands = 5;  // of 0.2 each
 
 struct Job {
-  int level = 0;
-  std::string levelName;
-  std::string difficulty;
+  bool ownRace = false;
+  int level = 0;           // catalogue index of a lap race
+  std::string race;        // the level's name, or kOwnRace
+  std::string difficulty;  // of a lap race
+  bool levelsOwnAI = false;  // the AI level the level's file sets, the one a player meets
   int seed = 0;
   std::string store, output;
   pid_t pid = 0;
@@ -45,8 +56,13 @@ pid_t Spawn(const std::string& binary, Job& job) {
   posix_spawn_file_actions_addopen(&files, 1, job.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
   const std::string level = std::to_string(job.level), seed = std::to_string(job.seed);
-  std::vector<std::string> args = {binary, "race", "--level", level, "--laps", "1", "--seed", seed,
-                                   "--difficulty", job.difficulty, "--json", "--store", job.store};
+  std::vector<std::string> args = {binary, "race", "--laps", "1", "--seed", seed, "--json", "--store", job.store};
+  if (job.ownRace) {
+    args.insert(args.end(), {"--scene", game::scenes::kRaceTrack});
+  } else {
+    // On to the last car, so every car's lap is timed, not only those ahead of the player.
+    args.insert(args.end(), {"--level", level, "--difficulty", job.difficulty, "--wait-all"});
+  }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -54,6 +70,84 @@ pid_t Spawn(const std::string& binary, Job& job) {
   if (posix_spawn(&pid, binary.c_str(), &files, nullptr, argv.data(), environ) != 0) pid = 0;
   posix_spawn_file_actions_destroy(&files);
   return pid;
+}
+
+// What the report reads of one car of one race.
+struct CarRun {
+  int slot = -1;
+  bool player = false;
+  std::string model;  // the car model, or the own race's car name
+  std::optional<double> skill;
+  int place = 0;
+  std::vector<double> laps;
+};
+
+struct RaceRun {
+  const Job* job = nullptr;
+  int playerPlace = 0;
+  double driftXP = 0, prize = 0, driftPoints = 0;
+  std::vector<CarRun> cars;
+  const CarRun* Winner() const {
+    for (const CarRun& c : cars)
+      if (c.place == 1) return &c;
+    return nullptr;
+  }
+};
+
+std::vector<double> Numbers(const nlohmann::json& list) {
+  std::vector<double> out;
+  if (list.is_array())
+    for (const auto& v : list)
+      if (v.is_number()) out.push_back(v.get<double>());
+  return out;
+}
+
+// The last line a `drift race --json` printed, read as a race; empty when the
+// player did not finish or the output is not a result.
+std::optional<RaceRun> ReadRace(const Job& job) {
+  try {
+    const nlohmann::json& r = job.result;
+    if (!r.is_object() || !r.value("finished", false)) return std::nullopt;
+    RaceRun run;
+    run.job = &job;
+    if (job.ownRace) {
+      for (const auto& c : r.at("cars")) {
+        CarRun car;
+        car.slot = c.at("gridSlot").get<int>();
+        car.player = c.at("player").get<bool>();
+        car.model = c.at("name").get<std::string>();
+        car.place = c.at("place").get<int>();
+        car.laps = Numbers(c.at("lapTimes"));
+        if (car.player) run.playerPlace = car.place;
+        run.cars.push_back(std::move(car));
+      }
+      run.driftXP = r.at("earnedXP").get<double>();
+    } else {
+      for (const auto& row : r.at("rows")) {
+        CarRun car;
+        car.slot = row.at("gridSlot").get<int>();
+        car.player = row.at("player").get<bool>();
+        car.model = row.at("car").get<std::string>();
+        if (row.at("skill").is_number()) car.skill = row["skill"].get<double>();
+        car.place = row.at("place").get<int>();
+        car.laps = Numbers(row.at("lapTimes"));
+        run.cars.push_back(std::move(car));
+      }
+      run.playerPlace = r.at("playerPlace").get<int>();
+      run.driftXP = r.at("earnedXP").get<double>();
+      run.prize = r.at("prize").get<double>();
+      run.driftPoints = r.at("driftPoints").get<double>();
+    }
+    return run;
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
 }
 
 double Median(std::vector<double> v) {
@@ -67,6 +161,26 @@ std::string Fixed(double v, int digits = 1) {
   std::snprintf(s, sizeof s, "%.*f", digits, v);
   return s;
 }
+
+std::string Percent(int part, int whole) { return Fixed(whole > 0 ? 100.0 * part / whole : 0.0) + " %"; }
+
+std::string SkillBand(int band) {
+  return Fixed(band * 0.2) + "-" + Fixed((band + 1) * 0.2);
+}
+
+int BandOf(double skill) { return std::clamp(static_cast<int>(skill * kSkillBands), 0, kSkillBands - 1); }
+
+// One car of a race kind over all its runs: the models seen on its slot, its laps.
+struct SlotSummary {
+  std::set<std::string> models;
+  bool player = false;
+  std::vector<double> laps;
+  std::string Label() const {
+    std::string names;
+    for (const auto& m : models) names += (names.empty() ? "" : "/") + m;
+    return player ? "you (" + names + ")" : names;
+  }
+};
 
 }  // namespace
 
@@ -87,31 +201,50 @@ int RunBalanceReport(const ReportOptions& options) {
     std::fputs("drift: the level catalogue is empty\n", stderr);
     return 2;
   }
-
-  std::vector<Job> jobs;
   if (options.level && (*options.level < 0 || *options.level >= static_cast<int>(catalogue.size()))) {
     std::fprintf(stderr, "drift: there is no level %d (the catalogue has %zu)\n", *options.level, catalogue.size());
     return 2;
   }
-  for (size_t l = 0; l < catalogue.size(); ++l)
+  const bool all = !options.level && !options.ownRace;
+
+  std::vector<Job> jobs;
+  std::vector<std::string> raceNames;  // in catalogue order, the own race last
+  auto addJob = [&](Job job) {
+    const std::string name = "race_" + std::to_string(jobs.size());
+    job.store = (scratch / (name + ".db")).string();
+    job.output = (scratch / (name + ".json")).string();
+    fs::remove(job.store, ec);
+    // A scratch player who owns the level, so any level can be raced.
+    engine::Store store(job.store);
+    if (!job.ownRace) store.SetInt(game::keys::LevelBought(job.race), 1);
+    store.Flush();
+    jobs.push_back(std::move(job));
+  };
+  for (size_t l = 0; l < catalogue.size(); ++l) {
+    if (!all && options.level != static_cast<int>(l)) continue;
+    raceNames.push_back(catalogue[l]->uniqueLevelName);
+    const float ownAI = content::LevelDifficulty(catalogue[l]->sceneName);
     for (const char* difficulty : kDifficulties)
       for (int seed = 1; seed <= options.races; ++seed) {
-        if (options.level && *options.level != static_cast<int>(l)) continue;
         Job job;
         job.level = static_cast<int>(l);
-        job.levelName = catalogue[l]->uniqueLevelName;
+        job.race = catalogue[l]->uniqueLevelName;
         job.difficulty = difficulty;
+        job.levelsOwnAI = content::DifficultyLevel(difficulty) == ownAI;
         job.seed = seed;
-        const std::string name = "race_" + std::to_string(jobs.size());
-        job.store = (scratch / (name + ".db")).string();
-        job.output = (scratch / (name + ".json")).string();
-        fs::remove(job.store, ec);
-        // A scratch player who owns the level, so any level can be raced.
-        engine::Store store(job.store);
-        store.SetInt(game::keys::LevelBought(job.levelName), 1);
-        store.Flush();
-        jobs.push_back(std::move(job));
+        addJob(std::move(job));
       }
+  }
+  if (all || options.ownRace) {
+    raceNames.push_back(kOwnRace);
+    for (int seed = 1; seed <= options.races; ++seed) {
+      Job job;
+      job.ownRace = true;
+      job.race = kOwnRace;
+      job.seed = seed;
+      addJob(std::move(job));
+    }
+  }
 
   const int width = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   size_t next = 0, running = 0;
@@ -143,99 +276,211 @@ int RunBalanceReport(const ReportOptions& options) {
   }
   fs::remove_all(scratch, ec);
 
-  // Sums over the races.
-  std::map<std::string, std::map<std::string, std::vector<double>>> lapTimes;  // level -> driver -> times
-  std::map<std::string, std::map<std::string, int>> wins;                      // level -> AI winner -> races
-  std::map<std::string, std::vector<int>> places;                              // difficulty -> player places
-  std::map<int, std::vector<double>> xpByPlace, driftXpByPlace;
-  std::vector<double> driftPoints, levelZeroXP;
-  int counted = 0;
-  for (const Job& job : jobs) {
-    const auto& r = job.result;
-    if (!r.is_object() || !r.value("finished", false)) continue;
-    ++counted;
-    for (const auto& row : r["rows"]) {
-      if (!row["time"].is_null())
-        lapTimes[job.levelName][row["driver"].get<std::string>()].push_back(row["time"].get<double>());
-      if (row["place"] == 1 && !row["player"].get<bool>()) ++wins[job.levelName][row["driver"].get<std::string>()];
+  std::vector<RaceRun> runs;
+  for (const Job& job : jobs)
+    if (auto run = ReadRace(job)) runs.push_back(std::move(*run));
+
+  // Sums over the races, by race kind (a level, or the own race).
+  std::map<std::string, std::map<int, SlotSummary>> slots;  // race -> grid slot -> car
+  std::map<std::string, std::map<int, int>> slotWins;       // race -> grid slot -> races won
+  std::map<std::string, int> finishedRaces;
+  int skillCars[kSkillBands] = {}, skillWins[kSkillBands] = {}, lapRaces = 0, playerLapWins = 0;
+  std::map<std::string, std::map<std::string, std::vector<double>>> places;  // difficulty -> level ("" all) -> player places
+  std::vector<double> ownRacePlaces;
+  std::map<std::string, std::map<int, std::vector<const RaceRun*>>> byPlace;  // race -> player place -> runs
+  std::map<std::string, std::vector<double>> ownAIXP;  // level -> XP a race at the level's own AI level
+  std::vector<double> ownRaceXP;
+  for (const RaceRun& run : runs) {
+    const Job& job = *run.job;
+    ++finishedRaces[job.race];
+    for (const CarRun& car : run.cars) {
+      SlotSummary& s = slots[job.race][car.slot];
+      s.models.insert(car.model);
+      s.player = s.player || car.player;
+      s.laps.insert(s.laps.end(), car.laps.begin(), car.laps.end());
+      if (!job.ownRace && car.skill) ++skillCars[BandOf(*car.skill)];
     }
-    const int place = r["playerPlace"].get<int>();
-    const double xp = r["earnedXP"].get<double>() + r["prize"].get<double>();
-    places[job.difficulty].push_back(place);
-    xpByPlace[place].push_back(xp);
-    driftXpByPlace[place].push_back(r["earnedXP"].get<double>());
-    driftPoints.push_back(r["driftPoints"].get<double>());
-    if (job.level == 0 && job.difficulty == std::string("normal")) levelZeroXP.push_back(xp);
+    if (const CarRun* winner = run.Winner()) {
+      ++slotWins[job.race][winner->slot];
+      if (!job.ownRace) {
+        if (winner->skill) ++skillWins[BandOf(*winner->skill)];
+        else playerLapWins += winner->player;
+      }
+    }
+    if (job.ownRace) {
+      ownRacePlaces.push_back(run.playerPlace);
+      ownRaceXP.push_back(run.driftXP);
+    } else {
+      ++lapRaces;
+      places[job.difficulty][job.race].push_back(run.playerPlace);
+      places[job.difficulty][""].push_back(run.playerPlace);
+      if (job.levelsOwnAI) ownAIXP[job.race].push_back(run.driftXP + run.prize);
+    }
+    byPlace[job.race][run.playerPlace].push_back(&run);
   }
 
   std::ostringstream md;
-  md << "# Balance report\n\n" << options.races << " seeded one-lap races per level and AI level, "
-     << jobs.size() << " races in all, " << counted << " finished by the player-bot";
+  md << "# Balance report\n\n" << options.races << " seeded one-lap races per level and AI level";
+  if (all || options.ownRace) md << " and of the " << kOwnRace << " (`drift race --scene " << game::scenes::kRaceTrack << "`)";
+  md << ", " << jobs.size() << " races in all, " << runs.size() << " finished by the player-bot";
   if (failed) md << " (" << failed << " gave no result)";
-  md << ".\n\n## Lap times (s)\n\n| Level | Driver | Races | Best | Median | Worst |\n|---|---|---|---|---|---|\n";
-  for (const auto& [level, drivers] : lapTimes)
-    for (const auto& [driver, times] : drivers)
-      md << "| " << level << " | " << driver << " | " << times.size() << " | "
-         << Fixed(*std::min_element(times.begin(), times.end()), 2) << " | " << Fixed(Median(times), 2) << " | "
-         << Fixed(*std::max_element(times.begin(), times.end()), 2) << " |\n";
-  md << "\n## AI wins\n\n| Level | Winner | Share of races |\n|---|---|---|\n";
-  for (const auto& [level, winners] : wins) {
-    int races = 0;
-    for (const Job& job : jobs) races += job.levelName == level && job.result.is_object();
-    for (const auto& [driver, n] : winners)
-      md << "| " << level << " | " << driver << " | " << Fixed(100.0 * n / std::max(1, races)) << " % |\n";
-  }
-  md << "\n## The player-bot's places by AI level\n\n| AI level | Races | Mean place | Wins |\n|---|---|---|---|\n";
-  for (const char* d : kDifficulties) {
-    const auto& p = places[d];
-    double sum = 0;
-    int first = 0;
-    for (int x : p) sum += x, first += x == 1;
-    md << "| " << d << " | " << p.size() << " | " << Fixed(p.empty() ? 0.0 : sum / p.size(), 2) << " | " << first
-       << " |\n";
-  }
-  md << "\n## XP per race by place\n\n| Place | Races | Mean XP | of it from drifts | of it prize |\n|---|---|---|---|---|\n";
-  auto mean = [](const std::vector<double>& v) {
-    double sum = 0;
-    for (double x : v) sum += x;
-    return v.empty() ? 0.0 : sum / v.size();
-  };
-  for (const auto& [place, xp] : xpByPlace) {
-    const double all = mean(xp), drifts = mean(driftXpByPlace[place]);
-    md << "| " << place << " | " << xp.size() << " | " << Fixed(all) << " | " << Fixed(drifts) << " | "
-       << Fixed(all - drifts) << " |\n";
-  }
-  double drift = 0;
-  for (double d : driftPoints) drift += d;
-  md << "\nDrift points per race: " << Fixed(driftPoints.empty() ? 0.0 : drift / driftPoints.size()) << "\n";
+  md << ". The lap races run on until every car is through, so every car's lap is timed. "
+     << "The player-bot starts from slot 0 of a lap race and slot " << content::kDriftRaceGridSlots[0] << " of the "
+     << kOwnRace << " (slot 0 is pole).\n";
 
-  // The career of a fresh player racing the first level at the normal AI level.
-  double xpPerRace = 0;
-  for (double x : levelZeroXP) xpPerRace += x;
-  xpPerRace = levelZeroXP.empty() ? 0.0 : xpPerRace / levelZeroXP.size();
-  std::vector<content::CareerItem> items;
-  for (size_t l = 1; l < catalogue.size(); ++l) items.push_back({"level " + catalogue[l]->uniqueLevelName, catalogue[l]->cost});
-  auto readJson = [&](const char* file) {
-    std::ifstream in(runtime.GetResources().Root() / file);
-    return nlohmann::json::parse(in, nullptr, false);
-  };
-  const auto colors = readJson("paint/colors.json");
-  if (colors.is_object() && colors["colors"].is_array())
-    for (const auto& c : colors["colors"])
-      if (c.value("cost", 0) > 0) items.push_back({"colour " + c.value("name", std::string("?")), c.value("cost", 0)});
-  const auto roster = readJson("characters/roster.json");
-  if (roster.is_object() && roster["characters"].is_array()) {
-    const int price = roster.value("characterPrice", 0);
-    for (size_t i = 1; i < roster["characters"].size(); ++i)  // the first character is the one a player starts with
-      items.push_back({"character " + roster["characters"][i].value("name", std::string("?")), price});
+  md << "\n## Lap times per car (s)\n\nA one-lap race's lap starts from the grid.\n\n"
+     << "| Race | Slot | Car | Laps | Best | Median | Worst | Spread |\n|---|---|---|---|---|---|---|---|\n";
+  for (const std::string& race : raceNames)
+    for (const auto& [slot, car] : slots[race]) {
+      if (car.laps.empty()) continue;
+      const double best = *std::min_element(car.laps.begin(), car.laps.end());
+      const double worst = *std::max_element(car.laps.begin(), car.laps.end());
+      md << "| " << race << " | " << slot << " | " << car.Label() << " | " << car.laps.size() << " | " << Fixed(best, 2)
+         << " | " << Fixed(Median(car.laps), 2) << " | " << Fixed(worst, 2) << " | " << Fixed(worst - best, 2) << " |\n";
+    }
+
+  int slotCount = 0;
+  for (const auto& [race, bySlot] : slots)
+    if (!bySlot.empty()) slotCount = std::max(slotCount, bySlot.rbegin()->first + 1);
+  md << "\n## Win share by grid slot\n\nShare of the finished races won by the car that started from each slot.\n\n| Race | Races |";
+  for (int s = 0; s < slotCount; ++s) md << " slot " << s << " |";
+  md << "\n|---|---|";
+  for (int s = 0; s < slotCount; ++s) md << "---|";
+  md << "\n";
+  for (const std::string& race : raceNames) {
+    md << "| " << race << " | " << finishedRaces[race] << " |";
+    for (int s = 0; s < slotCount; ++s)
+      md << " " << (slots[race].count(s) ? Percent(slotWins[race][s], finishedRaces[race]) : std::string("-")) << " |";
+    md << "\n";
   }
-  const auto curve = content::CareerCurve(items, game::keys::kNewPlayerCash, xpPerRace);
-  md << "\n## Career from a fresh store\n\n" << Fixed(xpPerRace) << " XP a race (first level, normal AI), "
-     << game::keys::kNewPlayerCash << " XP to start; each item bought in catalogue order.\n\n"
-     << "| Item | Cost | Races before it is affordable |\n|---|---|---|\n";
-  for (size_t i = 0; i < items.size(); ++i)
-    md << "| " << items[i].what << " | " << items[i].cost << " | " << (curve[i] < 0 ? std::string("never") : std::to_string(curve[i]))
-       << " |\n";
+
+  md << "\n## Win share by AI skill\n\n";
+  if (lapRaces > 0) {
+    md << "Lap races: each AI driver's skill is drawn from the seed around the AI level (easy 0.3, normal 0.6, hard 0.85, "
+          "expert 1.0, give or take 0.25).\n\n| Driver skill | Cars | Races won | Share of races won | Wins per car |\n"
+          "|---|---|---|---|---|\n"
+       << "| the player-bot | " << lapRaces << " | " << playerLapWins << " | " << Percent(playerLapWins, lapRaces) << " | "
+       << Fixed(static_cast<double>(playerLapWins) / lapRaces, 2) << " |\n";
+    for (int b = 0; b < kSkillBands; ++b)
+      md << "| " << SkillBand(b) << " | " << skillCars[b] << " | " << skillWins[b] << " | " << Percent(skillWins[b], lapRaces)
+         << " | " << Fixed(skillCars[b] ? static_cast<double>(skillWins[b]) / skillCars[b] : 0.0, 2) << " |\n";
+  }
+  if (all || options.ownRace)
+    md << "\nThe " << kOwnRace << "'s rivals all drive with the AI settings of the car file; no skill is drawn per car "
+       << "(the seed moves only where each one wanders on the road), so it has no skill bands: see its grid slots above.\n";
+
+  md << "\n## The player-bot's places by AI level\n\n| AI level | Races | Mean place | Wins |";
+  std::vector<std::string> levelsRun(raceNames.begin(), raceNames.end() - (all || options.ownRace ? 1 : 0));
+  for (const auto& race : levelsRun) md << " " << race << " |";
+  md << "\n|---|---|---|---|";
+  for (size_t i = 0; i < levelsRun.size(); ++i) md << "---|";
+  md << "\n";
+  auto wins = [](const std::vector<double>& p) { return std::count(p.begin(), p.end(), 1.0); };
+  for (const char* d : kDifficulties) {
+    const auto& p = places[d][""];
+    md << "| " << d << " | " << p.size() << " | " << Fixed(Mean(p), 2) << " | " << wins(p) << " |";
+    for (const auto& race : levelsRun) md << " " << Fixed(Mean(places[d][race]), 2) << " |";
+    md << "\n";
+  }
+  if (all || options.ownRace) {
+    const auto& p = ownRacePlaces;
+    md << "\nThe " << kOwnRace << " has no AI levels: " << p.size() << " races, mean place " << Fixed(Mean(p), 2) << ", "
+       << wins(p) << " wins.\n";
+  }
+
+  md << "\n## XP per race by place\n\nWhat the race paid the player: converted drift points and the place prize.\n\n"
+     << "| Race | Place | Races | Mean XP | from drifts | prize | Drift points |\n|---|---|---|---|---|---|---|\n";
+  for (const std::string& race : raceNames)
+    for (const auto& [place, list] : byPlace[race]) {
+      std::vector<double> drift, prize, points;
+      for (const RaceRun* r : list) drift.push_back(r->driftXP), prize.push_back(r->prize), points.push_back(r->driftPoints);
+      md << "| " << race << " | " << place << " | " << list.size() << " | " << Fixed(Mean(drift) + Mean(prize)) << " | "
+         << Fixed(Mean(drift)) << " | " << Fixed(Mean(prize)) << " | " << Fixed(Mean(points)) << " |\n";
+    }
+  if (!ownRaceXP.empty()) {
+    const bool none = std::all_of(ownRaceXP.begin(), ownRaceXP.end(), [](double x) { return x == 0.0; });
+    md << "\nThe " << kOwnRace << (none ? " paid no XP in any of its races: it has no drift scorer and no prize."
+                                        : " changed the XP balance in some races (see above).")
+       << "\n";
+  }
+
+  // The career of a fresh player who always races the best-paying level owned,
+  // at the AI level its file sets, earning what those races earned here.
+  std::vector<content::CareerItem> items;
+  std::optional<double> firstIncome;
+  for (size_t l = 0; l < catalogue.size(); ++l) {
+    const auto found = ownAIXP.find(catalogue[l]->uniqueLevelName);
+    std::optional<double> income;
+    if (found != ownAIXP.end()) income = Mean(found->second);
+    if (l == 0) firstIncome = income;
+    else items.emplace_back("level " + catalogue[l]->uniqueLevelName, catalogue[l]->cost, income);
+  }
+  const auto colours = content::LoadPaintColors(runtime.GetResources());
+  for (size_t i = 1; i < colours.size(); ++i)  // colour 0 is free
+    items.emplace_back("colour " + colours[i].name, colours[i].cost);
+  const auto roster = content::LoadCharacterRoster(runtime.GetResources());
+  for (size_t i = 1; i < roster.characters.size(); ++i)  // the first character is free
+    items.emplace_back("character " + roster.characters[i].name, roster.characterPrice);
+  const int startCash = game::keys::kNewPlayerCash;
+  const auto curve = content::CareerCurve(items, startCash, firstIncome.value_or(0.0));
+  md << "\n## Career from a fresh store\n\n";
+  if (!firstIncome) {
+    md << "The career starts on the first level, which was not raced (run the report without --level, or with --level 0).\n";
+  } else {
+    md << startCash << " XP to start. The player races the best-paying level owned at the AI level its file sets, "
+       << "earning the mean XP such races paid above (" << Fixed(*firstIncome) << " XP on " << catalogue[0]->uniqueLevelName
+       << "), and buys the levels, then the colours for the car, then the characters, each in catalogue order. "
+       << "Prizes do not depend on the laps.\n\n"
+       << "| Item | Cost | Races before it is affordable | XP earned by then | XP a race from then on |\n|---|---|---|---|---|\n";
+    double rate = *firstIncome;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].xpPerRace) rate = std::max(rate, *items[i].xpPerRace);
+      md << "| " << items[i].what << " | " << items[i].cost << " | "
+         << (curve[i].races < 0 ? std::string("never") : std::to_string(curve[i].races)) << " | "
+         << Fixed(curve[i].earned - startCash, 0) << " | " << Fixed(rate, 0) << " |\n";
+    }
+  }
+
+  // The plots, beside report.md.
+  md << "\n## Plots\n\n";
+  if (!kPlotsBuilt) {
+    md << "Plots are not available: this drift was built without PLplot (scripts/setup.sh installs it).\n";
+  } else {
+    auto link = [&](bool drawn, const std::string& file, const std::string& caption) {
+      if (drawn) md << "![" << caption << "](" << file << ")\n\n";
+    };
+    for (size_t r = 0; r < raceNames.size(); ++r) {
+      std::vector<PlotSeries> cars;
+      for (const auto& [slot, car] : slots[raceNames[r]])
+        if (!car.laps.empty()) cars.push_back({"slot " + std::to_string(slot) + ": " + car.Label(), car.laps});
+      const std::string file = "lap_times_" + std::to_string(r) + ".png";
+      link(PlotSpread(out / file, "Lap times per car, " + raceNames[r], "lap time (s)", cars), file,
+           "Lap times per car, " + raceNames[r]);
+    }
+    std::vector<std::string> slotNames;
+    for (int s = 0; s < slotCount; ++s) slotNames.push_back("slot " + std::to_string(s));
+    std::vector<PlotSeries> shares;
+    for (const std::string& race : raceNames) {
+      PlotSeries s{race, {}};
+      for (int k = 0; k < slotCount; ++k)
+        s.values.push_back(finishedRaces[race] ? 100.0 * slotWins[race][k] / finishedRaces[race] : 0.0);
+      shares.push_back(std::move(s));
+    }
+    link(PlotShares(out / "win_share_by_slot.png", "Share of races won from each grid slot", "grid slot", slotNames, shares),
+         "win_share_by_slot.png", "Win share by grid slot");
+    if (lapRaces > 0) {
+      std::vector<std::string> bands = {"the player-bot"};
+      PlotSeries share{"lap races", {100.0 * playerLapWins / lapRaces}};
+      for (int b = 0; b < kSkillBands; ++b) {
+        bands.push_back("skill " + SkillBand(b));
+        share.values.push_back(100.0 * skillWins[b] / lapRaces);
+      }
+      link(PlotShares(out / "win_share_by_skill.png", "Share of lap races won by driver skill", "AI driver skill", bands,
+                      {share}),
+           "win_share_by_skill.png", "Win share by AI skill");
+    }
+    if (firstIncome) link(PlotCareer(out / "career.png", startCash, items, curve), "career.png", "Career from a fresh store");
+  }
 
   std::ofstream file(out / "report.md");
   file << md.str();

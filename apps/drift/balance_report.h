@@ -2,12 +2,16 @@
 #include <string>
 #include <optional>
 
-// `drift report`: seeded races of every level at every AI level, run by
-// `drift race` processes side by side, summed up in DIR/report.md.
+// `drift report`: seeded races of every level at every AI level, and of the
+// race of the game's own cars, run by `drift race` processes side by side,
+// summed up in DIR/report.md with its plots beside it.
 struct ReportOptions {
-  int races = 4;   // seeds per level and AI level
+  int races = 4;   // seeds per level and AI level, and of the own-car race
   int jobs = 0;    // 0 = the machine's cores
-  std::optional<int> level;  // only this catalogue level
+  // Which races: the lap races of this catalogue level, the own-car race
+  // (`ownRace`); neither given, all of them.
+  std::optional<int> level;
+  bool ownRace = false;
   std::string outDir;
   std::string driftBinary;  // this executable, run for each race
 };

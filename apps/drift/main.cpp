@@ -352,6 +352,7 @@ int main(int argc, char** argv) {
   CLI::App* race = app.add_subcommand("race", "a lap race headless, the bot at the wheel");
   AddRaceFlags(*race, command);
   race->add_flag("--json", command.json, "the results as JSON");
+  race->add_flag("--wait-all", command.race.waitForAll, "race on after the player's finish until every car is through");
   race->add_option("--telemetry", command.race.telemetry, "write every car at every physics step to this CSV file")
       ->check(kValue)
       ->type_name("FILE.csv");
@@ -382,6 +383,12 @@ int main(int argc, char** argv) {
   reportCommand->add_option_function<int>("--level", [&report](const int& n) { report.level = n; }, "only this catalogue level")
       ->check(kValue)
       ->check(WholeNumber(0, 9999));
+  reportCommand
+      ->add_option_function<std::string>(
+          "--scene", [&report](const std::string&) { report.ownRace = true; },
+          std::string("the race of the game's own cars: ") + game::scenes::kRaceTrack)
+      ->check(kValue)
+      ->check(CLI::IsMember({game::scenes::kRaceTrack}));
   reportCommand->add_option("--out", report.outDir, "folder for report.md")->required()->check(kValue)->type_name("DIR");
   ReplayCommand replay;
   CLI::App* replayCommand = app.add_subcommand("replay", "a recorded race (drift race --record) run again from its record");
