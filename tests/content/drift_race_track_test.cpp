@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "content/race_scene.h"
 #include "content/scenes/drift_race_hud.h"
 #include "content/scenes/drift_race_track.h"
+#include "content/tracks/route_track.h"
 #include "engine/core/random.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
@@ -76,6 +78,17 @@ TEST_F(DriftRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
   EXPECT_EQ(driverCameras, 1);
   // Nothing of the lap race leaks in.
   EXPECT_FALSE(game::LapsManager::instance);
+
+  // Car k stands on the grid slot the results name for it.
+  engine::Vec3 start[4];
+  for (size_t k = 0; k < 4; ++k) start[k] = race.cars[k]->GetTransform().Position();
+  const auto grid = content::BuildRouteTrack(content::LoadRouteTrack("drift_race_track"), TrackManager::kLapLength).track.grid;
+  for (size_t k = 0; k < 4; ++k) {
+    size_t nearest = 0;
+    for (size_t i = 1; i < grid.size(); ++i)
+      if (engine::Distance(grid[i].position, start[k]) < engine::Distance(grid[nearest].position, start[k])) nearest = i;
+    EXPECT_EQ(static_cast<int>(nearest), content::kDriftRaceGridSlots[k]) << "car " << k;
+  }
 }
 
 TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
@@ -98,12 +111,28 @@ TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
   EXPECT_EQ(m[1].str(), result->place);
   EXPECT_EQ(m[1].str() + m[2].str(), game::LapsManager::serialNum(std::stoi(result->place)));
 
-  for (const content::OwnRaceCar& car : result->cars) {
+  std::set<int> places;
+  for (size_t k = 0; k < result->cars.size(); ++k) {
+    const content::OwnRaceCar& car = result->cars[k];
     SCOPED_TRACE(car.name);
     ASSERT_TRUE(car.finishTime);
     EXPECT_GE(car.progress, kLaps * TrackManager::kLapLength);
     EXPECT_LT(car.longestStall, 3.0f);
+    EXPECT_EQ(car.gridSlot, content::kDriftRaceGridSlots[k]);
+    // Laps from the green light, adding up to the finish.
+    ASSERT_EQ(car.lapTimes.size(), static_cast<size_t>(kLaps));
+    EXPECT_NEAR(car.lapTimes[0] + car.lapTimes[1], *car.finishTime - *result->releaseTime, 1e-3f);
+    places.insert(car.place);
+    // Finishers by time: an earlier finish is a better place.
+    for (const content::OwnRaceCar& other : result->cars) {
+      if (*other.finishTime < *car.finishTime) {
+        EXPECT_LT(other.place, car.place) << other.name;
+      }
+    }
   }
+  EXPECT_EQ(places, (std::set<int>{1, 2, 3, 4}));
+  EXPECT_EQ(std::to_string(result->cars[0].place), result->place) << "the HUD's place is the player's";
+  EXPECT_EQ(result->earnedXP, 0) << "the race of the game's own cars pays no XP";
   // The HUD's lap is the player's tracker's lap: both divide the same progress by 1860.
   EXPECT_EQ(race.hud->lap, race.trackers[0]->CurrentLap());
   EXPECT_EQ(race.hud->lap, kLaps + 1);

@@ -1,0 +1,109 @@
+// A lap race's results tell each car's grid slot, AI driver and laps as the
+// scene's cars had them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "content/race_runner.h"
+#include "content/race_scene.h"
+#include "content/track_builder.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
+#include "game/progression/level_so.h"
+#include "game/race/car_laps.h"
+#include "game/race/laps_manager.h"
+#include "runtime_fixture.h"
+#include "vehicle_kit/ai_car_controller.h"
+
+namespace {
+
+struct SeenCar {
+  engine::Vec3 start;
+  bool player = false;
+  std::optional<float> skill, aggression;
+};
+
+TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
+  engine::Log::Capture log;
+  testing_support::TempDir dir;
+  content::RaceOptions options;
+  options.level = 0;
+  options.laps = 2;
+  options.seed = 3;
+  options.difficulty = "hard";
+  options.storePath = dir.File("progress.db");
+  options.progressEvery = 0.0f;
+  options.waitForAll = true;
+  // Every car as it stood once the race had begun, by driver.
+  std::map<std::string, SeenCar> seen;
+  options.onFrame = [&seen](engine::Runtime&) {
+    if (!seen.empty()) return;
+    for (const auto& laps : game::LapsManager::instance->cars) {
+      SeenCar car;
+      car.start = laps->GetTransform().Position();
+      car.player = laps->isPlayer;
+      auto* ai = laps->GetGameObject().GetComponent<vehicle_kit::AICarController>();
+      if (ai && ai->Enabled()) car.skill = ai->skill, car.aggression = ai->aggression;
+      seen[game::LapsManager::LineOf(*laps).driver] = car;
+    }
+  };
+  std::ostringstream progress;
+  std::string error;
+  auto result = content::RunRace(options, progress, error);
+  ASSERT_TRUE(result) << error;
+  ASSERT_TRUE(result->finished);
+  EXPECT_FLOAT_EQ(result->aiLevel, *content::DifficultyLevel("hard"));
+
+  // The grid the scene stood its cars on.
+  engine::Runtime scratch;
+  content::PrepareGame(scratch);
+  content::TrackSetup setup = content::TrackForScene(game::LevelSO::LoadCatalogue().at(0)->sceneName);
+  setup.gridSlots = std::max(setup.gridSlots, 2 + options.aiCars);
+  const auto grid = content::BuildTrack(setup).grid;
+  auto slotAt = [&grid](engine::Vec3 p) {
+    int best = -1;
+    float nearest = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < grid.size(); ++i)
+      if (float d = engine::Distance(grid[i].position, p); d < nearest) nearest = d, best = static_cast<int>(i);
+    return best;
+  };
+
+  ASSERT_EQ(result->rows.size(), 5u);  // the player, three AI cars and the off-road spawner's
+  ASSERT_EQ(seen.size(), 5u);
+  std::set<int> slots;
+  for (const content::RaceRow& row : result->rows) {
+    SCOPED_TRACE(row.driver);
+    ASSERT_TRUE(seen.count(row.driver));
+    const SeenCar& car = seen[row.driver];
+    EXPECT_EQ(row.player, car.player);
+    EXPECT_EQ(row.gridSlot, slotAt(car.start));
+    slots.insert(row.gridSlot);
+    EXPECT_FALSE(row.car.empty());
+    EXPECT_EQ(row.skill, car.skill);
+    EXPECT_EQ(row.aggression, car.aggression);
+    EXPECT_EQ(row.skill.has_value(), !row.player) << "every AI driver drew a skill, the player has none";
+    if (row.skill) {
+      EXPECT_GE(*row.skill, *content::DifficultyLevel("hard") - 0.25f - 1e-6f);
+      EXPECT_LE(*row.skill, 1.0f);
+    }
+    // Every car raced to the end: two laps that add up to its finish time.
+    ASSERT_TRUE(row.time);
+    ASSERT_EQ(row.lapTimes.size(), 2u);
+    EXPECT_NEAR(row.lapTimes[0] + row.lapTimes[1], *row.time, 1e-3f);
+    EXPECT_GT(row.lapTimes[1], 30.0f);
+  }
+  EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3, 4}));
+  for (const content::RaceRow& row : result->rows)
+    if (row.player) {
+      EXPECT_EQ(row.gridSlot, 0) << "the player starts on pole";
+      EXPECT_EQ(row.car, "Nova") << "a fresh player drives the first character";
+    }
+}
+
+}  // namespace
