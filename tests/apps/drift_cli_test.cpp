@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,27 +264,120 @@ TEST(DriftCli, PlotDrawsTheTelemetryOfARace) {
   EXPECT_NE(refused.out.find("not a race telemetry file"), std::string::npos) << refused.out;
 }
 
-// The report's tables hold what the same races print on their own.
+// The cells of the first report.md table row under `section` that starts with `start`.
+std::vector<std::string> RowCells(const std::string& report, const std::string& section, const std::string& start) {
+  std::vector<std::string> cells;
+  const size_t at = report.find("\n" + start, report.find("\n## " + section));
+  if (at == std::string::npos) return cells;
+  std::stringstream row(report.substr(at + 2, report.find('\n', at + 1) - at - 2));
+  for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell.substr(1, cell.size() - 2));
+  return cells;
+}
+
+double PercentSum(const std::vector<std::string>& cells, size_t from) {
+  double sum = 0.0;
+  for (size_t i = from; i < cells.size(); ++i)
+    if (cells[i] != "-") sum += std::stod(cells[i]);
+  return sum;
+}
+
+// The report's tables hold what the same races print on their own, and its
+// plots are there beside it.
 TEST(DriftCli, ReportSumsUpTheRacesItRan) {
   testing_support::TempDir dir;
-  ASSERT_EQ(Drift("report --races 1 --level 0 --jobs 2 --out " + dir.File("report")).status, 0);
+  // Fontconfig and PLplot's driver loader keep caches to the end of the process.
+  CliRun run = Drift("report --races 1 --level 0 --scene Drift_RaceTrack --jobs 2 --out " + dir.File("report"), true,
+                     "ASAN_OPTIONS=detect_leaks=0 ");
+  ASSERT_EQ(run.status, 0) << run.out;
   std::ifstream in(dir.File("report/report.md"));
   std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<double> times;
+
+  std::vector<double> playerLaps;
+  std::map<int, int> winsBySlot;
+  int skillWins[5] = {}, playerWins = 0;
   for (const char* difficulty : {"easy", "normal", "hard", "expert"}) {
+    SCOPED_TRACE(difficulty);
     const std::string store = dir.File(std::string(difficulty) + ".db");
-    CliRun race = Drift(std::string("race --level 0 --laps 1 --seed 1 --json --difficulty ") + difficulty + " --store " + store);
+    CliRun race = Drift(std::string("race --level 0 --laps 1 --seed 1 --json --wait-all --difficulty ") + difficulty +
+                        " --store " + store);
     auto j = nlohmann::json::parse(race.out.substr(race.out.rfind("\n{") + 1));
     ASSERT_TRUE(j["finished"].get<bool>());
+    const int place = j["playerPlace"].get<int>();
     char row[96];
-    std::snprintf(row, sizeof row, "| %s | 1 | %d.00 | %d |", difficulty, j["playerPlace"].get<int>(),
-                  j["playerPlace"].get<int>() == 1 ? 1 : 0);
+    std::snprintf(row, sizeof row, "| %s | 1 | %d.00 | %d | %d.00 |", difficulty, place, place == 1 ? 1 : 0, place);
     EXPECT_NE(report.find(row), std::string::npos) << row << "\n" << report;
-    for (const auto& r : j["rows"])
-      if (r["player"].get<bool>()) times.push_back(r["time"].get<double>());
+    std::set<int> slots;
+    for (const auto& r : j["rows"]) {
+      slots.insert(r["gridSlot"].get<int>());
+      EXPECT_EQ(r["skill"].is_null(), r["player"].get<bool>()) << r;
+      if (r["player"].get<bool>()) {
+        EXPECT_EQ(r["gridSlot"], 0);
+        ASSERT_EQ(r["lapTimes"].size(), 1u);
+        playerLaps.push_back(r["lapTimes"][0].get<double>());
+      }
+      if (r["place"] != 1) continue;
+      ++winsBySlot[r["gridSlot"].get<int>()];
+      if (r["player"].get<bool>()) ++playerWins;
+      else ++skillWins[std::min(4, static_cast<int>(r["skill"].get<double>() * 5))];
+    }
+    EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3, 4}));
   }
-  ASSERT_EQ(times.size(), 4u);
-  char best[64];
-  std::snprintf(best, sizeof best, "| You | 4 | %.2f |", *std::min_element(times.begin(), times.end()));
+  ASSERT_EQ(playerLaps.size(), 4u);
+  char best[96];
+  std::snprintf(best, sizeof best, "| City Circuit | 0 | you (Nova) | 4 | %.2f |", *std::min_element(playerLaps.begin(), playerLaps.end()));
   EXPECT_NE(report.find(best), std::string::npos) << best << "\n" << report;
+
+  // Win share by grid slot: what the races' rows say, summing to 100 %.
+  auto slots = RowCells(report, "Win share by grid slot", "| City Circuit | 4 |");
+  ASSERT_EQ(slots.size(), 7u) << report;
+  for (int s = 0; s < 5; ++s) {
+    char share[16];
+    std::snprintf(share, sizeof share, "%.1f %%", 25.0 * winsBySlot[s]);
+    EXPECT_EQ(slots[2 + s], share) << "slot " << s;
+  }
+  EXPECT_NEAR(PercentSum(slots, 2), 100.0, 0.2);
+  // By skill: the player-bot's row and the five bands, summing to 100 % as well.
+  auto player = RowCells(report, "Win share by AI skill", "| the player-bot |");
+  ASSERT_EQ(player.size(), 5u) << report;
+  EXPECT_EQ(player[2], std::to_string(playerWins));
+  double skillShare = std::stod(player[3]);
+  for (const char* band : {"0.0-0.2", "0.2-0.4", "0.4-0.6", "0.6-0.8", "0.8-1.0"}) {
+    auto cells = RowCells(report, "Win share by AI skill", std::string("| ") + band + " |");
+    ASSERT_EQ(cells.size(), 5u) << band;
+    EXPECT_EQ(cells[2], std::to_string(skillWins[band[0] == '0' ? (band[2] - '0') / 2 : 4])) << band;
+    skillShare += std::stod(cells[3]);
+  }
+  EXPECT_NEAR(skillShare, 100.0, 0.3);
+
+  // The race of the game's own cars: its laps, its grid slots, and no XP.
+  CliRun own = Drift("race --scene Drift_RaceTrack --laps 1 --seed 1 --json --store " + dir.File("own.db"));
+  auto o = nlohmann::json::parse(own.out);
+  ASSERT_EQ(o["cars"].size(), 4u);
+  char ownLap[96];
+  std::snprintf(ownLap, sizeof ownLap, "| own-car race | %d | you (Player Car) | 1 | %.2f |", o["cars"][0]["gridSlot"].get<int>(),
+                o["cars"][0]["lapTimes"][0].get<double>());
+  EXPECT_NE(report.find(ownLap), std::string::npos) << ownLap << "\n" << report;
+  auto ownSlots = RowCells(report, "Win share by grid slot", "| own-car race | 1 |");
+  ASSERT_EQ(ownSlots.size(), 7u) << report;
+  for (const auto& car : o["cars"]) {
+    if (car["place"] == 1) {
+      EXPECT_EQ(ownSlots[2 + car["gridSlot"].get<size_t>()], "100.0 %") << car;
+    }
+  }
+  EXPECT_NE(report.find("own-car race paid no XP in any of its races"), std::string::npos) << report;
+
+  // Plots beside the report, each linked from it; or a word that there are none.
+  if (report.find("Plots are not available") != std::string::npos) return;
+  int linked = 0;
+  for (size_t at = report.find("]("); at != std::string::npos; at = report.find("](", at + 1)) {
+    const std::string name = report.substr(at + 2, report.find(')', at) - at - 2);
+    std::ifstream png(dir.File("report/") + name, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+    EXPECT_GT(std::filesystem::file_size(dir.File("report/") + name), 2000u) << name << " has nothing drawn";
+    ++linked;
+  }
+  // Lap times of both races, win share by slot and by skill, the career.
+  EXPECT_EQ(linked, 5);
 }
