@@ -1,6 +1,8 @@
 // The whole lap-race scene per frame (physics steps and game logic, no drawing),
 // heap allocations per frame while racing, the cost of a car as the grid grows
-// from 4 to 64 cars, and the real-time factor of a race.
+// from 4 to 64 cars, the real-time factor of a race, and the 8-car cost against
+// TORCS's text-mode race timed in the same run (DRIFT_TORCS_YARDSTICK names its
+// script; another game, used only as a yardstick).
 #include <benchmark/benchmark.h>
 
 #include "tools/alloc_counter/alloc_counter.h"
@@ -11,11 +13,18 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ctime>
 #include <vector>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "content/race_bot.h"
 #include "content/race_runner.h"
@@ -101,6 +110,65 @@ SweepRow SweepSize(int cars) {
   return row;
 }
 
+#ifndef DRIFT_TORCS_YARDSTICK_DEFAULT
+#define DRIFT_TORCS_YARDSTICK_DEFAULT ""
+#endif
+
+extern "C" char** environ;
+
+// Standard output of a program run with arguments (no shell, so the path from the
+// environment is only ever a path); empty when it could not be started.
+std::optional<std::string> RunProgram(const std::string& path, std::vector<std::string> args, int& status) {
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  if (spawned == 0) {
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  if (spawned != 0) return std::nullopt;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
+// TORCS's 8-car cost per car per simulated second (CPU ms), from the yardstick's
+// line "TORCS 8 cars: X ms CPU per car per simulated second ..."; says in one line why not.
+std::optional<double> TorcsCost() {
+  const char* fromEnv = std::getenv("DRIFT_TORCS_YARDSTICK");
+  const std::string script = fromEnv && *fromEnv ? fromEnv : DRIFT_TORCS_YARDSTICK_DEFAULT;
+  if (script.empty() || access(script.c_str(), X_OK) != 0) {
+    std::printf("TORCS yardstick not run: no script at \"%s\" (set DRIFT_TORCS_YARDSTICK)\n", script.c_str());
+    return std::nullopt;
+  }
+  int status = 0;
+  std::optional<std::string> out = RunProgram(script, {"8", "6"}, status);
+  const std::string marker = "TORCS 8 cars: ";
+  const size_t at = out ? out->rfind(marker) : std::string::npos;
+  double ms = 0.0;
+  if (!out || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
+      std::sscanf(out->c_str() + at + marker.size(), "%lf", &ms) != 1 || !(ms > 0.0)) {
+    std::printf("TORCS yardstick not run: \"%s\" gave no figure (is torcs installed? ./scripts/setup.sh --bench)\n",
+                script.c_str());
+    return std::nullopt;
+  }
+  return ms;
+}
+
 void CarSweep() {
   std::printf("\ncars  CPU ms per car per simulated second  allocations per frame\n");
   std::vector<SweepRow> rows;
@@ -111,6 +179,10 @@ void CarSweep() {
   double maxAllocs = 0.0;
   for (const auto& r : rows) maxAllocs = std::max(maxAllocs, r.allocsPerFrame);
   std::printf("8-car cost per car per simulated second: %.4f ms CPU\n", rows[1].msPerCarSimSecond);
+  if (std::optional<double> torcs = TorcsCost()) {
+    std::printf("TORCS 8-car cost per car per simulated second: %.4f ms CPU\n", *torcs);
+    std::printf("8-car cost against TORCS: %.2f (goal <= 0.25)\n", rows[1].msPerCarSimSecond / *torcs);
+  }
   std::printf("per-car cost 64/4 cars: %.2f\n", rows.back().msPerCarSimSecond / rows.front().msPerCarSimSecond);
   std::printf("allocations per frame, max over sizes: %.0f\n", std::ceil(maxAllocs));
 }
