@@ -12,6 +12,7 @@ void ParticleSystem::OnDisable() { RenderLists::Remove(GetRuntime().Service<Rend
 void ParticleSystem::Emit(Vec3 position, Vec3 velocity) {
   if (maxParticles == 0) return;
   Particle p{position, velocity, GetRuntime().GetTime().time};
+  newestBornAt_ = p.bornAt;
   if (particles_.size() < maxParticles && particles_.size() < particles_.capacity()) {
     particles_.push_back(p);
   } else if (!particles_.empty()) {
@@ -20,8 +21,10 @@ void ParticleSystem::Emit(Vec3 position, Vec3 velocity) {
   }
 }
 
-float ParticleSystem::AgeFraction(const Particle& p, float now) const {
-  return lifetime > 0.0f ? (now - p.bornAt) / lifetime : 1.0f;
+float ParticleSystem::AgeFraction(const Particle& p, float now) const { return AgeOf(p.bornAt, now); }
+
+float ParticleSystem::AgeOf(float bornAt, float now) const {
+  return lifetime > 0.0f ? (now - bornAt) / lifetime : 1.0f;
 }
 
 int ParticleSystem::LiveParticleCount() const {
@@ -33,8 +36,13 @@ int ParticleSystem::LiveParticleCount() const {
 }
 
 void ParticleSystem::OnFrame() {
-  const float dt = GetRuntime().GetTime().deltaTime;
+  const Time& time = GetRuntime().GetTime();
+  // Dead particles are drawn no more and never come back (game time only grows):
+  // they stay where they died, and a ring with none alive costs nothing.
+  if (particles_.empty() || AgeOf(newestBornAt_, time.time) >= 1.0f) return;
+  const float dt = time.deltaTime;
   for (auto& p : particles_) {
+    if (AgeOf(p.bornAt, time.time) >= 1.0f) continue;
     p.position += p.velocity * dt;
     p.velocity *= 0.98f;
   }

@@ -37,8 +37,11 @@ class ParticleSystem : public Component {
   void OnFrame() override;
 
  private:
+  float AgeOf(float bornAt, float now) const;
+
   std::vector<Particle> particles_;
   size_t next_ = 0;
+  float newestBornAt_ = 0.0f;
 };
 
 }  // namespace engine
