@@ -3,11 +3,15 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/runtime.h"
 #include "vehicle_kit/car_controller.h"
 
 namespace vehicle_kit {
 
 void WheelVisual::OnAfterFrame() {
+  // Only drawing reads the tyre's pose, and it is placed afresh each frame: a frame
+  // that nothing draws (headless) need not place it.
+  if (!GetRuntime().onRender) return;
   engine::WheelCollider* w = wheel.Get();
   if (!w) return;
   engine::Vec3 position;

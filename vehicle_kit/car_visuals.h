@@ -12,8 +12,8 @@ namespace vehicle_kit {
 
 class CarController;
 
-// Puts its object at a wheel collider's visual pose after every frame, so the tyre
-// mesh spins with the wheel's rpm and turns with its steer angle.
+// Puts its object at a wheel collider's visual pose after every drawn frame, so the
+// tyre mesh spins with the wheel's rpm and turns with its steer angle.
 class WheelVisual : public engine::Component {
  public:
   engine::Handle<engine::WheelCollider> wheel;
