@@ -21,7 +21,13 @@ namespace {
 
 Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
 float FlatDistance(Vec3 a, Vec3 b) { return Flat(a - b).Length(); }
-int Wrap(int i, int n) { return ((i % n) + n) % n; }
+// Route indices are at most a lap off: no division for those.
+int Wrap(int i, int n) {
+  if (i >= 0 && i < n) return i;
+  if (i >= n && i - n < n) return i - n;
+  if (i < 0 && i + n >= 0) return i + n;
+  return ((i % n) + n) % n;
+}
 
 // A waypoint counts as passed once the car is beyond its plane, if it is no
 // farther than this from it (so points elsewhere on a tight loop never count).
