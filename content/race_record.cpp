@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "content/binary_io.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 
@@ -17,81 +16,14 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'R', 'I', 'F', 'T', 'R', 'E', 'C'};
 constexpr char kStepTag = 'S', kFrameTag = 'F', kEndTag = 'E';
-constexpr std::uint32_t kHashStart = 2166136261u;
 constexpr std::size_t kMaxText = 256;
-
-std::uint32_t Hash(std::uint32_t h, const unsigned char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 16777619u;
-  return h;
-}
-
-// Little-endian bytes into a small fixed buffer, so writing never allocates.
-struct Bytes {
-  unsigned char data[32];
-  std::size_t size = 0;
-  Bytes& U8(std::uint8_t v) {
-    data[size++] = v;
-    return *this;
-  }
-  Bytes& U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) data[size++] = static_cast<unsigned char>(v >> (8 * i));
-    return *this;
-  }
-  Bytes& U64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) data[size++] = static_cast<unsigned char>(v >> (8 * i));
-    return *this;
-  }
-  Bytes& I32(int v) { return U32(static_cast<std::uint32_t>(v)); }
-  Bytes& F32(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return U32(bits);
-  }
-};
-
-// Reads what Bytes wrote; any read past the end marks the whole read short.
-struct Reader {
-  const std::vector<unsigned char>& file;
-  std::size_t at = 0;
-  bool shortRead = false;
-  bool Has(std::size_t n) {
-    if (at + n <= file.size()) return true;
-    shortRead = true;
-    return false;
-  }
-  std::uint8_t U8() { return Has(1) ? file[at++] : 0; }
-  std::uint32_t U32() {
-    if (!Has(4)) return 0;
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(file[at++]) << (8 * i);
-    return v;
-  }
-  std::uint64_t U64() {
-    const std::uint64_t lo = U32();
-    return lo | static_cast<std::uint64_t>(U32()) << 32;
-  }
-  int I32() { return static_cast<int>(U32()); }
-  float F32() {
-    const std::uint32_t bits = U32();
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-  }
-  std::string Text() {
-    const std::size_t n = U8() | static_cast<std::size_t>(U8()) << 8;
-    if (!Has(n)) return {};
-    std::string s(reinterpret_cast<const char*>(file.data() + at), n);
-    at += n;
-    return s;
-  }
-};
 
 }  // namespace
 
 RaceRecorder::~RaceRecorder() { Close(); }
 
 void RaceRecorder::Put(const void* bytes, std::size_t size) {
-  hash_ = Hash(hash_, static_cast<const unsigned char*>(bytes), size);
+  hash_ = binary::Hash(hash_, static_cast<const unsigned char*>(bytes), size);
   if (std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
 }
 
@@ -104,17 +36,17 @@ bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
   }
   streamBuffer_.assign(1 << 16, '\0');
   std::setvbuf(file_, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
-  hash_ = kHashStart;
+  hash_ = binary::kHashStart;
   frames_ = 0;
   failed_ = false;
   backOnRoute_ = false;
   Put(kMagic, sizeof kMagic);
-  Bytes b;
+  binary::Bytes b;
   b.U32(RaceRecord::kVersion).U8(static_cast<std::uint8_t>(h.kind)).I32(h.level);
   Put(b.data, b.size);
   auto text = [this](const std::string& s) {
     const std::size_t n = std::min(s.size(), kMaxText);
-    Bytes length;
+    binary::Bytes length;
     length.U8(static_cast<std::uint8_t>(n & 0xff)).U8(static_cast<std::uint8_t>(n >> 8));
     Put(length.data, length.size);
     Put(s.data(), n);
@@ -133,10 +65,10 @@ bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
 
 bool RaceRecorder::Close() {
   if (!file_) return !failed_;
-  Bytes b;
+  binary::Bytes b;
   b.U8(kEndTag).U32(static_cast<std::uint32_t>(frames_));
   Put(b.data, b.size);
-  Bytes sum;
+  binary::Bytes sum;
   sum.U32(hash_);
   if (std::fwrite(sum.data, 1, sum.size, file_) != sum.size) failed_ = true;
   failed_ = std::fclose(file_) != 0 || failed_;
@@ -152,33 +84,33 @@ void RaceRecorder::OnPhysicsStep(float) {
   if (input.GetButton("Jump")) buttons |= RecordedStep::kJumpButton;
   if (backOnRoute_) buttons |= RecordedStep::kBackOnRoute;
   backOnRoute_ = false;
-  Bytes b;
+  binary::Bytes b;
   b.U8(kStepTag).F32(input.GetAxis("Vertical")).F32(input.GetAxis("Horizontal")).F32(input.GetAxis("Jump")).U8(buttons);
   Put(b.data, b.size);
 }
 
 void RaceRecorder::OnEndFrame() {
   if (!file_) return;
-  Bytes b;
+  binary::Bytes b;
   b.U8(kFrameTag).F32(engine::Runtime::Current().GetTime().unscaledDeltaTime);
   Put(b.data, b.size);
   ++frames_;
 }
 
 std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const auto bytes = binary::ReadFile(path);
+  if (!bytes) {
     error = "cannot read the record " + path;
     return std::nullopt;
   }
-  const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<unsigned char>& file = *bytes;
   auto refuse = [&](const std::string& why) {
     error = path + " " + why;
     return std::nullopt;
   };
   if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
     return refuse("is not a race record");
-  Reader r{file, sizeof kMagic};
+  binary::Reader r{file, sizeof kMagic};
   const std::uint32_t version = r.U32();
   if (!r.shortRead && version != kVersion)
     return refuse("is a race record of version " + std::to_string(version) + "; this game reads version " +
@@ -227,7 +159,7 @@ std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string&
       stepsInFrame = 0;
     } else if (tag == kEndTag) {
       const std::uint32_t frames = r.U32();
-      const std::uint32_t expected = Hash(kHashStart, file.data(), r.at);
+      const std::uint32_t expected = binary::Hash(binary::kHashStart, file.data(), r.at);
       const std::uint32_t sum = r.U32();
       if (r.shortRead) return refuse("is cut short (in its end)");
       if (sum != expected || frames != record.frameDeltas.size() || stepsInFrame != 0)
