@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/ghost_car.h"
 #include "content/kit_car.h"
 #include "content/scenes/garage_scene.h"
 #include "content/race_entry.h"
@@ -181,7 +182,9 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
 
   const int racers = 1 + options.aiCars + (options.offroadSpawner ? 1 : 0);
   BuildRaceHud(scene, laps, drift, racers);
-  BuildPauseMenu(scene, nullptr, {1850, 1010});
+  BuildPauseMenu(scene, nullptr, {1850, 1010}, /*ghostSwitch=*/true);
+  // The best lap on this track drives again beside the player (and a faster one replaces it).
+  scene.CreateObject("GhostCar").AddComponent<GhostCar>();
 
   // Grid: the player on pole, the AI cars behind, the off-road spawner last.
   auto slot = [&](int i) { return track.grid[std::min<size_t>(i, track.grid.size() - 1)]; };

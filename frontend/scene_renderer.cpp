@@ -166,6 +166,8 @@ const Color kTyreMark{0.22f, 0.22f, 0.24f, 1.0f};
 const Color kTrigger{0.3f, 0.8f, 1.0f, 0.18f};
 constexpr int kWheelSegments = 16;
 constexpr GLuint kInstanceLocation = 3;
+// Paint less opaque than this is drawn see-through, after everything else.
+constexpr float kOpaqueAlpha = 0.999f;
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255.0f)); }
 
@@ -501,6 +503,7 @@ void SceneRenderer::UploadDynamic(const std::vector<Vertex>& vertices, GLuint va
 void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
   for (auto& g : gpuMeshes_) {
     g.instances.clear();
+    g.seeThrough.clear();
     g.casters = 0;
     g.seen = false;
   }
@@ -517,7 +520,9 @@ void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
     Store(inst.color, m ? m->color : Color::White());
     Store(inst.emission, m ? m->GetColor("_EmissionColor") : Color::Clear());
     // Casters first, so the shadow pass draws a prefix of the same instances.
-    if (r->castShadows) {
+    if (m && m->color.a < kOpaqueAlpha) {
+      g.seeThrough.push_back(inst);
+    } else if (r->castShadows) {
       g.instances.insert(g.instances.begin() + static_cast<std::ptrdiff_t>(g.casters), inst);
       ++g.casters;
     } else {
@@ -541,6 +546,8 @@ void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
   for (auto& g : gpuMeshes_) {
     g.firstInstance = allInstances_.size();
     allInstances_.insert(allInstances_.end(), g.instances.begin(), g.instances.end());
+    g.firstSeeThrough = allInstances_.size();
+    allInstances_.insert(allInstances_.end(), g.seeThrough.begin(), g.seeThrough.end());
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t bytes = allInstances_.size() * sizeof(Instance);
@@ -548,16 +555,8 @@ void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), allInstances_.data());
   for (auto& g : gpuMeshes_) {
-    if (g.instances.empty()) continue;
-    glBindVertexArray(g.vao);
-    const size_t base = g.firstInstance * sizeof(Instance);
-    for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(kInstanceLocation + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, model) + 16 * c));
-    glVertexAttribPointer(kInstanceLocation + 4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
-    glVertexAttribPointer(kInstanceLocation + 5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+    if (g.instances.empty() && g.seeThrough.empty()) continue;
+    PointInstances(g, g.firstInstance);
   }
   glBindVertexArray(0);
 }
@@ -661,6 +660,32 @@ void SceneRenderer::CollectEffects(engine::Runtime& runtime, Vec3 eye, Quat came
     }
   }
   (void)eye;
+}
+
+void SceneRenderer::PointInstances(const GpuMesh& g, size_t first) {
+  glBindVertexArray(g.vao);
+  const size_t base = first * sizeof(Instance);
+  for (GLuint c = 0; c < 4; ++c)
+    glVertexAttribPointer(kInstanceLocation + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, model) + 16 * c));
+  glVertexAttribPointer(kInstanceLocation + 4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(kInstanceLocation + 5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+}
+
+// Blended over what is drawn, each mesh's see-through instances from their own part of
+// the instance buffer; the opaque part is pointed at again for the next view.
+void SceneRenderer::DrawSeeThrough() {
+  for (const auto& g : gpuMeshes_) {
+    if (g.seeThrough.empty() || g.indexCount == 0) continue;
+    PointInstances(g, g.firstSeeThrough);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(g.seeThrough.size()));
+    PointInstances(g, g.firstInstance);
+    ++stats_.drawCalls;
+    ++stats_.seeThroughDraws;
+    stats_.triangles += static_cast<int>(g.seeThrough.size()) * g.indexCount / 3;
+  }
 }
 
 void SceneRenderer::DrawInstances(bool castersOnly) {
@@ -915,6 +940,7 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   }
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  DrawSeeThrough();
   glDepthMask(GL_FALSE);
   if (!effects_.empty()) {
     glUniform1i(main_.unlit, 1);

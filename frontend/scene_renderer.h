@@ -43,6 +43,7 @@ class SceneRenderer {
     int particles = 0;       // live particles drawn
     int trails = 0;
     int shadowMapSize = 0;   // 0 when no shadow was drawn
+    int seeThroughDraws = 0; // blended draws of see-through paint (a ghost car)
   };
 
   SceneRenderer() = default;
@@ -100,8 +101,10 @@ class SceneRenderer {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     std::vector<Instance> instances;  // this frame; all casting shadows first
+    std::vector<Instance> seeThrough; // this frame, paint with alpha below 1: drawn blended after the rest
     size_t casters = 0;
     size_t firstInstance = 0;         // in the shared instance buffer
+    size_t firstSeeThrough = 0;
     bool seen = false;
   };
   struct Program {
@@ -138,6 +141,9 @@ class SceneRenderer {
   void CollectColliders(engine::Runtime& runtime, bool drawTriggers);
   void CollectEffects(engine::Runtime& runtime, engine::Vec3 eye, engine::Quat cameraRotation);
   void DrawInstances(bool castersOnly);
+  // Points a mesh's instance attributes at the instance buffer from `first` on.
+  void PointInstances(const GpuMesh& g, size_t first);
+  void DrawSeeThrough();
   void DrawColliderMeshes(GLint modelLocation);
   bool EnsureShadowMap(int size);
 

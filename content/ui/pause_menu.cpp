@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "content/ghost_car.h"
 #include "content/ui/settings_screen.h"
 #include "content/ui/ui_builder.h"
 #include "engine/render/texture_2d.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
+#include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/menu_pause.h"
@@ -48,7 +50,7 @@ void SetActive(const Handle<GameObject>& o, bool on) {
 
 }  // namespace
 
-GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2 pauseAt) {
+GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2 pauseAt, bool ghostSwitch) {
   GameObject& panel = UiRect(scene, "MenuPanel", parent, {960, 540}, {1920, 1080});
   auto& menu = panel.AddComponent<game::MainMenu>();
   Handle<game::MainMenu> m(menu);
@@ -61,7 +63,9 @@ GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2
   Handle<engine::Toggle> t(toggle);
 
   // Shown while paused; the settings screen replaces it until CONTINUE.
-  engine::Image& shade = UiPanel(scene, "PausePanel", &panel.GetTransform(), {960, 540}, {620, 520}, kPanel);
+  // Taller below QUIT when it holds the ghost's switch.
+  engine::Image& shade = UiPanel(scene, "PausePanel", &panel.GetTransform(), ghostSwitch ? Vec2{960, 492} : Vec2{960, 540},
+                                 ghostSwitch ? Vec2{620, 616} : Vec2{620, 520}, kPanel);
   Handle<GameObject> pausePanel(shade.GetGameObject());
   engine::Transform* p = &shade.GetTransform();
   UiLabel(scene, "Title", p, {960, 740}, {560, 60}, "PAUSED", 48);
@@ -92,6 +96,14 @@ GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2
   UiButton(scene, "QuitButton", p, {960, 355}, {360, 80}, "QUIT", kDim, [m] {
     if (m) m->Quit();
   });
+  if (ghostSwitch) {
+    engine::Button& ghost = UiButton(scene, "GhostButton", p, {960, 260}, {360, 80}, "GHOST: ON", kButton);
+    auto& flip = ghost.GetGameObject().AddComponent<GhostSwitch>();
+    flip.label = ghost.GetGameObject().GetComponentInChildren<engine::Text>();
+    ghost.onClick.AddListener([h = Handle<GhostSwitch>(flip)] {
+      if (h) h->Toggle();
+    });
+  }
   if (engine::Transform* cont = screen.GetTransform().Find("ContinueButton"))
     cont->GetGameObject().GetComponent<engine::Button>()->onClick.AddListener([pausePanel, settingsHandle] {
       SetActive(settingsHandle, false);

@@ -43,6 +43,8 @@ inline constexpr FloatKey VolumenMaster{"VolumenMaster", 2.0f};
 inline constexpr IntKey QualitySettingsS{"QualitySettingsS", 3};
 inline constexpr StringKey ShadowsS{"ShadowsS", "Frye"};
 inline constexpr StringKey Fogs{"fogs", "FogFalse"};
+// The best lap's see-through ghost car in races: 1 shown, 0 hidden.
+inline constexpr IntKey GhostCar{"GhostCar", 1};
 // Presence tested: absent counts as 0 exits.
 inline constexpr IntKey ScaredExit{"ScaredExit", 0};
 // Rating prompt: 0 = may ask.

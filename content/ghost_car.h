@@ -1,0 +1,100 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class GameObject;
+class Text;
+}  // namespace engine
+namespace vehicle_kit {
+class CarController;
+}
+namespace game {
+class CarLaps;
+}
+
+namespace content {
+
+// Where the player's car was, `time` seconds into a lap.
+struct GhostPose {
+  float time = 0.0f;
+  engine::Vec3 position;
+  engine::Quat rotation;
+};
+
+// The best lap driven on a track: its time and the car's pose every frame of it.
+struct GhostLap {
+  static constexpr std::uint32_t kVersion = 1;
+  float lapTime = 0.0f;
+  std::vector<GhostPose> poses;
+
+  // The pose `time` seconds into the lap, between the two frames around it. `hint` is
+  // where the last call found its frame (start at 0 for a new lap), so a lap played
+  // forward costs one step per frame.
+  GhostPose At(float time, std::size_t& hint) const;
+  // Written to a file beside `path`, then moved over it, so a crash leaves the old lap.
+  bool Save(const std::string& path) const;
+  // Empty (the reason in `error`, one line) unless `path` holds a whole ghost lap.
+  static std::optional<GhostLap> Load(const std::string& path, std::string& error);
+};
+
+// The player's best lap on this track, driven again as a see-through car with no
+// collider, and the laps driven now, timed from the race start or the last crossing of
+// the line: a lap faster than the saved one replaces it in `<store dir>/ghosts/<track>.ghost`.
+// Shown while the setting "GhostCar" says so; the key H switches it.
+class GhostCar : public engine::Component {
+ public:
+  static constexpr int kMaxPosesPerSecond = 60;
+  static constexpr float kMaxLapSeconds = 600.0f;  // longer laps are not kept
+  float alpha = 0.35f;                             // how much of the ghost shows
+
+  bool Shown() const { return shown_; }
+  void SetShown(bool on);  // and stores the choice
+  // The saved lap being driven, if any; the ghost's time into it.
+  const GhostLap* Best() const { return best_ ? &*best_ : nullptr; }
+  float GhostTime() const { return ghostTime_; }
+  // Whether the ghost car is on the road this frame.
+  bool Visible() const;
+  engine::GameObject* Body() const { return body_.Get(); }
+  const std::string& FilePath() const { return path_; }
+
+  void OnFirstFrame() override;
+  void OnFrame() override;
+
+ private:
+  bool Attach();
+  void BuildBody(vehicle_kit::CarController& car);
+  void LapDone(float lapTime);
+
+  engine::Handle<vehicle_kit::CarController> car_;
+  engine::Handle<game::CarLaps> laps_;
+  engine::Handle<engine::GameObject> body_;
+  std::optional<GhostLap> best_;
+  GhostLap current_;
+  std::string path_;  // "" = no file (a store without one)
+  float lapStart_ = 0.0f;
+  float ghostTime_ = 0.0f;
+  int lapsSeen_ = 0;
+  std::size_t hint_ = 0;
+  bool shown_ = true;
+  bool recording_ = true;
+};
+
+// The pause menu's GHOST button: switches the race's ghost and shows the setting.
+class GhostSwitch : public engine::Component {
+ public:
+  engine::Handle<engine::Text> label;
+  void Toggle();
+  void OnEnable() override;
+
+ private:
+  void Show(bool on);
+};
+
+}  // namespace content
