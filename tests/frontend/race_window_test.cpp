@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "content/ghost_car.h"
 #include "content/own_race_runner.h"
 #include "content/race_runner.h"
 #include "frontend/race_window.h"
@@ -89,6 +90,40 @@ TEST_F(RaceWindow, TheRaceOfOwnCarsInTheWindowIsTheHeadlessRace) {
   ASSERT_TRUE(shown) << error;
   EXPECT_GT(frames, 0);
   testing_support::ExpectSameOwnRace(*headless, *shown);
+}
+
+// The best lap of a race with traffic, then a race alone beside its ghost: the ghost
+// car is blended over the road while shown, and not drawn once switched off.
+TEST_F(RaceWindow, TheGhostCarIsDrawnSeeThrough) {
+  content::RaceOptions options;
+  options.laps = 1;
+  options.seed = 3;
+  options.progressEvery = 0.0f;
+  options.storePath = dir.File("p.db");
+  std::ostringstream progress;
+  std::string error;
+  ASSERT_TRUE(content::RunRace(options, progress, error)) << error;
+
+  options.aiCars = 0;
+  options.offroadSpawner = false;
+  Show(options);
+  int shown = -1, hidden = -1;
+  options.onFrame = [&](engine::Runtime& runtime) {
+    auto* ghost = runtime.FindObjectOfType<content::GhostCar>();
+    if (!ghost || runtime.GetTime().time < 12.0f || hidden >= 0) return;
+    if (shown < 0) {
+      EXPECT_TRUE(ghost->Visible());
+      window->Render(runtime);
+      shown = window->SceneStats().seeThroughDraws;
+      ghost->SetShown(false);
+    } else {
+      window->Render(runtime);
+      hidden = window->SceneStats().seeThroughDraws;
+    }
+  };
+  ASSERT_TRUE(content::RunRace(options, progress, error)) << error;
+  EXPECT_GT(shown, 0) << "the ghost's parts are drawn blended";
+  EXPECT_EQ(hidden, 0);
 }
 
 }  // namespace
