@@ -4,14 +4,15 @@
 // needs nothing of the game.
 #include "engine/app/application.h"
 #include "engine/scene/runtime.h"
-#include "frontend/window.h"
 
 namespace frontend {
 
 // The window's events pumped before every frame of the race at the race's own frame
 // step (options.frameDelta, the headless step, so the same seed races the same), its
 // drawing at every frame, paced to real time unless `paced` is false.
-template <class RaceOptions>
+// `Window` is the frontend's own window or the game's window from the module: both
+// pump, render and wait alike.
+template <class Window, class RaceOptions>
 void ShowRaceInWindow(Window& window, RaceOptions& options, bool paced) {
   const float step = options.frameDelta;
   options.onPrepared = [&window, step](engine::Runtime& runtime) {

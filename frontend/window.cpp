@@ -15,6 +15,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 #include "frontend/keyboard.h"
+#include "frontend/window_module.h"
 #include "frontend/third_party/imgui_backends/imgui_impl_opengl3.h"
 #include "frontend/third_party/imgui_backends/imgui_impl_sdl.h"
 
@@ -36,11 +37,7 @@ int MouseButtonIndex(Uint8 sdlButton) {
 
 }  // namespace
 
-bool Window::DisplayAvailable() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (wl && *wl);
-}
+bool Window::DisplayAvailable() { return DisplayAnnounced(); }
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
   std::unique_ptr<Window> w(new Window(options));

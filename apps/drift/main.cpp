@@ -31,10 +31,8 @@
 #include "balance_report.h"
 #include "replay_command.h"
 #include "telemetry_plot.h"
+#include "game_window.h"
 #include "window_race.h"
-#ifdef DRIFT_HAS_FRONTEND
-#include "frontend/window.h"
-#endif
 
 namespace {
 
@@ -192,10 +190,9 @@ int Tour(const CommandOptions& command) {
   return rc;
 }
 
-#ifdef DRIFT_HAS_FRONTEND
 // The bot's race in the window: the headless race's own loop at its fixed frame step,
 // so the same seed gives the same rows, times and points as `drift race`.
-int PlayBotRace(frontend::Window& window, CommandOptions& command) {
+int PlayBotRace(GameWindow& window, CommandOptions& command) {
   WindowRace show;
   show.window = &window;
   show.screenshot = command.screenshot;
@@ -216,19 +213,17 @@ int PlayBotRace(frontend::Window& window, CommandOptions& command) {
   }
   return 0;
 }
-#endif
 
 // The race in a window, driven from the keyboard (or by the bot with --bot).
 int Play(CommandOptions& command) {
   content::RaceOptions& options = command.race;
   const bool bot = command.bot;
   const std::string& screenshot = command.screenshot;
-#ifdef DRIFT_HAS_FRONTEND
   std::string error;
-  frontend::WindowOptions windowOptions;
+  DriftWindowOptions windowOptions{};
   windowOptions.keyboardAxes = !bot;
   windowOptions.touchControls = command.touch;
-  auto window = frontend::Window::DisplayAvailable() ? frontend::Window::Open(windowOptions, &error) : nullptr;
+  auto window = frontend::DisplayAnnounced() ? GameWindow::Open(windowOptions, error) : nullptr;
   const bool botRace = bot && ((command.scene.empty() && options.level.has_value()) || command.scene == game::scenes::kRaceTrack);
   if (window && botRace) return PlayBotRace(*window, command);
   if (window) {
@@ -302,9 +297,6 @@ int Play(CommandOptions& command) {
   }
   std::fprintf(stderr, "drift: no window (%s); playing headless instead\n",
                error.empty() ? "no display" : error.c_str());
-#else
-  std::fputs("drift: built without the window frontend; playing headless instead\n", stderr);
-#endif
   if (!screenshot.empty()) std::fputs("drift: no window, so no screenshot\n", stderr);
   return command.wholeGame ? Tour(command) : RaceHeadless(command);
 }

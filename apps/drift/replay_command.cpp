@@ -7,10 +7,8 @@
 #include "content/own_race_runner.h"
 #include "content/race_record.h"
 #include "content/race_runner.h"
+#include "game_window.h"
 #include "window_race.h"
-#ifdef DRIFT_HAS_FRONTEND
-#include "frontend/window.h"
-#endif
 
 int RunReplay(const ReplayCommand& command) {
   std::string error;
@@ -31,13 +29,12 @@ int RunReplay(const ReplayCommand& command) {
   if (command.json) lap.progressEvery = own.progressEvery = 0.0f;
 
   bool shown = false;
-#ifdef DRIFT_HAS_FRONTEND
-  std::unique_ptr<frontend::Window> window;
+  std::unique_ptr<GameWindow> window;
   WindowRace show;
   if (command.window) {
-    frontend::WindowOptions windowOptions;
+    DriftWindowOptions windowOptions{};
     windowOptions.keyboardAxes = false;  // the record's hands drive
-    window = frontend::Window::DisplayAvailable() ? frontend::Window::Open(windowOptions, &error) : nullptr;
+    window = frontend::DisplayAnnounced() ? GameWindow::Open(windowOptions, error) : nullptr;
     if (window) {
       show.window = window.get();
       show.json = command.json;
@@ -50,9 +47,6 @@ int RunReplay(const ReplayCommand& command) {
       error.clear();
     }
   }
-#else
-  if (command.window) std::fputs("drift: built without the window frontend; replaying headless instead\n", stderr);
-#endif
 
   bool finished = false;
   if (lapRace) {

@@ -1,12 +1,11 @@
 #include "window_race.h"
 
-#ifdef DRIFT_HAS_FRONTEND
 #include <cstdio>
 #include <iostream>
 
 #include "engine/scene/runtime.h"
 #include "frontend/race_window.h"
-#include "frontend/window.h"
+#include "game_window.h"
 
 namespace {
 
@@ -44,4 +43,3 @@ void WindowRace::Attach(content::OwnRaceOptions& options) {
     Finish(*this, runtime, step);
   };
 }
-#endif

@@ -1,18 +1,15 @@
 #pragma once
 // A race shown in the window at the headless race's fixed frame step, so that a seed
 // (or a record) gives the same race on screen as without one.
-#ifdef DRIFT_HAS_FRONTEND
 #include <string>
 
 #include "content/own_race_runner.h"
 #include "content/race_runner.h"
 
-namespace frontend {
-class Window;
-}
+class GameWindow;
 
 struct WindowRace {
-  frontend::Window* window = nullptr;
+  GameWindow* window = nullptr;
   // Taken once the finish screen shows, then the run ends; without one the window stays
   // open on the finish screen (restart, menu) until it is closed.
   std::string screenshot;
@@ -22,4 +19,3 @@ struct WindowRace {
   void Attach(content::RaceOptions& options);
   void Attach(content::OwnRaceOptions& options);
 };
-#endif

@@ -15,6 +15,14 @@ cd "$tmp/elsewhere"
 out=$(env -u DRIFT_RESOURCES "$drift" race --level 0 --laps 1 --store "$tmp/progress.db" --json)
 grep -q '"levelName":"Installed Copy"' <<<"$out" || { echo "did not read the installed data: $out"; exit 1; }
 
+# The installed game finds its window module in its own tree too.
+module=$(find "$tmp/prefix" -name drift_window.so)
+if [ -n "$module" ] && command -v xvfb-run >/dev/null; then
+  ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' "$drift" play --store "$tmp/progress.db" \
+    --screenshot "$tmp/title.png" 2>"$tmp/err" || { echo "installed play failed: $(cat "$tmp/err")"; exit 1; }
+  ! grep -q "headless instead" "$tmp/err" || { echo "installed game found no window: $(cat "$tmp/err")"; exit 1; }
+fi
+
 # Without its data the installed game does not fall back to the source tree.
 mv "$data" "$data.gone"
 set +e

@@ -16,6 +16,7 @@
 #include "frontend/keyboard.h"
 #include "frontend/rich_text.h"
 #include "frontend/widget_input.h"
+#include "frontend/window_module.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -312,6 +313,16 @@ TEST(FrontendWidgetOptions, ListOpensUpwardsWhenThereIsNoRoomBelow) {
   for (const auto& d : {low, high})
     for (int i = 0; i < 3; ++i) EXPECT_EQ(frontend::WidgetInput::OptionAt(d, 3, frontend::WidgetInput::OptionRect(d, i, 3).Center()), i);
   EXPECT_EQ(frontend::WidgetInput::OptionAt(high, 3, high.Center()), -1);
+}
+
+// The executable asks for the table it was built against; a module of another
+// version must refuse rather than hand out a layout the caller misreads.
+TEST(FrontendWindowModule, HandsOutOnlyTheTableOfItsOwnVersion) {
+  const DriftWindowApi* api = drift_window_entry(frontend::kWindowApiVersion);
+  ASSERT_NE(api, nullptr);
+  EXPECT_EQ(api->version, frontend::kWindowApiVersion);
+  EXPECT_TRUE(api->open && api->close && api->pumpEvents && api->render && api->run && api->waitForFrame && api->saveScreenshot);
+  for (std::uint32_t other : {0u, frontend::kWindowApiVersion + 1}) EXPECT_EQ(drift_window_entry(other), nullptr) << other;
 }
 
 }  // namespace
