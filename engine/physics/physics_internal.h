@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/physics/wheel_caster.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -111,6 +112,8 @@ struct BodyState {
   std::vector<Collider*> children;  // solid colliders, compound order
   std::vector<Collider*> triggers;  // trigger colliders riding on this body
   std::vector<WheelLink> wheels;
+  // Static colliders under the wheels, kept across steps (made on the first wheel step).
+  std::unique_ptr<WheelCaster::KeptStatics> keptStatics;
 
   // Centre-of-mass frame in the object frame (unscaled). Bullet's body frame.
   btTransform comLocal = btTransform::getIdentity();

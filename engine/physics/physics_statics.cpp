@@ -31,6 +31,7 @@ void PhysicsWorld::Impl::SyncStatics() {
     if (!(pos == st.lastPos) || !(rot == st.lastRot)) {
       st.object->setWorldTransform(ShapePose(*c, pos, rot, scale));
       world.updateSingleAabb(st.object.get());
+      ++staticsVersion;
       st.lastPos = pos;
       st.lastRot = rot;
     }

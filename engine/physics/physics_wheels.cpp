@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 // Gauss-Seidel passes over a car's tyre rows per step.
 constexpr int kFrictionPasses = 2;
+// Metres around the wheels' box whose static colliders are kept for later steps.
+constexpr float kKeepMargin = 6.0f;
 }  // namespace
 
 void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
@@ -48,7 +50,8 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   if (b.isKinematic) return;
   const btVector3 pad(0.01f, 0.01f, 0.01f);
   caster.world = &world;
-  caster.Gather(broadphase, lo - pad, hi + pad, st.slot);
+  if (!st.keptStatics) st.keptStatics = std::make_unique<WheelCaster::KeptStatics>();
+  caster.Gather(broadphase, lo - pad, hi + pad, st.slot, st.keptStatics.get(), staticsVersion, kKeepMargin);
 
   const btVector3 gravity = rb.getGravity();
   const btVector3 predictedDv = rb.getTotalForce() * rb.getInvMass() * step;

@@ -66,6 +66,9 @@ struct PhysicsWorld::Impl {
   bool dirty = true;
 
   WheelCaster caster;
+  // Grows whenever a collider's own Bullet object is made or removed, or a static one moves:
+  // what the wheels' kept triangles are checked against.
+  uint64_t staticsVersion = 0;
 
   // Events.
   struct Touch {

@@ -11,18 +11,26 @@ namespace engine {
 
 namespace {
 
+// Triangles of one mesh into a list (the caster's for this step, or the kept ones),
+// with each triangle's box when asked for.
 struct TriangleCollector : btTriangleCallback {
-  WheelCaster& caster;
+  WheelCaster::Triangle* out;
+  btVector3* boxMin;
+  btVector3* boxMax;
+  int& count;
+  int capacity;
   const btCollisionObject* object;
   const btTransform& xf;
   bool identity;
   bool full = false;
 
-  TriangleCollector(WheelCaster& c, const btCollisionObject* o, const btTransform& t)
-      : caster(c), object(o), xf(t), identity(t.getBasis() == btMatrix3x3::getIdentity() && t.getOrigin().isZero()) {}
+  TriangleCollector(WheelCaster::Triangle* list, btVector3* mins, btVector3* maxs, int& n, int cap,
+                    const btCollisionObject* o, const btTransform& t)
+      : out(list), boxMin(mins), boxMax(maxs), count(n), capacity(cap), object(o), xf(t),
+        identity(t.getBasis() == btMatrix3x3::getIdentity() && t.getOrigin().isZero()) {}
 
   void processTriangle(btVector3* tri, int, int) override {
-    if (caster.triangleCount >= WheelCaster::kMaxTriangles) {
+    if (count >= capacity) {
       full = true;
       return;
     }
@@ -33,7 +41,15 @@ struct TriangleCollector : btTriangleCallback {
     btVector3 n = e1.cross(e2);
     btScalar len2 = n.length2();
     if (len2 < btScalar(1e-12)) return;  // degenerate
-    WheelCaster::Triangle& t = caster.triangles[caster.triangleCount++];
+    if (boxMin) {
+      boxMin[count] = a;
+      boxMin[count].setMin(b);
+      boxMin[count].setMin(c);
+      boxMax[count] = a;
+      boxMax[count].setMax(b);
+      boxMax[count].setMax(c);
+    }
+    WheelCaster::Triangle& t = out[count++];
     t.a = a;
     t.e1 = e1;
     t.e2 = e2;
@@ -42,37 +58,87 @@ struct TriangleCollector : btTriangleCallback {
   }
 };
 
+bool IsMesh(const btCollisionObject& object) {
+  return object.getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+}
+
+// The mesh's triangles that may meet the box, through its tree.
+bool CollectMesh(const btCollisionObject* object, const btVector3& boxMin, const btVector3& boxMax,
+                 TriangleCollector& collector) {
+  btVector3 localMin, localMax;
+  btTransformAabb(boxMin, boxMax, 0, object->getWorldTransform().inverse(), localMin, localMax);
+  static_cast<const btBvhTriangleMeshShape*>(object->getCollisionShape())
+      ->processAllTriangles(&collector, localMin, localMax);
+  return !collector.full;
+}
+
+// What a wheel ray may hit: skips triggers, objects without contact response and the own body.
+bool Skipped(const btBroadphaseProxy* proxy, int ownSlot) {
+  if (proxy->m_collisionFilterGroup & kTriggerGroups) return true;
+  auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (!object->hasContactResponse()) return true;
+  return ownSlot >= 0 && object->getUserIndex2() == ownSlot;
+}
+
+// Static colliders of a region, into the kept lists.
+struct KeepCollector : btBroadphaseAabbCallback {
+  WheelCaster::KeptStatics& kept;
+  int ownSlot;
+  KeepCollector(WheelCaster::KeptStatics& k, int own) : kept(k), ownSlot(own) {}
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (kept.full || Skipped(proxy, ownSlot)) return true;
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object->getUserIndex() != kKindStatic) return true;
+    if (IsMesh(*object)) {
+      TriangleCollector collector(kept.triangles, kept.boxMin, kept.boxMax, kept.count,
+                                  WheelCaster::KeptStatics::kCapacity, object, object->getWorldTransform());
+      if (!CollectMesh(object, kept.regionMin, kept.regionMax, collector)) kept.full = true;
+    } else if (kept.objectCount < WheelCaster::KeptStatics::kObjectCapacity) {
+      kept.objects[kept.objectCount++] = object;
+    } else {
+      kept.full = true;
+    }
+    return true;
+  }
+};
+
+bool Overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
+  return !(aMin.x() > bMax.x() || aMax.x() < bMin.x() || aMin.y() > bMax.y() || aMax.y() < bMin.y() ||
+           aMin.z() > bMax.z() || aMax.z() < bMin.z());
+}
+
 struct BroadphaseCollector : btBroadphaseAabbCallback {
   WheelCaster& caster;
   explicit BroadphaseCollector(WheelCaster& c) : caster(c) {}
 
   bool process(const btBroadphaseProxy* proxy) override {
-    if (proxy->m_collisionFilterGroup & kTriggerGroups) return true;
+    if (Skipped(proxy, caster.ownSlot)) return true;
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!object->hasContactResponse()) return true;
-    if (caster.ownSlot >= 0 && object->getUserIndex2() == caster.ownSlot) return true;
-    const btCollisionShape* shape = object->getCollisionShape();
-    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-      btVector3 localMin, localMax;
-      btTransformAabb(caster.queryMin, caster.queryMax, 0, object->getWorldTransform().inverse(), localMin,
-                      localMax);
+    if (caster.skipStatics && object->getUserIndex() == kKindStatic) return true;
+    if (IsMesh(*object)) {
       int before = caster.triangleCount;
-      TriangleCollector collector(caster, object, object->getWorldTransform());
-      static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&collector, localMin, localMax);
-      if (collector.full) {
+      TriangleCollector collector(caster.triangles, nullptr, nullptr, caster.triangleCount, WheelCaster::kMaxTriangles,
+                                  object, object->getWorldTransform());
+      if (!CollectMesh(object, caster.queryMin, caster.queryMax, collector)) {
         caster.triangleCount = before;
         if (caster.overflowMeshCount < WheelCaster::kMaxMeshes)
           caster.overflowMeshes[caster.overflowMeshCount++] = object;
         else
           caster.overflow = true;
       }
-    } else if (caster.objectCount < WheelCaster::kMaxObjects) {
-      caster.objects[caster.objectCount++] = object;
     } else {
-      caster.overflow = true;
+      caster.AddObject(object);
     }
     return true;
   }
+};
+
+// The leaves of one of the broadphase's trees, to a broadphase callback.
+struct LeafCaller : btDbvt::ICollide {
+  btBroadphaseAabbCallback& callback;
+  explicit LeafCaller(btBroadphaseAabbCallback& c) : callback(c) {}
+  void Process(const btDbvtNode* leaf) override { callback.process(static_cast<const btDbvtProxy*>(leaf->data)); }
 };
 
 // Ray through one mesh's BVH, in the mesh's local frame.
@@ -145,8 +211,15 @@ bool MayHit(const btCollisionShape& shape, const btTransform& xf, const btVector
 
 }  // namespace
 
-void WheelCaster::Gather(btBroadphaseInterface& broadphase, const btVector3& aabbMin, const btVector3& aabbMax,
-                         int own) {
+void WheelCaster::AddObject(const btCollisionObject* object) {
+  if (objectCount < kMaxObjects)
+    objects[objectCount++] = object;
+  else
+    overflow = true;
+}
+
+void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int own,
+                         KeptStatics* kept, uint64_t staticsVersion, float keepMargin) {
   triangleCount = 0;
   overflowMeshCount = 0;
   objectCount = 0;
@@ -156,7 +229,51 @@ void WheelCaster::Gather(btBroadphaseInterface& broadphase, const btVector3& aab
   queryMax = aabbMax;
   // Other bodies' broadphase boxes are a step old: look a little wider.
   const btVector3 slack(0.5f, 0.5f, 0.5f);
+  skipStatics = false;
   BroadphaseCollector collector(*this);
+  if (kept) {
+    const bool inside = kept->regionMin.x() <= aabbMin.x() && kept->regionMin.y() <= aabbMin.y() &&
+                        kept->regionMin.z() <= aabbMin.z() && aabbMax.x() <= kept->regionMax.x() &&
+                        aabbMax.y() <= kept->regionMax.y() && aabbMax.z() <= kept->regionMax.z();
+    if (!kept->valid || kept->staticsVersion != staticsVersion || !inside) {
+      const btVector3 margin(keepMargin, keepMargin, keepMargin);
+      kept->regionMin = aabbMin - margin;
+      kept->regionMax = aabbMax + margin;
+      kept->staticsVersion = staticsVersion;
+      kept->valid = true;
+      kept->full = false;
+      kept->count = 0;
+      kept->objectCount = 0;
+      KeepCollector keep(*kept, own);
+      broadphase.aabbTest(kept->regionMin, kept->regionMax, keep);
+    }
+    if (!kept->full) {
+      // Bodies move every step, so they stay in the broadphase's tree of moving
+      // proxies: only that small tree is searched for them.
+      skipStatics = true;
+      LeafCaller caller(collector);
+      broadphase.m_sets[0].collideTV(broadphase.m_sets[0].m_root,
+                                     btDbvtVolume::FromMM(aabbMin - slack, aabbMax + slack), caller);
+      // The kept colliders whose boxes meet this step's box: the ones its rays can hit.
+      for (int i = 0; i < kept->objectCount; ++i) {
+        const btBroadphaseProxy* proxy = kept->objects[i]->getBroadphaseHandle();
+        if (Overlaps(proxy->m_aabbMin, proxy->m_aabbMax, aabbMin, aabbMax)) AddObject(kept->objects[i]);
+      }
+      for (int i = 0; i < kept->count; ++i) {
+        if (!Overlaps(kept->boxMin[i], kept->boxMax[i], aabbMin, aabbMax)) continue;
+        if (triangleCount == kMaxTriangles) {
+          // More than fit: this step gathers as it would without kept statics.
+          kept = nullptr;
+          break;
+        }
+        triangles[triangleCount++] = kept->triangles[i];
+      }
+      if (kept) return;
+      triangleCount = objectCount = 0;
+      overflow = false;
+      skipStatics = false;
+    }
+  }
   broadphase.aabbTest(aabbMin - slack, aabbMax + slack, collector);
 }
 

@@ -3,7 +3,10 @@
 // the car, the static triangles there gathered once, then each wheel's ray
 // tested against those few triangles (and the few other bodies found) instead
 // of a full world ray test per wheel.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
 
 namespace engine {
 
@@ -22,16 +25,40 @@ class WheelCaster {
   static constexpr int kMaxObjects = 24;
   static constexpr int kMaxMeshes = 8;
 
-  // Collects what lies in the box, skipping triggers and the body with `ownSlot`.
-  void Gather(btBroadphaseInterface& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int ownSlot);
-  // Closest hit along from + dir * [0, length]; dir is unit length.
-  bool Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit) const;
-
-  // Filled by Gather (public for the broadphase and triangle callbacks).
   struct Triangle {
     btVector3 a, e1, e2, normal;
     const btCollisionObject* object;
   };
+
+  // What is static around one car (mesh triangles and other static colliders),
+  // gathered for a region somewhat larger than a step needs and kept while the
+  // car's wheel box stays inside it and no static collider changed
+  // (staticsVersion): a car crosses the same stretch of road for several steps.
+  struct KeptStatics {
+    static constexpr int kCapacity = 160;
+    static constexpr int kObjectCapacity = 48;
+    btVector3 regionMin, regionMax;
+    uint64_t staticsVersion = 0;
+    bool valid = false;
+    bool full = false;  // more than fits in the region: gathered per step instead
+    int count = 0;
+    Triangle triangles[kCapacity];
+    btVector3 boxMin[kCapacity], boxMax[kCapacity];
+    int objectCount = 0;
+    const btCollisionObject* objects[kObjectCapacity];
+  };
+
+  // Collects what lies in the box, skipping triggers and the body with `ownSlot`.
+  // With `kept`, static colliders come from it (refreshed for a region padded by
+  // `keepMargin` when the box leaves it or `staticsVersion` moved on) and only the
+  // broadphase's set of moving proxies is searched for bodies.
+  void Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int ownSlot,
+              KeptStatics* kept = nullptr, uint64_t staticsVersion = 0, float keepMargin = 0.0f);
+  // Closest hit along from + dir * [0, length]; dir is unit length.
+  bool Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit) const;
+
+  // Filled by Gather (public for the broadphase and triangle callbacks).
+  void AddObject(const btCollisionObject* object);
   Triangle triangles[kMaxTriangles];
   int triangleCount = 0;
   // Meshes whose triangles did not fit: ray-cast through their BVH per wheel.
@@ -45,6 +72,7 @@ class WheelCaster {
   btCollisionWorld* world = nullptr;
   int ownSlot = -1;
   btVector3 queryMin, queryMax;
+  bool skipStatics = false;  // static colliders come from kept ones
 };
 
 }  // namespace engine

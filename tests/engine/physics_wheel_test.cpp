@@ -417,6 +417,43 @@ TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
   }
 }
 
+// Wheels keep what is static around a car between steps: every change to the static
+// ground by code must reach them at the next step.
+TEST_F(WheelColliderTest, WheelsSeeStaticGroundChangedUnderAParkedCar) {
+  GameObject& road = Road();
+  Car car = MakeCar();
+  StepFor(1.0f);
+  GameObject& slab = Create("Slab");
+  slab.GetTransform().SetPosition({0, 0.05f, 0});
+  auto& box = slab.AddComponent<BoxCollider>();
+  box.size = {6, 0.1f, 8};
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    const char* ground;  // under every wheel after one step
+    float top;           // height of the contact points
+  };
+  const Case cases[] = {
+      {"slab added", [] {}, "Slab", 0.1f},
+      {"slab moved below the road", [&] { slab.GetTransform().SetPosition({0, -1.0f, 0}); }, "Road", 0.0f},
+      {"slab moved back up", [&] { slab.GetTransform().SetPosition({0, 0.05f, 0}); }, "Slab", 0.1f},
+      {"slab made thicker", [&] { box.size = {6, 0.2f, 8}; }, "Slab", 0.15f},
+      {"slab switched off", [&] { box.SetEnabled(false); }, "Road", 0.0f},
+      {"road raised", [&] { road.GetTransform().SetPosition({0, 0.03f, 0}); }, "Road", 0.03f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    Step(1);
+    for (WheelCollider* w : car.wheels) {
+      WheelHit hit;
+      ASSERT_TRUE(w->GetGroundHit(hit));
+      EXPECT_EQ(hit.collider->GetGameObject().Name(), c.ground);
+      EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
+    }
+  }
+}
+
 TEST_F(WheelColliderTest, CarStandsOnADynamicBodyAndPushesIt) {
   Road();
   GameObject& platform = Create("Platform");
