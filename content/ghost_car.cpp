@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "content/binary_io.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -57,7 +59,8 @@ GhostPose GhostLap::At(float time, std::size_t& hint) const {
 }
 
 bool GhostLap::Save(const std::string& path) const {
-  const std::string part = path + ".part";
+  // Its own side file per process: two copies of the game on one store never mix their writes.
+  const std::string part = path + ".part" + std::to_string(static_cast<long>(getpid()));
   std::FILE* file = std::fopen(part.c_str(), "wb");
   if (!file) return false;
   std::uint32_t hash = binary::kHashStart;

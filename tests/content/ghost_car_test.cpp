@@ -82,7 +82,9 @@ TEST_F(GhostCarTest, ABestLapReplacesASlowerOneAndNotTheReverse) {
     ASSERT_TRUE(r.finished);
     if (c.replaced) EXPECT_NEAR(SavedLapTime(), PlayerTime(r), 2.0f / 60.0f) << "the race's lap, to a frame";
     else EXPECT_EQ(SavedLapTime(), c.saved);
-    EXPECT_FALSE(std::filesystem::exists(ghostFile + ".part"));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("ghosts"))) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1) << "no side file is left behind";
   }
   // What was saved is the lap as driven: from the grid to the line, pose after pose.
   std::filesystem::remove(ghostFile);
