@@ -19,7 +19,9 @@
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
 #include "game/race/car_laps.h"
+#include "game/presentation/ui_manager.h"
 #include "game/race/laps_manager.h"
+#include "game/race/track_manager.h"
 #include "game/state/progress_keys.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/player_registry.h"
@@ -136,7 +138,7 @@ void GhostCar::OnFirstFrame() {
   current_.poses.reserve(kMaxPoses);
   // Beside the progress store; a store without a file keeps no ghosts.
   const engine::Store& store = GetRuntime().GetStore();
-  const std::string track = FileNameOf(game::progress::Get(game::keys::MapName));
+  const std::string track = FileNameOf(this->track.empty() ? game::progress::Get(game::keys::MapName) : this->track);
   if (!store.IsPersistent() || store.Path().empty() || track.empty()) return;
   path_ = (std::filesystem::path(store.Path()).parent_path() / "ghosts" / (track + ".ghost")).string();
   std::error_code missing;
@@ -151,27 +153,46 @@ void GhostCar::OnFirstFrame() {
 }
 
 bool GhostCar::Attach() {
-  if (car_ && laps_ && body_) return true;
-  vehicle_kit::CarController* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
-  auto* laps = car ? car->GetGameObject().GetComponent<game::CarLaps>() : nullptr;
-  if (!laps) return false;
-  car_ = *car;
-  laps_ = *laps;
-  lapsSeen_ = laps->currentLap;
-  const game::LapsManager* manager = game::LapsManager::instance.Get();
-  lapStart_ = manager ? manager->startTime : GetRuntime().GetTime().time;
-  BuildBody(*car);
+  if (car_ && body_ && (hud || laps_)) return true;
+  if (hud) {
+    car_ = car;
+  } else {
+    vehicle_kit::CarController* player = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
+    auto* laps = player ? player->GetGameObject().GetComponent<game::CarLaps>() : nullptr;
+    if (!laps) return false;
+    car_ = player->GetGameObject();
+    laps_ = *laps;
+  }
+  if (!car_) return false;
+  lapsSeen_ = ReadLaps().lapsDone;
+  BuildBody(*car_);
   return true;
+}
+
+GhostCar::LapState GhostCar::ReadLaps() const {
+  LapState state;
+  if (const game::UiManager* h = hud.Get()) {
+    // The tracker counts from 1 on the line; behind it, on the grid, no lap is done yet.
+    const game::TrackManager* t = tracker.Get();
+    state.lapsDone = t ? std::max(0, t->CurrentLap() - 1) : 0;
+    state.started = h->running;
+    state.finished = h->lap > h->totalLaps;
+    return state;
+  }
+  const game::LapsManager* manager = game::LapsManager::instance.Get();
+  state.lapsDone = laps_ ? laps_->currentLap : 0;
+  state.finished = manager && manager->finished;
+  return state;
 }
 
 // A copy of every mesh on the player's car, where it sits on the car, in see-through
 // paint; no collider, no shadow.
-void GhostCar::BuildBody(vehicle_kit::CarController& car) {
+void GhostCar::BuildBody(const engine::GameObject& car) {
   engine::GameObject& ghost = GetRuntime().CreateObject("Ghost Car");
   const engine::Transform& root = car.GetTransform();
   const engine::Quat toLocal = root.Rotation().Inverse();
   std::vector<std::pair<const engine::Material*, std::shared_ptr<engine::Material>>> paints;
-  for (engine::MeshRenderer* r : car.GetGameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+  for (engine::MeshRenderer* r : car.GetComponentsInChildren<engine::MeshRenderer>()) {
     if (!r->mesh || !r->visible) continue;
     engine::GameObject& part = GetRuntime().CreateObject(r->GetGameObject().Name(), &ghost.GetTransform());
     const engine::Transform& t = r->GetTransform();
@@ -225,18 +246,23 @@ void GhostCar::OnFrame() {
   if (!Attach()) return;
   const float now = GetRuntime().GetTime().time;
   if (GetRuntime().Service<engine::Input>().GetKeyDown(engine::KeyCode::H)) SetShown(!shown_);
-  const game::CarLaps& laps = *laps_;
-  if (laps.currentLap > lapsSeen_) {
+  const LapState laps = ReadLaps();
+  // The first lap runs from the race's start: the lap race's first frame, or the green light.
+  if (!started_ && laps.started) {
+    started_ = true;
+    const game::LapsManager* manager = hud ? nullptr : game::LapsManager::instance.Get();
+    lapStart_ = manager ? manager->startTime : now;
+  }
+  if (laps.lapsDone > lapsSeen_) {
     LapDone(now - lapStart_);
-    lapsSeen_ = laps.currentLap;
+    lapsSeen_ = laps.lapsDone;
     lapStart_ = now;
     current_.poses.clear();
     hint_ = 0;
     recording_ = true;
   }
-  const game::LapsManager* manager = game::LapsManager::instance.Get();
-  const bool racing = !(manager && manager->finished);
-  ghostTime_ = now - lapStart_;
+  const bool racing = started_ && !laps.finished;
+  ghostTime_ = started_ ? now - lapStart_ : 0.0f;
 
   // This lap, at most kMaxPosesPerSecond poses a second, whatever the frame rate.
   const engine::Transform& t = car_->GetTransform();
@@ -246,7 +272,8 @@ void GhostCar::OnFrame() {
     else recording_ = false;
   }
 
-  const bool visible = shown_ && racing && best_ && ghostTime_ <= best_->lapTime;
+  // Waits on its first pose for the green light, then drives its lap.
+  const bool visible = shown_ && !laps.finished && best_ && ghostTime_ <= best_->lapTime;
   engine::GameObject& body = *body_;
   if (body.ActiveSelf() != visible) body.SetActive(visible);
   if (!visible) return;

@@ -12,12 +12,11 @@ namespace engine {
 class GameObject;
 class Text;
 }  // namespace engine
-namespace vehicle_kit {
-class CarController;
-}
 namespace game {
 class CarLaps;
-}
+class TrackManager;
+class UiManager;
+}  // namespace game
 
 namespace content {
 
@@ -50,6 +49,14 @@ struct GhostLap {
 // Shown while the setting "GhostCar" says so; the key H switches it.
 class GhostCar : public engine::Component {
  public:
+  // The race of the game's own cars sets these: the player's car, the route tracker
+  // that counts its laps and the HUD that releases the cars and ends the race. A lap
+  // race leaves them empty: the registered player vehicle and its lap counter serve.
+  engine::Handle<engine::GameObject> car;
+  engine::Handle<game::TrackManager> tracker;
+  engine::Handle<game::UiManager> hud;
+  std::string track;  // names the ghost file; "" = the level being raced
+
   static constexpr int kMaxPosesPerSecond = 60;
   static constexpr float kMaxLapSeconds = 600.0f;  // longer laps are not kept
   float alpha = 0.35f;                             // how much of the ghost shows
@@ -68,11 +75,17 @@ class GhostCar : public engine::Component {
   void OnFrame() override;
 
  private:
+  struct LapState {
+    int lapsDone = 0;
+    bool started = true;   // the cars are released
+    bool finished = false; // the player is through
+  };
   bool Attach();
-  void BuildBody(vehicle_kit::CarController& car);
+  LapState ReadLaps() const;
+  void BuildBody(const engine::GameObject& car);
   void LapDone(float lapTime);
 
-  engine::Handle<vehicle_kit::CarController> car_;
+  engine::Handle<engine::GameObject> car_;
   engine::Handle<game::CarLaps> laps_;
   engine::Handle<engine::GameObject> body_;
   std::optional<GhostLap> best_;
@@ -83,6 +96,7 @@ class GhostCar : public engine::Component {
   int lapsSeen_ = 0;
   std::size_t hint_ = 0;
   bool shown_ = true;
+  bool started_ = false;
   bool recording_ = true;
 };
 

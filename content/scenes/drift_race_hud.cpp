@@ -296,7 +296,7 @@ game::UiManager& BuildDriftRaceHud(engine::Scene& scene, const DriftRaceHudSetup
   BuildPanels(scene, setup, hud, canvas.GetTransform());
   BuildDolly(scene, setup, hud);
   BuildTimer(scene);
-  BuildPauseMenu(scene, nullptr, {1850, 905});
+  BuildPauseMenu(scene, nullptr, {1850, 905}, /*ghostSwitch=*/true);
   AddEventSystem(scene);
   return hud;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/cars/own_car.h"
+#include "content/ghost_car.h"
 #include "content/race_marshal.h"
 #include "content/scenes/drift_race_hud.h"
 #include "content/tracks/route_track.h"
@@ -12,6 +13,7 @@
 #include "game/presentation/ui_manager.h"
 #include "game/race/track_manager.h"
 #include "game/race/waypoint_manager.h"
+#include "game/state/scene_names.h"
 #include "game/vehicles/ai_control.h"
 #include "game/vehicles/car_engine.h"
 
@@ -64,7 +66,13 @@ void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
   const engine::Vec3 right{along.z, 0.0f, -along.x};
   hud.tracksidePosition =
       track.track.PointAt(kTracksideAt) + right * kTracksideAside + engine::Vec3{0.0f, kTracksideHeight, 0.0f};
-  BuildDriftRaceHud(scene, hud);
+  game::UiManager& ui = BuildDriftRaceHud(scene, hud);
+  // The best lap of this circuit drives again beside the player.
+  auto& ghost = scene.CreateObject("GhostCar").AddComponent<GhostCar>();
+  ghost.car = hud.cars[0]->GetGameObject();
+  ghost.tracker = marshal.trackers.front();
+  ghost.hud = ui;
+  ghost.track = game::scenes::kRaceTrack;
 }
 
 DriftRace FindDriftRace() {

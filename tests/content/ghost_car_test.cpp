@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "content/ghost_car.h"
+#include "content/own_race_runner.h"
 #include "content/race_bot.h"
 #include "content/race_runner.h"
 #include "content/ui/screen_player.h"
@@ -94,6 +95,22 @@ TEST_F(GhostCarTest, ABestLapReplacesASlowerOneAndNotTheReverse) {
   ASSERT_TRUE(lap) << error;
   EXPECT_NEAR(static_cast<float>(lap->poses.size()), lap->lapTime * GhostCar::kMaxPosesPerSecond, 2.0f);
   EXPECT_GT(engine::Distance(lap->poses.front().position, lap->poses[lap->poses.size() / 2].position), 100.0f);
+}
+
+// Timed from the green light to the line, by the route tracker that counts its laps.
+TEST_F(GhostCarTest, TheRaceOfOwnCarsKeepsItsBestLapToo) {
+  content::OwnRaceOptions options;
+  options.laps = 1;
+  options.seed = 2;
+  options.storePath = store;
+  options.progressEvery = 0.0f;
+  std::ostringstream progress;
+  std::string error;
+  auto r = content::RunOwnRace(options, progress, error);
+  ASSERT_TRUE(r) << error;
+  ASSERT_TRUE(r->releaseTime && r->cars[0].finishTime);
+  ghostFile = dir.File("ghosts/drift_racetrack.ghost");
+  EXPECT_NEAR(SavedLapTime(), *r->cars[0].finishTime - *r->releaseTime, 2.0f / 60.0f);
 }
 
 TEST_F(GhostCarTest, TheGhostFollowsTheSavedPosesInTime) {
