@@ -370,15 +370,15 @@ int main(int argc, char** argv) {
   plot->add_option("--out", plotDir, "folder for the PNG files")->required()->check(kValue)->type_name("DIR");
   ReportOptions report;
   CLI::App* reportCommand = app.add_subcommand("report", "seeded races of every level summed up for a designer");
-  reportCommand->add_option("--races", report.races, "seeds per level and AI level")->check(kValue)->check(WholeNumber(1, 10000));
+  reportCommand->add_option("--races", report.races, "seeds per level and AI level, and of the own-car race")->check(kValue)->check(WholeNumber(1, 10000));
   reportCommand->add_option("--jobs", report.jobs, "races side by side (default: the cores)")->check(kValue)->check(WholeNumber(1, 1024));
-  reportCommand->add_option_function<int>("--level", [&report](const int& n) { report.level = n; }, "only this catalogue level")
+  reportCommand->add_option_function<int>("--level", [&report](const int& n) { report.level = n; }, "only the lap races of this catalogue level (--scene adds the own-car race)")
       ->check(kValue)
       ->check(WholeNumber(0, 9999));
   reportCommand
       ->add_option_function<std::string>(
           "--scene", [&report](const std::string&) { report.ownRace = true; },
-          std::string("the race of the game's own cars: ") + game::scenes::kRaceTrack)
+          std::string("only the race of the game's own cars, ") + game::scenes::kRaceTrack + " (--level adds that level)")
       ->check(kValue)
       ->check(CLI::IsMember({game::scenes::kRaceTrack}));
   reportCommand->add_option("--out", report.outDir, "folder for report.md")->required()->check(kValue)->type_name("DIR");
