@@ -54,10 +54,17 @@ struct PhysicsWorld::Impl {
   SlotPool<Collider> colliders;
   // Colliders without a body, in slot order, for the per-step look at whether
   // they moved (the three pointers at hand, so the loads need not wait on each other).
+  // The transform version and the shape fields as they were at the last full look
+  // sit in the entry, so a collider that stayed as it was costs a few compares.
   struct StaticEntry {
-    Collider* collider;
-    ColliderState* state;
-    const Transform* transform;
+    Collider* collider = nullptr;
+    ColliderState* state = nullptr;
+    const Transform* transform = nullptr;
+    uint64_t version = UINT64_MAX;  // no full look yet
+    Vec3 center, size;              // a box's fields, compared bit for bit
+    int meshVersion = -1;
+    bool trigger = false;
+    bool box = false;
   };
   std::vector<StaticEntry> statics;
   std::vector<WheelCollider*> wheels;
@@ -115,6 +122,7 @@ struct PhysicsWorld::Impl {
   // Colliders without a body (physics_statics.cpp).
   void ListStatics();
   void SyncStatics();
+  void SyncStatic(const StaticEntry& e);
 
   // Step stages (physics_sync.cpp).
   void SyncBodies();
