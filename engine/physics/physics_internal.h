@@ -112,6 +112,14 @@ struct BodyState {
   std::vector<Collider*> children;  // solid colliders, compound order
   std::vector<Collider*> triggers;  // trigger colliders riding on this body
   std::vector<WheelLink> wheels;
+  // The wheels' share of the mass, and what it was worked out from (the same each
+  // step unless a wheel, the centre of mass or the mass changes).
+  struct SprungSplit {
+    static constexpr int kMax = 32;
+    int count = -1;
+    float mass = 0.0f;
+    float x[kMax], z[kMax], share[kMax];
+  } sprung;
   // Static colliders under the wheels, kept across steps (made on the first wheel step).
   std::unique_ptr<WheelCaster::KeptStatics> keptStatics;
 

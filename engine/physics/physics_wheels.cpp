@@ -2,6 +2,7 @@
 #include "engine/physics/physics_world_impl.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
@@ -19,12 +20,12 @@ constexpr float kKeepMargin = 6.0f;
 void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   BodyState& st = *b.state_;
   btRigidBody& rb = *st.body;
-  constexpr int kMaxWheels = 32;
+  constexpr int kMaxWheels = BodyState::SprungSplit::kMax;
   const int n = std::min(static_cast<int>(st.wheels.size()), kMaxWheels);
   const btTransform object = rb.getWorldTransform() * st.comLocal.inverse();
 
   // Loads split by where the wheels sit around the centre of mass.
-  float xs[kMaxWheels], zs[kMaxWheels], sprung[kMaxWheels];
+  float xs[kMaxWheels], zs[kMaxWheels];
   const btVector3 com = st.comLocal.getOrigin();
   for (int i = 0; i < n; ++i) {
     const WheelLink& link = st.wheels[i];
@@ -32,9 +33,19 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
     xs[i] = local.x - com.x();
     zs[i] = local.z - com.z();
   }
-  WheelSolver::SprungMasses(xs, zs, n, b.isKinematic ? 0.0f : std::max(b.mass, 1e-4f), sprung);
+  const float mass = b.isKinematic ? 0.0f : std::max(b.mass, 1e-4f);
+  BodyState::SprungSplit& split = st.sprung;
+  if (split.count != n || !(split.mass == mass) || std::memcmp(split.x, xs, sizeof(float) * n) != 0 ||
+      std::memcmp(split.z, zs, sizeof(float) * n) != 0) {
+    WheelSolver::SprungMasses(xs, zs, n, mass, split.share);
+    split.count = n;
+    split.mass = mass;
+    std::memcpy(split.x, xs, sizeof(float) * n);
+    std::memcpy(split.z, zs, sizeof(float) * n);
+  }
+  const float* sprung = split.share;
 
-  WheelFrame frames[kMaxWheels];
+  WheelFrame* frames = wheelFrames;
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (int i = 0; i < n; ++i) {
     WheelCollider& w = *st.wheels[i].wheel;
@@ -57,7 +68,7 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   const btVector3 predictedDv = rb.getTotalForce() * rb.getInvMass() * step;
   // Suspension of every wheel first, so no wheel's friction answers another
   // wheel's spring kick; then the friction rows, Gauss-Seidel over the wheels.
-  WheelContact contacts[kMaxWheels];
+  WheelContact* contacts = wheelContacts;
   int grounded[kMaxWheels];
   int groundedCount = 0;
   bool driveIntent = false;

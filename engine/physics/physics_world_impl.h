@@ -18,6 +18,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/slot_pool.h"
 #include "engine/physics/wheel_caster.h"
+#include "engine/physics/wheel_solver.h"
 
 namespace engine {
 
@@ -73,6 +74,9 @@ struct PhysicsWorld::Impl {
   bool dirty = true;
 
   WheelCaster caster;
+  // Scratch of one body's wheel step, made once.
+  WheelFrame wheelFrames[BodyState::SprungSplit::kMax];
+  WheelContact wheelContacts[BodyState::SprungSplit::kMax];
   // Grows whenever a collider's own Bullet object is made or removed, or a static one moves:
   // what the wheels' kept triangles are checked against.
   uint64_t staticsVersion = 0;

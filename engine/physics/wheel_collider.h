@@ -1,4 +1,6 @@
 #pragma once
+#include <limits>
+
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 
@@ -102,6 +104,9 @@ class WheelCollider : public Component {
   Vec3 posePosition_;
   Quat poseFrame_;
   bool hasPose_ = false;
+  // The turn about the wheel's up axis for steerTurnAngle_ degrees (NaN: none yet).
+  float steerTurnAngle_ = std::numeric_limits<float>::quiet_NaN();
+  Quat steerTurn_;
 };
 
 }  // namespace engine

@@ -219,7 +219,12 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
 
   // Contact frame: the steered axle laid on the ground.
-  const btQuaternion steered = frame.rotation * btQuaternion(btVector3(0, 1, 0), w.steerAngle * kDeg2Rad);
+  // The steer turn only changes with the steer angle (rear wheels: never).
+  if (!(w.steerAngle == w.steerTurnAngle_)) {
+    w.steerTurnAngle_ = w.steerAngle;
+    w.steerTurn_ = FromBt(btQuaternion(btVector3(0, 1, 0), w.steerAngle * kDeg2Rad));
+  }
+  const btQuaternion steered = frame.rotation * ToBt(w.steerTurn_);
   const btVector3 axle = quatRotate(steered, btVector3(1, 0, 0));
   const btVector3 heading = quatRotate(steered, btVector3(0, 0, 1));
   btVector3 side = axle - n * axle.dot(n);
