@@ -212,8 +212,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
   DriveCommands out;
   AIWaypointContainer* container = waypointsContainer.Get();
   int count = container ? static_cast<int>(container->waypoints.size()) : 0;
-  bool routeOk = count >= 2;
-  for (int i = 0; routeOk && i < count; ++i) routeOk = static_cast<bool>(container->waypoints[static_cast<size_t>(i)]);
+  const bool routeOk = container && container->Usable();
   if (!car.playerControlled || aiMode != AIMode::FollowWaypoints || !routeOk) {
     out.brake = routeOk || !car.playerControlled ? 0.0f : 1.0f;
     stuckTimer_ = reverseTimer_ = 0.0f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/physics/collision.h"
@@ -105,6 +106,36 @@ TEST_F(AICarTest, DrivesOnlyWhileEnabledAndAllowedToDrive) {
     float travelled = car.GetTransform().Position().z;
     if (c.drives) EXPECT_GT(travelled, 15.0f);
     else EXPECT_LT(std::fabs(travelled), 0.2f);
+    car.GetGameObject().SetActive(false);
+  }
+}
+
+// The route is looked at once per step for all its cars: a waypoint destroyed, or the
+// list changed, between steps still stops a car that is driving it.
+TEST_F(AICarTest, StopsWhenItsRouteLosesAWaypoint) {
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const Case cases[] = {
+      {"a waypoint destroyed", [this] { runtime.Destroy(route->waypoints[2]->GetGameObject()); }},
+      {"a waypoint unset", [this] { route->waypoints[1] = nullptr; }},
+      {"the list cut to one", [this] { route->waypoints.resize(1); }},
+  };
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    MakeRoute({{x, 40}, {x, 200}, {x, 400}});
+    CarController& car = AICar({x, 0.05f, 0});
+    x += 8.0f;
+    Seconds(1.0f);
+    ASSERT_TRUE(route->Usable());
+    ASSERT_GT(car.throttleInput, 0.0f);
+    c.apply();
+    Steps(2);
+    EXPECT_FALSE(route->Usable());
+    EXPECT_EQ(car.throttleInput, 0.0f);
+    EXPECT_EQ(car.brakeInput, 1.0f);
     car.GetGameObject().SetActive(false);
   }
 }
