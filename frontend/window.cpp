@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/app/application.h"
 #include "engine/app/screen.h"
@@ -52,6 +53,12 @@ bool Window::Init(std::string* error) {
   };
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("video: ") + SDL_GetError());
   videoInit_ = true;
+  // A display that is named but cannot be reached makes SDL fall back to drawing
+  // offscreen: the player would see nothing while the game runs on.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+  if (invisible && DisplayAnnounced() && !std::getenv("SDL_VIDEODRIVER"))
+    return fail("the display cannot be opened (DISPLAY or WAYLAND_DISPLAY names one that is not there)");
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
