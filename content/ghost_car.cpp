@@ -135,7 +135,9 @@ std::optional<GhostLap> GhostLap::Load(const std::string& path, std::string& err
 
 void GhostCar::OnFirstFrame() {
   shown_ = game::progress::Get(game::keys::GhostCar) != 0;
+  // Both laps' room up front: a lap done swaps the two, so racing allocates nothing.
   current_.poses.reserve(kMaxPoses);
+  best_.poses.reserve(kMaxPoses);
   // Beside the progress store; a store without a file keeps no ghosts.
   const engine::Store& store = GetRuntime().GetStore();
   const std::string track = FileNameOf(this->track.empty() ? game::progress::Get(game::keys::MapName) : this->track);
@@ -144,12 +146,14 @@ void GhostCar::OnFirstFrame() {
   std::error_code missing;
   if (!std::filesystem::exists(path_, missing)) return;
   std::string error;
-  best_ = GhostLap::Load(path_, error);
-  if (!best_) {
+  auto saved = GhostLap::Load(path_, error);
+  if (!saved) {
     engine::Log::Error("Ghost: " + error + "; racing without a ghost until a lap replaces it");
     return;
   }
-  best_->poses.reserve(kMaxPoses);
+  best_.lapTime = saved->lapTime;
+  best_.poses.assign(saved->poses.begin(), saved->poses.end());
+  hasBest_ = true;
 }
 
 bool GhostCar::Attach() {
@@ -229,17 +233,14 @@ bool GhostCar::Visible() const {
 
 void GhostCar::LapDone(float lapTime) {
   if (!recording_ || current_.poses.size() < 2) return;
-  if (best_ && best_->lapTime <= lapTime) return;
-  if (!best_) {
-    best_.emplace();
-    best_->poses.reserve(kMaxPoses);
-  }
-  std::swap(best_->poses, current_.poses);
-  best_->lapTime = lapTime;
+  if (hasBest_ && best_.lapTime <= lapTime) return;
+  std::swap(best_.poses, current_.poses);
+  best_.lapTime = lapTime;
+  hasBest_ = true;
   if (path_.empty()) return;
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
-  if (!best_->Save(path_)) engine::Log::Error("Ghost: cannot write " + path_ + "; the best lap is kept for this race only");
+  if (!best_.Save(path_)) engine::Log::Error("Ghost: cannot write " + path_ + "; the best lap is kept for this race only");
 }
 
 void GhostCar::OnFrame() {
@@ -273,11 +274,11 @@ void GhostCar::OnFrame() {
   }
 
   // Waits on its first pose for the green light, then drives its lap.
-  const bool visible = shown_ && !laps.finished && best_ && ghostTime_ <= best_->lapTime;
+  const bool visible = shown_ && !laps.finished && hasBest_ && ghostTime_ <= best_.lapTime;
   engine::GameObject& body = *body_;
   if (body.ActiveSelf() != visible) body.SetActive(visible);
   if (!visible) return;
-  const GhostPose pose = best_->At(ghostTime_, hint_);
+  const GhostPose pose = best_.At(ghostTime_, hint_);
   body.GetTransform().SetPositionAndRotation(pose.position, pose.rotation);
 }
 

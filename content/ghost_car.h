@@ -64,7 +64,7 @@ class GhostCar : public engine::Component {
   bool Shown() const { return shown_; }
   void SetShown(bool on);  // and stores the choice
   // The saved lap being driven, if any; the ghost's time into it.
-  const GhostLap* Best() const { return best_ ? &*best_ : nullptr; }
+  const GhostLap* Best() const { return hasBest_ ? &best_ : nullptr; }
   float GhostTime() const { return ghostTime_; }
   // Whether the ghost car is on the road this frame.
   bool Visible() const;
@@ -88,7 +88,8 @@ class GhostCar : public engine::Component {
   engine::Handle<engine::GameObject> car_;
   engine::Handle<game::CarLaps> laps_;
   engine::Handle<engine::GameObject> body_;
-  std::optional<GhostLap> best_;
+  GhostLap best_;
+  bool hasBest_ = false;
   GhostLap current_;
   std::string path_;  // "" = no file (a store without one)
   float lapStart_ = 0.0f;

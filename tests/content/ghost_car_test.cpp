@@ -17,8 +17,10 @@
 #include "engine/input/input.h"
 #include "engine/scene/game_object.h"
 #include "engine/store/store.h"
+#include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
 #include "runtime_fixture.h"
+#include "tools/alloc_counter/alloc_counter.h"
 
 namespace {
 
@@ -95,6 +97,36 @@ TEST_F(GhostCarTest, ABestLapReplacesASlowerOneAndNotTheReverse) {
   ASSERT_TRUE(lap) << error;
   EXPECT_NEAR(static_cast<float>(lap->poses.size()), lap->lapTime * GhostCar::kMaxPosesPerSecond, 2.0f);
   EXPECT_GT(engine::Distance(lap->poses.front().position, lap->poses[lap->poses.size() / 2].position), 100.0f);
+}
+
+// On a store without a file: every frame from the start to the finish, the first lap
+// done (its lap becoming the ghost) included, allocates nothing.
+TEST_F(GhostCarTest, KeepingTheLapAllocatesNothing) {
+  content::RaceOptions options;
+  options.laps = 2;
+  options.seed = 3;
+  options.aiCars = 0;
+  options.offroadSpawner = false;
+  options.scratchStore = true;
+  options.progressEvery = 0.0f;
+  long allocations = 0, frames = 0, last = 0;
+  bool lapKept = false;
+  options.onFrame = [&](engine::Runtime& runtime) {
+    const long now = alloc_counter::Count();
+    const auto* laps = game::LapsManager::instance.Get();
+    if (runtime.GetTime().time > 5.0f && laps && !laps->finished) {
+      allocations += now - last;
+      ++frames;
+    }
+    last = now;
+    if (laps && !laps->finished) lapKept = lapKept || runtime.FindObjectOfType<GhostCar>()->Best();
+  };
+  std::ostringstream progress;
+  std::string error;
+  ASSERT_TRUE(content::RunRace(options, progress, error)) << error;
+  EXPECT_TRUE(lapKept);
+  EXPECT_GT(frames, 60 * 60);
+  EXPECT_EQ(allocations, 0);
 }
 
 // Timed from the green light to the line, by the route tracker that counts its laps.
