@@ -130,30 +130,25 @@ Vec3 AICarController::LookAhead(Vec3 position, float distance, int count) const 
 }
 
 float AICarController::PlanSpeed(Vec3 position, float speed, float maxSpeed, int count) const {
+  const AIWaypointContainer& route = *waypointsContainer;
   float best = maxSpeed;
-  // The speed a corner at waypoint i allows from `distance` metres before it
-  // (a negative distance: only while the car is still within the corner).
+  // The speed the corner at waypoint i allows from `distance` metres before it (a
+  // negative distance: only while the car is still within the corner); its leg out.
   auto corner = [&](int i, float distance) {
-    Vec3 prev = WaypointPosition(i - 1), here = WaypointPosition(i), next = WaypointPosition(i + 1);
-    Vec3 in = Flat(here - prev), out = Flat(next - here);
-    float turn = engine::Angle(in, out) * engine::kDeg2Rad;
-    if (turn < 0.01f) return;
+    const Vec3 here = WaypointPosition(i);
+    const RouteCorner& bend = route.Corner(Wrap(i, count), WaypointPosition(i - 1), here, WaypointPosition(i + 1));
+    if (bend.turn < RouteCorner::kMinTurn) return bend.legOut;
     // The arc that fits the corner within half of its shorter leg.
-    float half = 0.5f * std::min(in.Length(), out.Length());
-    if (distance < 0.0f && FlatDistance(position, here) > half + 2.0f) return;
-    float radius = half / std::tan(0.5f * std::min(turn, 3.0f));
-    float cornerSpeed = std::sqrt(lateralGrip * radius) * cornerSpeedFactor;
+    if (distance < 0.0f && FlatDistance(position, here) > bend.half + 2.0f) return bend.legOut;
+    float cornerSpeed = std::sqrt(lateralGrip * bend.radius) * cornerSpeedFactor;
     float allowed = std::sqrt(cornerSpeed * cornerSpeed + 2.0f * brakingDecel * std::max(0.0f, distance));
     best = std::min(best, allowed);
+    return bend.legOut;
   };
   float horizon = speed * speed / (2.0f * brakingDecel) + 25.0f;
   corner(currentWaypoint - 1, -1.0f);
   float d = FlatDistance(position, WaypointPosition(currentWaypoint));
-  for (int k = 0; k < count && d <= horizon; ++k) {
-    int i = currentWaypoint + k;
-    corner(i, d);
-    d += FlatDistance(WaypointPosition(i), WaypointPosition(i + 1));
-  }
+  for (int k = 0; k < count && d <= horizon; ++k) d += corner(currentWaypoint + k, d);
   return best;
 }
 

@@ -140,6 +140,21 @@ TEST_F(AICarTest, StopsWhenItsRouteLosesAWaypoint) {
   }
 }
 
+// Corners are worked out once per waypoint for all cars: a route changed by code is
+// planned from its new shape at the next step.
+TEST_F(AICarTest, PlansCornerSpeedFromTheRouteAsItIsNow) {
+  MakeLoop();
+  CarController& car = AICar();
+  AICarController& ai = AI(car);
+  Steps(180);
+  const float cornering = ai.TargetSpeed();  // slowing for the first bend, past (0, 60)
+  ASSERT_LT(cornering, car.maxSpeed / 3.6f - 1.0f);
+  route->waypoints[2]->SetPosition({0, 0, 100});  // the bend straightened out
+  route->waypoints[3]->SetPosition({0, 0, 140});
+  Steps(1);
+  EXPECT_GT(ai.TargetSpeed(), cornering + 1.0f);
+}
+
 TEST_F(AICarTest, FollowsTheRouteInOrderAndWrapsAround) {
   MakeLoop();
   CarController& car = AICar();
