@@ -30,6 +30,7 @@
 #include "content/race_runner.h"
 #include "content/race_scene.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/runtime.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
@@ -57,6 +58,14 @@ struct RaceFixture {
     runtime.Frame(kFrame);
     runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>();
     for (int i = 0; i < 300; ++i) runtime.Frame(kFrame);  // past the start
+    // Without the game's data (run from elsewhere than the build) there is no race to
+    // time: figures of an empty scene would look like a fast one.
+    const int racing = runtime.Service<engine::PhysicsWorld>().BodyCount();
+    if (racing < cars) {
+      std::fprintf(stderr, "race_bench: the race scene holds %d bodies, not the %d cars asked for (game data not found?)\n",
+                   racing, cars);
+      std::exit(1);
+    }
   }
 };
 
