@@ -17,6 +17,7 @@ namespace {
 constexpr char kMagic[8] = {'D', 'R', 'I', 'F', 'T', 'R', 'E', 'C'};
 constexpr char kStepTag = 'S', kFrameTag = 'F', kEndTag = 'E';
 constexpr std::size_t kMaxText = 256;
+constexpr std::uint8_t kWaitForAllFlag = 1;  // in the header's race flags
 
 }  // namespace
 
@@ -59,6 +60,7 @@ bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
   text(h.character);
   b = {};
   b.U8(h.offroadSpawner ? 1 : 0).I32(h.startCash).I32(h.startScores).F32(h.fixedStep);
+  b.U8(h.waitForAll ? kWaitForAllFlag : 0);
   Put(b.data, b.size);
   return !failed_;
 }
@@ -130,6 +132,7 @@ std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string&
   h.startCash = r.I32();
   h.startScores = r.I32();
   h.fixedStep = r.F32();
+  h.waitForAll = (r.U8() & kWaitForAllFlag) != 0;
   if (r.shortRead) return refuse("is cut short (in its header)");
   if (kind > static_cast<std::uint8_t>(RaceKind::OwnCars) || h.level < 0 || h.laps < 1 || h.laps > 6 ||
       h.aiCars < 0 || h.aiCars > 63 || !(h.fixedStep > 0.0f && h.fixedStep < 1.0f))

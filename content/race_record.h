@@ -29,6 +29,7 @@ struct RaceRecordHeader {
   int startCash = 0;
   int startScores = 0;
   float fixedStep = 0.02f;
+  bool waitForAll = false;  // the lap race ran on until every car was through
 };
 
 // The player's hands in one physics step.
@@ -44,7 +45,7 @@ struct RecordedStep {
 // A race as it was driven: the header, every frame's step, and the hands at every
 // physics step (the steps of frame i follow those of frame i-1).
 struct RaceRecord {
-  static constexpr std::uint32_t kVersion = 1;
+  static constexpr std::uint32_t kVersion = 2;  // 2: race flags after the physics step
   RaceRecordHeader header;
   std::vector<float> frameDeltas;
   std::vector<std::uint32_t> frameSteps;  // physics steps run in each frame

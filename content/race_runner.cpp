@@ -213,6 +213,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     header.startCash = game::progress::Get(game::keys::Cash);
     header.startScores = game::progress::Get(game::keys::TotalScores);
     header.fixedStep = runtime.GetTime().fixedDeltaTime;
+    header.waitForAll = options.waitForAll;
     if (!runtime.Service<RaceRecorder>().Open(options.record, header)) {
       error = "cannot write the record " + options.record;
       return std::nullopt;
@@ -327,6 +328,7 @@ RaceOptions ReplayOptions(const RaceRecord& record) {
   options.difficulty = h.difficulty;
   options.character = h.character;
   options.offroadSpawner = h.offroadSpawner;
+  options.waitForAll = h.waitForAll;
   options.replay = &record;
   options.scratchStore = true;
   return options;

@@ -55,8 +55,10 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
     int aiCars;
     const char* difficulty;
     bool spawner;
-  } cases[] = {{"city, defaults", 0, 2, 2, 3, "", true},
-                 {"harbour, one hard rival", 1, 1, 4, 1, "hard", false}};
+    bool waitForAll;
+  } cases[] = {{"city, defaults", 0, 2, 2, 3, "", true, false},
+               {"harbour, one hard rival", 1, 1, 4, 1, "hard", false, false},
+               {"city, every car through", 0, 1, 5, 3, "", true, true}};
   int driftPoints = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,6 +77,7 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
     options.aiCars = c.aiCars;
     options.difficulty = c.difficulty;
     options.offroadSpawner = c.spawner;
+    options.waitForAll = c.waitForAll;
     options.record = dir.File(std::string("r") + std::to_string(c.level) + ".rec");
     RaceResult recorded = Race(options);
     ASSERT_TRUE(recorded.finished);
@@ -85,6 +88,9 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
     EXPECT_EQ(record.frameDeltas.size(), static_cast<size_t>(recorded.frames) + 1) << "every frame, the first included";
     RaceResult replayed = Race(content::ReplayOptions(record));
     ExpectSameRace(recorded, replayed);
+    if (c.waitForAll) {
+      for (const auto& row : replayed.rows) EXPECT_TRUE(row.time) << row.driver << " was not raced to the line";
+    }
     EXPECT_TRUE(replayed.scratch);
     EXPECT_EQ(engine::Store(store).GetInt("Cash"), cashAfter) << "a replay leaves the player's progress alone";
   }
