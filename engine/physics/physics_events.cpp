@@ -4,11 +4,89 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/physics/box_overlap.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {
+
+namespace {
+
+const btBoxShape* BoxOf(const btCollisionShape* shape) {
+  return shape->getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(shape) : nullptr;
+}
+
+// A static trigger made of one box.
+bool IsTriggerBox(const btCollisionObject& o) {
+  return o.getUserIndex() == kKindStatic && !o.hasContactResponse() && BoxOf(o.getCollisionShape());
+}
+
+// A rigid body whose shape is a box or a compound of boxes.
+bool IsBodyOfBoxes(const btCollisionObject& o) {
+  if (o.getUserIndex() != kKindBody) return false;
+  const btCollisionShape* shape = o.getCollisionShape();
+  if (BoxOf(shape)) return true;
+  if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+  const auto& compound = *static_cast<const btCompoundShape*>(shape);
+  for (int i = 0; i < compound.getNumChildShapes(); ++i)
+    if (!BoxOf(compound.getChildShape(i))) return false;
+  return true;
+}
+
+}  // namespace
+
+// A trigger only needs to know that something is inside it, not where and how
+// deep: for a trigger box and a body of boxes an overlap test of the boxes says
+// so for a fraction of the cost of Bullet's box contacts (cars cross a
+// checkpoint gate for many steps). Every other pair goes Bullet's way.
+void PhysicsWorld::Impl::NearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                  const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const btCollisionObject* trigger = nullptr;
+  const btCollisionObject* body = nullptr;
+  if (IsTriggerBox(*o0) && IsBodyOfBoxes(*o1)) trigger = o0, body = o1;
+  else if (IsTriggerBox(*o1) && IsBodyOfBoxes(*o0)) trigger = o1, body = o0;
+  if (!trigger || pair.m_algorithm) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  if (!dispatcher.needsCollision(o0, o1)) return;
+  Impl& impl = *static_cast<WorldDispatcher&>(dispatcher).impl;
+  const btBoxShape& gate = *BoxOf(trigger->getCollisionShape());
+  const btCollisionShape* shape = body->getCollisionShape();
+  if (const btBoxShape* box = BoxOf(shape)) {
+    if (BoxesOverlap(trigger->getWorldTransform(), gate.getHalfExtentsWithMargin(), body->getWorldTransform(),
+                     box->getHalfExtentsWithMargin()))
+      impl.triggerOverlaps.push_back({trigger, body, 0});
+    return;
+  }
+  const auto& compound = *static_cast<const btCompoundShape*>(shape);
+  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+    const btBoxShape& part = *BoxOf(compound.getChildShape(i));
+    if (BoxesOverlap(trigger->getWorldTransform(), gate.getHalfExtentsWithMargin(),
+                     body->getWorldTransform() * compound.getChildTransform(i), part.getHalfExtentsWithMargin()))
+      impl.triggerOverlaps.push_back({trigger, body, i});
+  }
+}
+
+void PhysicsWorld::Impl::AddTouch(Collider* c0, Collider* c1, const ContactPoint& point) {
+  if (!c0 || !c1 || c0 == c1) return;
+  bool swap = c1->state_->serial < c0->state_->serial;
+  Collider* a = swap ? c1 : c0;
+  Collider* b = swap ? c0 : c1;
+  Touch t;
+  t.key = (uint64_t(a->state_->serial) << 32) | b->state_->serial;
+  t.slotA = a->state_->slot;
+  t.slotB = b->state_->slot;
+  t.point = point;
+  // The point's normal is seen from c0.
+  if (swap) t.point.normal = -t.point.normal;
+  t.point.thisCollider = a;
+  t.point.otherCollider = b;
+  touches.push_back(t);
+}
 
 void PhysicsWorld::Impl::CollectEvents() {
   touches.clear();
@@ -22,26 +100,17 @@ void PhysicsWorld::Impl::CollectEvents() {
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > 0) continue;
-      Collider* c0 = ColliderOf(o0, pt.m_index0);
-      Collider* c1 = ColliderOf(o1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      bool swap = c1->state_->serial < c0->state_->serial;
-      Collider* a = swap ? c1 : c0;
-      Collider* b = swap ? c0 : c1;
-      Touch t;
-      t.key = (uint64_t(a->state_->serial) << 32) | b->state_->serial;
-      t.slotA = a->state_->slot;
-      t.slotB = b->state_->slot;
+      ContactPoint point;
       // Bullet's normal points from body 1 toward body 0.
-      Vec3 normalOn1 = FromBt(pt.m_normalWorldOnB);
-      t.point.normal = swap ? -normalOn1 : normalOn1;
-      t.point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      t.point.separation = pt.getDistance();
-      t.point.thisCollider = a;
-      t.point.otherCollider = b;
-      touches.push_back(t);
+      point.normal = FromBt(pt.m_normalWorldOnB);
+      point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      point.separation = pt.getDistance();
+      AddTouch(ColliderOf(o0, pt.m_index0), ColliderOf(o1, pt.m_index1), point);
     }
   }
+  // Triggers carry no points.
+  for (const TriggerOverlap& o : triggerOverlaps) AddTouch(ColliderOf(o.trigger, -1), ColliderOf(o.body, o.child), {});
+  triggerOverlaps.clear();
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
 
   events.clear();

@@ -39,6 +39,8 @@ PhysicsWorld::Impl::Impl() {
   world.setForceUpdateAllAabbs(false);
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setInternalTickCallback(&Impl::PreTick, this, true);
+  dispatcher.setNearCallback(&Impl::NearPair);
+  triggerOverlaps.reserve(512);
   // Room for a few dozen cars, each with a sensor overlapping walls, gates and
   // other cars, so the lists do not grow during a race.
   touches.reserve(1024);

@@ -40,10 +40,18 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// The dispatcher, knowing its world: trigger boxes against bodies of boxes are
+// answered by an overlap test instead of Bullet's contact manifolds (see NearPair).
+struct WorldDispatcher : btCollisionDispatcher {
+  PhysicsWorld::Impl* impl;
+  WorldDispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* owner)
+      : btCollisionDispatcher(config), impl(owner) {}
+};
+
 struct PhysicsWorld::Impl {
   PairFilter filter;  // outlives the world that points at it
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  WorldDispatcher dispatcher{&config, this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -94,6 +102,13 @@ struct PhysicsWorld::Impl {
     int first, count;  // into contactPool: A's view at first, B's at first + count
   };
   std::vector<Touch> touches;
+  // Static trigger boxes overlapping a body's box this step: (trigger, body child).
+  struct TriggerOverlap {
+    const btCollisionObject* trigger;
+    const btCollisionObject* body;
+    int child;
+  };
+  std::vector<TriggerOverlap> triggerOverlaps;
   std::vector<uint64_t> prevContacts, curContacts, prevTriggers, curTriggers;
   std::vector<Event> events;
   std::vector<ContactPoint> contactPool;
@@ -138,6 +153,8 @@ struct PhysicsWorld::Impl {
   void StepWheels(Rigidbody& b, float step);
 
   // Events (physics_events.cpp).
+  static void NearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+  void AddTouch(Collider* c0, Collider* c1, const ContactPoint& point);
   void CollectEvents();
   template <class Fn>
   static void Deliver(Collider& to, Fn&& fn);

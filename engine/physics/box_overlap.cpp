@@ -1,0 +1,41 @@
+#include "engine/physics/box_overlap.h"
+
+#include <cmath>
+
+namespace engine {
+
+bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB) {
+  // B in A's frame: rotation r, centre t.
+  const btMatrix3x3& ra = a.getBasis();
+  const btMatrix3x3 r = ra.transposeTimes(b.getBasis());
+  const btVector3 t = (b.getOrigin() - a.getOrigin()) * ra;  // = ra^T (cb - ca)
+  // Near-parallel edges make the cross axes degenerate: a little slack keeps them from separating wrongly.
+  btScalar abs[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) abs[i][j] = std::fabs(r[i][j]) + btScalar(1e-6);
+  // A's faces.
+  for (int i = 0; i < 3; ++i) {
+    const btScalar rb = halfB[0] * abs[i][0] + halfB[1] * abs[i][1] + halfB[2] * abs[i][2];
+    if (std::fabs(t[i]) > halfA[i] + rb) return false;
+  }
+  // B's faces.
+  for (int j = 0; j < 3; ++j) {
+    const btScalar ra2 = halfA[0] * abs[0][j] + halfA[1] * abs[1][j] + halfA[2] * abs[2][j];
+    const btScalar d = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    if (std::fabs(d) > ra2 + halfB[j]) return false;
+  }
+  // Edge pairs: A's axis i cross B's axis j.
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const btScalar ra2 = halfA[i1] * abs[i2][j] + halfA[i2] * abs[i1][j];
+      const btScalar rb = halfB[j1] * abs[i][j2] + halfB[j2] * abs[i][j1];
+      const btScalar d = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+      if (std::fabs(d) > ra2 + rb) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace engine
