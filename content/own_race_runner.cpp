@@ -240,9 +240,7 @@ void PrintOwnRaceResult(const OwnRaceResult& r, std::ostream& out) {
   std::snprintf(line, sizeof line, "Player's best: gear %d, %.0f Km/h\nMarshal resets: %d\n", r.topGear, r.topKph,
                 r.marshalResets);
   out << line;
-  std::snprintf(line, sizeof line, "Simulated %.1f s in %.2f s of wall time (%.0fx real time)\n", r.simSeconds,
-                r.wallSeconds, r.wallSeconds > 0 ? r.simSeconds / r.wallSeconds : 0.0);
-  out << line;
+  PrintPace(r.simSeconds, r.wallSeconds, out);
 }
 
 void PrintOwnRaceResultJson(const OwnRaceResult& r, std::ostream& out) {

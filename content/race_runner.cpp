@@ -353,9 +353,14 @@ void PrintResult(const RaceResult& r, std::ostream& out) {
       << "Cash: " << r.cash << " XP\n";
   if (r.scratch) out << "Raced on a scratch store: the player's progress is untouched.\n";
   else if (!r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
+  PrintPace(r.simSeconds, r.wallSeconds, out);
+}
+
+void PrintPace(double simSeconds, double wallSeconds, std::ostream& out) {
+  const double factor = wallSeconds > 0 ? simSeconds / wallSeconds : 0.0;
   char line[128];
-  std::snprintf(line, sizeof line, "Simulated %.1f s in %.2f s of wall time (%.0fx real time)\n", r.simSeconds,
-                r.wallSeconds, r.wallSeconds > 0 ? r.simSeconds / r.wallSeconds : 0.0);
+  std::snprintf(line, sizeof line, "Simulated %.1f s in %.2f s of wall time (%.*fx real time)\n", simSeconds,
+                wallSeconds, factor < 10.0 ? 1 : 0, factor);
   out << line;
 }
 

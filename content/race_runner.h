@@ -108,4 +108,8 @@ RaceOptions ReplayOptions(const RaceRecord& record);
 void PrintResult(const RaceResult& result, std::ostream& out);
 void PrintResultJson(const RaceResult& result, std::ostream& out);
 
+// "Simulated S s in W s of wall time (Fx real time)", for both kinds of race; a race
+// paced to the clock (in a window) reads about 1x, not 0x.
+void PrintPace(double simSeconds, double wallSeconds, std::ostream& out);
+
 }  // namespace content

@@ -106,4 +106,17 @@ TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
     }
 }
 
+// The pace line reads true for a race far faster than the clock and for one paced to it.
+TEST(RaceResults, ThePaceLineSaysHowFastTheRaceRan) {
+  struct Case {
+    double sim, wall;
+    const char* says;
+  } cases[] = {{89.6, 0.24, "(373x real time)"}, {89.6, 120.0, "(0.7x real time)"}, {89.6, 0.0, "(0.0x real time)"}};
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    content::PrintPace(c.sim, c.wall, out);
+    EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+  }
+}
+
 }  // namespace
