@@ -143,6 +143,27 @@ content::OwnRaceOptions OwnRaceOptionsOf(const CommandOptions& command) {
   return options;
 }
 
+// A lap race's scene named with --scene is raced as its level, handed over the way
+// the level select does: the scene alone has no laps, prizes or player to race.
+bool RaceLevelScene(CommandOptions& command) {
+  if (command.scene.empty() || command.scene == game::scenes::kRaceTrack) return true;
+  engine::Runtime runtime;
+  content::PrepareGame(runtime);
+  const auto catalogue = game::LevelSO::LoadCatalogue();
+  for (size_t i = 0; i < catalogue.size(); ++i) {
+    if (catalogue[i]->sceneName != command.scene) continue;
+    if (command.race.level && *command.race.level != static_cast<int>(i)) {
+      std::fprintf(stderr, "drift: --scene %s is level %zu, not --level %d\n", command.scene.c_str(), i,
+                   *command.race.level);
+      return false;
+    }
+    command.race.level = static_cast<int>(i);
+    command.scene.clear();
+    return true;
+  }
+  return true;
+}
+
 // The race of the game's own cars, headless with the bot at the wheel.
 int OwnRaceHeadless(const CommandOptions& command) {
   content::OwnRaceOptions options = OwnRaceOptionsOf(command);
@@ -412,6 +433,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!plot->parsed() && !ResourcesFound()) return 2;
+  if ((race->parsed() || play->parsed()) && !RaceLevelScene(command)) return 2;
   if (race->parsed()) return RaceHeadless(command);
   command.wholeGame = false;
   if (play->parsed()) return Play(command);

@@ -93,9 +93,24 @@ TEST(DriftCli, OwnCarRaceByItsSceneName) {
   ASSERT_EQ(j["cars"].size(), 4u);
   for (const auto& car : j["cars"]) EXPECT_GE(car["progress"].get<float>(), 1860.0f) << car;
 
-  CliRun other = Drift("race --scene Drift_City", true);
+  CliRun other = Drift("race --scene Nowhere", true);
   EXPECT_EQ(other.status, 2);
   EXPECT_NE(other.out.find("race --scene takes Drift_RaceTrack"), std::string::npos) << other.out;
+}
+
+// A lap race's scene by name is raced as its level, handed over as the level select does.
+TEST(DriftCli, ALevelSceneByNameRacesItsLevel) {
+  testing_support::TempDir dir;
+  CliRun city = Drift("race --scene Drift_City --laps 1 --json --store " + dir.File("c.db"));
+  ASSERT_EQ(city.status, 0) << city.out;
+  auto j = nlohmann::json::parse(city.out);
+  EXPECT_EQ(j["level"], 0);
+  EXPECT_EQ(j["levelName"], "City Circuit");
+  EXPECT_EQ(j["finished"], true);
+
+  CliRun clash = Drift("race --scene Drift_Harbour --level 0 --store " + dir.File("h.db"), true);
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_NE(clash.out.find("--scene Drift_Harbour is level 1, not --level 0"), std::string::npos) << clash.out;
 }
 
 TEST(DriftCli, BadArgumentsAreRefused) {
