@@ -58,7 +58,8 @@ GameObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
   auto& sound = scene.CreateObject("ShopSounds", canvas).AddComponent<engine::AudioSource>();
   sound.playOnAwake = false;
   shop.sound = sound;
-  shop.clickClip = Clip("ui_click", 0.1f);
+  // No click of its own: every button of the game clicks through the scene's "UiClick",
+  // so the level select's taps would otherwise click twice.
   shop.equipClip = Clip("paint_equip", 0.4f);
   shop.buyClip = Clip("shop_buy", 0.8f);
   shop.cantClip = Clip("shop_cant", 0.5f);

@@ -131,7 +131,7 @@ void ColorShop::UpdateRandomColors() {
 }
 
 void ColorShop::Play(const std::shared_ptr<engine::AudioClip>& clip) {
-  if (!sound) return;
+  if (!sound || !clip) return;  // a shop given no clip for a sound stays silent
   sound->clip = clip;
   sound->Play();
 }

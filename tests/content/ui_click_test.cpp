@@ -47,6 +47,22 @@ TEST_F(UiClickTest, EachTapOnAMenuButtonPlaysTheClickOnce) {
   }
 }
 
+// The level select's own code asks the shop for a click too: a tap still clicks once.
+TEST_F(UiClickTest, LevelSelectTapsClickOnce) {
+  Load(std::string(game::scenes::kMenu));
+  engine::AudioSource* click = Click();
+  engine::AudioSource* shop = Find("Canvas/ShopSounds")->GetComponent<engine::AudioSource>();
+  ASSERT_TRUE(click && shop);
+  int taps = 0;
+  for (const char* button : {"Canvas/MenuBar/RaceButton", "Canvas/LevelSelect/Holder/Laps/LapsRight",
+                             "Canvas/LevelSelect/Holder/Next", "Canvas/LevelSelect/Holder/CloseButton"}) {
+    SCOPED_TRACE(button);
+    Tap(button);
+    ++taps;
+    EXPECT_EQ(click->PlayCount() + shop->PlayCount(), taps);
+  }
+}
+
 TEST_F(UiClickTest, FinishScreenButtonsClickBeforeTheyLeaveTheRace) {
   for (const char* button : {"Canvas/FinishMenu/RestartButton", "Canvas/FinishMenu/GarageButton"}) {
     SCOPED_TRACE(button);
