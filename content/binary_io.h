@@ -20,6 +20,11 @@ inline std::uint32_t Hash(std::uint32_t h, const unsigned char* bytes, std::size
 // The whole file, or none when it cannot be read.
 std::optional<std::vector<unsigned char>> ReadFile(const std::string& path);
 
+// The whole file when it begins with the 8-byte `magic`; else none, with one line in
+// `error`: "cannot read PATH" or "PATH is not WHAT".
+std::optional<std::vector<unsigned char>> ReadFileOfKind(const std::string& path, const char (&magic)[8],
+                                                         const std::string& what, std::string& error);
+
 // Little-endian bytes into a small fixed buffer, so writing never allocates.
 struct Bytes {
   unsigned char data[32];

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include <unistd.h>
@@ -94,18 +93,13 @@ bool GhostLap::Save(const std::string& path) const {
 }
 
 std::optional<GhostLap> GhostLap::Load(const std::string& path, std::string& error) {
-  const auto bytes = binary::ReadFile(path);
-  if (!bytes) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
+  const auto bytes = binary::ReadFileOfKind(path, kMagic, "a ghost lap", error);
+  if (!bytes) return std::nullopt;
   const std::vector<unsigned char>& file = *bytes;
   auto refuse = [&](const std::string& why) {
     error = path + " " + why;
     return std::nullopt;
   };
-  if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
-    return refuse("is not a ghost lap");
   binary::Reader r{file, sizeof kMagic};
   const std::uint32_t version = r.U32();
   GhostLap lap;

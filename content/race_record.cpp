@@ -1,7 +1,6 @@
 #include "content/race_record.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "content/binary_io.h"
 #include "engine/core/log.h"
@@ -100,18 +99,13 @@ void RaceRecorder::OnEndFrame() {
 }
 
 std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string& error) {
-  const auto bytes = binary::ReadFile(path);
-  if (!bytes) {
-    error = "cannot read the record " + path;
-    return std::nullopt;
-  }
+  const auto bytes = binary::ReadFileOfKind(path, kMagic, "a race record", error);
+  if (!bytes) return std::nullopt;
   const std::vector<unsigned char>& file = *bytes;
   auto refuse = [&](const std::string& why) {
     error = path + " " + why;
     return std::nullopt;
   };
-  if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
-    return refuse("is not a race record");
   binary::Reader r{file, sizeof kMagic};
   const std::uint32_t version = r.U32();
   if (!r.shortRead && version != kVersion)
