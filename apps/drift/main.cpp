@@ -284,8 +284,9 @@ int Play(CommandOptions& command) {
     }
     if (screenshot.empty()) {
       window->Run(runtime);
-    } else if (!race) {
-      // The screen, tapped where asked, each tap given time to show its result.
+    } else if (!race || !command.clicks.empty()) {
+      // The screen, tapped where asked, each tap given time to show its result (in a
+      // race too: a picture of what the taps opened, not of the finish).
       runtime.onRender = [&] { window->Render(runtime); };
       auto frames = [&](int n) {
         for (int i = 0; i < n && window->PumpEvents(runtime, 1.0f / 60.0f); ++i) runtime.Frame(1.0f / 60.0f);

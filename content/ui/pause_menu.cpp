@@ -63,7 +63,7 @@ GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2
   Handle<engine::Toggle> t(toggle);
 
   // Shown while paused; the settings screen replaces it until CONTINUE.
-  // Taller below QUIT when it holds the ghost's switch.
+  // Taller when it holds the ghost's switch, which goes above QUIT (leaving stays last).
   engine::Image& shade = UiPanel(scene, "PausePanel", &panel.GetTransform(), ghostSwitch ? Vec2{960, 492} : Vec2{960, 540},
                                  ghostSwitch ? Vec2{620, 616} : Vec2{620, 520}, kPanel);
   Handle<GameObject> pausePanel(shade.GetGameObject());
@@ -93,11 +93,11 @@ GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2
     SetActive(pausePanel, false);
     SetActive(settingsHandle, true);
   });
-  UiButton(scene, "QuitButton", p, {960, 355}, {360, 80}, "QUIT", kDim, [m] {
+  UiButton(scene, "QuitButton", p, {960, ghostSwitch ? 260.0f : 355.0f}, {360, 80}, "QUIT", kDim, [m] {
     if (m) m->Quit();
   });
   if (ghostSwitch) {
-    engine::Button& ghost = UiButton(scene, "GhostButton", p, {960, 260}, {360, 80}, "GHOST: ON", kButton);
+    engine::Button& ghost = UiButton(scene, "GhostButton", p, {960, 355}, {360, 80}, "GHOST: ON", kButton);
     auto& flip = ghost.GetGameObject().AddComponent<GhostSwitch>();
     flip.label = ghost.GetGameObject().GetComponentInChildren<engine::Text>();
     ghost.onClick.AddListener([h = Handle<GhostSwitch>(flip)] {
