@@ -16,29 +16,6 @@ namespace {
 constexpr float kTwoPi = 2.0f * kPi;
 }  // namespace
 
-// --- Friction curve -------------------------------------------------------
-
-float WheelFrictionCurve::Evaluate(float slip) const {
-  float z = std::fabs(slip);
-  float xe = extremumSlip, xa = std::max(asymptoteSlip, extremumSlip);
-  float y;
-  if (xe <= 0.0f) {
-    y = z <= xa ? extremumValue : asymptoteValue;
-    if (z == 0.0f) y = 0.0f;
-  } else if (z < xe) {
-    float q = z / xe;
-    y = extremumValue * q * (2.0f - q);
-  } else if (z < xa) {
-    float p = (z - xe) / (xa - xe);
-    y = extremumValue + (asymptoteValue - extremumValue) * p * p * (3.0f - 2.0f * p);
-  } else {
-    y = asymptoteValue;
-  }
-  return std::max(0.0f, y * stiffness);
-}
-
-float WheelFrictionCurve::Peak() const { return std::max(0.0f, std::max(extremumValue, asymptoteValue) * stiffness); }
-
 // --- Component ------------------------------------------------------------
 
 WheelCollider::WheelCollider() = default;

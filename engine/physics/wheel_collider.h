@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/math.h"
@@ -19,10 +21,28 @@ struct WheelFrictionCurve {
   float asymptoteValue = 0.5f;
   float stiffness = 1.0f;
 
-  // Force per unit load at |slip| (stiffness included).
-  float Evaluate(float slip) const;
+  // Force per unit load at |slip| (stiffness included). Inline: the tyre
+  // solver evaluates it several times per wheel and step.
+  float Evaluate(float slip) const {
+    float z = std::fabs(slip);
+    float xe = extremumSlip, xa = std::max(asymptoteSlip, extremumSlip);
+    float y;
+    if (xe <= 0.0f) {
+      y = z <= xa ? extremumValue : asymptoteValue;
+      if (z == 0.0f) y = 0.0f;
+    } else if (z < xe) {
+      float q = z / xe;
+      y = extremumValue * q * (2.0f - q);
+    } else if (z < xa) {
+      float p = (z - xe) / (xa - xe);
+      y = extremumValue + (asymptoteValue - extremumValue) * p * p * (3.0f - 2.0f * p);
+    } else {
+      y = asymptoteValue;
+    }
+    return std::max(0.0f, y * stiffness);
+  }
   // Highest value of the curve (stiffness included).
-  float Peak() const;
+  float Peak() const { return std::max(0.0f, std::max(extremumValue, asymptoteValue) * stiffness); }
 };
 
 struct JointSpring {

@@ -285,11 +285,11 @@ void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chass
   const float vx = rel.dot(c.forward) - c.jx / c.mx;
   const float vy = rel.dot(c.side) - c.jy / c.my;
   const float r = c.radius, inertia = c.inertia;
-  const float peakX = dt * c.gripLoad * w.forwardFriction_.Peak();
-  const float peakY = dt * c.gripLoad * w.sidewaysFriction_.Peak();
 
   float jx, jy, spin;
   if (c.sticky) {
+    const float peakX = dt * c.gripLoad * w.forwardFriction_.Peak();
+    const float peakY = dt * c.gripLoad * w.sidewaysFriction_.Peak();
     jx = Clamp(-c.mx * vx, -peakX, peakX);
     jy = Clamp(-c.my * vy, -peakY, peakY);
     spin = (vx + jx / c.mx) / r;
