@@ -26,10 +26,12 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
 
   // Loads split by where the wheels sit around the centre of mass.
   float xs[kMaxWheels], zs[kMaxWheels];
+  Vec3 locals[kMaxWheels];
   const btVector3 com = st.comLocal.getOrigin();
   for (int i = 0; i < n; ++i) {
     const WheelLink& link = st.wheels[i];
-    Vec3 local = link.relPos + link.relRot * Scale(link.relScale, link.wheel->center);
+    const Vec3 local = link.relPos + link.relRot * Scale(link.relScale, link.wheel->center);
+    locals[i] = local;
     xs[i] = local.x - com.x();
     zs[i] = local.z - com.z();
   }
@@ -50,7 +52,7 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   for (int i = 0; i < n; ++i) {
     WheelCollider& w = *st.wheels[i].wheel;
     w.sprungMass_ = sprung[i];
-    frames[i] = WheelSolver::Frame(w, st.wheels[i], object);
+    frames[i] = WheelSolver::Frame(locals[i], st.wheels[i], object);
     float len = std::max(w.suspensionDistance, 0.0f) + std::max(w.radius, 1e-3f);
     btVector3 end = frames[i].hardPoint - frames[i].up * len;
     lo.setMin(frames[i].hardPoint);

@@ -132,9 +132,8 @@ void WheelSolver::SprungMasses(const float* x, const float* z, int n, float mass
   for (int i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * (mass / total));
 }
 
-WheelFrame WheelSolver::Frame(const WheelCollider& wheel, const WheelLink& link, const btTransform& objectWorld) {
+WheelFrame WheelSolver::Frame(const Vec3& local, const WheelLink& link, const btTransform& objectWorld) {
   WheelFrame f;
-  Vec3 local = link.relPos + link.relRot * Scale(link.relScale, wheel.center);
   f.localHardPoint = local;
   f.localRotation = link.relRot;
   f.hardPoint = objectWorld(ToBt(local));
