@@ -182,6 +182,15 @@ struct SlotSummary {
   }
 };
 
+// A scratch player who owns the job's level, so any level can be raced.
+void MakeScratchStore(const Job& job) {
+  std::error_code ec;
+  std::filesystem::remove(job.store, ec);
+  engine::Store store(job.store);
+  if (!job.ownRace) store.SetInt(game::keys::LevelBought(job.race), 1);
+  store.Flush();
+}
+
 }  // namespace
 
 int RunBalanceReport(const ReportOptions& options) {
@@ -213,11 +222,6 @@ int RunBalanceReport(const ReportOptions& options) {
     const std::string name = "race_" + std::to_string(jobs.size());
     job.store = (scratch / (name + ".db")).string();
     job.output = (scratch / (name + ".json")).string();
-    fs::remove(job.store, ec);
-    // A scratch player who owns the level, so any level can be raced.
-    engine::Store store(job.store);
-    if (!job.ownRace) store.SetInt(game::keys::LevelBought(job.race), 1);
-    store.Flush();
     jobs.push_back(std::move(job));
   };
   for (size_t l = 0; l < catalogue.size(); ++l) {
@@ -247,16 +251,20 @@ int RunBalanceReport(const ReportOptions& options) {
   }
 
   const int width = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  size_t next = 0, running = 0;
+  // Each scratch store is written while other races run, the next one ready before
+  // a race ends, so a finished race's place is filled at once.
+  size_t next = 0, running = 0, prepared = 0;
   int failed = 0;
   while (next < jobs.size() || running > 0) {
     while (running < static_cast<size_t>(width) && next < jobs.size()) {
+      if (prepared == next) MakeScratchStore(jobs[prepared++]);
       jobs[next].pid = Spawn(options.driftBinary, jobs[next]);
       if (jobs[next].pid > 0) ++running;
       else ++failed;
       ++next;
     }
     if (running == 0) continue;
+    if (prepared == next && prepared < jobs.size()) MakeScratchStore(jobs[prepared++]);
     int status = 0;
     const pid_t done = waitpid(-1, &status, 0);
     if (done <= 0) break;
