@@ -61,10 +61,7 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
     error = "laps must be 1 to 6";
     return std::nullopt;
   }
-  if (options.replay && options.replay->header.fixedStep != runtime.GetTime().fixedDeltaTime) {
-    error = "the record was made with another physics step";
-    return std::nullopt;
-  }
+  if (!race_frames::SameStep(options.replay, runtime, error)) return std::nullopt;
   runtime.GetRandom().Seed(options.seed);
   if (!runtime.LoadScene(game::scenes::kRaceTrack)) {
     error = std::string("the scene ") + game::scenes::kRaceTrack + " is not in the scene list";
@@ -80,23 +77,12 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
   } else {
     driver.AddComponent<OwnRaceBot>();
   }
-  if (!options.record.empty()) {
-    RaceRecordHeader header;
-    header.kind = RaceKind::OwnCars;
-    header.laps = options.laps;
-    header.seed = options.seed;
-    header.fixedStep = runtime.GetTime().fixedDeltaTime;
-    if (!runtime.Service<RaceRecorder>().Open(options.record, header)) {
-      error = "cannot write the record " + options.record;
-      return std::nullopt;
-    }
-  }
-  auto frame = [&] {
-    const std::optional<float> delta = playback ? playback->NextFrame() : std::optional<float>(options.frameDelta);
-    if (!delta || (options.beforeFrame && !options.beforeFrame(runtime))) return false;
-    runtime.Frame(*delta);
-    return true;
-  };
+  RaceRecordHeader header;
+  header.kind = RaceKind::OwnCars;
+  header.laps = options.laps;
+  header.seed = options.seed;
+  if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
+  auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
   frame();
   DriftRace race = FindDriftRace();
   if (!race.hud || !race.cars[0] || !race.trackers[0]) {

@@ -200,4 +200,30 @@ void RacePlayback::OnPhysicsStep() {
   backOnRoute_ = (s.buttons & RecordedStep::kBackOnRoute) != 0;
 }
 
+namespace race_frames {
+
+bool SameStep(const RaceRecord* replay, engine::Runtime& runtime, std::string& error) {
+  if (!replay || replay->header.fixedStep == runtime.GetTime().fixedDeltaTime) return true;
+  error = "the record was made with another physics step";
+  return false;
+}
+
+bool StartRecording(engine::Runtime& runtime, const std::string& path, RaceRecordHeader header, std::string& error) {
+  if (path.empty()) return true;
+  header.fixedStep = runtime.GetTime().fixedDeltaTime;
+  if (runtime.Service<RaceRecorder>().Open(path, header)) return true;
+  error = "cannot write the record " + path;
+  return false;
+}
+
+bool Next(engine::Runtime& runtime, RacePlayback* playback, float step,
+          const std::function<bool(engine::Runtime&)>& beforeFrame) {
+  const std::optional<float> delta = playback ? playback->NextFrame() : std::optional<float>(step);
+  if (!delta || (beforeFrame && !beforeFrame(runtime))) return false;
+  runtime.Frame(*delta);
+  return true;
+}
+
+}  // namespace race_frames
+
 }  // namespace content

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,5 +111,20 @@ class RacePlayback : public engine::Component {
   bool backOnRoute_ = false;
   bool outOfStep_ = false;
 };
+
+// What both headless race runners do around a record: check a replay's physics step,
+// open the recorder, and run the race a frame at a time.
+namespace race_frames {
+
+// False (reason in `error`) when the record was made with another physics step.
+bool SameStep(const RaceRecord* replay, engine::Runtime& runtime, std::string& error);
+// False (reason in `error`) when `path` cannot be written; no path, nothing to record.
+bool StartRecording(engine::Runtime& runtime, const std::string& path, RaceRecordHeader header, std::string& error);
+// One frame: the record's step in a replay, else `step`. False once the record is played
+// out or `beforeFrame` (the window's events) says stop.
+bool Next(engine::Runtime& runtime, RacePlayback* playback, float step,
+          const std::function<bool(engine::Runtime&)>& beforeFrame);
+
+}  // namespace race_frames
 
 }  // namespace content

@@ -169,10 +169,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   engine::Runtime runtime(std::move(store));
   PrepareGame(runtime);
   if (options.onPrepared) options.onPrepared(runtime);
-  if (options.replay && options.replay->header.fixedStep != runtime.GetTime().fixedDeltaTime) {
-    error = "the record was made with another physics step";
-    return std::nullopt;
-  }
+  if (!race_frames::SameStep(options.replay, runtime, error)) return std::nullopt;
   if (options.replay && options.scratchStore) {
     // The store as the recorded race found it: the level owned, the same balance and drift total.
     const RaceRecordHeader& h = options.replay->header;
@@ -199,33 +196,21 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     playback->record = options.replay;
   }
   driver.AddComponent<RaceBot>().playback = playback;
-  if (!options.record.empty()) {
-    RaceRecordHeader header;
-    header.kind = RaceKind::Lap;
-    header.level = start->level;
-    header.levelName = start->levelName;
-    header.laps = lapCount;
-    header.seed = options.seed;
-    header.aiCars = options.aiCars;
-    header.difficulty = options.difficulty;
-    header.character = game::progress::Get(game::keys::CharacterSelected);
-    header.offroadSpawner = options.offroadSpawner && options.aiCars < kMaxAICars;
-    header.startCash = game::progress::Get(game::keys::Cash);
-    header.startScores = game::progress::Get(game::keys::TotalScores);
-    header.fixedStep = runtime.GetTime().fixedDeltaTime;
-    header.waitForAll = options.waitForAll;
-    if (!runtime.Service<RaceRecorder>().Open(options.record, header)) {
-      error = "cannot write the record " + options.record;
-      return std::nullopt;
-    }
-  }
-  // One frame of the race: the record's step in a replay, else the options' own.
-  auto frame = [&] {
-    const std::optional<float> delta = playback ? playback->NextFrame() : std::optional<float>(options.frameDelta);
-    if (!delta || (options.beforeFrame && !options.beforeFrame(runtime))) return false;
-    runtime.Frame(*delta);
-    return true;
-  };
+  RaceRecordHeader header;
+  header.kind = RaceKind::Lap;
+  header.level = start->level;
+  header.levelName = start->levelName;
+  header.laps = lapCount;
+  header.seed = options.seed;
+  header.aiCars = options.aiCars;
+  header.difficulty = options.difficulty;
+  header.character = game::progress::Get(game::keys::CharacterSelected);
+  header.offroadSpawner = options.offroadSpawner && options.aiCars < kMaxAICars;
+  header.startCash = game::progress::Get(game::keys::Cash);
+  header.startScores = game::progress::Get(game::keys::TotalScores);
+  header.waitForAll = options.waitForAll;
+  if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
+  auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
   frame();  // the race scene loads
   game::LapsManager* laps = game::LapsManager::instance.Get();
   if (!laps) {
