@@ -21,13 +21,6 @@ namespace {
 
 Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
 float FlatDistance(Vec3 a, Vec3 b) { return Flat(a - b).Length(); }
-// Route indices are at most a lap off: no division for those.
-int Wrap(int i, int n) {
-  if (i >= 0 && i < n) return i;
-  if (i >= n && i - n < n) return i - n;
-  if (i < 0 && i + n >= 0) return i + n;
-  return ((i % n) + n) % n;
-}
 
 // A waypoint counts as passed once the car is beyond its plane, if it is no
 // farther than this from it (so points elsewhere on a tight loop never count).
@@ -90,28 +83,24 @@ void AICarController::ApplyCharacter() {
   resetAfter = kRaceResetAfter;
 }
 
-Vec3 AICarController::WaypointPosition(int index) const {
-  const auto& list = waypointsContainer->waypoints;
-  const engine::Transform* t = list[static_cast<size_t>(Wrap(index, static_cast<int>(list.size())))].Get();
-  return t ? t->Position() : Vec3{};
-}
-
-void AICarController::AdvanceWaypoint(Vec3 position, int count) {
-  currentWaypoint = Wrap(currentWaypoint, count);
+void AICarController::AdvanceWaypoint(const AIWaypointContainer& route, Vec3 position) {
+  const int count = static_cast<int>(route.waypoints.size());
+  currentWaypoint = route.Wrap(currentWaypoint);
   for (int k = 0; k < count; ++k) {
-    Vec3 w = WaypointPosition(currentWaypoint);
+    Vec3 w = route.Position(currentWaypoint);
     Vec3 rel = Flat(position - w);
     float dist = rel.Length();
-    Vec3 tangent = Flat(WaypointPosition(currentWaypoint + 1) - WaypointPosition(currentWaypoint - 1));
+    Vec3 tangent = Flat(route.Position(currentWaypoint + 1) - route.Position(currentWaypoint - 1));
     bool passed = dist < waypointReachDistance || (dist < kPassWindow && engine::Dot(rel, tangent) > 0.0f);
     if (!passed) break;
-    currentWaypoint = Wrap(currentWaypoint + 1, count);
+    currentWaypoint = route.Wrap(currentWaypoint + 1);
   }
 }
 
-Vec3 AICarController::LookAhead(Vec3 position, float distance, int count) const {
+Vec3 AICarController::LookAhead(const AIWaypointContainer& route, Vec3 position, float distance) const {
+  const int count = static_cast<int>(route.waypoints.size());
   // Start from the car's projection on the leg it drives, then walk the route.
-  Vec3 a = WaypointPosition(currentWaypoint - 1), b = WaypointPosition(currentWaypoint);
+  Vec3 a = route.Position(currentWaypoint - 1), b = route.Position(currentWaypoint);
   Vec3 ab = Flat(b - a);
   float len2 = ab.SqrLength();
   float t = len2 > 1e-6f ? engine::Clamp01(engine::Dot(Flat(position - a), ab) / len2) : 1.0f;
@@ -119,7 +108,7 @@ Vec3 AICarController::LookAhead(Vec3 position, float distance, int count) const 
   float remaining = distance;
   int next = currentWaypoint;
   for (int k = 0; k <= count; ++k) {
-    Vec3 to = WaypointPosition(next);
+    Vec3 to = route.Position(next);
     float seg = FlatDistance(from, to);
     if (seg >= remaining && seg > 1e-6f) return from + (to - from) * (remaining / seg);
     remaining -= seg;
@@ -129,17 +118,17 @@ Vec3 AICarController::LookAhead(Vec3 position, float distance, int count) const 
   return from;
 }
 
-float AICarController::PlanSpeed(Vec3 position, float speed, float maxSpeed, int count) const {
-  const AIWaypointContainer& route = *waypointsContainer;
+float AICarController::PlanSpeed(const AIWaypointContainer& route, Vec3 position, float speed,
+                                 float maxSpeed) const {
+  const int count = static_cast<int>(route.waypoints.size());
   float best = maxSpeed;
   // The speed the corner at waypoint i allows from `distance` metres before it (a
   // negative distance: only while the car is still within the corner); its leg out.
   auto corner = [&](int i, float distance) {
-    const Vec3 here = WaypointPosition(i);
-    const RouteCorner& bend = route.Corner(Wrap(i, count), WaypointPosition(i - 1), here, WaypointPosition(i + 1));
+    const RouteCorner& bend = route.Corner(i);
     if (bend.turn < RouteCorner::kMinTurn) return bend.legOut;
     // The arc that fits the corner within half of its shorter leg.
-    if (distance < 0.0f && FlatDistance(position, here) > bend.half + 2.0f) return bend.legOut;
+    if (distance < 0.0f && FlatDistance(position, route.Position(i)) > bend.half + 2.0f) return bend.legOut;
     float cornerSpeed = std::sqrt(lateralGrip * bend.radius) * cornerSpeedFactor;
     float allowed = std::sqrt(cornerSpeed * cornerSpeed + 2.0f * brakingDecel * std::max(0.0f, distance));
     best = std::min(best, allowed);
@@ -147,7 +136,7 @@ float AICarController::PlanSpeed(Vec3 position, float speed, float maxSpeed, int
   };
   float horizon = speed * speed / (2.0f * brakingDecel) + 25.0f;
   corner(currentWaypoint - 1, -1.0f);
-  float d = FlatDistance(position, WaypointPosition(currentWaypoint));
+  float d = FlatDistance(position, route.Position(currentWaypoint));
   for (int k = 0; k < count && d <= horizon; ++k) d += corner(currentWaypoint + k, d);
   return best;
 }
@@ -205,8 +194,7 @@ void AICarController::UpdateCommands(CarController& car) {
 DriveCommands AICarController::Plan(const CarController& car) {
   const float dt = GetRuntime().GetTime().deltaTime;
   DriveCommands out;
-  AIWaypointContainer* container = waypointsContainer.Get();
-  int count = container ? static_cast<int>(container->waypoints.size()) : 0;
+  const AIWaypointContainer* container = waypointsContainer.Get();
   const bool routeOk = container && container->Usable();
   if (!car.playerControlled || aiMode != AIMode::FollowWaypoints || !routeOk) {
     out.brake = routeOk || !car.playerControlled ? 0.0f : 1.0f;
@@ -229,9 +217,9 @@ DriveCommands AICarController::Plan(const CarController& car) {
   const engine::Transform& self = car.GetTransform();
   Vec3 p = self.Position();
   const int before = currentWaypoint;
-  AdvanceWaypoint(p, count);
+  AdvanceWaypoint(*container, p);
   // Progress: a new waypoint, or a couple of metres closer to the one it heads for.
-  const float toWaypoint = FlatDistance(p, WaypointPosition(currentWaypoint));
+  const float toWaypoint = FlatDistance(p, container->Position(currentWaypoint));
   if (currentWaypoint != before || toWaypoint < closest_ - kProgressStep || closest_ < 0.0f) {
     closest_ = toWaypoint;
     noProgress_ = 0.0f;
@@ -240,8 +228,8 @@ DriveCommands AICarController::Plan(const CarController& car) {
   }
   float v = car.ForwardSpeed();
   float ahead = lookAheadDistance + lookAheadPerSpeed * std::max(0.0f, v);
-  Vec3 aim = LookAhead(p, ahead, count);
-  const float cornerSpeed = PlanSpeed(p, std::max(0.0f, v), car.maxSpeed / 3.6f, count);
+  Vec3 aim = LookAhead(*container, p, ahead);
+  const float cornerSpeed = PlanSpeed(*container, p, std::max(0.0f, v), car.maxSpeed / 3.6f);
   float offset = 0.0f;
   float target = AvoidCars(self, car.Body(), v, cornerSpeed, offset);
   // Off the route by line and passing, but less in slow corners and never into the walls.
@@ -356,13 +344,12 @@ DriveCommands AICarController::Plan(const CarController& car) {
 bool AICarController::NeedsReset() const { return resetAfter > 0.0f && noProgress_ > resetAfter; }
 
 void AICarController::PlaceOnRoute(CarController& car) {
-  AIWaypointContainer* container = waypointsContainer.Get();
+  const AIWaypointContainer* container = waypointsContainer.Get();
   engine::Rigidbody* body = car.Body();
-  const int count = container ? static_cast<int>(container->waypoints.size()) : 0;
-  if (!body || count < 2) return;
+  if (!body || !container || !container->Usable()) return;
   // On the leg it was driving, just behind where it got to, facing along the road; beside
   // the route if another car stands there.
-  Vec3 a = WaypointPosition(currentWaypoint - 1), b = WaypointPosition(currentWaypoint);
+  Vec3 a = container->Position(currentWaypoint - 1), b = container->Position(currentWaypoint);
   Vec3 dir = Flat(b - a).Normalized();
   Vec3 right{dir.z, 0.0f, -dir.x};
   Vec3 here = car.GetTransform().Position();

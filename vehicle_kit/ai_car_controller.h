@@ -84,10 +84,9 @@ class AICarController : public engine::Component {
   void OnEditorDrawSelected(engine::Gizmos& gizmos) override;
 
  private:
-  engine::Vec3 WaypointPosition(int index) const;
-  void AdvanceWaypoint(engine::Vec3 position, int count);
-  engine::Vec3 LookAhead(engine::Vec3 position, float distance, int count) const;
-  float PlanSpeed(engine::Vec3 position, float speed, float maxSpeed, int count) const;
+  void AdvanceWaypoint(const AIWaypointContainer& route, engine::Vec3 position);
+  engine::Vec3 LookAhead(const AIWaypointContainer& route, engine::Vec3 position, float distance) const;
+  float PlanSpeed(const AIWaypointContainer& route, engine::Vec3 position, float speed, float maxSpeed) const;
   float AvoidCars(const engine::Transform& self, const engine::Rigidbody* own, float speed, float targetSpeed,
                   float& lateralOffset);
 

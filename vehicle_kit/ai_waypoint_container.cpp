@@ -11,22 +11,37 @@ namespace {
 engine::Vec3 Flat(engine::Vec3 v) { return {v.x, 0.0f, v.z}; }
 }  // namespace
 
-const RouteCorner& AIWaypointContainer::Corner(int index, engine::Vec3 prev, engine::Vec3 here,
-                                               engine::Vec3 next) const {
-  if (corners_.size() != waypoints.size()) corners_.assign(waypoints.size(), KeptCorner{});
-  KeptCorner& kept = corners_[static_cast<size_t>(index)];
-  if (kept.valid && kept.prev == prev && kept.here == here && kept.next == next) return kept.corner;
-  kept.prev = prev;
-  kept.here = here;
-  kept.next = next;
-  kept.valid = true;
-  RouteCorner& c = kept.corner;
+const RouteCorner& AIWaypointContainer::Corner(int index) const {
+  Point& point = points_[static_cast<size_t>(Wrap(index))];
+  RouteCorner& c = point.corner;
+  if (point.cornerKept) return c;
+  point.cornerKept = true;
+  const engine::Vec3 prev = Position(index - 1), here = point.position, next = Position(index + 1);
   const engine::Vec3 in = Flat(here - prev), out = Flat(next - here);
   c.turn = engine::Angle(in, out) * engine::kDeg2Rad;
   c.legOut = out.Length();
   c.half = 0.5f * std::min(in.Length(), c.legOut);
   c.radius = c.turn < RouteCorner::kMinTurn ? 0.0f : c.half / std::tan(0.5f * std::min(c.turn, 3.0f));
   return c;
+}
+
+void AIWaypointContainer::Look() const {
+  const size_t n = waypoints.size();
+  if (points_.size() != n) points_.assign(n, Point{});
+  for (size_t i = 0; usable_ && i < n; ++i) {
+    const engine::Transform* t = waypoints[i].Get();
+    usable_ = t != nullptr;
+    Point& point = points_[i];
+    // A transform's world version grows whenever its pose may have changed; the kept
+    // handle tells a dead waypoint from a new one made at the same address.
+    if (!t || (point.seen.Get() == t && point.version == t->WorldVersion())) continue;
+    const engine::Vec3 now = t->Position();
+    if (!(now == point.position))
+      for (size_t k : {i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1}) points_[k].cornerKept = false;
+    point.seen = waypoints[i];
+    point.version = t->WorldVersion();
+    point.position = now;
+  }
 }
 
 bool AIWaypointContainer::Usable() const {
@@ -40,7 +55,7 @@ bool AIWaypointContainer::Usable() const {
   checkedList_ = waypoints.data();
   checkedCount_ = waypoints.size();
   usable_ = waypoints.size() >= 2;
-  for (size_t i = 0; usable_ && i < waypoints.size(); ++i) usable_ = static_cast<bool>(waypoints[i]);
+  Look();
   return usable_;
 }
 

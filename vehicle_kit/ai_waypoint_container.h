@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -24,20 +25,35 @@ class AIWaypointContainer : public engine::Component {
   float roadWidth = 12.0f;  // metres between the walls: how far off the route a car may drive
 
   // At least two waypoints, every one set and alive. Objects are destroyed only
-  // between frames, so one look per hook pass serves every car on the route.
+  // between frames, so one look per hook pass serves every car on the route; the
+  // same look notes where each waypoint stands now.
   bool Usable() const;
-  // The corner at waypoint `index` (0..size-1) between the given positions. Every AI
-  // car asks for the corners ahead each step: worked out once per waypoint and kept
-  // while the three positions stay the same.
-  const RouteCorner& Corner(int index, engine::Vec3 prev, engine::Vec3 here, engine::Vec3 next) const;
+  // The waypoint at `index`, at most a lap off either way, wrapped onto the route.
+  int Wrap(int index) const {
+    const int n = static_cast<int>(points_.size());
+    if (index >= 0 && index < n) return index;
+    if (index >= n && index - n < n) return index - n;
+    if (index < 0 && index + n >= 0) return index + n;
+    return ((index % n) + n) % n;
+  }
+  // Where waypoint `index` (wrapped) stood at this pass's look. Only after Usable() said yes.
+  engine::Vec3 Position(int index) const { return points_[static_cast<size_t>(Wrap(index))].position; }
+  // The corner at waypoint `index` (wrapped) as this pass's look found the route. Every AI
+  // car asks for the corners ahead each step: worked out once per waypoint and kept until
+  // it or a neighbour moves. Only after Usable() said yes.
+  const RouteCorner& Corner(int index) const;
 
  private:
-  struct KeptCorner {
-    engine::Vec3 prev, here, next;
+  struct Point {
+    engine::Handle<engine::Transform> seen;  // the transform `position` was read from
+    uint64_t version = 0;                     // its world version then
+    engine::Vec3 position;
     RouteCorner corner;
-    bool valid = false;
+    bool cornerKept = false;
   };
-  mutable std::vector<KeptCorner> corners_;
+  // Reads the waypoints that moved (or were swapped) since the last look.
+  void Look() const;
+  mutable std::vector<Point> points_;
   mutable long checkedFrame_ = -1;
   mutable float checkedTime_ = 0.0f;
   mutable bool checkedInStep_ = false;

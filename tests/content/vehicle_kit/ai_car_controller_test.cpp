@@ -155,6 +155,42 @@ TEST_F(AICarTest, PlansCornerSpeedFromTheRouteAsItIsNow) {
   EXPECT_GT(ai.TargetSpeed(), cornering + 1.0f);
 }
 
+// The route's positions are read again only for waypoints whose pose may have changed:
+// a bend straightened by other means than moving the waypoint itself is planned from too.
+TEST_F(AICarTest, PlansFromTheRouteWhateverStraightenedIt) {
+  struct Case {
+    const char* change;
+    std::function<void(engine::Transform& bend)> apply;  // bend: the parent of waypoints 2 and 3
+  };
+  const Case cases[] = {
+      {"their parent squashed onto the straight", [](engine::Transform& bend) { bend.SetLocalScale({0.01f, 1, 1}); }},
+      {"swapped for waypoints on the straight",
+       [this](engine::Transform&) {
+         for (int i : {2, 3}) {
+           engine::GameObject& w = Create("Straight " + std::to_string(i));
+           w.GetTransform().SetPosition({0, 0, 60.0f + 40.0f * static_cast<float>(i - 1)});
+           route->waypoints[static_cast<size_t>(i)] = &w.GetTransform();
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    MakeLoop();
+    engine::GameObject& bend = Create("Bend", &route->GetTransform());
+    for (int i : {2, 3}) route->waypoints[static_cast<size_t>(i)]->SetParent(&bend.GetTransform());
+    CarController& car = AICar();
+    AICarController& ai = AI(car);
+    Steps(180);
+    const float cornering = ai.TargetSpeed();
+    ASSERT_LT(cornering, car.maxSpeed / 3.6f - 1.0f);
+    c.apply(bend.GetTransform());
+    Steps(1);
+    EXPECT_GT(ai.TargetSpeed(), cornering + 1.0f);
+    car.GetGameObject().SetActive(false);
+    route->GetGameObject().SetActive(false);
+  }
+}
+
 TEST_F(AICarTest, FollowsTheRouteInOrderAndWrapsAround) {
   MakeLoop();
   CarController& car = AICar();
