@@ -34,7 +34,75 @@ bool IsBodyOfBoxes(const btCollisionObject& o) {
   return true;
 }
 
+bool Overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
+  return !(aMin.x() > bMax.x() || aMax.x() < bMin.x() || aMin.y() > bMax.y() || aMax.y() < bMin.y() ||
+           aMin.z() > bMax.z() || aMax.z() < bMin.z());
+}
+
+bool Inside(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
+  return bMin.x() <= aMin.x() && bMin.y() <= aMin.y() && bMin.z() <= aMin.z() && aMax.x() <= bMax.x() &&
+         aMax.y() <= bMax.y() && aMax.z() <= bMax.z();
+}
+
 }  // namespace
+
+// A car rides on its wheels, so its body stays a few decimetres above the road,
+// yet Bullet searches the road mesh's tree for every part of the body each step
+// to find that out. The wheel step keeps the static triangles around the car:
+// when none of the mesh's triangles meets any box Bullet would search, and the
+// pair holds no contact point, Bullet would find nothing and change nothing.
+bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const btCollisionObject& mesh,
+                                         btBroadphasePair& pair) {
+  if (mesh.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+  const Rigidbody* owner = bodies.At(body.getUserIndex2());
+  const WheelCaster::KeptStatics* kept = owner ? owner->state_->keptStatics.get() : nullptr;
+  if (!kept || !kept->valid || kept->full || kept->degenerate || kept->staticsVersion != staticsVersion) return false;
+  // Kept triangles are in world space, Bullet searches in the mesh's own.
+  const btTransform& meshPose = mesh.getWorldTransform();
+  if (!(meshPose.getBasis() == btMatrix3x3::getIdentity()) || !meshPose.getOrigin().isZero()) return false;
+  const btCollisionShape* shape = body.getCollisionShape();
+  const btCompoundShape* compound =
+      shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE ? static_cast<const btCompoundShape*>(shape) : nullptr;
+  constexpr int kMaxParts = 4;
+  const int parts = compound ? compound->getNumChildShapes() : 1;
+  if (parts > kMaxParts) return false;
+  // Each part has met the mesh before (one manifold each) and none touches it now.
+  manifoldScratch.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifoldScratch);
+  if (manifoldScratch.size() != parts) return false;
+  for (int i = 0; i < parts; ++i)
+    if (manifoldScratch[i]->getNumContacts() > 0) return false;
+  btVector3 meshMin, meshMax;
+  mesh.getCollisionShape()->getAabb(meshPose, meshMin, meshMax);
+  const btScalar margin = mesh.getCollisionShape()->getMargin();
+  // A little inside the kept region, so no rounding of its edge matters.
+  const btVector3 edge(0.01f, 0.01f, 0.01f);
+  const btVector3 regionMin = kept->regionMin + edge, regionMax = kept->regionMax - edge;
+  btVector3 lo[kMaxParts], hi[kMaxParts];
+  for (int i = 0; i < parts; ++i) {
+    if (compound) {
+      compound->getChildShape(i)->getAabb(body.getWorldTransform() * compound->getChildTransform(i), lo[i], hi[i]);
+    } else {
+      shape->getAabb(body.getWorldTransform(), lo[i], hi[i]);
+    }
+    // A part whose box leaves the mesh's box loses its algorithm in Bullet's pass.
+    if (!Overlaps(lo[i], hi[i], meshMin, meshMax)) return false;
+    lo[i] -= btVector3(margin, margin, margin);
+    hi[i] += btVector3(margin, margin, margin);
+    if (!Inside(lo[i], hi[i], regionMin, regionMax)) return false;
+  }
+  btVector3 allMin = lo[0], allMax = hi[0];
+  for (int i = 1; i < parts; ++i) {
+    allMin.setMin(lo[i]);
+    allMax.setMax(hi[i]);
+  }
+  for (int t = 0; t < kept->count; ++t) {
+    if (!Overlaps(kept->boxMin[t], kept->boxMax[t], allMin, allMax) || kept->triangles[t].object != &mesh) continue;
+    for (int i = 0; i < parts; ++i)
+      if (Overlaps(kept->boxMin[t], kept->boxMax[t], lo[i], hi[i])) return false;
+  }
+  return true;
+}
 
 // A trigger only needs to know that something is inside it, not where and how
 // deep: for a trigger box and a body of boxes an overlap test of the boxes says
@@ -44,6 +112,12 @@ void PhysicsWorld::Impl::NearPair(btBroadphasePair& pair, btCollisionDispatcher&
                                   const btDispatcherInfo& info) {
   auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  Impl& impl = *static_cast<WorldDispatcher&>(dispatcher).impl;
+  if (pair.m_algorithm) {
+    const btCollisionObject* body = o0->getUserIndex() == kKindBody ? o0 : o1->getUserIndex() == kKindBody ? o1 : nullptr;
+    const btCollisionObject* other = body == o0 ? o1 : o0;
+    if (body && other->getUserIndex() == kKindStatic && impl.BodyClearOfMesh(*body, *other, pair)) return;
+  }
   const btCollisionObject* trigger = nullptr;
   const btCollisionObject* body = nullptr;
   if (IsTriggerBox(*o0) && IsBodyOfBoxes(*o1)) trigger = o0, body = o1;
@@ -53,7 +127,6 @@ void PhysicsWorld::Impl::NearPair(btBroadphasePair& pair, btCollisionDispatcher&
     return;
   }
   if (!dispatcher.needsCollision(o0, o1)) return;
-  Impl& impl = *static_cast<WorldDispatcher&>(dispatcher).impl;
   const btBoxShape& gate = *BoxOf(trigger->getCollisionShape());
   const btCollisionShape* shape = body->getCollisionShape();
   if (const btBoxShape* box = BoxOf(shape)) {

@@ -41,6 +41,7 @@ PhysicsWorld::Impl::Impl() {
   world.setInternalTickCallback(&Impl::PreTick, this, true);
   dispatcher.setNearCallback(&Impl::NearPair);
   triggerOverlaps.reserve(512);
+  manifoldScratch.reserve(16);
   // Room for a few dozen cars, each with a sensor overlapping walls, gates and
   // other cars, so the lists do not grow during a race.
   touches.reserve(1024);

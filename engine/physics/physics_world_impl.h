@@ -109,6 +109,7 @@ struct PhysicsWorld::Impl {
     int child;
   };
   std::vector<TriggerOverlap> triggerOverlaps;
+  btManifoldArray manifoldScratch;  // a pair's manifolds, looked at in NearPair
   std::vector<uint64_t> prevContacts, curContacts, prevTriggers, curTriggers;
   std::vector<Event> events;
   std::vector<ContactPoint> contactPool;
@@ -153,6 +154,7 @@ struct PhysicsWorld::Impl {
   void StepWheels(Rigidbody& b, float step);
 
   // Events (physics_events.cpp).
+  bool BodyClearOfMesh(const btCollisionObject& body, const btCollisionObject& mesh, btBroadphasePair& pair);
   static void NearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
   void AddTouch(Collider* c0, Collider* c1, const ContactPoint& point);
   void CollectEvents();

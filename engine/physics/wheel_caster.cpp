@@ -23,6 +23,7 @@ struct TriangleCollector : btTriangleCallback {
   const btTransform& xf;
   bool identity;
   bool full = false;
+  bool degenerate = false;
 
   TriangleCollector(WheelCaster::Triangle* list, btVector3* mins, btVector3* maxs, int& n, int cap,
                     const btCollisionObject* o, const btTransform& t)
@@ -40,7 +41,10 @@ struct TriangleCollector : btTriangleCallback {
     btVector3 e1 = b - a, e2 = c - a;
     btVector3 n = e1.cross(e2);
     btScalar len2 = n.length2();
-    if (len2 < btScalar(1e-12)) return;  // degenerate
+    if (len2 < btScalar(1e-12)) {
+      degenerate = true;
+      return;
+    }
     if (boxMin) {
       boxMin[count] = a;
       boxMin[count].setMin(b);
@@ -94,6 +98,7 @@ struct KeepCollector : btBroadphaseAabbCallback {
       TriangleCollector collector(kept.triangles, kept.boxMin, kept.boxMax, kept.count,
                                   WheelCaster::KeptStatics::kCapacity, object, object->getWorldTransform());
       if (!CollectMesh(object, kept.regionMin, kept.regionMax, collector)) kept.full = true;
+      kept.degenerate |= collector.degenerate;
     } else if (kept.objectCount < WheelCaster::KeptStatics::kObjectCapacity) {
       kept.objects[kept.objectCount++] = object;
     } else {
@@ -242,6 +247,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
       kept->staticsVersion = staticsVersion;
       kept->valid = true;
       kept->full = false;
+      kept->degenerate = false;
       kept->count = 0;
       kept->objectCount = 0;
       KeepCollector keep(*kept, own);

@@ -41,6 +41,7 @@ class WheelCaster {
     uint64_t staticsVersion = 0;
     bool valid = false;
     bool full = false;  // more than fits in the region: gathered per step instead
+    bool degenerate = false;  // a triangle too thin to cast against was left out
     int count = 0;
     Triangle triangles[kCapacity];
     btVector3 boxMin[kCapacity], boxMax[kCapacity];

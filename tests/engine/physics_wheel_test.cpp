@@ -417,6 +417,45 @@ TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
   }
 }
 
+// The body of a car on wheels that give way must still meet the road: the road's
+// triangles kept for the wheels also tell when the body is clear of the road.
+TEST_F(WheelColliderTest, BodyLandsOnTheRoadWhenItsWheelsGiveWay) {
+  struct Case {
+    const char* label;
+    Quat rotation;
+    float roadHeight;
+    float restHeight;  // of the car's origin: chassis bottom 0.05 m up, cabin roof 1.15 m up
+  };
+  const Case cases[] = {
+      {"upright on the road", Quat::Identity(), 0.0f, -0.05f},
+      {"on its roof", Quat::Euler(0, 0, 180), 0.0f, 1.15f},
+      {"upright on a raised road", Quat::Identity(), 0.5f, 0.45f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // A ramp far off gives the road's box some height, so the falling body pairs with it.
+    GameObject& road = Create("Road");
+    road.GetTransform().SetPosition({0, c.roadHeight, 0});
+    const float h = 200.0f;
+    road.AddComponent<MeshCollider>().SetMesh(
+        {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {150, 0, 150}, {160, 0, 150}, {160, 5, 160}},
+        {0, 2, 1, 0, 3, 2, 4, 6, 5});
+    Car car = MakeCar({0, c.roadHeight + 2.0f, 0}, c.rotation);
+    auto& cabin = car.root->AddComponent<BoxCollider>();
+    cabin.size = {1.4f, 0.5f, 2.0f};
+    cabin.center = {0, 0.9f, 0};
+    for (WheelCollider* w : car.wheels) {
+      w->suspensionDistance = 0.0f;
+      w->radius = 0.01f;
+    }
+    StepFor(2.0f);
+    EXPECT_NEAR(car.Position().y, c.restHeight, 0.05f);
+    EXPECT_NEAR(car.body->Velocity().y, 0.0f, 0.05f);
+    for (GameObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
+    Step(1);
+  }
+}
+
 // Wheels keep what is static around a car between steps: every change to the static
 // ground by code must reach them at the next step.
 TEST_F(WheelColliderTest, WheelsSeeStaticGroundChangedUnderAParkedCar) {
