@@ -56,7 +56,7 @@ Vec3 CameraRig::KeepClearOfWalls(Vec3 focus, Vec3 desired) const {
   float reach = length + wallMargin;
   Vec3 origin = from;
   // Skip what moves, a few times at most (cars in between).
-  for (int tries = 0; tries < 4 && world.Raycast(origin, ray, hit, reach); ++tries) {
+  for (int tries = 0; tries < 4 && world.Raycast(origin, ray, hit, reach, wallRays_); ++tries) {
     if (!hit.rigidbody) {
       const float d = std::max(0.0f, Distance(from, hit.point) - wallMargin);
       return from + ray * d;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/math.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
@@ -53,6 +54,8 @@ class CameraRig : public engine::Component {
   // `desired`, or the point in front of the first wall between it and the target.
   engine::Vec3 KeepClearOfWalls(engine::Vec3 focus, engine::Vec3 desired) const;
   engine::Handle<engine::Camera> camera_;
+  // The walls around the camera's rays, kept from frame to frame.
+  mutable engine::RayRegion wallRays_;
   float orbitAngle_ = 0.0f;  // degrees about the target, cinematic mode
   bool placed_ = false;
   CameraMode placedMode_ = CameraMode::Chase;

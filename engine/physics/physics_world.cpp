@@ -1,5 +1,6 @@
-// The physics world: registration of bodies, colliders and wheels, ray casts and
-// the step. What happens inside a step lives in the files physics_world_impl.h lists.
+// The physics world: registration of bodies, colliders and wheels, and the step
+// (ray casts in physics_rays.cpp). What happens inside a step lives in the files
+// physics_world_impl.h lists.
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -12,27 +13,6 @@
 #include "engine/scene/game_object.h"
 
 namespace engine {
-
-namespace {
-
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  int childIndex = -1;
-  ClosestRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
-    m_collisionFilterGroup = kGroupDynamic;
-    m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~kTriggerGroups;
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!object->hasContactResponse()) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-  }
-};
-
-}  // namespace
 
 PhysicsWorld::Impl::Impl() {
   world.setGravity(gravity);
@@ -109,31 +89,6 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::OnPhysicsStep(float fixedDelta) {
   if (!(fixedDelta > 0.0f)) return;
   impl_->Step(fixedDelta);
-}
-
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance) {
-  impl_->Flush();
-  float len = direction.Length();
-  if (!(len > 1e-6f) || !(maxDistance >= 0.0f)) return false;
-  Vec3 dir = direction / len;
-  float dist = std::min(maxDistance, kMaxRayDistance);
-  btVector3 from = engine::ToBt(origin), to = engine::ToBt(origin + dir * dist);
-  ClosestRay ray(from, to);
-  impl_->world.rayTest(from, to, ray);
-  if (!ray.hasHit()) return false;
-  Collider* c = impl_->ColliderOf(ray.m_collisionObject, ray.childIndex);
-  if (!c) return false;
-  hit.collider = c;
-  hit.point = FromBt(ray.m_hitPointWorld);
-  hit.normal = FromBt(ray.m_hitNormalWorld.normalized());
-  hit.distance = ray.m_closestHitFraction * dist;
-  hit.rigidbody = c->state_->body;
-  return true;
-}
-
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
-  RaycastHit hit;
-  return Raycast(origin, direction, hit, maxDistance);
 }
 
 Vec3 PhysicsWorld::Gravity() const { return FromBt(impl_->gravity); }

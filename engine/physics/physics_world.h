@@ -24,6 +24,24 @@ struct RaycastHit {
   GameObject* GetGameObject() const;
 };
 
+// The static colliders around the spot one caller's rays keep crossing (a chase
+// camera behind its car), kept between casts: a cast with it tests those and the
+// bodies instead of searching the whole world, with the same hits. Gathered again
+// when a ray leaves the kept region or a static collider was made, removed or moved.
+class RayRegion {
+ public:
+  RayRegion();
+  ~RayRegion();
+  RayRegion(const RayRegion&) = delete;
+  RayRegion& operator=(const RayRegion&) = delete;
+
+  struct Kept;  // filled by the world
+
+ private:
+  friend class PhysicsWorld;
+  std::unique_ptr<Kept> kept_;
+};
+
 // The physics scene of a runtime: get it with runtime.Service<PhysicsWorld>().
 // Bullet does bodies, contacts and ray casts; one step of fixedDelta per call of
 // OnPhysicsStep: transforms in, wheels (per internal step), step, poses out,
@@ -42,6 +60,8 @@ class PhysicsWorld : public RuntimeService {
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
                float maxDistance = std::numeric_limits<float>::infinity());
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = std::numeric_limits<float>::infinity());
+  // The same cast through `region`'s kept static colliders (for rays cast again and again near one spot).
+  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, RayRegion& region);
   static constexpr float kMaxRayDistance = 100000.0f;
 
   Vec3 Gravity() const;

@@ -1,6 +1,7 @@
 #pragma once
 // The physics world's inside, shared by its sources (one per idea):
-//   physics_world.cpp      the world's own calls: registration, ray casts, the step
+//   physics_world.cpp      the world's own calls: registration, the step
+//   physics_rays.cpp       ray casts: through the broadphase, or through a region's kept statics
 //   physics_shapes.cpp     collider shapes, compound bodies, mass and gravity
 //   physics_structure.cpp  which collider and wheel belongs to which body
 //   physics_sync.cpp       transforms in before a step, forces, poses out after it
@@ -9,6 +10,7 @@
 //   physics_wheels.cpp     the wheels of one body through the wheel solver
 #include <btBulletDynamicsCommon.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +90,12 @@ struct PhysicsWorld::Impl {
   // Grows whenever a collider's own Bullet object is made or removed, or a static one moves:
   // what the wheels' kept triangles are checked against.
   uint64_t staticsVersion = 0;
+  // Tells one world from another, for what callers keep between casts (RayRegion).
+  const uint64_t serial = NewSerial();
+  static uint64_t NewSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+  }
 
   // Events.
   struct Touch {
@@ -121,6 +129,9 @@ struct PhysicsWorld::Impl {
   Collider* ColliderOf(const btCollisionObject* object, int index) const;
   Collider* LiveCollider(int slot, uint32_t serial) const { return colliders.Live(slot, serial); }
   void Step(float step);
+
+  // Ray casts (physics_rays.cpp); with `kept`, static colliders come from it.
+  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, RayRegion::Kept* kept);
 
   // Shapes and bodies (physics_shapes.cpp).
   static bool BuildShape(Collider& c, Vec3 scale);

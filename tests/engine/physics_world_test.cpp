@@ -259,6 +259,60 @@ TEST_F(PhysicsWorldTest, RaycastTable) {
   EXPECT_TRUE(hit.GetGameObject()->CompareTag("Wall"));
 }
 
+// Casts through a region keep the static colliders around their rays between casts:
+// each must still see what a world ray test sees as statics come, go, move and change.
+TEST_F(PhysicsWorldTest, RaycastThroughARegionSeesWhatTheWorldSeesAsStaticsChange) {
+  Ground();
+  GameObject& wall = Box("Wall", {0, 1, 5}, {4, 2, 0.5f});
+  Box("Back", {0, 1, 12}, {4, 2, 0.5f});
+  Box("Far", {300, 1, 5}, {4, 2, 0.5f});
+  GameObject& crate = Crate("Crate", {0, 20, 3});
+  crate.GetComponent<Rigidbody>()->useGravity = false;
+  auto* box = wall.GetComponent<BoxCollider>();
+  engine::RayRegion region;
+  GameObject* added = nullptr;
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    Vec3 origin;
+    const char* hitName;  // null: no hit
+  };
+  const Vec3 here{0, 1, -2}, there{300, 1, -2};
+  const Case cases[] = {
+      {"first cast gathers", [] {}, here, "Wall"},
+      {"wall moved aside", [&] { wall.GetTransform().SetPosition({10, 1, 5}); }, here, "Back"},
+      {"wall moved back", [&] { wall.GetTransform().SetPosition({0, 1, 5}); }, here, "Wall"},
+      {"wall made narrow", [&] { box->size = {0.2f, 2, 0.5f}; box->center = {1, 0, 0}; }, here, "Back"},
+      {"wall made wide again", [&] { box->size = {4, 2, 0.5f}; box->center = {}; }, here, "Wall"},
+      {"wall made a trigger", [&] { box->isTrigger = true; }, here, "Back"},
+      {"wall solid again", [&] { box->isTrigger = false; }, here, "Wall"},
+      {"wall switched off", [&] { box->SetEnabled(false); }, here, "Back"},
+      {"wall switched on", [&] { box->SetEnabled(true); }, here, "Wall"},
+      {"a body in between", [&] { crate.GetTransform().SetPosition({0, 1, 3}); }, here, "Crate"},
+      {"the body gone again", [&] { crate.GetTransform().SetPosition({0, 20, 3}); }, here, "Wall"},
+      {"a box added in front", [&] { added = &Box("Added", {0, 1, 1}, {4, 2, 0.5f}); }, here, "Added"},
+      {"the added box destroyed", [&] { runtime.Destroy(*added); }, here, "Wall"},
+      {"a ray far from the region", [] {}, there, "Far"},
+      {"and back", [] {}, here, "Wall"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    RunFor(0.04f);  // statics follow their colliders in the next physics step
+    RaycastHit plain, through;
+    const bool got = World().Raycast(c.origin, {0, 0, 1}, plain, 30.0f);
+    ASSERT_EQ(World().Raycast(c.origin, {0, 0, 1}, through, 30.0f, region), got);
+    if (!c.hitName) continue;
+    ASSERT_TRUE(got);
+    EXPECT_EQ(plain.GetGameObject()->Name(), c.hitName);
+    EXPECT_EQ(through.collider, plain.collider);
+    EXPECT_EQ(through.rigidbody, plain.rigidbody);
+    EXPECT_EQ(through.distance, plain.distance);  // the same hit, bit for bit
+    EXPECT_EQ(through.point, plain.point);
+    EXPECT_EQ(through.normal, plain.normal);
+  }
+}
+
 TEST_F(PhysicsWorldTest, StaticColliderMovedByCodeMoves) {
   GameObject& wall = Box("Wall", {0, 1, 5}, {2, 2, 1});
   Frames(2);
