@@ -1,7 +1,8 @@
 #include "content/race_readout.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/runtime.h"
@@ -13,13 +14,45 @@
 
 namespace content {
 
-void RaceReadout::FormatTime(float seconds, char* out, int size) {
-  if (seconds < 0.0f) {
-    std::snprintf(out, static_cast<size_t>(size), "--:--.--");
-    return;
+namespace {
+
+constexpr long kNoTime = -1;
+
+// Whole hundredths of a second, or kNoTime for a negative time.
+long Centis(float seconds) { return seconds < 0.0f ? kNoTime : static_cast<int>(std::lround(seconds * 100.0f)); }
+
+// "mm:ss.cc" (minutes capped at 99) or "--:--.--": 8 chars at `out`, no terminator.
+char* PutTime(long centis, char* out) {
+  if (centis < 0) return std::copy_n("--:--.--", 8, out);
+  const long fields[3] = {std::min(centis / 6000, 99L), (centis / 100) % 60, centis % 100};
+  for (int i = 0; i < 3; ++i) {
+    *out++ = static_cast<char>('0' + fields[i] / 10);
+    *out++ = static_cast<char>('0' + fields[i] % 10);
+    if (i < 2) *out++ = i == 0 ? ':' : '.';
   }
-  const int centis = static_cast<int>(std::lround(seconds * 100.0f));
-  std::snprintf(out, static_cast<size_t>(size), "%02d:%02d.%02d", std::min(centis / 6000, 99), (centis / 100) % 60, centis % 100);
+  return out;
+}
+
+}  // namespace
+
+// Writes the label only when it is another label or the number changed; the
+// texts are short, so the label's string never needs the heap.
+template <class Write>
+void RaceReadout::Show(engine::Text* label, long value, Shown& shown, Write write) {
+  if (!label || (label == shown.label && value == shown.value)) return;
+  char buf[32];
+  label->text.assign(buf, static_cast<size_t>(write(buf) - buf));
+  shown.label = label;
+  shown.value = value;
+}
+
+void RaceReadout::FormatTime(float seconds, char* out, int size) {
+  if (size <= 0) return;
+  char buf[8];
+  PutTime(Centis(seconds), buf);
+  const int n = std::min(size - 1, 8);
+  std::copy_n(buf, n, out);
+  out[n] = '\0';
 }
 
 void RaceReadout::OnFrame() {
@@ -35,27 +68,18 @@ void RaceReadout::OnFrame() {
       lapStart_ = raceSeconds_;
     }
   }
-  // Short texts, so the labels' strings never need the heap.
-  char buf[32], t[16];
-  if (engine::Text* label = raceTime.Get()) {
-    FormatTime(raceSeconds_, t, sizeof t);
-    std::snprintf(buf, sizeof buf, "TIME %s", t);
-    label->text = buf;
-  }
-  if (engine::Text* label = lapTime.Get()) {
-    FormatTime(LapSeconds(), t, sizeof t);
-    std::snprintf(buf, sizeof buf, "LAP  %s", t);
-    label->text = buf;
-  }
-  if (engine::Text* label = bestLap.Get()) {
-    FormatTime(best_, t, sizeof t);
-    std::snprintf(buf, sizeof buf, "BEST %s", t);
-    label->text = buf;
-  }
-  if (engine::Text* label = speed.Get()) {
-    std::snprintf(buf, sizeof buf, "%d KM/H", car ? static_cast<int>(std::lround(car->SpeedKmh())) : 0);
-    label->text = buf;
-  }
+  auto timed = [](const char* prefix, long centis) {
+    return [=](char* out) { return PutTime(centis, std::copy_n(prefix, 5, out)); };
+  };
+  const long race = Centis(raceSeconds_), lap = Centis(LapSeconds()), best = Centis(best_);
+  Show(raceTime.Get(), race, shown_[0], timed("TIME ", race));
+  Show(lapTime.Get(), lap, shown_[1], timed("LAP  ", lap));
+  Show(bestLap.Get(), best, shown_[2], timed("BEST ", best));
+  const long kmh = car ? static_cast<int>(std::lround(car->SpeedKmh())) : 0;
+  Show(speed.Get(), kmh, shown_[3], [kmh](char* out) {
+    char* end = std::to_chars(out, out + 16, kmh).ptr;
+    return std::copy_n(" KM/H", 5, end);
+  });
 }
 
 }  // namespace content

@@ -29,6 +29,14 @@ class RaceReadout : public engine::Component {
   static void FormatTime(float seconds, char* out, int size);
 
  private:
+  // What a label shows, so an unchanged number is not written again.
+  struct Shown {
+    const engine::Text* label = nullptr;
+    long value = 0;
+  };
+  Shown shown_[4];
+  template <class Write>
+  static void Show(engine::Text* label, long value, Shown& shown, Write write);
   engine::Handle<game::CarLaps> laps_;
   int lapsSeen_ = 0;
   float raceSeconds_ = 0.0f;
