@@ -44,8 +44,8 @@ constexpr float kCountersteerAngle = 8.0f;  // degrees of slide the AI starts to
 constexpr float kSpinAngle = 100.0f;     // degrees of slide that is no longer a slide but a spin
 
 float SlipOf(const engine::WheelCollider* wheel) {
-  engine::WheelHit hit;
-  return wheel && wheel->GetGroundHit(hit) ? std::fabs(hit.sidewaysSlip) : 0.0f;
+  const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr;
+  return hit ? std::fabs(hit->sidewaysSlip) : 0.0f;
 }
 
 }  // namespace
@@ -147,6 +147,7 @@ float AICarController::AvoidCars(const engine::Transform& self, const engine::Ri
   trackedCars_ = 0;
   blocked_ = false;
   Vec3 p = self.Position(), forward = self.Forward();
+  const engine::Quat toLocal = self.Rotation().Inverse();
   const float reach = sensorFrontOffset + sensorSize.z;
   const float reach2 = (reach + 5.0f) * (reach + 5.0f);
   float closest = 1e9f;
@@ -154,7 +155,7 @@ float AICarController::AvoidCars(const engine::Transform& self, const engine::Ri
     if (other.body == own || !other.body) continue;
     Vec3 rel = other.position - p;
     if (rel.SqrLength() > reach2) continue;
-    Vec3 local = self.InverseTransformDirection(rel);
+    Vec3 local = toLocal * rel;
     // The sensor's box, widened to whole cars: ahead, or alongside within a car length.
     if (local.z < -3.0f || local.z > reach || std::fabs(local.x) > 4.5f) continue;
     ++trackedCars_;

@@ -25,13 +25,12 @@ constexpr float kDriftMinSpeed = 8.0f;       // m/s from which the drift handlin
 constexpr float kDriftMinAngle = 6.0f;       // degrees of slide it starts at
 constexpr float kGravity = 9.81f;
 
-// Extension of a grounded wheel's suspension, 0 = fully compressed, 1 = fully
-// extended; 1 when the wheel is in the air.
-float Extension(const WheelCollider& wheel, engine::WheelHit& hit, Vec3 up, bool& grounded) {
-  grounded = wheel.GetGroundHit(hit);
-  if (!grounded || wheel.suspensionDistance <= 0.0f) return 1.0f;
+// Extension of a grounded wheel's suspension (its contact `hit`), 0 = fully compressed,
+// 1 = fully extended; 1 when the wheel is in the air.
+float Extension(const WheelCollider& wheel, const engine::WheelHit* hit, Vec3 up) {
+  if (!hit || wheel.suspensionDistance <= 0.0f) return 1.0f;
   Vec3 hardPoint = wheel.GetTransform().TransformPoint(wheel.center);
-  float compression = wheel.suspensionDistance + wheel.radius - engine::Dot(hardPoint - hit.point, up);
+  float compression = wheel.suspensionDistance + wheel.radius - engine::Dot(hardPoint - hit->point, up);
   return 1.0f - engine::Clamp01(compression / wheel.suspensionDistance);
 }
 
@@ -119,18 +118,14 @@ void CarController::ReadPlayerInput() {
   }
 }
 
-void CarController::ApplyAntiRoll(WheelCollider* left, WheelCollider* right, float stiffness) {
-  engine::Rigidbody* body = body_.Get();
-  if (!left || !right || !body || stiffness <= 0.0f) return;
-  Vec3 up = GetTransform().Up();
-  bool groundedL = false, groundedR = false;
-  float extL = Extension(*left, hit_, up, groundedL);
-  Vec3 pointL = hit_.point;
-  float extR = Extension(*right, hit_, up, groundedR);
-  Vec3 pointR = hit_.point;
-  float force = (extL - extR) * stiffness;
-  if (groundedL) body->AddForceAtPosition(up * -force, pointL);
-  if (groundedR) body->AddForceAtPosition(up * force, pointR);
+void CarController::ApplyAntiRoll(engine::Rigidbody& body, Vec3 up, WheelCollider* left, WheelCollider* right,
+                                  float stiffness) {
+  if (!left || !right || stiffness <= 0.0f) return;
+  const engine::WheelHit* hitL = left->GroundHit();
+  const engine::WheelHit* hitR = right->GroundHit();
+  float force = (Extension(*left, hitL, up) - Extension(*right, hitR, up)) * stiffness;
+  if (hitL) body.AddForceAtPosition(up * -force, hitL->point);
+  if (hitR) body.AddForceAtPosition(up * force, hitR->point);
 }
 
 void CarController::ApplyCommands(float dt) {
@@ -189,49 +184,49 @@ void CarController::ApplyCommands(float dt) {
   if (rearRight) rearRight->brakeTorque = rearBrake;
 
   // Aerodynamics: drag along the velocity, downforce along the car's down axis.
+  const Vec3 up = GetTransform().Up();
   Vec3 velocity = body->Velocity();
   float speed = velocity.Length();
   if (speed > 0.01f) {
     body->AddForce(velocity * (-dragCoefficient * speed));
-    body->AddForce(GetTransform().Up() * (-downforce * speed * speed));
+    body->AddForce(up * (-downforce * speed * speed));
   }
-  ApplyAntiRoll(frontLeft.Get(), frontRight.Get(), antiRollFront);
-  ApplyAntiRoll(rearLeft.Get(), rearRight.Get(), antiRollRear);
-  if (canDrive) AssistDrift(throttle);
+  ApplyAntiRoll(*body, up, frontLeft.Get(), frontRight.Get(), antiRollFront);
+  ApplyAntiRoll(*body, up, rearLeft.Get(), rearRight.Get(), antiRollRear);
+  if (canDrive) AssistDrift(*body, up, throttle);
 }
 
-void CarController::AssistDrift(float throttle) {
-  engine::Rigidbody* body = body_.Get();
+void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle) {
   // Only a slide the driver holds on the throttle: lifting or braking leaves the car to its tyres.
-  if (driftAssist <= 0.0f || !body || throttle <= 0.0f) return;
+  if (driftAssist <= 0.0f || throttle <= 0.0f) return;
   bool grounded = false;
-  for (WheelCollider* w : {rearLeft.Get(), rearRight.Get()}) grounded = grounded || (w && w->GetGroundHit(hit_));
+  for (WheelCollider* w : {rearLeft.Get(), rearRight.Get()}) grounded = grounded || (w && w->IsGrounded());
   if (!grounded) return;
-  Vec3 velocity = body->Velocity();
-  Vec3 up = GetTransform().Up();
+  Vec3 velocity = body.Velocity();
   Vec3 travel = velocity - up * engine::Dot(velocity, up);
   const float speed = travel.Length();
   const float slide = SlideAngle();
   if (speed < kDriftMinSpeed || std::fabs(slide) < kDriftMinAngle || std::fabs(slide) > 90.0f) return;
   const float slideRad = std::fabs(slide) * engine::kDeg2Rad;
   // The scrub of tyres sliding at this angle costs about g sin(angle); a held slide gets a share back.
-  body->AddForce(travel * (driftAssist * driftSpeedKeep * throttle * kGravity * std::sin(slideRad) / speed),
+  body.AddForce(travel * (driftAssist * driftSpeedKeep * throttle * kGravity * std::sin(slideRad) / speed),
                  engine::ForceMode::Acceleration);
   // Past the limit: yaw the nose back toward the travel, and damp the swing, so a slide
   // does not become a spin. The handbrake is the driver asking for more angle.
   const float past = slideRad - driftAngleLimit * engine::kDeg2Rad;
   if (past > 0.0f && !handbrakeInput) {
     const float toward = slide > 0.0f ? 1.0f : -1.0f;  // a positive turn about up turns the nose right
-    const float yawRate = engine::Dot(body->AngularVelocity(), up);
+    const float yawRate = engine::Dot(body.AngularVelocity(), up);
     float yawAccel = driftAssist * (toward * driftYawStiffness * past);
     if (yawRate * toward < 0.0f) yawAccel -= driftAssist * driftYawDamping * yawRate;  // swinging further out
-    body->AddTorque(up * yawAccel, engine::ForceMode::Acceleration);
+    body.AddTorque(up * yawAccel, engine::ForceMode::Acceleration);
   }
 }
 
 void CarController::SenseDrift() {
   WheelCollider* wheel = rearRight.Get();
-  driftingNow = wheel && wheel->GetGroundHit(hit_) && std::fabs(hit_.sidewaysSlip) > driftSlipThreshold;
+  const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr;
+  driftingNow = hit && std::fabs(hit->sidewaysSlip) > driftSlipThreshold;
   if (!useDriftManager) return;
   if (DriftScorer* scorer = driftScorer_.Get()) {
     if (driftingNow) scorer->StartDrfit();
@@ -245,8 +240,9 @@ void CarController::UpdateWheelEffects() {
   for (int i = 0; i < 4; ++i) {
     WheelEffects* fx = effects_[i].Get();
     if (!fx || !wheels[i] || !fx->IsActiveAndEnabled()) continue;
-    const bool sliding = wheels[i]->GetGroundHit(hit_) &&
-                         (std::fabs(hit_.sidewaysSlip) > smokeSideSlip || std::fabs(hit_.forwardSlip) > smokeForwardSlip);
+    const engine::WheelHit* hit = wheels[i]->GroundHit();
+    const bool sliding =
+        hit && (std::fabs(hit->sidewaysSlip) > smokeSideSlip || std::fabs(hit->forwardSlip) > smokeForwardSlip);
     if (sliding) {
       fx->EmitTyreSmoke();
       if (!fx->PlayingAudio()) fx->PlayAudio();

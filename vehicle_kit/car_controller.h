@@ -100,8 +100,9 @@ class CarController : public engine::Component {
   void FindWheels();
   void ReadPlayerInput();
   void ApplyCommands(float dt);
-  void AssistDrift(float throttle);
-  void ApplyAntiRoll(engine::WheelCollider* left, engine::WheelCollider* right, float stiffness);
+  void AssistDrift(engine::Rigidbody& body, engine::Vec3 up, float throttle);
+  void ApplyAntiRoll(engine::Rigidbody& body, engine::Vec3 up, engine::WheelCollider* left,
+                     engine::WheelCollider* right, float stiffness);
   void SenseDrift();
   // Smoke, skid sound and marks on every wheel that slides; stopped where it grips again.
   void UpdateWheelEffects();
@@ -112,7 +113,6 @@ class CarController : public engine::Component {
   float steerAngle_ = 0.0f;
   engine::Handle<WheelEffects> effects_[4];  // on the wheels' objects, FL FR RL RR
   bool sliding_[4] = {};
-  engine::WheelHit hit_;  // reused every step
 };
 
 }  // namespace vehicle_kit

@@ -90,6 +90,8 @@ class WheelCollider : public Component {
   float Rpm() const;
   bool IsGrounded() const { return grounded_; }
   bool GetGroundHit(WheelHit& hit) const;
+  // The last step's contact without the copy; null while in the air.
+  const WheelHit* GroundHit() const { return grounded_ ? &hit_ : nullptr; }
   // Centre and rotation of the visual wheel (full droop in the air).
   void GetWorldPose(Vec3& position, Quat& rotation) const;
   // Share of the body's mass this wheel carries, kg.
