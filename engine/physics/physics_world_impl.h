@@ -16,6 +16,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/lean_dynamics_world.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/slot_pool.h"
@@ -56,7 +57,7 @@ struct PhysicsWorld::Impl {
   WorldDispatcher dispatcher{&config, this};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  LeanDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   btVector3 gravity{0.0f, -9.81f, 0.0f};
   float dt = 0.02f;
 

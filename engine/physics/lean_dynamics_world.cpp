@@ -1,0 +1,41 @@
+#include "engine/physics/lean_dynamics_world.h"
+
+namespace engine {
+
+// Bullet walks every collision object to find the kinematic bodies; statics are
+// never rigid bodies here, so the moving list holds them all.
+void LeanDynamicsWorld::saveKinematicState(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+  }
+}
+
+// Bullet predicts every body's pose here, though only bodies with swept
+// collision use it.
+void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  releasePredictiveContacts();
+  const bool swept = getDispatchInfo().m_useContinuous;
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (swept && body->getCcdSquareMotionThreshold() != 0) {
+      createPredictiveContactsInternal(&body, 1, timeStep);
+    } else {
+      body->setHitFraction(1.0f);
+    }
+  }
+}
+
+// Damping of zero scales by pow(1, dt) = 1: the two pow calls per body are
+// skipped (our bodies are made without Bullet's extra damping).
+void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0)
+      body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
+}  // namespace engine
