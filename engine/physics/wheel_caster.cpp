@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/physics_internal.h"
 
@@ -107,6 +108,9 @@ struct KeepCollector : btBroadphaseAabbCallback {
     return true;
   }
 };
+
+// Equal bit for bit (unlike ==, which takes -0 for 0).
+bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; }
 
 bool Overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
   return !(aMin.x() > bMax.x() || aMax.x() < bMin.x() || aMin.y() > bMax.y() || aMax.y() < bMin.y() ||
@@ -226,6 +230,7 @@ void WheelCaster::AddObject(const btCollisionObject* object) {
 void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int own,
                          KeptStatics* kept, uint64_t staticsVersion, float keepMargin) {
   triangleCount = 0;
+  termsValid = false;
   overflowMeshCount = 0;
   objectCount = 0;
   overflow = false;
@@ -283,7 +288,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
   broadphase.aabbTest(aabbMin - slack, aabbMax + slack, collector);
 }
 
-bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit) const {
+bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit) {
   hit = WheelRayHit{};
   const btVector3 to = from + dir * length;
   if (overflow) {
@@ -299,14 +304,25 @@ bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length
     return true;
   }
 
+  if (!termsValid || !SameBits(termsDirection, dir)) {
+    for (int i = 0; i < triangleCount; ++i) {
+      DirectionTerms& terms = directionTerms[i];
+      terms.p = dir.cross(triangles[i].e2);
+      const btScalar det = triangles[i].e1.dot(terms.p);
+      terms.parallel = std::fabs(det) < btScalar(1e-12);
+      terms.inv = terms.parallel ? btScalar(0) : btScalar(1) / det;
+    }
+    termsDirection = dir;
+    termsValid = true;
+  }
   float best = length;
   // Triangles gathered for the whole car (Moller-Trumbore).
   for (int i = 0; i < triangleCount; ++i) {
+    const DirectionTerms& terms = directionTerms[i];
+    if (terms.parallel) continue;
     const Triangle& t = triangles[i];
-    btVector3 p = dir.cross(t.e2);
-    btScalar det = t.e1.dot(p);
-    if (std::fabs(det) < btScalar(1e-12)) continue;
-    btScalar inv = btScalar(1) / det;
+    const btVector3& p = terms.p;
+    const btScalar inv = terms.inv;
     btVector3 s = from - t.a;
     btScalar u = s.dot(p) * inv;
     if (u < 0 || u > 1) continue;

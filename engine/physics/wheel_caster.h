@@ -56,12 +56,23 @@ class WheelCaster {
   void Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int ownSlot,
               KeptStatics* kept = nullptr, uint64_t staticsVersion = 0, float keepMargin = 0.0f);
   // Closest hit along from + dir * [0, length]; dir is unit length.
-  bool Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit) const;
+  bool Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit);
 
   // Filled by Gather (public for the broadphase and triangle callbacks).
   void AddObject(const btCollisionObject* object);
   Triangle triangles[kMaxTriangles];
   int triangleCount = 0;
+  // The ray test's terms that depend on the direction only (dir x e2 and
+  // 1 / det per triangle), kept for the next ray of the same direction: a
+  // car's wheels usually cast parallel rays.
+  struct DirectionTerms {
+    btVector3 p;
+    btScalar inv;
+    bool parallel;  // the ray runs along the triangle's plane
+  };
+  DirectionTerms directionTerms[kMaxTriangles];
+  btVector3 termsDirection;
+  bool termsValid = false;
   // Meshes whose triangles did not fit: ray-cast through their BVH per wheel.
   const btCollisionObject* overflowMeshes[kMaxMeshes];
   int overflowMeshCount = 0;
