@@ -48,11 +48,12 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   const float* sprung = split.share;
 
   WheelFrame* frames = wheelFrames;
+  const btQuaternion objectRotation = object.getRotation();
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (int i = 0; i < n; ++i) {
     WheelCollider& w = *st.wheels[i].wheel;
     w.sprungMass_ = sprung[i];
-    frames[i] = WheelSolver::Frame(locals[i], st.wheels[i], object);
+    frames[i] = WheelSolver::Frame(locals[i], st.wheels[i], object, objectRotation);
     float len = std::max(w.suspensionDistance, 0.0f) + std::max(w.radius, 1e-3f);
     btVector3 end = frames[i].hardPoint - frames[i].up * len;
     lo.setMin(frames[i].hardPoint);

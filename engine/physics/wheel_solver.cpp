@@ -132,12 +132,13 @@ void WheelSolver::SprungMasses(const float* x, const float* z, int n, float mass
   for (int i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * (mass / total));
 }
 
-WheelFrame WheelSolver::Frame(const Vec3& local, const WheelLink& link, const btTransform& objectWorld) {
+WheelFrame WheelSolver::Frame(const Vec3& local, const WheelLink& link, const btTransform& objectWorld,
+                              const btQuaternion& objectRotation) {
   WheelFrame f;
   f.localHardPoint = local;
   f.localRotation = link.relRot;
   f.hardPoint = objectWorld(ToBt(local));
-  f.rotation = objectWorld.getRotation() * ToBt(link.relRot);
+  f.rotation = objectRotation * ToBt(link.relRot);
   f.up = quatRotate(f.rotation, btVector3(0, 1, 0));
   return f;
 }
