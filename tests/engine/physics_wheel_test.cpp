@@ -330,6 +330,24 @@ TEST_F(WheelColliderTest, WheelRaysSkipTheOwnChassisAndTriggers) {
   }
 }
 
+// The wheels of a car share the road's triangles; a wheel whose ray is not
+// parallel to the others' must still meet the road along its own ray.
+TEST_F(WheelColliderTest, WheelsTiltedApartEachMeetTheRoadAlongTheirOwnRay) {
+  Road();
+  Car car = MakeCar();
+  const float tilts[4] = {25.0f, 0.0f, 0.0f, -10.0f};  // degrees about the car's forward axis
+  for (int i = 0; i < 4; ++i) car.wheels[i]->GetTransform().SetLocalRotation(Quat::Euler(0, 0, tilts[i]));
+  Step(3);
+  for (WheelCollider* w : car.wheels) {
+    SCOPED_TRACE(w->GetGameObject().Name());
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    const Vec3 down = (hit.point - w->GetTransform().TransformPoint(w->center)).Normalized();
+    EXPECT_NEAR(Dot(down, w->GetTransform().Up()), -1.0f, 1e-4f);
+  }
+}
+
 TEST_F(WheelColliderTest, WheelsInTheAirDroopAndSpinFreely) {
   Car car = MakeCar({0, 50, 0});
   car.body->useGravity = false;
