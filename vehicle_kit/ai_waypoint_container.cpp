@@ -25,23 +25,30 @@ const RouteCorner& AIWaypointContainer::Corner(int index) const {
   return c;
 }
 
-void AIWaypointContainer::Look() const {
+bool AIWaypointContainer::Look() const {
   const size_t n = waypoints.size();
   if (points_.size() != n) points_.assign(n, Point{});
-  for (size_t i = 0; usable_ && i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const engine::Transform* t = waypoints[i].Get();
-    usable_ = t != nullptr;
-    Point& point = points_[i];
+    if (!t) return false;
     // A transform's world version grows whenever its pose may have changed; the kept
     // handle tells a dead waypoint from a new one made at the same address.
-    if (!t || (point.seen.Get() == t && point.version == t->WorldVersion())) continue;
-    const engine::Vec3 now = t->Position();
-    if (!(now == point.position))
-      for (size_t k : {i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1}) points_[k].cornerKept = false;
-    point.seen = waypoints[i];
-    point.version = t->WorldVersion();
-    point.position = now;
+    const Point& point = points_[i];
+    if (point.version != t->WorldVersion() || point.seen.Get() != t) Read(i);
   }
+  return true;
+}
+
+void AIWaypointContainer::Read(size_t i) const {
+  const size_t n = points_.size();
+  Point& point = points_[i];
+  const engine::Transform& t = *waypoints[i];
+  const engine::Vec3 now = t.Position();
+  if (!(now == point.position))
+    for (size_t k : {i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1}) points_[k].cornerKept = false;
+  point.seen = waypoints[i];
+  point.version = t.WorldVersion();
+  point.position = now;
 }
 
 bool AIWaypointContainer::Usable() const {
@@ -54,8 +61,7 @@ bool AIWaypointContainer::Usable() const {
   checkedInStep_ = time.inPhysicsStep;
   checkedList_ = waypoints.data();
   checkedCount_ = waypoints.size();
-  usable_ = waypoints.size() >= 2;
-  Look();
+  usable_ = waypoints.size() >= 2 && Look();
   return usable_;
 }
 

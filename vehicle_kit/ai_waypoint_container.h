@@ -51,8 +51,9 @@ class AIWaypointContainer : public engine::Component {
     RouteCorner corner;
     bool cornerKept = false;
   };
-  // Reads the waypoints that moved (or were swapped) since the last look.
-  void Look() const;
+  // Whether every waypoint is alive; reads again those that moved (or were swapped) since the last look.
+  bool Look() const;
+  void Read(size_t index) const;
   mutable std::vector<Point> points_;
   mutable long checkedFrame_ = -1;
   mutable float checkedTime_ = 0.0f;
