@@ -134,12 +134,11 @@ void CarController::ApplyCommands(float dt) {
   const float forwardSpeed = ForwardSpeed();
   const float kmh = forwardSpeed * 3.6f;
   const bool canDrive = CanDrive();
+  WheelCollider* const wheels[4] = {frontLeft.Get(), frontRight.Get(), rearLeft.Get(), rearRight.Get()};
 
   // Steering: rate limited, and the lock shrinks with speed so a full stick stays drivable.
   float steerTarget = engine::Clamp(steerInput, -1.0f, 1.0f) * SteerLock(forwardSpeed);
   steerAngle_ = engine::MoveTowards(steerAngle_, steerTarget, steerSpeed * dt);
-  if (frontLeft) frontLeft->steerAngle = steerAngle_;
-  if (frontRight) frontRight->steerAngle = steerAngle_;
 
   // Drive: torque falls off toward top speed and fades out at the limiter.
   float throttle = canDrive ? engine::Clamp(throttleInput, -1.0f, 1.0f) : 0.0f;
@@ -161,10 +160,6 @@ void CarController::ApplyCommands(float dt) {
     case WheelDrive::Rear: rear = 0.5f * torque; break;
     case WheelDrive::All: front = rear = 0.25f * torque; break;
   }
-  if (frontLeft) frontLeft->motorTorque = front;
-  if (frontRight) frontRight->motorTorque = front;
-  if (rearLeft) rearLeft->motorTorque = rear;
-  if (rearRight) rearRight->motorTorque = rear;
 
   // Brakes: biased to the front; a car that may not drive holds itself gently.
   float brake = canDrive ? engine::Clamp01(brakeInput) : 0.0f;
@@ -178,10 +173,13 @@ void CarController::ApplyCommands(float dt) {
     frontBrake = rearBrake = coastBrakeTorque;
   }
   if (handbrakeInput && canDrive) rearBrake = std::max(rearBrake, handbrakeTorque);
-  if (frontLeft) frontLeft->brakeTorque = frontBrake;
-  if (frontRight) frontRight->brakeTorque = frontBrake;
-  if (rearLeft) rearLeft->brakeTorque = rearBrake;
-  if (rearRight) rearRight->brakeTorque = rearBrake;
+  for (int i = 0; i < 4; ++i) {
+    if (!wheels[i]) continue;
+    const bool isFront = i < 2;
+    if (isFront) wheels[i]->steerAngle = steerAngle_;
+    wheels[i]->motorTorque = isFront ? front : rear;
+    wheels[i]->brakeTorque = isFront ? frontBrake : rearBrake;
+  }
 
   // Aerodynamics: drag along the velocity, downforce along the car's down axis.
   const Vec3 up = GetTransform().Up();
@@ -191,8 +189,8 @@ void CarController::ApplyCommands(float dt) {
     body->AddForce(velocity * (-dragCoefficient * speed));
     body->AddForce(up * (-downforce * speed * speed));
   }
-  ApplyAntiRoll(*body, up, frontLeft.Get(), frontRight.Get(), antiRollFront);
-  ApplyAntiRoll(*body, up, rearLeft.Get(), rearRight.Get(), antiRollRear);
+  ApplyAntiRoll(*body, up, wheels[0], wheels[1], antiRollFront);
+  ApplyAntiRoll(*body, up, wheels[2], wheels[3], antiRollRear);
   if (canDrive) AssistDrift(*body, up, throttle);
 }
 
@@ -239,10 +237,12 @@ void CarController::UpdateWheelEffects() {
   WheelCollider* wheels[4] = {frontLeft.Get(), frontRight.Get(), rearLeft.Get(), rearRight.Get()};
   for (int i = 0; i < 4; ++i) {
     WheelEffects* fx = effects_[i].Get();
-    if (!fx || !wheels[i] || !fx->IsActiveAndEnabled()) continue;
+    if (!fx || !wheels[i]) continue;
     const engine::WheelHit* hit = wheels[i]->GroundHit();
     const bool sliding =
         hit && (std::fabs(hit->sidewaysSlip) > smokeSideSlip || std::fabs(hit->forwardSlip) > smokeForwardSlip);
+    // Nothing to start or stop: no need to ask whether the effects are live.
+    if ((!sliding && !sliding_[i]) || !fx->IsActiveAndEnabled()) continue;
     if (sliding) {
       fx->EmitTyreSmoke();
       if (!fx->PlayingAudio()) fx->PlayAudio();
