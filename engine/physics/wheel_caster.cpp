@@ -277,7 +277,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
           kept = nullptr;
           break;
         }
-        triangles[triangleCount++] = kept->triangles[i];
+        gathered[triangleCount++] = &kept->triangles[i];
       }
       if (kept) return;
       triangleCount = objectCount = 0;
@@ -286,6 +286,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
     }
   }
   broadphase.aabbTest(aabbMin - slack, aabbMax + slack, collector);
+  for (int i = 0; i < triangleCount; ++i) gathered[i] = &triangles[i];
 }
 
 bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit) {
@@ -307,8 +308,8 @@ bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length
   if (!termsValid || !SameBits(termsDirection, dir)) {
     for (int i = 0; i < triangleCount; ++i) {
       DirectionTerms& terms = directionTerms[i];
-      terms.p = dir.cross(triangles[i].e2);
-      const btScalar det = triangles[i].e1.dot(terms.p);
+      terms.p = dir.cross(gathered[i]->e2);
+      const btScalar det = gathered[i]->e1.dot(terms.p);
       terms.parallel = std::fabs(det) < btScalar(1e-12);
       terms.inv = terms.parallel ? btScalar(0) : btScalar(1) / det;
     }
@@ -320,7 +321,7 @@ bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length
   for (int i = 0; i < triangleCount; ++i) {
     const DirectionTerms& terms = directionTerms[i];
     if (terms.parallel) continue;
-    const Triangle& t = triangles[i];
+    const Triangle& t = *gathered[i];
     const btVector3& p = terms.p;
     const btScalar inv = terms.inv;
     btVector3 s = from - t.a;

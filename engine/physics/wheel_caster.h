@@ -60,6 +60,8 @@ class WheelCaster {
 
   // Filled by Gather (public for the broadphase and triangle callbacks).
   void AddObject(const btCollisionObject* object);
+  // The triangles the rays test: kept ones in place, else those gathered into `triangles`.
+  const Triangle* gathered[kMaxTriangles];
   Triangle triangles[kMaxTriangles];
   int triangleCount = 0;
   // The ray test's terms that depend on the direction only (dir x e2 and
