@@ -25,13 +25,14 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   const btTransform object = rb.getWorldTransform() * st.comLocal.inverse();
 
   // Loads split by where the wheels sit around the centre of mass.
+  // The wheel centres go straight into the step's frames (no array of Vec3 to clear).
+  WheelFrame* frames = wheelFrames;
   float xs[kMaxWheels], zs[kMaxWheels];
-  Vec3 locals[kMaxWheels];
   const btVector3 com = st.comLocal.getOrigin();
   for (int i = 0; i < n; ++i) {
     const WheelLink& link = st.wheels[i];
     const Vec3 local = link.relPos + link.relRot * Scale(link.relScale, link.wheel->center);
-    locals[i] = local;
+    frames[i].localHardPoint = local;
     xs[i] = local.x - com.x();
     zs[i] = local.z - com.z();
   }
@@ -47,13 +48,12 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   }
   const float* sprung = split.share;
 
-  WheelFrame* frames = wheelFrames;
   const btQuaternion objectRotation = object.getRotation();
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
   for (int i = 0; i < n; ++i) {
     WheelCollider& w = *st.wheels[i].wheel;
     w.sprungMass_ = sprung[i];
-    frames[i] = WheelSolver::Frame(locals[i], st.wheels[i], object, objectRotation);
+    WheelSolver::Frame(st.wheels[i], object, objectRotation, frames[i]);
     float len = std::max(w.suspensionDistance, 0.0f) + std::max(w.radius, 1e-3f);
     btVector3 end = frames[i].hardPoint - frames[i].up * len;
     lo.setMin(frames[i].hardPoint);

@@ -132,15 +132,12 @@ void WheelSolver::SprungMasses(const float* x, const float* z, int n, float mass
   for (int i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * (mass / total));
 }
 
-WheelFrame WheelSolver::Frame(const Vec3& local, const WheelLink& link, const btTransform& objectWorld,
-                              const btQuaternion& objectRotation) {
-  WheelFrame f;
-  f.localHardPoint = local;
+void WheelSolver::Frame(const WheelLink& link, const btTransform& objectWorld, const btQuaternion& objectRotation,
+                        WheelFrame& f) {
   f.localRotation = link.relRot;
-  f.hardPoint = objectWorld(ToBt(local));
+  f.hardPoint = objectWorld(ToBt(f.localHardPoint));
   f.rotation = objectRotation * ToBt(link.relRot);
   f.up = quatRotate(f.rotation, btVector3(0, 1, 0));
-  return f;
 }
 
 bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const WheelGround& ground,

@@ -62,10 +62,11 @@ struct WheelSolver {
   // the centre of mass; positions are (x, z) relative to it.
   static void SprungMasses(const float* x, const float* z, int count, float mass, float* out);
 
-  // local: the wheel centre in the body object's frame (link offset applied);
-  // objectRotation: objectWorld's rotation (the same for all wheels of a body).
-  static WheelFrame Frame(const Vec3& local, const WheelLink& link, const btTransform& objectWorld,
-                          const btQuaternion& objectRotation);
+  // The rest of the wheel's frame from f.localHardPoint (the wheel centre in the
+  // body object's frame, link offset applied); objectRotation: objectWorld's
+  // rotation (the same for all wheels of a body).
+  static void Frame(const WheelLink& link, const btTransform& objectWorld, const btQuaternion& objectRotation,
+                    WheelFrame& f);
 
   // Suspension of one wheel: its load and contact frame, from the state at the
   // start of the step (no wheel sees another's impulse). False when the wheel
