@@ -72,7 +72,8 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   // Suspension of every wheel first, so no wheel's friction answers another
   // wheel's spring kick; then the friction rows, Gauss-Seidel over the wheels.
   WheelContact* contacts = wheelContacts;
-  int grounded[kMaxWheels];
+  // The grounded wheels and their contacts, in wheel order.
+  WheelCollider* grounded[kMaxWheels];
   int groundedCount = 0;
   bool driveIntent = false;
   for (int i = 0; i < n; ++i) driveIntent |= st.wheels[i].wheel->motorTorque != 0.0f;
@@ -93,16 +94,10 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
         if (other && other->getInvMass() > 0) ground.body = other;
       }
     }
-    if (WheelSolver::Suspension(w, f, ground, rb, gravity, predictedDv, step, driveIntent, contacts[i])) grounded[groundedCount++] = i;
+    if (WheelSolver::Suspension(w, f, ground, rb, gravity, predictedDv, step, driveIntent, contacts[groundedCount]))
+      grounded[groundedCount++] = &w;
   }
-  for (int k = 0; k < groundedCount; ++k) WheelSolver::ApplyLoad(contacts[grounded[k]], rb, step);
-  for (int k = 0; k < groundedCount; ++k)
-    WheelSolver::BumpStop(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
-  for (int pass = 0; pass < kFrictionPasses; ++pass)
-    for (int k = 0; k < groundedCount; ++k)
-      WheelSolver::Friction(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
-  for (int k = 0; k < groundedCount; ++k)
-    WheelSolver::Finish(*st.wheels[grounded[k]].wheel, contacts[grounded[k]], rb, predictedDv, step);
+  WheelSolver::SolveContacts(grounded, contacts, groundedCount, kFrictionPasses, rb, predictedDv, step);
 }
 
 }  // namespace engine

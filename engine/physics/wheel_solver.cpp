@@ -354,6 +354,15 @@ void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chass
   c.spin = spin;
 }
 
+void WheelSolver::SolveContacts(WheelCollider* const* wheels, WheelContact* contacts, int count, int passes,
+                                btRigidBody& chassis, const btVector3& predictedDv, float dt) {
+  for (int k = 0; k < count; ++k) ApplyLoad(contacts[k], chassis, dt);
+  for (int k = 0; k < count; ++k) BumpStop(*wheels[k], contacts[k], chassis, predictedDv, dt);
+  for (int pass = 0; pass < passes; ++pass)
+    for (int k = 0; k < count; ++k) Friction(*wheels[k], contacts[k], chassis, predictedDv, dt);
+  for (int k = 0; k < count; ++k) Finish(*wheels[k], contacts[k], chassis, predictedDv, dt);
+}
+
 void WheelSolver::Finish(WheelCollider& w, const WheelContact& c, const btRigidBody& chassis,
                          const btVector3& predictedDv, float dt) {
   btVector3 groundVel(0, 0, 0);

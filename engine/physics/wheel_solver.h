@@ -83,6 +83,10 @@ struct WheelSolver {
   // One Gauss-Seidel pass of the brake, tyre and side rows of one wheel.
   static void Friction(WheelCollider& wheel, WheelContact& contact, btRigidBody& chassis,
                        const btVector3& predictedDv, float dt);
+  // The grounded wheels of one body after their suspension: loads, bump stops,
+  // `passes` Gauss-Seidel passes of friction over the wheels, then Finish.
+  static void SolveContacts(WheelCollider* const* wheels, WheelContact* contacts, int count, int passes,
+                            btRigidBody& chassis, const btVector3& predictedDv, float dt);
   // Slips, spin, pose and ground hit after the last pass.
   static void Finish(WheelCollider& wheel, const WheelContact& contact, const btRigidBody& chassis,
                      const btVector3& predictedDv, float dt);
