@@ -25,14 +25,13 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   const btTransform object = rb.getWorldTransform() * st.comLocal.inverse();
 
   // Loads split by where the wheels sit around the centre of mass.
-  // The wheel centres go straight into the step's frames (no array of Vec3 to clear).
+  // The wheel centres go straight into the step's frames.
   WheelFrame* frames = wheelFrames;
   float xs[kMaxWheels], zs[kMaxWheels];
   const btVector3 com = st.comLocal.getOrigin();
   for (int i = 0; i < n; ++i) {
-    const WheelLink& link = st.wheels[i];
-    const Vec3 local = link.relPos + link.relRot * Scale(link.relScale, link.wheel->center);
-    frames[i].localHardPoint = local;
+    WheelSolver::LocalFrame(st.wheels[i], frames[i]);
+    const Vec3& local = frames[i].localHardPoint;
     xs[i] = local.x - com.x();
     zs[i] = local.z - com.z();
   }

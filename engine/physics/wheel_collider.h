@@ -126,6 +126,15 @@ class WheelCollider : public Component {
   Vec3 posePosition_;
   Quat poseFrame_;
   bool hasPose_ = false;
+  // The wheel centre and up axis in the body object's frame, and the link pose
+  // and centre they were worked out from (compared bit for bit each step).
+  struct LocalSource {
+    Vec3 linkPos, linkScale, centre;
+    Quat linkRot;
+  };
+  LocalSource localSource_;
+  Vec3 localCentre_, localUp_;
+  bool hasLocal_ = false;
   // The turn about the wheel's up axis for steerTurnAngle_ degrees (NaN: none yet).
   float steerTurnAngle_ = std::numeric_limits<float>::quiet_NaN();
   Quat steerTurn_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
@@ -132,6 +133,19 @@ void WheelSolver::SprungMasses(const float* x, const float* z, int n, float mass
   for (int i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * (mass / total));
 }
 
+void WheelSolver::LocalFrame(const WheelLink& link, WheelFrame& f) {
+  WheelCollider& w = *link.wheel;
+  const WheelCollider::LocalSource source{link.relPos, link.relScale, w.center, link.relRot};
+  if (!w.hasLocal_ || std::memcmp(&source, &w.localSource_, sizeof source) != 0) {
+    w.localSource_ = source;
+    w.localCentre_ = link.relPos + link.relRot * Scale(link.relScale, w.center);
+    w.localUp_ = link.relRot * Vec3::Up();
+    w.hasLocal_ = true;
+  }
+  f.localHardPoint = w.localCentre_;
+  f.localUp = w.localUp_;
+}
+
 void WheelSolver::Frame(const WheelLink& link, const btTransform& objectWorld, const btQuaternion& objectRotation,
                         WheelFrame& f) {
   f.localRotation = link.relRot;
@@ -165,7 +179,7 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
     w.grounded_ = false;
     w.stickyTime_ = 0.0f;
     w.hit_ = WheelHit{};
-    w.posePosition_ = frame.localHardPoint - frame.localRotation * Vec3::Up() * travel;
+    w.posePosition_ = frame.localHardPoint - frame.localUp * travel;
     w.spinAngle_ = std::fmod(w.spinAngle_ + s * dt * kRad2Deg, 360.0f);
     return false;
   }
@@ -179,7 +193,7 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   c.hardPoint = frame.hardPoint;
   c.up = u;
   c.localHardPoint = frame.localHardPoint;
-  c.localUp = frame.localRotation * Vec3::Up();
+  c.localUp = frame.localUp;
   c.point = ground.point;
   c.normal = ground.normal;
   c.collider = ground.collider;

@@ -16,6 +16,7 @@ struct WheelFrame {
   btQuaternion rotation;  // wheel frame, without steer and spin
   Vec3 localHardPoint;    // the same in the body object's frame
   Quat localRotation;
+  Vec3 localUp;
 };
 
 struct WheelGround {
@@ -62,6 +63,9 @@ struct WheelSolver {
   // the centre of mass; positions are (x, z) relative to it.
   static void SprungMasses(const float* x, const float* z, int count, float mass, float* out);
 
+  // The wheel's centre and up axis in the body object's frame (link offset
+  // applied) into f; worked out again only when the link or the centre changed.
+  static void LocalFrame(const WheelLink& link, WheelFrame& f);
   // The rest of the wheel's frame from f.localHardPoint (the wheel centre in the
   // body object's frame, link offset applied); objectRotation: objectWorld's
   // rotation (the same for all wheels of a body).
