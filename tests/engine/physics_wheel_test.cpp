@@ -348,6 +348,45 @@ TEST_F(WheelColliderTest, WheelsTiltedApartEachMeetTheRoadAlongTheirOwnRay) {
   }
 }
 
+// Where a wheel sits on its body is kept between steps: moving its centre or its
+// object on a parked car must reach the very next step.
+TEST_F(WheelColliderTest, WheelMovedOnItsBodyIsSeenAtTheNextStep) {
+  Road();
+  Car car = MakeCar();
+  StepFor(1.0f);
+  WheelCollider& wheel = car.FL();
+  WheelHit before;
+  ASSERT_TRUE(wheel.GetGroundHit(before));
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    std::function<void(const WheelHit&)> check;
+  };
+  const Case cases[] = {
+      {"centre raised 5 cm: less compression, less load", [&] { wheel.center = {0, 0.05f, 0}; },
+       [&](const WheelHit& hit) { EXPECT_LT(hit.force, before.force - 1000.0f); }},
+      {"wheel object moved 30 cm out", [&] { wheel.GetTransform().SetLocalPosition({-1.1f, 0, 1.3f}); },
+       [&](const WheelHit& hit) { EXPECT_NEAR(hit.point.x, wheel.GetTransform().Position().x, 0.01f); }},
+      {"wheel object tilted: the pose hangs along its own axis",
+       [&] { wheel.GetTransform().SetLocalRotation(Quat::Euler(0, 0, 20)); },
+       [&](const WheelHit&) {
+         Vec3 pos;
+         Quat rot;
+         wheel.GetWorldPose(pos, rot);
+         const Vec3 down = (pos - wheel.GetTransform().TransformPoint(wheel.center)).Normalized();
+         EXPECT_NEAR(Dot(down, wheel.GetTransform().Up()), -1.0f, 1e-4f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    Step(1);
+    WheelHit hit;
+    ASSERT_TRUE(wheel.GetGroundHit(hit));
+    c.check(hit);
+  }
+}
+
 TEST_F(WheelColliderTest, WheelsInTheAirDroopAndSpinFreely) {
   Car car = MakeCar({0, 50, 0});
   car.body->useGravity = false;
