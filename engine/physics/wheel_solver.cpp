@@ -19,6 +19,10 @@ constexpr float kLoadCap = 3.0f;       // friction load at most this many static
 constexpr float kBumpStopBias = 0.2f;  // share of the over-compression pushed out per step
 constexpr float kMinGroundDot = 0.1f;  // steeper ground than this is not a contact
 
+// fmod(a, 360): a itself while it is under a turn (fmod is exact), which
+// saves the library call on most steps.
+float WrapDegrees(float a) { return std::fabs(a) < 360.0f ? a : std::fmod(a, 360.0f); }
+
 // Forward slip as the game reads it: positive = wheelspin.
 float ForwardSlip(float wr, float vx, bool driven) {
   if (wr == 0.0f && vx == 0.0f) return 0.0f;
@@ -180,7 +184,7 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
     w.stickyTime_ = 0.0f;
     w.hit_ = WheelHit{};
     w.posePosition_ = frame.localHardPoint - frame.localUp * travel;
-    w.spinAngle_ = std::fmod(w.spinAngle_ + s * dt * kRad2Deg, 360.0f);
+    w.spinAngle_ = WrapDegrees(w.spinAngle_ + s * dt * kRad2Deg);
     return false;
   }
 
@@ -396,7 +400,7 @@ void WheelSolver::Finish(WheelCollider& w, const WheelContact& c, const btRigidB
   w.hit_.sidewaysSlip = std::atan(vy / (std::fabs(vx) + 1.0f));
   w.hit_.collider = c.collider;
   w.posePosition_ = c.localHardPoint - c.localUp * (travel - c.compression);
-  w.spinAngle_ = std::fmod(w.spinAngle_ + c.spin * dt * kRad2Deg, 360.0f);
+  w.spinAngle_ = WrapDegrees(w.spinAngle_ + c.spin * dt * kRad2Deg);
 }
 
 }  // namespace engine
