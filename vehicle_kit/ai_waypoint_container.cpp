@@ -11,10 +11,9 @@ namespace {
 engine::Vec3 Flat(engine::Vec3 v) { return {v.x, 0.0f, v.z}; }
 }  // namespace
 
-const RouteCorner& AIWaypointContainer::Corner(int index) const {
-  Point& point = points_[static_cast<size_t>(Wrap(index))];
+const RouteCorner& AIWaypointContainer::WorkOutCorner(int index) const {
+  Point& point = points_[static_cast<size_t>(index)];
   RouteCorner& c = point.corner;
-  if (point.cornerKept) return c;
   point.cornerKept = true;
   const engine::Vec3 prev = Position(index - 1), here = point.position, next = Position(index + 1);
   const engine::Vec3 in = Flat(here - prev), out = Flat(next - here);

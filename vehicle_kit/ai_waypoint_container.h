@@ -41,7 +41,10 @@ class AIWaypointContainer : public engine::Component {
   // The corner at waypoint `index` (wrapped) as this pass's look found the route. Every AI
   // car asks for the corners ahead each step: worked out once per waypoint and kept until
   // it or a neighbour moves. Only after Usable() said yes.
-  const RouteCorner& Corner(int index) const;
+  const RouteCorner& Corner(int index) const {
+    const Point& point = points_[static_cast<size_t>(Wrap(index))];
+    return point.cornerKept ? point.corner : WorkOutCorner(Wrap(index));
+  }
 
  private:
   struct Point {
@@ -54,6 +57,7 @@ class AIWaypointContainer : public engine::Component {
   // Whether every waypoint is alive; reads again those that moved (or were swapped) since the last look.
   bool Look() const;
   void Read(size_t index) const;
+  const RouteCorner& WorkOutCorner(int index) const;
   mutable std::vector<Point> points_;
   mutable long checkedFrame_ = -1;
   mutable float checkedTime_ = 0.0f;
