@@ -143,12 +143,18 @@ struct BroadphaseCollector : btBroadphaseAabbCallback {
   }
 };
 
-// The leaves of one of the broadphase's trees, to a broadphase callback.
-struct LeafCaller : btDbvt::ICollide {
-  btBroadphaseAabbCallback& callback;
-  explicit LeafCaller(btBroadphaseAabbCallback& c) : callback(c) {}
-  void Process(const btDbvtNode* leaf) override { callback.process(static_cast<const btDbvtProxy*>(leaf->data)); }
-};
+// The proxies of one of the broadphase's trees whose boxes meet `volume`, in
+// the order btDbvt::collideTV would give them (second child first), without
+// its stack and virtual calls.
+void CollectLeaves(const btDbvtNode* node, const btDbvtVolume& volume, BroadphaseCollector& collector) {
+  if (!node || !Intersect(node->volume, volume)) return;
+  if (node->isinternal()) {
+    CollectLeaves(node->childs[1], volume, collector);
+    CollectLeaves(node->childs[0], volume, collector);
+  } else {
+    collector.BroadphaseCollector::process(static_cast<const btDbvtProxy*>(node->data));
+  }
+}
 
 // Ray through one mesh's BVH, in the mesh's local frame.
 struct MeshRay : btTriangleRaycastCallback {
@@ -262,9 +268,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
       // Bodies move every step, so they stay in the broadphase's tree of moving
       // proxies: only that small tree is searched for them.
       skipStatics = true;
-      LeafCaller caller(collector);
-      broadphase.m_sets[0].collideTV(broadphase.m_sets[0].m_root,
-                                     btDbvtVolume::FromMM(aabbMin - slack, aabbMax + slack), caller);
+      CollectLeaves(broadphase.m_sets[0].m_root, btDbvtVolume::FromMM(aabbMin - slack, aabbMax + slack), collector);
       // The kept colliders whose boxes meet this step's box: the ones its rays can hit.
       for (int i = 0; i < kept->objectCount; ++i) {
         const btBroadphaseProxy* proxy = kept->objects[i]->getBroadphaseHandle();
