@@ -143,17 +143,27 @@ struct BroadphaseCollector : btBroadphaseAabbCallback {
   }
 };
 
-// The proxies of one of the broadphase's trees whose boxes meet `volume`, in
-// the order btDbvt::collideTV would give them (second child first), without
-// its stack and virtual calls.
-void CollectLeaves(const btDbvtNode* node, const btDbvtVolume& volume, BroadphaseCollector& collector) {
+// The proxies of one of the broadphase's trees whose boxes meet `volume`, to
+// the collector in the order btDbvt::collideTV would give them (second child
+// first), without its stack and virtual calls.
+template <class Collector>
+void CollectLeaves(const btDbvtNode* node, const btDbvtVolume& volume, Collector& collector) {
   if (!node || !Intersect(node->volume, volume)) return;
   if (node->isinternal()) {
     CollectLeaves(node->childs[1], volume, collector);
     CollectLeaves(node->childs[0], volume, collector);
   } else {
-    collector.BroadphaseCollector::process(static_cast<const btDbvtProxy*>(node->data));
+    collector.Collector::process(static_cast<const btDbvtProxy*>(node->data));
   }
+}
+
+// What btDbvtBroadphase::aabbTest gives, in its order: moving proxies, then static ones.
+template <class Collector>
+void CollectBox(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax,
+                Collector& collector) {
+  const btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  CollectLeaves(broadphase.m_sets[0].m_root, volume, collector);
+  CollectLeaves(broadphase.m_sets[1].m_root, volume, collector);
 }
 
 // Ray through one mesh's BVH, in the mesh's local frame.
@@ -262,7 +272,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
       kept->count = 0;
       kept->objectCount = 0;
       KeepCollector keep(*kept, own);
-      broadphase.aabbTest(kept->regionMin, kept->regionMax, keep);
+      CollectBox(broadphase, kept->regionMin, kept->regionMax, keep);
     }
     if (!kept->full) {
       // Bodies move every step, so they stay in the broadphase's tree of moving
@@ -289,7 +299,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
       skipStatics = false;
     }
   }
-  broadphase.aabbTest(aabbMin - slack, aabbMax + slack, collector);
+  CollectBox(broadphase, aabbMin - slack, aabbMax + slack, collector);
   for (int i = 0; i < triangleCount; ++i) gathered[i] = &triangles[i];
 }
 
