@@ -13,8 +13,11 @@ namespace engine {
 namespace {
 // Gauss-Seidel passes over a car's tyre rows per step.
 constexpr int kFrictionPasses = 2;
-// Metres around the wheels' box whose static colliders are kept for later steps.
-constexpr float kKeepMargin = 6.0f;
+// Metres around the wheels' box whose static colliders are kept for later steps,
+// and the seconds of travel the kept region also reaches ahead of the car (a
+// moving car leaves a region at its front).
+constexpr float kKeepMargin = 2.0f;
+constexpr float kKeepLead = 0.5f;
 }  // namespace
 
 void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
@@ -64,7 +67,8 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   const btVector3 pad(0.01f, 0.01f, 0.01f);
   caster.world = &world;
   if (!st.keptStatics) st.keptStatics = std::make_unique<WheelCaster::KeptStatics>();
-  caster.Gather(broadphase, lo - pad, hi + pad, st.slot, st.keptStatics.get(), staticsVersion, kKeepMargin);
+  caster.Gather(broadphase, lo - pad, hi + pad, st.slot, st.keptStatics.get(), staticsVersion, kKeepMargin,
+                rb.getLinearVelocity() * kKeepLead);
 
   const btVector3 gravity = rb.getGravity();
   const btVector3 predictedDv = rb.getTotalForce() * rb.getInvMass() * step;

@@ -244,7 +244,7 @@ void WheelCaster::AddObject(const btCollisionObject* object) {
 }
 
 void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int own,
-                         KeptStatics* kept, uint64_t staticsVersion, float keepMargin) {
+                         KeptStatics* kept, uint64_t staticsVersion, float keepMargin, const btVector3& lead) {
   triangleCount = 0;
   termsValid = false;
   overflowMeshCount = 0;
@@ -265,6 +265,8 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
       const btVector3 margin(keepMargin, keepMargin, keepMargin);
       kept->regionMin = aabbMin - margin;
       kept->regionMax = aabbMax + margin;
+      kept->regionMin.setMin(kept->regionMin + lead);
+      kept->regionMax.setMax(kept->regionMax + lead);
       kept->staticsVersion = staticsVersion;
       kept->valid = true;
       kept->full = false;

@@ -51,10 +51,12 @@ class WheelCaster {
 
   // Collects what lies in the box, skipping triggers and the body with `ownSlot`.
   // With `kept`, static colliders come from it (refreshed for a region padded by
-  // `keepMargin` when the box leaves it or `staticsVersion` moved on) and only the
-  // broadphase's set of moving proxies is searched for bodies.
+  // `keepMargin` and stretched by `lead` when the box leaves it or
+  // `staticsVersion` moved on) and only the broadphase's set of moving proxies
+  // is searched for bodies.
   void Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int ownSlot,
-              KeptStatics* kept = nullptr, uint64_t staticsVersion = 0, float keepMargin = 0.0f);
+              KeptStatics* kept = nullptr, uint64_t staticsVersion = 0, float keepMargin = 0.0f,
+              const btVector3& lead = btVector3(0, 0, 0));
   // Closest hit along from + dir * [0, length]; dir is unit length.
   bool Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit);
 
