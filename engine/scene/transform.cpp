@@ -7,18 +7,16 @@ namespace engine {
 
 const std::shared_ptr<LifeBlock>& Transform::Life() const { return owner_->Life(); }
 
-const Transform::WorldValues& Transform::World() const {
-  if (!worldValid_) {
-    if (parent_) {
-      const WorldValues& p = parent_->World();
-      world_.position = p.position + p.rotation * Scale(p.scale, localPosition_);
-      world_.rotation = p.rotation * localRotation_;
-      world_.scale = Scale(p.scale, localScale_);
-    } else {
-      world_ = {localPosition_, localRotation_, localScale_};
-    }
-    worldValid_ = true;
+const Transform::WorldValues& Transform::ComposeWorld() const {
+  if (parent_) {
+    const WorldValues& p = parent_->World();
+    world_.position = p.position + p.rotation * Scale(p.scale, localPosition_);
+    world_.rotation = p.rotation * localRotation_;
+    world_.scale = Scale(p.scale, localScale_);
+  } else {
+    world_ = {localPosition_, localRotation_, localScale_};
   }
+  worldValid_ = true;
   return world_;
 }
 

@@ -91,7 +91,9 @@ class Transform {
     Quat rotation;
     Vec3 scale = Vec3::One();
   };
-  const WorldValues& World() const;
+  // Read far more often than anything moves: the cached pose is at hand inline.
+  const WorldValues& World() const { return worldValid_ ? world_ : ComposeWorld(); }
+  const WorldValues& ComposeWorld() const;
   // A local value or the parent changed: drops the cached world pose of this
   // transform and everything below it, and bumps their versions.
   void Moved();
