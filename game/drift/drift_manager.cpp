@@ -303,7 +303,7 @@ engine::Routine DriftManager::RayscastUpdate() {
     co_await engine::WaitSeconds{kRoadRayInterval};
     if (!raycastSpot) continue;
     const engine::Transform& spot = *raycastSpot;
-    if (physics.Raycast(spot.Position(), -spot.Up(), hit, kRoadRayLength))
+    if (physics.Raycast(spot.Position(), -spot.Up(), hit, kRoadRayLength, roadRays_))
       isOnRoad = hit.collider && hit.collider->GetGameObject().Tag() == roadTag;
   }
 }

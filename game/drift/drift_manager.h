@@ -107,6 +107,8 @@ class DriftManager : public vehicle_kit::DriftScorer {
   std::string factorLabel_;
   std::string totalLabel_;
   std::string cashLabel_;
+  // The statics under the car, kept from one road ray to the next.
+  engine::RayRegion roadRays_;
 };
 
 }  // namespace game
