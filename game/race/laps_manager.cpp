@@ -100,13 +100,16 @@ void LapsManager::UnregisterCar(CarLaps& car) {
 }
 
 void LapsManager::WriteLabel(engine::Text& label, std::string_view name, engine::Color color) {
+  label.color = color;
+  // Most frames nobody changed places: the label already reads "<place> <name>".
+  const std::string& shown = label.text;
+  if (shown.size() == 4 + name.size() && shown[3] == ' ' && shown.compare(4, name.size(), name) == 0) return;
   labelBuffer_.clear();
   // The authored text starts with the place marker ("1st", "2nd", ...).
   labelBuffer_.append(label.text, 0, 3);
   labelBuffer_.push_back(' ');
   labelBuffer_.append(name);
   if (label.text != labelBuffer_) label.text = labelBuffer_;
-  label.color = color;
 }
 
 void LapsManager::WriteCounter(engine::Text& label, std::string_view prefix, int value, int total) {
