@@ -2,6 +2,36 @@
 
 namespace engine {
 
+void LeanDynamicsWorld::updateAabbs() {
+  if (m_forceUpdateAllAabbs) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  if (awakeStale_) {
+    awake_.resize(0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+      if (m_collisionObjects[i]->isActive()) awake_.push_back(m_collisionObjects[i]);
+    awakeStale_ = false;
+  }
+  for (int i = 0; i < awake_.size(); ++i)
+    if (awake_[i]->isActive()) updateSingleAabb(awake_[i]);
+}
+
+void LeanDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+  awakeStale_ = true;
+  btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void LeanDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+  awakeStale_ = true;
+  btDiscreteDynamicsWorld::removeCollisionObject(object);
+}
+
+void LeanDynamicsWorld::removeRigidBody(btRigidBody* body) {
+  awakeStale_ = true;
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
 // Bullet walks every collision object to find the kinematic bodies; statics are
 // never rigid bodies here, so the moving list holds them all.
 void LeanDynamicsWorld::saveKinematicState(btScalar timeStep) {

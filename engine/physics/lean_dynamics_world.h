@@ -11,10 +11,22 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+  // Statics sleep (their boxes are refreshed by whoever moves them), so the
+  // per-step box update walks a list of the awake objects, in the world's
+  // order, made again whenever an object joins or leaves.
+  void updateAabbs() override;
+  void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+  void removeCollisionObject(btCollisionObject* object) override;
+  void removeRigidBody(btRigidBody* body) override;
+
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void createPredictiveContacts(btScalar timeStep) override;
   void predictUnconstraintMotion(btScalar timeStep) override;
+
+ private:
+  btAlignedObjectArray<btCollisionObject*> awake_;
+  bool awakeStale_ = true;
 };
 
 }  // namespace engine
