@@ -51,6 +51,10 @@ struct ChainCache {
   Vec3 pos[kMax];
   Quat rot[kMax];
   Vec3 scale[kMax];
+  // Which transform and local version each level was read from: while all are the
+  // same, no value can have changed and none needs comparing.
+  const Transform* at[kMax];
+  uint64_t version[kMax];
   // True when the chain differs from the stored one (and stores the new one).
   bool Update(const Transform* from, const Transform* stopAt);
   void Invalidate() { length = -1; }
@@ -178,6 +182,11 @@ inline void WorldPose(const Transform& t, Vec3& position, Quat& rotation, Vec3* 
 
 inline bool ChainCache::Update(const Transform* from, const Transform* stopAt) {
   int n = 0;
+  bool same = length >= 0;
+  for (const Transform* t = from; same && t && t != stopAt; t = t->Parent(), ++n)
+    same = n < length && n < kMax && at[n] == t && version[n] == t->LocalVersion();
+  if (same && n == length) return false;
+  n = 0;
   bool changed = false;
   for (const Transform* t = from; t && t != stopAt; t = t->Parent()) {
     if (n >= kMax) {
@@ -192,6 +201,8 @@ inline bool ChainCache::Update(const Transform* from, const Transform* stopAt) {
       rot[n] = q;
       scale[n] = s;
     }
+    at[n] = t;
+    version[n] = t->LocalVersion();
     ++n;
   }
   if (n != length) changed = true;

@@ -21,9 +21,14 @@ const Transform::WorldValues& Transform::ComposeWorld() const {
 }
 
 void Transform::Moved() {
+  ++localVersion_;
+  WorldMoved();
+}
+
+void Transform::WorldMoved() {
   ++worldVersion_;
   worldValid_ = false;
-  for (Transform* child : children_) child->Moved();
+  for (Transform* child : children_) child->WorldMoved();
 }
 
 void Transform::SetPosition(Vec3 p) {

@@ -82,6 +82,9 @@ class Transform {
   // Grows whenever the world pose may have changed (a local value here or on an
   // ancestor, or the parent), so a reader can skip objects that stayed put.
   uint64_t WorldVersion() const { return worldVersion_; }
+  // Grows whenever a local value here or the parent changes (not when an ancestor
+  // moves), so a reader can tell this transform's own values stayed as they were.
+  uint64_t LocalVersion() const { return localVersion_; }
 
  private:
   friend class GameObject;
@@ -94,9 +97,10 @@ class Transform {
   // Read far more often than anything moves: the cached pose is at hand inline.
   const WorldValues& World() const { return worldValid_ ? world_ : ComposeWorld(); }
   const WorldValues& ComposeWorld() const;
-  // A local value or the parent changed: drops the cached world pose of this
-  // transform and everything below it, and bumps their versions.
+  // A local value or the parent changed: bumps the local version, then WorldMoved.
   void Moved();
+  // Drops the cached world pose of this transform and everything below it, and bumps their world versions.
+  void WorldMoved();
   void DetachFromParent();
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -107,6 +111,7 @@ class Transform {
   mutable WorldValues world_;
   mutable bool worldValid_ = false;
   uint64_t worldVersion_ = 0;
+  uint64_t localVersion_ = 0;
 };
 
 }  // namespace engine

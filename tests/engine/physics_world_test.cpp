@@ -421,6 +421,41 @@ TEST_F(PhysicsWorldTest, SettingTheTransformOfABodyTeleportsIt) {
   EXPECT_NEAR(crate.GetTransform().Position().x, -3.0f, 0.01f);
 }
 
+// A body's compound follows its children's own transforms and those between them and
+// the body, moved or reparented after the body was built.
+TEST_F(PhysicsWorldTest, CompoundChildMovedOnItsBodyIsSeenAtTheNextStep) {
+  GameObject& root = Create("Body");
+  root.GetTransform().SetPosition({0, 3, 0});
+  auto& body = root.AddComponent<Rigidbody>();
+  body.useGravity = false;
+  GameObject& arm = Create("Arm", &root.GetTransform());
+  GameObject& box = Box("Box", {2, 0, 0}, Vec3::One(), false, &arm.GetTransform());
+  GameObject& other = Create("Other", &root.GetTransform());
+  other.GetTransform().SetLocalPosition({0, 0, 5});
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    float x, z;  // where a ray straight down meets the box
+  };
+  const Case cases[] = {
+      {"as built", [] {}, 2, 0},
+      {"box moved on the arm", [&] { box.GetTransform().SetLocalPosition({4, 0, 0}); }, 4, 0},
+      {"arm moved on the body", [&] { arm.GetTransform().SetLocalPosition({0, 0, -3}); }, 4, -3},
+      {"arm turned", [&] { arm.GetTransform().SetLocalRotation(Quat::Euler(0, 90, 0)); }, 0, -7},
+      {"box under another child of the body", [&] { box.GetTransform().SetParent(&other.GetTransform(), false); },
+       4, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    RunFor(0.04f);
+    RaycastHit hit;
+    ASSERT_TRUE(World().Raycast({c.x, 6, c.z}, {0, -1, 0}, hit, 5.0f));
+    EXPECT_EQ(hit.collider, box.GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.point.y, 3.5f, 0.01f);
+  }
+}
+
 TEST_F(PhysicsWorldTest, CompoundBodyFromChildColliders) {
   Ground();
   GameObject& root = Create("Dumbbell");
