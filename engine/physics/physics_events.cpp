@@ -75,31 +75,38 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
   btVector3 meshMin, meshMax;
   mesh.getCollisionShape()->getAabb(meshPose, meshMin, meshMax);
   const btScalar margin = mesh.getCollisionShape()->getMargin();
+  const btVector3 pad(margin, margin, margin);
+  // The body's broadphase box of this step (padded by the contact threshold) holds
+  // every part's box, so it screens the triangles; the parts' own boxes, which
+  // Bullet searches with, are worked out only when needed.
+  const btBroadphaseProxy& proxy = *body.getBroadphaseHandle();
+  const btVector3 screenMin = proxy.m_aabbMin - pad, screenMax = proxy.m_aabbMax + pad;
   // A little inside the kept region, so no rounding of its edge matters.
   const btVector3 edge(0.01f, 0.01f, 0.01f);
-  const btVector3 regionMin = kept->regionMin + edge, regionMax = kept->regionMax - edge;
+  if (!Inside(screenMin, screenMax, kept->regionMin + edge, kept->regionMax - edge)) return false;
   btVector3 lo[kMaxParts], hi[kMaxParts];
-  for (int i = 0; i < parts; ++i) {
-    if (compound) {
-      compound->getChildShape(i)->getAabb(body.getWorldTransform() * compound->getChildTransform(i), lo[i], hi[i]);
-    } else {
-      shape->getAabb(body.getWorldTransform(), lo[i], hi[i]);
+  bool partsKnown = false;
+  auto knowParts = [&] {
+    for (int i = 0; i < parts; ++i) {
+      if (compound) {
+        compound->getChildShape(i)->getAabb(body.getWorldTransform() * compound->getChildTransform(i), lo[i], hi[i]);
+      } else {
+        shape->getAabb(body.getWorldTransform(), lo[i], hi[i]);
+      }
     }
-    // A part whose box leaves the mesh's box loses its algorithm in Bullet's pass.
-    if (!Overlaps(lo[i], hi[i], meshMin, meshMax)) return false;
-    lo[i] -= btVector3(margin, margin, margin);
-    hi[i] += btVector3(margin, margin, margin);
-    if (!Inside(lo[i], hi[i], regionMin, regionMax)) return false;
-  }
-  btVector3 allMin = lo[0], allMax = hi[0];
-  for (int i = 1; i < parts; ++i) {
-    allMin.setMin(lo[i]);
-    allMax.setMax(hi[i]);
+    partsKnown = true;
+  };
+  // A part whose box leaves the mesh's box loses its algorithm in Bullet's pass.
+  if (!Inside(proxy.m_aabbMin, proxy.m_aabbMax, meshMin, meshMax)) {
+    knowParts();
+    for (int i = 0; i < parts; ++i)
+      if (!Overlaps(lo[i], hi[i], meshMin, meshMax)) return false;
   }
   for (int t = 0; t < kept->count; ++t) {
-    if (!Overlaps(kept->boxMin[t], kept->boxMax[t], allMin, allMax) || kept->triangles[t].object != &mesh) continue;
+    if (!Overlaps(kept->boxMin[t], kept->boxMax[t], screenMin, screenMax) || kept->triangles[t].object != &mesh) continue;
+    if (!partsKnown) knowParts();
     for (int i = 0; i < parts; ++i)
-      if (Overlaps(kept->boxMin[t], kept->boxMax[t], lo[i], hi[i])) return false;
+      if (Overlaps(kept->boxMin[t], kept->boxMax[t], lo[i] - pad, hi[i] + pad)) return false;
   }
   return true;
 }
