@@ -2,6 +2,15 @@
 
 namespace engine {
 
+LeanDynamicsWorld::LeanDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                     btConstraintSolver* solver, btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+  // Room for a large grid and its contacts, so a race never grows the lists.
+  moving_.reserve(128);
+  contacts_.reserve(1024);
+  awake_.reserve(128);
+}
+
 void LeanDynamicsWorld::updateAabbs() {
   if (m_forceUpdateAllAabbs) {
     btDiscreteDynamicsWorld::updateAabbs();
@@ -66,6 +75,34 @@ void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
       body->applyDamping(timeStep);
     body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
   }
+}
+
+// Joints would need islands to be solved with their bodies: Bullet's way then.
+void LeanDynamicsWorld::calculateSimulationIslands() {
+  if (getNumConstraints() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void LeanDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+  if (getNumConstraints() > 0) {
+    btDiscreteDynamicsWorld::solveConstraints(info);
+    return;
+  }
+  moving_.resize(0);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!body->isKinematicObject()) moving_.push_back(body);
+  }
+  contacts_.resize(0);
+  btDispatcher& pairs = *getDispatcher();
+  for (int i = 0; i < pairs.getNumManifolds(); ++i) {
+    btPersistentManifold* m = pairs.getManifoldByIndexInternal(i);
+    if (pairs.needsResponse(m->getBody0(), m->getBody1())) contacts_.push_back(m);
+  }
+  m_constraintSolver->prepareSolve(moving_.size(), contacts_.size());
+  m_constraintSolver->solveGroup(moving_.size() ? &moving_[0] : nullptr, moving_.size(),
+                                 contacts_.size() ? &contacts_[0] : nullptr, contacts_.size(), nullptr, 0, info,
+                                 m_debugDrawer, &pairs);
+  m_constraintSolver->allSolved(info, m_debugDrawer);
 }
 
 }  // namespace engine

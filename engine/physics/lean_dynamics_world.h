@@ -2,14 +2,18 @@
 // Bullet's dynamics world with the per-step passes that walk every collision
 // object (several hundred statics on a race track) cut to the moving bodies,
 // and the work our bodies never need (swept collision, damping of zero) skipped.
-// The results are the ones Bullet's own passes give.
+// Our bodies never sleep and nothing is jointed, so Bullet's islands (a
+// union-find over every collision object each step, to solve and put to sleep
+// island by island) buy nothing: one solve takes every moving body and every
+// contact that needs a response, in the dispatcher's order.
 #include <btBulletDynamicsCommon.h>
 
 namespace engine {
 
 class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  LeanDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                    btCollisionConfiguration* config);
 
   // Statics sleep (their boxes are refreshed by whoever moves them), so the
   // per-step box update walks a list of the awake objects, in the world's
@@ -23,8 +27,12 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
   void saveKinematicState(btScalar timeStep) override;
   void createPredictiveContacts(btScalar timeStep) override;
   void predictUnconstraintMotion(btScalar timeStep) override;
+  void calculateSimulationIslands() override;
+  void solveConstraints(btContactSolverInfo& info) override;
 
  private:
+  btAlignedObjectArray<btCollisionObject*> moving_;
+  btAlignedObjectArray<btPersistentManifold*> contacts_;
   btAlignedObjectArray<btCollisionObject*> awake_;
   bool awakeStale_ = true;
 };
