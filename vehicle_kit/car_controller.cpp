@@ -27,9 +27,14 @@ constexpr float kGravity = 9.81f;
 
 // Extension of a grounded wheel's suspension (its contact `hit`), 0 = fully compressed,
 // 1 = fully extended; 1 when the wheel is in the air.
-float Extension(const WheelCollider& wheel, const engine::WheelHit* hit, Vec3 up) {
+float Extension(const engine::Transform& car, const WheelCollider& wheel, const engine::WheelHit* hit, Vec3 up) {
   if (!hit || wheel.suspensionDistance <= 0.0f) return 1.0f;
-  Vec3 hardPoint = wheel.GetTransform().TransformPoint(wheel.center);
+  // A wheel on the car's own object: its hard point through the car's pose, which
+  // is fresh, instead of composing the wheel's world pose the step made stale.
+  const engine::Transform& at = wheel.GetTransform();
+  Vec3 hardPoint = at.Parent() == &car
+                       ? car.TransformPoint(at.LocalPosition() + at.LocalRotation() * Scale(at.LocalScale(), wheel.center))
+                       : at.TransformPoint(wheel.center);
   float compression = wheel.suspensionDistance + wheel.radius - engine::Dot(hardPoint - hit->point, up);
   return 1.0f - engine::Clamp01(compression / wheel.suspensionDistance);
 }
@@ -123,7 +128,7 @@ void CarController::ApplyAntiRoll(engine::Rigidbody& body, Vec3 up, WheelCollide
   if (!left || !right || stiffness <= 0.0f) return;
   const engine::WheelHit* hitL = left->GroundHit();
   const engine::WheelHit* hitR = right->GroundHit();
-  float force = (Extension(*left, hitL, up) - Extension(*right, hitR, up)) * stiffness;
+  float force = (Extension(GetTransform(), *left, hitL, up) - Extension(GetTransform(), *right, hitR, up)) * stiffness;
   if (hitL) body.AddForceAtPosition(up * -force, hitL->point);
   if (hitR) body.AddForceAtPosition(up * force, hitR->point);
 }
