@@ -164,18 +164,28 @@ std::optional<double> TorcsCost() {
     std::printf("TORCS yardstick not run: no script at \"%s\" (set DRIFT_TORCS_YARDSTICK)\n", script.c_str());
     return std::nullopt;
   }
-  int status = 0;
-  std::optional<std::string> out = RunProgram(script, {"8", "6"}, status);
-  const std::string marker = "TORCS 8 cars: ";
-  const size_t at = out ? out->rfind(marker) : std::string::npos;
-  double ms = 0.0;
-  if (!out || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
-      std::sscanf(out->c_str() + at + marker.size(), "%lf", &ms) != 1 || !(ms > 0.0)) {
-    std::printf("TORCS yardstick not run: \"%s\" gave no figure (is torcs installed? ./scripts/setup.sh --bench)\n",
-                script.c_str());
-    return std::nullopt;
+  // Best of three runs, as our sizes are best of three rounds: the shared machine's
+  // other work slows either side at random, the best run is each one's own cost.
+  constexpr int kRuns = 3;
+  double best = 0.0;
+  std::printf("TORCS runs (ms CPU per car per simulated second):");
+  for (int run = 0; run < kRuns; ++run) {
+    int status = 0;
+    std::optional<std::string> out = RunProgram(script, {"8", "6"}, status);
+    const std::string marker = "TORCS 8 cars: ";
+    const size_t at = out ? out->rfind(marker) : std::string::npos;
+    double ms = 0.0;
+    if (!out || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
+        std::sscanf(out->c_str() + at + marker.size(), "%lf", &ms) != 1 || !(ms > 0.0)) {
+      std::printf("\nTORCS yardstick not run: \"%s\" gave no figure (is torcs installed? ./scripts/setup.sh --bench)\n",
+                  script.c_str());
+      return std::nullopt;
+    }
+    std::printf(" %.4f", ms);
+    best = run == 0 ? ms : std::min(best, ms);
   }
-  return ms;
+  std::printf("\n");
+  return best;
 }
 
 void CarSweep() {
