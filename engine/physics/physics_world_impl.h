@@ -16,6 +16,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/lean_broadphase.h"
 #include "engine/physics/lean_dynamics_world.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
@@ -55,7 +56,7 @@ struct PhysicsWorld::Impl {
   PairFilter filter;  // outlives the world that points at it
   btDefaultCollisionConfiguration config;
   WorldDispatcher dispatcher{&config, this};
-  btDbvtBroadphase broadphase;
+  LeanBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   LeanDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   btVector3 gravity{0.0f, -9.81f, 0.0f};
