@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
@@ -65,7 +66,15 @@ float WheelSolver::SolveGripImpulse(const WheelFrictionCurve& curve, float a, fl
 
   // Rising part: a Y (2 p w - p^2 w^2) = jNeed (1 - w), z = z0 w, p = z0 / xe.
   const float top = std::min(xe, z0);
-  if (phi(top) >= 0.0f) {
+  // With top at z0 no slip is left there, so phi(top) = a f(z0) >= 0 whenever
+  // the inputs (all positive here) are finite: the curve need not be evaluated.
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  bool rising;
+  if (top == z0 && a < kInf && jNeed < kInf && z0 < kInf)
+    rising = true;
+  else
+    rising = phi(top) >= 0.0f;
+  if (rising) {
     const float b = a * std::max(0.0f, curve.extremumValue * curve.stiffness);
     if (b <= 0.0f) return 0.0f;
     const float p = z0 / xe;
