@@ -46,6 +46,14 @@ btScalar InvMass(const btRigidBody& chassis, const WheelContact& c, const btVect
   return k;
 }
 
+// The chassis' velocity at the contact relative to the ground, with the step's
+// gravity in. A static ground has none: subtracting a zero changes nothing.
+btVector3 ContactVelocity(const btRigidBody& chassis, const WheelContact& c, const btVector3& predictedDv) {
+  const btVector3 v = chassis.getVelocityInLocalPoint(c.rp);
+  if (!c.groundBody) return v + predictedDv;
+  return v - c.groundBody->getVelocityInLocalPoint(c.point - c.groundCom) + predictedDv;
+}
+
 }  // namespace
 
 float WheelSolver::SolveGrip(const WheelFrictionCurve& curve, float a, float jNeed, float z0, float* slipAfter) {
@@ -288,9 +296,7 @@ void WheelSolver::BumpStop(const WheelCollider& w, WheelContact& c, btRigidBody&
   if (c.raw < travel) return;
   btScalar kn = InvMass(chassis, c, c.normal);
   if (kn <= 0) return;
-  btVector3 groundVel(0, 0, 0);
-  if (c.groundBody) groundVel = c.groundBody->getVelocityInLocalPoint(c.point - c.groundCom);
-  const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
+  const btVector3 rel = ContactVelocity(chassis, c, predictedDv);
   float vn = rel.dot(c.normal);
   float wanted = kBumpStopBias * (c.raw - travel) / dt;
   if (vn >= wanted) return;
@@ -302,9 +308,7 @@ void WheelSolver::BumpStop(const WheelCollider& w, WheelContact& c, btRigidBody&
 void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chassis, const btVector3& predictedDv,
                            float dt) {
   if (!c.friction) return;
-  btVector3 groundVel(0, 0, 0);
-  if (c.groundBody) groundVel = c.groundBody->getVelocityInLocalPoint(c.point - c.groundCom);
-  const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
+  const btVector3 rel = ContactVelocity(chassis, c, predictedDv);
   // Contact velocity without this wheel's own friction so far.
   const float vx = rel.dot(c.forward) - c.jx / c.mx;
   const float vy = rel.dot(c.side) - c.jy / c.my;
@@ -392,9 +396,7 @@ void WheelSolver::SolveContacts(WheelCollider* const* wheels, WheelContact* cont
 
 void WheelSolver::Finish(WheelCollider& w, const WheelContact& c, const btRigidBody& chassis,
                          const btVector3& predictedDv, float dt) {
-  btVector3 groundVel(0, 0, 0);
-  if (c.groundBody) groundVel = c.groundBody->getVelocityInLocalPoint(c.point - c.groundCom);
-  const btVector3 rel = chassis.getVelocityInLocalPoint(c.rp) - groundVel + predictedDv;
+  const btVector3 rel = ContactVelocity(chassis, c, predictedDv);
   const float vx = rel.dot(c.forward), vy = rel.dot(c.side);
   const float travel = std::max(w.suspensionDistance, 0.0f);
   w.angularVelocity_ = c.spin;
