@@ -185,6 +185,7 @@ void Runtime::CreateComponent(Component& c) {
   if (!c.gameObject_->ActiveInHierarchy()) return;
   c.created_ = true;
   awaitingFirstFrame_.push_back(&c);
+  firstFramesDue_ = true;
   c.OnCreate();
   if (!c.destroyed_ && c.enabled_ && c.gameObject_->ActiveInHierarchy()) SendEnable(c);
 }
@@ -202,12 +203,14 @@ void Runtime::SendDisable(Component& c) {
 }
 
 void Runtime::OnComponentEnabledChanged(Component& c) {
+  firstFramesDue_ = true;
   if (!c.created_ || c.destroyed_) return;
   if (c.enabled_ && c.gameObject_->ActiveInHierarchy()) SendEnable(c);
   else if (!c.enabled_) SendDisable(c);
 }
 
 void Runtime::OnActiveChanged(GameObject& object) {
+  firstFramesDue_ = true;
   auto& list = object.components_;
   if (object.ActiveInHierarchy()) {
     for (size_t i = 0; i < list.size(); ++i) {
@@ -315,6 +318,10 @@ void Runtime::DestroyDue(bool everything) {
 // ---- the frame --------------------------------------------------------------
 
 void Runtime::RunFirstFrames() {
+  // The waiting ones are mostly switched off for good: look again only once
+  // something was made, switched on or (de)activated.
+  if (!firstFramesDue_) return;
+  firstFramesDue_ = false;
   // Components created during this pass get theirs in the same pass.
   size_t kept = 0;
   for (size_t i = 0; i < awaitingFirstFrame_.size(); ++i) {

@@ -181,6 +181,7 @@ class Runtime {
   std::vector<Component*> physicsStepHooks_;
   std::vector<Component*> afterFrameHooks_;
   std::vector<Component*> awaitingFirstFrame_;
+  bool firstFramesDue_ = false;  // something may have become ready for its first frame
   std::vector<Component*> pendingCreate_;
   std::vector<Handle<GameObject>> destroyQueue_;
   std::vector<Handle<Component>> componentDestroyQueue_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,6 +236,34 @@ TEST_F(FrameOrderTest, InactiveObjectIsCreatedOnFirstActivation) {
   o->SetActive(true);
   runtime.Frame(kStep);
   EXPECT_EQ(Take(), (Journal{"Late:create", "Late:enable", "Late:first", "Late:step", "Late:frame", "Late:after"}));
+}
+
+// A component that cannot run at its first frame gets its first-frame hook at the
+// first frame after it is switched on or its object is activated, however late.
+TEST_F(FrameOrderTest, FirstFrameWaitsUntilTheComponentCanRun) {
+  struct Case {
+    const char* name;
+    std::function<void(Recorder&, bool)> hold;  // true: hold it back, false: let it go
+  };
+  const Case cases[] = {
+      {"switched off", [](Recorder& r, bool hold) { r.SetEnabled(!hold); }},
+      {"object inactive", [](Recorder& r, bool hold) { r.GetGameObject().SetActive(!hold); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder& r = Make("W");
+    c.hold(r, true);
+    auto firsts = [](const Journal& j) { return std::count(j.begin(), j.end(), "W:first"); };
+    for (int i = 0; i < 3; ++i) runtime.Frame(kStep);
+    EXPECT_EQ(firsts(Take()), 0);
+    c.hold(r, false);
+    runtime.Frame(kStep);
+    runtime.Frame(kStep);
+    EXPECT_EQ(firsts(Take()), 1);
+    runtime.Destroy(r.GetGameObject());
+    runtime.Frame(kStep);
+    Take();
+  }
 }
 
 // Components that have only some of the hooks, one inheriting its hook from a
