@@ -1,6 +1,7 @@
 #include "vehicle_kit/car_controller.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -24,20 +25,6 @@ constexpr float kSlideMinSpeed = 2.0f;       // m/s below which a car does not s
 constexpr float kDriftMinSpeed = 8.0f;       // m/s from which the drift handling helps
 constexpr float kDriftMinAngle = 6.0f;       // degrees of slide it starts at
 constexpr float kGravity = 9.81f;
-
-// Extension of a grounded wheel's suspension (its contact `hit`), 0 = fully compressed,
-// 1 = fully extended; 1 when the wheel is in the air.
-float Extension(const engine::Transform& car, const WheelCollider& wheel, const engine::WheelHit* hit, Vec3 up) {
-  if (!hit || wheel.suspensionDistance <= 0.0f) return 1.0f;
-  // A wheel on the car's own object: its hard point through the car's pose, which
-  // is fresh, instead of composing the wheel's world pose the step made stale.
-  const engine::Transform& at = wheel.GetTransform();
-  Vec3 hardPoint = at.Parent() == &car
-                       ? car.TransformPoint(at.LocalPosition() + at.LocalRotation() * Scale(at.LocalScale(), wheel.center))
-                       : at.TransformPoint(wheel.center);
-  float compression = wheel.suspensionDistance + wheel.radius - engine::Dot(hardPoint - hit->point, up);
-  return 1.0f - engine::Clamp01(compression / wheel.suspensionDistance);
-}
 
 }  // namespace
 
@@ -123,14 +110,39 @@ void CarController::ReadPlayerInput() {
   }
 }
 
-void CarController::ApplyAntiRoll(engine::Rigidbody& body, Vec3 up, WheelCollider* left, WheelCollider* right,
-                                  float stiffness) {
-  if (!left || !right || stiffness <= 0.0f) return;
-  const engine::WheelHit* hitL = left->GroundHit();
-  const engine::WheelHit* hitR = right->GroundHit();
-  float force = (Extension(GetTransform(), *left, hitL, up) - Extension(GetTransform(), *right, hitR, up)) * stiffness;
-  if (hitL) body.AddForceAtPosition(up * -force, hitL->point);
-  if (hitR) body.AddForceAtPosition(up * force, hitR->point);
+float CarController::Extension(int index, const WheelCollider& wheel, const Pose& pose, Vec3 up) {
+  const engine::WheelHit* hit = wheel.GroundHit();
+  if (!hit || wheel.suspensionDistance <= 0.0f) return 1.0f;
+  // A wheel on the car's own object: its hard point through the car's pose, which
+  // is fresh, instead of composing the wheel's world pose the step made stale.
+  const engine::Transform& at = wheel.GetTransform();
+  Vec3 hardPoint;
+  if (at.Parent() == &GetTransform()) {
+    KeptHardPoint& kept = hardPoints_[index];
+    if (kept.wheel.Get() != &wheel || kept.version != at.LocalVersion() ||
+        std::memcmp(&kept.center, &wheel.center, sizeof(Vec3)) != 0) {
+      kept.wheel = const_cast<WheelCollider*>(&wheel);
+      kept.version = at.LocalVersion();
+      kept.center = wheel.center;
+      kept.local = at.LocalPosition() + at.LocalRotation() * Scale(at.LocalScale(), wheel.center);
+    }
+    // Transform::TransformPoint's sum.
+    hardPoint = pose.position + pose.rotation * Scale(pose.scale, kept.local);
+  } else {
+    hardPoint = at.TransformPoint(wheel.center);
+  }
+  float compression = wheel.suspensionDistance + wheel.radius - engine::Dot(hardPoint - hit->point, up);
+  return 1.0f - engine::Clamp01(compression / wheel.suspensionDistance);
+}
+
+void CarController::ApplyAntiRoll(engine::Rigidbody& body, const Pose& pose, Vec3 up, int left, int right,
+                                  WheelCollider* const* wheels, float stiffness) {
+  WheelCollider* l = wheels[left];
+  WheelCollider* r = wheels[right];
+  if (!l || !r || stiffness <= 0.0f) return;
+  float force = (Extension(left, *l, pose, up) - Extension(right, *r, pose, up)) * stiffness;
+  if (const engine::WheelHit* hit = l->GroundHit()) body.AddForceAtPosition(up * -force, hit->point);
+  if (const engine::WheelHit* hit = r->GroundHit()) body.AddForceAtPosition(up * force, hit->point);
 }
 
 void CarController::ApplyCommands(float dt) {
@@ -187,15 +199,17 @@ void CarController::ApplyCommands(float dt) {
   }
 
   // Aerodynamics: drag along the velocity, downforce along the car's down axis.
-  const Vec3 up = GetTransform().Up();
+  const engine::Transform& self = GetTransform();
+  const Pose pose{self.Position(), self.Rotation(), self.LossyScale()};
+  const Vec3 up = pose.rotation * Vec3::Up();
   Vec3 velocity = body->Velocity();
   float speed = velocity.Length();
   if (speed > 0.01f) {
     body->AddForce(velocity * (-dragCoefficient * speed));
     body->AddForce(up * (-downforce * speed * speed));
   }
-  ApplyAntiRoll(*body, up, wheels[0], wheels[1], antiRollFront);
-  ApplyAntiRoll(*body, up, wheels[2], wheels[3], antiRollRear);
+  ApplyAntiRoll(*body, pose, up, 0, 1, wheels, antiRollFront);
+  ApplyAntiRoll(*body, pose, up, 2, 3, wheels, antiRollRear);
   if (canDrive) AssistDrift(*body, up, throttle);
 }
 

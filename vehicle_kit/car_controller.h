@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/math.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene/component.h"
@@ -101,8 +103,16 @@ class CarController : public engine::Component {
   void ReadPlayerInput();
   void ApplyCommands(float dt);
   void AssistDrift(engine::Rigidbody& body, engine::Vec3 up, float throttle);
-  void ApplyAntiRoll(engine::Rigidbody& body, engine::Vec3 up, engine::WheelCollider* left,
-                     engine::WheelCollider* right, float stiffness);
+  // The car's world pose, read once per step for all its wheels.
+  struct Pose {
+    engine::Vec3 position;
+    engine::Quat rotation;
+    engine::Vec3 scale;
+  };
+  void ApplyAntiRoll(engine::Rigidbody& body, const Pose& pose, engine::Vec3 up, int left, int right,
+                     engine::WheelCollider* const* wheels, float stiffness);
+  // Extension of wheel `index`'s suspension, 0 = fully compressed, 1 = fully extended (or in the air).
+  float Extension(int index, const engine::WheelCollider& wheel, const Pose& pose, engine::Vec3 up);
   void SenseDrift();
   // Smoke, skid sound and marks on every wheel that slides; stopped where it grips again.
   void UpdateWheelEffects();
@@ -113,6 +123,14 @@ class CarController : public engine::Component {
   float steerAngle_ = 0.0f;
   engine::Handle<WheelEffects> effects_[4];  // on the wheels' objects, FL FR RL RR
   bool sliding_[4] = {};
+  // Each wheel's hard point in the car's frame (a wheel on the car's own object), kept
+  // while it is the same wheel with the same centre and its transform's own values stayed.
+  struct KeptHardPoint {
+    engine::Handle<engine::WheelCollider> wheel;
+    uint64_t version = 0;  // the wheel transform's local version
+    engine::Vec3 center, local;
+  };
+  KeptHardPoint hardPoints_[4];
 };
 
 }  // namespace vehicle_kit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "kit_test_support.h"
 
@@ -249,4 +250,45 @@ TEST_F(CarDrivingTest, InputAxesDriveOnlyTheCarTheyBelongTo) {
   }
 }
 
+// The anti-roll keeps each wheel's hard point on the car between steps: a wheel
+// moved on the car, or another wheel in its place, must be seen at once. A car
+// changed after it settled ends up as one changed before its first step.
+TEST_F(CarDrivingTest, AntiRollSeesAWheelChangedOnTheCar) {
+  struct Case {
+    const char* name;
+    void (*change)(CarController&);
+  };
+  auto raiseCentre = [](CarController& car) { car.frontLeft->center.y += 0.08f; };
+  const Case cases[] = {
+      {"centre raised", raiseCentre},
+      {"wheel object raised",
+       [](CarController& car) {
+         engine::Transform& t = car.frontLeft->GetTransform();
+         t.SetLocalPosition(t.LocalPosition() + Vec3{0.0f, 0.08f, 0.0f});
+       }},
+      // The front left centre sits higher: the swap puts it on the other side.
+      {"front wheels swapped", [](CarController& car) { std::swap(car.frontLeft, car.frontRight); }},
+  };
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CarController& before = MakeCar({}, {x, 0.05f, 0.0f}, "changed before");
+    CarController& after = MakeCar({}, {x + 10.0f, 0.05f, 0.0f}, "changed after");
+    x += 30.0f;
+    if (c.change != raiseCentre) {
+      raiseCentre(before);
+      raiseCentre(after);
+    }
+    c.change(before);
+    Seconds(1.0f);
+    c.change(after);
+    Seconds(4.0f);
+    const engine::Transform& a = before.GetTransform();
+    const engine::Transform& b = after.GetTransform();
+    EXPECT_LT(engine::Angle(a.Rotation(), b.Rotation()), 0.1f);
+    EXPECT_NEAR(a.Position().y, b.Position().y, 0.005f);
+    before.GetGameObject().SetActive(false);
+    after.GetGameObject().SetActive(false);
+  }
+}
 }  // namespace
