@@ -30,23 +30,104 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 // Static colliders farther than this from a ray's box are not kept: room for the
 // rays of the next frames before the region is gathered again.
 constexpr float kRegionPad = 8.0f;
+constexpr float kMaxLead = 16.0f;
+// Metres between a ray's box and an object's broadphase box that surely part them.
+constexpr float kApart = 0.05f;
 
 }  // namespace
 
 struct RayRegion::Kept {
   static constexpr int kCapacity = 64;
+  static constexpr int kBoxCapacity = 256;
   uint64_t world = 0;  // serial of the world it was gathered in; 0: nothing yet
   uint64_t staticsVersion = 0;
   btVector3 regionMin, regionMax;
+  btVector3 gatheredAt;  // centre of the ray's box that made the region gathered
   bool full = false;  // more than fit: casts search the world instead
   int count = 0;
   btCollisionObject* statics[kCapacity];
+  // A kept mesh's triangles that reach into the region, as boxes grown by more than
+  // Bullet's ray test lets a hit stray from its triangle: boxes [first, first + count)
+  // and their union. A ray in the region that meets none of them cannot hit the mesh.
+  // count -1: not a mesh, or too many triangles; Bullet's test decides alone.
+  struct Mesh {
+    int first = 0, count = -1;
+    btVector3 min, max;
+  };
+  Mesh meshes[kCapacity];
+  int boxCount = 0;
+  btVector3 boxMin[kBoxCapacity], boxMax[kBoxCapacity];
 };
 
 RayRegion::RayRegion() = default;
 RayRegion::~RayRegion() = default;
 
 namespace {
+
+bool Overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
+  return aMin.x() <= bMax.x() && bMin.x() <= aMax.x() && aMin.y() <= bMax.y() && bMin.y() <= aMax.y() &&
+         aMin.z() <= bMax.z() && bMin.z() <= aMax.z();
+}
+
+// How far past a triangle its box is grown: Bullet's ray test takes a hit up to 1e-4
+// of the longest edge outside the triangle; the transforms' rounding adds far less
+// than the fixed part.
+btScalar Slack(const btVector3& extent) { return btScalar(0.05) + btScalar(1e-3) * extent[extent.maxAxis()]; }
+
+// A mesh's triangles that reach into the region, as grown boxes in world space.
+struct TriangleBoxes : btTriangleCallback {
+  RayRegion::Kept& kept;
+  RayRegion::Kept::Mesh& mesh;
+  const btTransform& xf;
+  TriangleBoxes(RayRegion::Kept& k, RayRegion::Kept::Mesh& m, const btTransform& t) : kept(k), mesh(m), xf(t) {}
+  void processTriangle(btVector3* triangle, int, int) override {
+    if (mesh.count < 0) return;
+    btVector3 lo = xf(triangle[0]), hi = lo;
+    for (int i = 1; i < 3; ++i) {
+      const btVector3 p = xf(triangle[i]);
+      lo.setMin(p);
+      hi.setMax(p);
+    }
+    const btScalar slack = Slack(hi - lo);
+    lo -= btVector3(slack, slack, slack);
+    hi += btVector3(slack, slack, slack);
+    if (!Overlaps(lo, hi, kept.regionMin, kept.regionMax)) return;
+    if (kept.boxCount == RayRegion::Kept::kBoxCapacity) {
+      mesh.count = -1;
+      return;
+    }
+    if (mesh.count == 0) {
+      mesh.min = lo;
+      mesh.max = hi;
+    }
+    mesh.min.setMin(lo);
+    mesh.max.setMax(hi);
+    kept.boxMin[kept.boxCount] = lo;
+    kept.boxMax[kept.boxCount++] = hi;
+    ++mesh.count;
+  }
+};
+
+// Notes the triangles of a kept static mesh; any other shape is left to Bullet's test.
+void KeepTriangles(RayRegion::Kept& kept, int index) {
+  RayRegion::Kept::Mesh& mesh = kept.meshes[index];
+  mesh = {};
+  const btCollisionObject& object = *kept.statics[index];
+  if (object.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return;
+  const auto& shape = *static_cast<const btBvhTriangleMeshShape*>(object.getCollisionShape());
+  const btTransform& xf = object.getWorldTransform();
+  // Every triangle whose grown box may meet the region: the mesh's whole extent bounds the slack.
+  btVector3 meshMin, meshMax;
+  shape.getAabb(xf, meshMin, meshMax);
+  const btScalar slack = Slack(meshMax - meshMin);
+  btVector3 localMin, localMax;
+  btTransformAabb(kept.regionMin, kept.regionMax, slack, xf.inverse(), localMin, localMax);
+  mesh.first = kept.boxCount;
+  mesh.count = 0;
+  TriangleBoxes boxes(kept, mesh, xf);
+  shape.processAllTriangles(&boxes, localMin, localMax);
+  if (mesh.count < 0) kept.boxCount = mesh.first;
+}
 
 struct KeepCollector : btBroadphaseAabbCallback {
   RayRegion::Kept& kept;
@@ -76,14 +157,23 @@ bool Covers(RayRegion::Kept& kept, btDbvtBroadphase& broadphase, uint64_t world,
                       hi.x() <= kept.regionMax.x() && hi.y() <= kept.regionMax.y() && hi.z() <= kept.regionMax.z();
   if (kept.world != world || kept.staticsVersion != staticsVersion || !inside) {
     const btVector3 pad(kRegionPad, kRegionPad, kRegionPad);
+    // The rays drift with whatever they follow: reach as far again the way they went since the last gathering.
+    const btVector3 centre = (lo + hi) * btScalar(0.5);
+    btVector3 lead = kept.world == world ? centre - kept.gatheredAt : btVector3(0, 0, 0);
+    if (lead.length2() > kMaxLead * kMaxLead) lead *= kMaxLead / lead.length();
     kept.world = world;
     kept.staticsVersion = staticsVersion;
+    kept.gatheredAt = centre;
     kept.regionMin = lo - pad;
     kept.regionMax = hi + pad;
+    kept.regionMin.setMin(kept.regionMin + lead);
+    kept.regionMax.setMax(kept.regionMax + lead);
     kept.full = false;
     kept.count = 0;
+    kept.boxCount = 0;
     KeepCollector collector(kept, filter);
     broadphase.aabbTest(kept.regionMin, kept.regionMax, collector);
+    for (int i = 0; i < kept.count; ++i) KeepTriangles(kept, i);
   }
   return !kept.full;
 }
@@ -105,20 +195,44 @@ class RayThrough {
       signs_[i] = inverse_[i] < btScalar(0);
     }
     lambdaMax_ = dir.dot(to - from);
+    // Grown well past any rounding of the slab test.
+    const btVector3 slack(kApart, kApart, kApart);
+    lo_ = from;
+    lo_.setMin(to);
+    lo_ -= slack;
+    hi_ = from;
+    hi_.setMax(to);
+    hi_ += slack;
   }
-  void Test(btCollisionObject* object) {
+  // `mesh`: what the region keeps of the object's triangles, if anything.
+  void Test(btCollisionObject* object, const RayRegion::Kept* kept = nullptr, const RayRegion::Kept::Mesh* mesh = nullptr) {
     if (ray_.m_closestHitFraction == btScalar(0)) return;
     auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
-    if (!proxy || !ray_.needsCollision(proxy)) return;
-    const btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+    if (!proxy) return;
+    // Boxes clearly apart: the slab test below would say no as well.
+    const btDbvtVolume& volume = proxy->leaf->volume;
+    if (!Overlaps(lo_, hi_, volume.Mins(), volume.Maxs())) return;
+    if (!ray_.needsCollision(proxy)) return;
+    const btVector3 bounds[2] = {volume.Mins(), volume.Maxs()};
     btScalar tmin = 1;
     if (!btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0, lambdaMax_)) return;
+    // Bullet's narrow test would find nothing: leave it out.
+    if (mesh && mesh->count >= 0 && !MeetsTriangle(*kept, *mesh)) return;
+    if (!MayHit(*object->getCollisionShape(), object->getWorldTransform(), from_, to_)) return;
     btCollisionWorld::rayTestSingle(fromT_, toT_, object, object->getCollisionShape(), object->getWorldTransform(),
                                     ray_);
   }
 
  private:
+  bool MeetsTriangle(const RayRegion::Kept& kept, const RayRegion::Kept::Mesh& mesh) const {
+    if (mesh.count == 0 || !Overlaps(lo_, hi_, mesh.min, mesh.max)) return false;
+    for (int i = mesh.first; i < mesh.first + mesh.count; ++i)
+      if (Overlaps(lo_, hi_, kept.boxMin[i], kept.boxMax[i])) return true;
+    return false;
+  }
+
   btVector3 from_, to_;
+  btVector3 lo_, hi_;  // the ray's box, grown by kApart
   ClosestRay& ray_;
   btTransform fromT_, toT_;
   btVector3 inverse_;
@@ -141,7 +255,7 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
     RayThrough through(from, to, ray);
     for (Rigidbody* b : bodies.Slots())
       if (b && b->state_->body) through.Test(b->state_->body.get());
-    for (int i = 0; i < kept->count; ++i) through.Test(kept->statics[i]);
+    for (int i = 0; i < kept->count; ++i) through.Test(kept->statics[i], kept, &kept->meshes[i]);
   } else {
     world.rayTest(from, to, ray);
   }

@@ -201,10 +201,11 @@ struct ObjectRay : btCollisionWorld::ClosestRayResultCallback {
   }
 };
 
-// False when the segment surely misses the shape: boxes (and compounds of
-// boxes) are tested in their own frame, a little inflated so that Bullet's
-// convex cast, which stops within a tolerance of the surface, could not have
-// found a hit either. Any other shape may be hit.
+}  // namespace
+
+// Boxes (and compounds of boxes) are tested in their own frame, a little inflated
+// so that Bullet's convex cast, which stops within a tolerance of the surface,
+// could not have found a hit either.
 bool MayHit(const btCollisionShape& shape, const btTransform& xf, const btVector3& from, const btVector3& to) {
   if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
     const auto& compound = static_cast<const btCompoundShape&>(shape);
@@ -233,8 +234,6 @@ bool MayHit(const btCollisionShape& shape, const btTransform& xf, const btVector
   }
   return true;
 }
-
-}  // namespace
 
 void WheelCaster::AddObject(const btCollisionObject* object) {
   if (objectCount < kMaxObjects)

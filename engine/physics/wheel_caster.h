@@ -19,6 +19,10 @@ struct WheelRayHit {
   int childIndex = -1;  // compound child of a body hit, else -1
 };
 
+// False when the segment from `from` to `to` surely misses the shape at pose `xf`
+// (a box or a compound of boxes); any other shape may be hit.
+bool MayHit(const btCollisionShape& shape, const btTransform& xf, const btVector3& from, const btVector3& to);
+
 class WheelCaster {
  public:
   static constexpr int kMaxTriangles = 96;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/collider.h"
@@ -310,6 +311,89 @@ TEST_F(PhysicsWorldTest, RaycastThroughARegionSeesWhatTheWorldSeesAsStaticsChang
     EXPECT_EQ(through.distance, plain.distance);  // the same hit, bit for bit
     EXPECT_EQ(through.point, plain.point);
     EXPECT_EQ(through.normal, plain.normal);
+  }
+}
+
+// A region leaves out the narrow test of what a ray cannot reach (a mesh's
+// triangles away from it, a body's boxes it passes by): a fan of rays over a
+// bumpy, tilted mesh and past a turned crate, some just off the mesh's rim, must
+// find exactly what the world's ray test finds, before and after the mesh changes.
+TEST_F(PhysicsWorldTest, RaycastThroughARegionHitsMeshesAndBodiesAsTheWorldDoes) {
+  constexpr int kCells = 5;
+  constexpr float kCell = 2.0f;
+  auto bumps = [](float lift) {
+    std::vector<Vec3> vertices;
+    std::vector<int> indices;
+    for (int i = 0; i <= kCells; ++i)
+      for (int j = 0; j <= kCells; ++j)
+        vertices.push_back({i * kCell, lift + 0.3f * std::sin(i * 1.3f) + 0.2f * std::cos(j * 0.7f), j * kCell});
+    for (int i = 0; i < kCells; ++i)
+      for (int j = 0; j < kCells; ++j) {
+        const int a = i * (kCells + 1) + j, b = a + kCells + 1;
+        indices.insert(indices.end(), {a, a + 1, b, b, a + 1, b + 1});
+      }
+    return std::make_pair(vertices, indices);
+  };
+  GameObject& ground = Create("Bumps");
+  ground.GetTransform().SetPositionAndRotation({-4, 0, -3}, Quat::Euler(0, 25, 0));
+  auto& mesh = ground.AddComponent<engine::MeshCollider>();
+  auto [vertices, indices] = bumps(0.0f);
+  mesh.SetMesh(vertices, indices);
+  GameObject& crate = Crate("Crate", {3, 2.4f, 0.5f});
+  crate.GetTransform().SetRotation(Quat::Euler(20, 35, 10));
+  crate.GetComponent<Rigidbody>()->isKinematic = true;
+  engine::RayRegion region;
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const Case cases[] = {
+      {"as built", [] {}},
+      {"mesh raised", [&] {
+         auto [raised, same] = bumps(1.6f);
+         mesh.SetMesh(raised, same);
+       }},
+      {"mesh moved", [&] { ground.GetTransform().SetPosition({-3, 0.4f, -4}); }},
+      {"mesh turned", [&] { ground.GetTransform().SetRotation(Quat::Euler(-6, 60, 2)); }},
+      // Square to the world axes, the rim rays' boxes miss the triangles' boxes unless grown.
+      {"mesh set square", [&] { ground.GetTransform().SetRotation(Quat::Identity()); }},
+  };
+  const Vec3 directions[] = {{0, -1, 0}, {1, -0.8f, 0.3f}, {1, -0.3f, 0.2f}, {-0.5f, -0.6f, 1}, {0.7f, -0.05f, -0.7f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    RunFor(0.04f);
+    std::vector<std::pair<Vec3, Vec3>> rays;  // origin, direction
+    // Close together, as a camera's are, so that one region serves them all, some
+    // ending above the mesh as it was first and in the mesh raised. First and last:
+    // the region they made must see the next change.
+    auto fan = [&] {
+      for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+          for (Vec3 d : directions) rays.push_back({{a * 0.5f, 3.0f, b * 0.5f}, d * (3.5f / d.Length())});
+    };
+    fan();
+    // Down the mesh's own up axis just outside its far rim, where Bullet still takes a
+    // hit within its tolerance of the edge.
+    const engine::Transform& t = ground.GetTransform();
+    for (int j = 0; j < kCells; ++j)
+      for (float off : {0.0f, 1e-5f, 1e-4f, 3e-4f, 1e-3f})
+        rays.push_back({t.TransformPoint({kCells * kCell + off, 4, (j + 0.5f) * kCell}), t.TransformDirection({0, -6, 0})});
+    fan();
+    int hits = 0;
+    for (const auto& [origin, ray] : rays) {
+      RaycastHit plain, through;
+      const bool got = World().Raycast(origin, ray, plain, ray.Length());
+      ASSERT_EQ(World().Raycast(origin, ray, through, ray.Length(), region), got);
+      if (!got) continue;
+      ++hits;
+      EXPECT_EQ(through.collider, plain.collider);
+      EXPECT_EQ(through.distance, plain.distance);
+      EXPECT_EQ(through.point, plain.point);
+      EXPECT_EQ(through.normal, plain.normal);
+    }
+    EXPECT_GT(hits, 20);
+    EXPECT_LT(hits, static_cast<int>(rays.size()) - 20);
   }
 }
 
