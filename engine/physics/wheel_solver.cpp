@@ -40,7 +40,8 @@ btScalar InvMassAlong(const btRigidBody& body, const btVector3& rp, const btVect
   return std::max(k, btScalar(0.25) * body.getInvMass());
 }
 
-btScalar InvMass(const btRigidBody& chassis, const WheelContact& c, const btVector3& d) {
+// Inline: the suspension asks for two directions of each wheel at once.
+inline btScalar InvMass(const btRigidBody& chassis, const WheelContact& c, const btVector3& d) {
   btScalar k = InvMassAlong(chassis, c.rp, c.rq, d);
   if (c.groundBody) k += InvMassAlong(*c.groundBody, c.point - c.groundCom, c.forcePoint - c.groundCom, d);
   return k;
@@ -211,8 +212,6 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   c.freeSpin = spin;
   c.spin = spin;
   c.driven = motor != 0.0f || brake > 0.0f;
-  c.hardPoint = frame.hardPoint;
-  c.up = u;
   c.localHardPoint = frame.localHardPoint;
   c.localUp = frame.localUp;
   c.point = ground.point;

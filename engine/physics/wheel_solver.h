@@ -34,7 +34,6 @@ struct WheelContact {
   btVector3 rp, rq;           // contact and force point from the chassis centre of mass
   btVector3 forcePoint;
   btVector3 groundCom{0, 0, 0};
-  btVector3 hardPoint, up;
   Vec3 localHardPoint, localUp;
   btRigidBody* groundBody = nullptr;
   Collider* collider = nullptr;
