@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/physics/wheel_solver.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -126,6 +127,36 @@ TEST(WheelFrictionCurveTest, RisesToTheExtremumFallsToTheAsymptoteAndStays) {
   };
   for (const Case& c : cases) EXPECT_NEAR(curve.Evaluate(c.slip), c.value, 1e-5f) << "slip " << c.slip;
   EXPECT_FLOAT_EQ(curve.Peak(), 2.0f);
+}
+
+// The tyre row's impulse J answers the slip it leaves behind:
+// J = a f(z0 (1 - J / jNeed)), at most jNeed, on every part of the curve.
+TEST(WheelSolverTest, GripImpulseMeetsTheCurveAtTheSlipItLeaves) {
+  const WheelFrictionCurve curve{0.4f, 1.0f, 0.8f, 0.5f, 2.0f};
+  struct Case {
+    const char* name;
+    float a, jNeed, z0;
+    float tolerance;  // on J, relative to jNeed (the falling part is bisected)
+  };
+  const Case cases[] = {
+      {"small slip, grip to spare", 1.0f, 0.5f, 0.1f, 1e-5f},
+      {"slip at the extremum", 1.0f, 0.5f, 0.4f, 1e-5f},
+      {"slip past the extremum, grip enough", 2.0f, 1.0f, 0.6f, 1e-5f},
+      {"slip past the extremum, sliding down the curve", 1.0f, 6.0f, 0.7f, 4e-3f},
+      {"far past the asymptote", 1.0f, 6.0f, 5.0f, 4e-3f},
+  };
+  for (const Case& c : cases) {
+    float slip = -1.0f;
+    const float j = engine::WheelSolver::SolveGrip(curve, c.a, c.jNeed, c.z0, &slip);
+    ASSERT_GE(j, 0.0f) << c.name;
+    ASSERT_LE(j, c.jNeed) << c.name;
+    EXPECT_NEAR(slip, c.z0 * (1.0f - j / c.jNeed), 1e-6f) << c.name;
+    EXPECT_NEAR(j, c.a * curve.Evaluate(slip), c.tolerance * c.jNeed) << c.name;
+  }
+  // Nothing to stop, no load or no slip: no impulse.
+  EXPECT_EQ(engine::WheelSolver::SolveGrip(curve, 1.0f, 0.0f, 0.3f), 0.0f);
+  EXPECT_EQ(engine::WheelSolver::SolveGrip(curve, 0.0f, 1.0f, 0.3f), 0.0f);
+  EXPECT_EQ(engine::WheelSolver::SolveGrip(curve, 1.0f, 1.0f, 0.0f), 0.0f);
 }
 
 TEST_F(WheelColliderTest, ParkedCarSettlesAtItsTargetAndStaysPut) {
