@@ -24,6 +24,12 @@ constexpr float kMinGroundDot = 0.1f;  // steeper ground than this is not a cont
 // saves the library call on most steps.
 float WrapDegrees(float a) { return std::fabs(a) < 360.0f ? a : std::fmod(a, 360.0f); }
 
+// Equal bit for bit (unlike ==, which takes -0 for 0).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // Forward slip as the game reads it: positive = wheelspin.
 float ForwardSlip(float wr, float vx, bool driven) {
   if (wr == 0.0f && vx == 0.0f) return 0.0f;
@@ -157,9 +163,10 @@ void WheelSolver::SprungMasses(const float* x, const float* z, int n, float mass
 
 void WheelSolver::LocalFrame(const WheelLink& link, WheelFrame& f) {
   WheelCollider& w = *link.wheel;
-  const WheelCollider::LocalSource source{link.relPos, link.relScale, w.center, link.relRot};
-  if (!w.hasLocal_ || std::memcmp(&source, &w.localSource_, sizeof source) != 0) {
-    w.localSource_ = source;
+  const WheelCollider::LocalSource& last = w.localSource_;
+  if (!w.hasLocal_ || !SameBits(link.relPos, last.linkPos) || !SameBits(link.relRot, last.linkRot) ||
+      !SameBits(link.relScale, last.linkScale) || !SameBits(w.center, last.centre)) {
+    w.localSource_ = {link.relPos, link.relScale, w.center, link.relRot};
     w.localCentre_ = link.relPos + link.relRot * Scale(link.relScale, w.center);
     w.localUp_ = link.relRot * Vec3::Up();
     w.hasLocal_ = true;
