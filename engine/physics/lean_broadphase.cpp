@@ -99,7 +99,10 @@ void LeanBroadphase::CollideKept(btDbvtProxy& proxy, const btVector3& travel, Pa
   if (!(kept.shape == shape) || !kept.region.Contain(leaf->volume)) {
     // Any leaf meeting the proxy's leaf meets the padded box, and so do the
     // nodes above it: the walk with the box keeps it, in the same order.
-    const btVector3 ahead = travel * kKeepAheadSteps;
+    const btVector3 cap(kKeepAheadMax, kKeepAheadMax, kKeepAheadMax);
+    btVector3 ahead = travel * kKeepAheadSteps;
+    ahead.setMin(cap);
+    ahead.setMax(-cap);
     const btVector3 pad(kKeepPad, kKeepPad, kKeepPad);
     btVector3 lo = leaf->volume.Mins();
     btVector3 hi = leaf->volume.Maxs();

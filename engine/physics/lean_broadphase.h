@@ -20,9 +20,11 @@ class LeanBroadphase : public btDbvtBroadphase {
  public:
   using btDbvtBroadphase::btDbvtBroadphase;
 
-  // Room kept around a proxy's box, and how many steps of its travel ahead.
+  // Room kept around a proxy's box, and how many steps of its travel ahead,
+  // at most this far along an axis (a proxy put somewhere else did not travel).
   static constexpr float kKeepPad = 1.0f;
   static constexpr float kKeepAheadSteps = 25.0f;
+  static constexpr float kKeepAheadMax = 30.0f;
 
   // Bullet's own update (stages, margin, velocity prediction, pair counts);
   // only the static tree's walk for a proxy of the moving tree differs.
