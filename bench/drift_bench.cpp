@@ -40,7 +40,7 @@ void BM_DriftFrame(benchmark::State& state) {
     engine::GameObject& ground = runtime.CreateObject("Tarmac");
     ground.SetTag("Road");
     ground.GetTransform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<engine::BoxCollider>().size = {100, 1, 100};
+    ground.AddComponent<engine::BoxCollider>().SetSize({100, 1, 100});
     engine::GameObject& car = runtime.CreateObject("Car");
     auto& source = car.AddComponent<Source>();
     source.sliding = sliding;

@@ -90,8 +90,8 @@ struct OurScene {
       body.drag = kDrag;
       body.angularDrag = 0.0f;
       auto& box = car.AddComponent<engine::BoxCollider>();
-      box.size = {kHalfExtents.x() * 2, kHalfExtents.y() * 2, kHalfExtents.z() * 2};
-      box.center = {0, kBoxCenterY, 0};
+      box.SetSize({kHalfExtents.x() * 2, kHalfExtents.y() * 2, kHalfExtents.z() * 2});
+      box.SetCenter({0, kBoxCenterY, 0});
       for (int w = 0; w < 4; ++w) {
         engine::GameObject& wheelObject = runtime.CreateObject("Wheel", &car.GetTransform());
         wheelObject.GetTransform().SetLocalPosition(kWheelSpots[w]);

@@ -92,7 +92,7 @@ void BuildWall(engine::Runtime& runtime, engine::Transform& parent, const std::v
                                               engine::Quat::LookRotation(along.Normalized()));
     auto& box = obj.AddComponent<engine::BoxCollider>();
     // A little longer than the run, so the corners of neighbouring boxes overlap.
-    box.size = {thickness, height, len + thickness};
+    box.SetSize({thickness, height, len + thickness});
     a = b;
   }
 }

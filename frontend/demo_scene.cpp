@@ -43,7 +43,7 @@ GameObject& Box(engine::Runtime& rt, const char* name, Vec3 position, Vec3 size,
   GameObject& o = rt.CreateObject(name);
   o.GetTransform().SetPosition(position);
   o.GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
-  o.AddComponent<engine::BoxCollider>().size = size;
+  o.AddComponent<engine::BoxCollider>().SetSize(size);
   auto material = engine::Material::Create(std::string(name) + " Material");
   material->color = color;
   o.AddComponent<engine::MeshRenderer>().sharedMaterial = material;
@@ -89,14 +89,14 @@ void BuildFrontendDemo(engine::Runtime& rt) {
   GameObject& wall = rt.CreateObject("Wall");
   wall.SetTag("Wall");
   wall.GetTransform().SetPosition({4.6f, 0.5f, 10.0f});
-  wall.AddComponent<engine::BoxCollider>().size = {0.4f, 1.0f, 40.0f};  // no renderer: grey
+  wall.AddComponent<engine::BoxCollider>().SetSize({0.4f, 1.0f, 40.0f});  // no renderer: grey
 
   // A car: body colour from the root's renderer, wheels from their colliders.
   GameObject& car = Box(rt, "Car", {0.0f, 0.75f, 2.0f}, {1.8f, 0.6f, 4.0f}, Color(0.95f, 0.55f, 0.1f));
   car.AddComponent<engine::Rigidbody>().isKinematic = true;
   GameObject& cabin = rt.CreateObject("Cabin", &car.GetTransform());
   cabin.GetTransform().SetLocalPosition({0.0f, 0.5f, -0.3f});
-  cabin.AddComponent<engine::BoxCollider>().size = {1.5f, 0.5f, 2.0f};
+  cabin.AddComponent<engine::BoxCollider>().SetSize({1.5f, 0.5f, 2.0f});
   for (int i = 0; i < 4; ++i) {
     GameObject& wheel = rt.CreateObject("Wheel " + std::to_string(i), &car.GetTransform());
     wheel.GetTransform().SetLocalPosition({i % 2 ? 0.9f : -0.9f, -0.1f, i < 2 ? 1.3f : -1.3f});

@@ -373,7 +373,7 @@ void SceneRenderer::AddBox(const engine::BoxCollider& box, Color color, std::vec
   const Quat rot = t.Rotation();
   Vec3 corner[8];
   for (int i = 0; i < 8; ++i) {
-    const Vec3 local = box.center + engine::Scale(box.size, Vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    const Vec3 local = box.Center() + engine::Scale(box.Size(), Vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
     corner[i] = pos + rot * engine::Scale(scale, local);
   }
   // Faces as corner indices (bit 0 = +x, bit 1 = +y, bit 2 = +z).
@@ -568,7 +568,7 @@ void SceneRenderer::CollectColliders(engine::Runtime& runtime, bool drawTriggers
   drawnMeshModels_.clear();
   for (engine::MeshCollider* m : meshes_) {
     Color color;
-    if (m->isTrigger || m->TriangleCount() == 0 || !MeshColor(*m, color)) continue;
+    if (m->IsTrigger() || m->TriangleCount() == 0 || !MeshColor(*m, color)) continue;
     color.a = 1.0f;
     MeshEntry& e = MeshFor(*m, color);
     e.seen = true;
@@ -596,7 +596,7 @@ void SceneRenderer::CollectColliders(engine::Runtime& runtime, bool drawTriggers
   translucent_.clear();
   Collect(runtime, boxes_);
   for (engine::BoxCollider* b : boxes_) {
-    if (b->isTrigger) {
+    if (b->IsTrigger()) {
       if (drawTriggers) {
         AddBox(*b, kTrigger, translucent_);
         ++stats_.triggers;

@@ -55,8 +55,8 @@ void AICarController::OnCreate() {
   sensor.SetTag("Detector");
   sensor.GetTransform().SetLocalPosition({0.0f, sensorHeight, sensorFrontOffset + 0.5f * sensorSize.z});
   auto& box = sensor.AddComponent<engine::BoxCollider>();
-  box.isTrigger = true;
-  box.size = sensorSize;
+  box.SetTrigger(true);
+  box.SetSize(sensorSize);
   // The volume is tested against the car registry; the physics engine need not see it.
   box.SetEnabled(false);
   sensor_ = &sensor;

@@ -12,12 +12,12 @@ engine::Rigidbody& AddCarChassis(engine::GameObject& root, const CarChassis& c) 
   body.drag = 0.0f;
   body.angularDrag = 0.05f;
   auto& box = root.AddComponent<engine::BoxCollider>();
-  box.center = {0.0f, c.chassisCentreHeight, 0.0f};
-  box.size = c.chassisSize;
+  box.SetCenter({0.0f, c.chassisCentreHeight, 0.0f});
+  box.SetSize(c.chassisSize);
   if (c.cabinSize.y > 0.0f) {
     auto& cabin = root.AddComponent<engine::BoxCollider>();
-    cabin.center = {0.0f, c.chassisCentreHeight + 0.5f * (c.chassisSize.y + c.cabinSize.y), c.cabinOffsetZ};
-    cabin.size = c.cabinSize;
+    cabin.SetCenter({0.0f, c.chassisCentreHeight + 0.5f * (c.chassisSize.y + c.cabinSize.y), c.cabinOffsetZ});
+    cabin.SetSize(c.cabinSize);
   }
   return body;
 }

@@ -112,7 +112,7 @@ void BuildStartLights(engine::Scene& scene, const DriftRaceHudSetup& setup, game
   for (int k = 0; k < 3; ++k) {
     GameObject& lamp = scene.CreateObject("Lamp " + std::to_string(k + 1), &gantry.GetTransform());
     lamp.GetTransform().SetLocalPosition({(k - 1) * 1.8f, 0, 0});
-    lamp.AddComponent<engine::BoxCollider>().size = {1.2f, 1.2f, 0.3f};
+    lamp.AddComponent<engine::BoxCollider>().SetSize({1.2f, 1.2f, 0.3f});
     auto& renderer = lamp.AddComponent<engine::MeshRenderer>();
     renderer.sharedMaterial = hud.lightTextureR;
     hud.startLights.emplace_back(lamp);

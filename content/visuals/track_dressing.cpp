@@ -144,7 +144,7 @@ std::shared_ptr<engine::Mesh> BarrierMesh(const engine::GameObject& walls) {
     const auto* box = t->GetGameObject().GetComponent<engine::BoxCollider>();
     if (!box) continue;
     b.SetPose(t->Position(), t->Rotation(), t->LossyScale());
-    const Vec3 c = box->center, s = box->size;
+    const Vec3 c = box->Center(), s = box->Size();
     b.Box(c - Vec3{0, 0.12f * s.y, 0}, {s.x, 0.76f * s.y, s.z}, kConcrete);
     // A painted band along the top, in alternating blocks.
     const int blocks = std::max(1, static_cast<int>(s.z / 3.0f));

@@ -39,6 +39,25 @@ Rigidbody* Collider::GetRigidbody() const {
   return FindAttachedBody(GetTransform());
 }
 
+void Collider::SetTrigger(bool trigger) {
+  isTrigger_ = trigger;
+  FieldSet();
+}
+
+void Collider::FieldSet() {
+  if (world_) world_->ColliderFieldSet();
+}
+
+void BoxCollider::SetCenter(Vec3 center) {
+  center_ = center;
+  FieldSet();
+}
+
+void BoxCollider::SetSize(Vec3 size) {
+  size_ = size;
+  FieldSet();
+}
+
 void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> indices) {
   vertices_ = std::move(vertices);
   indices_ = std::move(indices);

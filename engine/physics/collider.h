@@ -15,12 +15,15 @@ struct ColliderState;
 // Base of the shapes. Without a rigid body on its object or a parent it is
 // static; moving its transform by code moves it. A trigger reports enter
 // events and exerts no force; ray casts ignore triggers.
+// The shape's fields are set through setters, which tell the world: it looks
+// at static colliders only when one was set or a transform of theirs moved.
 class Collider : public Component {
  public:
   Collider();
   ~Collider() override;
 
-  bool isTrigger = false;
+  bool IsTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
 
   // The rigid body this collider is part of, or null when static.
   Rigidbody* GetRigidbody() const;
@@ -30,19 +33,28 @@ class Collider : public Component {
   void OnDestroy() override;
 
  protected:
+  // A shape field was set: the world looks again before its next step.
+  void FieldSet();
   PhysicsWorld* world_ = nullptr;
 
  private:
   friend class PhysicsWorld;
   friend Rigidbody* FindAttachedBody(const Transform& from);
+  bool isTrigger_ = false;
   std::unique_ptr<ColliderState> state_;
 };
 
 // A box in the object's local axes (scaled by the object's scale).
 class BoxCollider : public Collider {
  public:
-  Vec3 center;
-  Vec3 size = Vec3::One();
+  Vec3 Center() const { return center_; }
+  Vec3 Size() const { return size_; }
+  void SetCenter(Vec3 center);
+  void SetSize(Vec3 size);
+
+ private:
+  Vec3 center_;
+  Vec3 size_ = Vec3::One();
 };
 
 // A static triangle mesh (roads, terrain). Vertices and indices are in the

@@ -89,6 +89,7 @@ struct ColliderState {
   Vec3 lastPos;
   Quat lastRot;
   uint64_t syncedVersion = UINT64_MAX;
+  Transform* watched = nullptr;  // the transform this static collider watches, while it is one
   // Attached: pose relative to the body's object frame (unscaled), centre included.
   btTransform relToObject = btTransform::getIdentity();
   ChainCache chain;

@@ -29,14 +29,14 @@ bool PhysicsWorld::Impl::BuildShape(Collider& c, Vec3 scale) {
   st.builtScale = scale;
   if (st.kind == ColliderKind::Box) {
     auto& box = static_cast<BoxCollider&>(c);
-    Vec3 s = Scale(box.size, scale);
+    Vec3 s = Scale(box.Size(), scale);
     btVector3 half(std::fabs(s.x) * 0.5f, std::fabs(s.y) * 0.5f, std::fabs(s.z) * 0.5f);
     half.setMax(btVector3(1e-4f, 1e-4f, 1e-4f));
     auto shape = std::make_unique<btBoxShape>(half);
     shape->setMargin(std::min(btScalar(0.04), half.minAxis() * btScalar(0.5)));
     st.shape = std::move(shape);
-    st.builtCenter = box.center;
-    st.builtSize = box.size;
+    st.builtCenter = box.Center();
+    st.builtSize = box.Size();
     return true;
   }
   auto& mesh = static_cast<MeshCollider&>(c);

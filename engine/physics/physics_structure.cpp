@@ -25,7 +25,7 @@ void PhysicsWorld::Impl::Flush() {
     if (!c) continue;
     ColliderState& st = *c->state_;
     Rigidbody* body = st.kind == ColliderKind::Mesh ? nullptr : FindAttachedBody(c->GetTransform());
-    bool trigger = c->isTrigger;
+    bool trigger = c->IsTrigger();
     bool wasOwn = st.object != nullptr;
     bool own = body == nullptr || trigger;
     bool changed = body != st.body || trigger != st.trigger;

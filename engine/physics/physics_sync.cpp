@@ -21,7 +21,7 @@ void PhysicsWorld::Impl::SyncBodies() {
       if (cs.chain.Update(&c->GetTransform(), &b->GetTransform())) rebuild = true;
       if (cs.kind == ColliderKind::Box) {
         const auto& box = static_cast<const BoxCollider&>(*c);
-        if (!(box.size == cs.builtSize) || !(box.center == cs.builtCenter)) rebuild = true;
+        if (!(box.Size() == cs.builtSize) || !(box.Center() == cs.builtCenter)) rebuild = true;
       }
     }
     if (rebuild) RebuildBody(*b);

@@ -59,8 +59,8 @@ void PhysicsWorld::Impl::Step(float step) {
   // compound (static colliders pick theirs up in SyncStatics).
   for (Rigidbody* b : bodies.Slots()) {
     if (!b) continue;
-    for (Collider* c : b->state_->children) dirty |= c->isTrigger != c->state_->trigger;
-    for (Collider* c : b->state_->triggers) dirty |= c->isTrigger != c->state_->trigger;
+    for (Collider* c : b->state_->children) dirty |= c->IsTrigger() != c->state_->trigger;
+    for (Collider* c : b->state_->triggers) dirty |= c->IsTrigger() != c->state_->trigger;
   }
   Flush();
   SyncBodies();
@@ -117,6 +117,8 @@ btDiscreteDynamicsWorld& PhysicsWorld::BulletWorld() { return impl_->world; }
 
 void PhysicsWorld::MarkDirty() { impl_->dirty = true; }
 
+void PhysicsWorld::ColliderFieldSet() { impl_->staticsTouched = true; }
+
 void PhysicsWorld::Register(Rigidbody& body) {
   BodyState& st = *body.state_;
   if (st.registered) return;
@@ -171,7 +173,7 @@ void PhysicsWorld::Register(Collider& collider) {
   st.serial = entry.generation;
   st.registered = true;
   st.body = nullptr;
-  st.trigger = collider.isTrigger;
+  st.trigger = collider.IsTrigger();
   st.chain.Invalidate();
   collider.world_ = this;
   impl_->dirty = true;
@@ -182,6 +184,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
   if (!st.registered) return;
   Impl& im = *impl_;
   im.RemoveOwnObject(st);
+  Impl::Watch(st, nullptr);
   if (Rigidbody* body = st.body) {
     BodyState& bs = *body->state_;
     auto drop = [&](std::vector<Collider*>& list) {

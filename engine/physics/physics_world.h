@@ -89,6 +89,7 @@ class PhysicsWorld : public RuntimeService {
   void Register(WheelCollider& wheel);
   void Unregister(WheelCollider& wheel);
   void MarkDirty();
+  void ColliderFieldSet();
 
   std::unique_ptr<Impl> impl_;
 };

@@ -80,6 +80,10 @@ struct PhysicsWorld::Impl {
     bool box = false;
   };
   std::vector<StaticEntry> statics;
+  // The entries need a look only once a shape field was set (or the list made anew)
+  // or a watched transform moved since the last look.
+  bool staticsTouched = true;
+  uint64_t staticsMovesSeen = 0;
   std::vector<WheelCollider*> wheels;
   // Bodies parents first, so a body on a moving body's child is written after its parent.
   std::vector<Rigidbody*> writeOrder;
@@ -154,6 +158,7 @@ struct PhysicsWorld::Impl {
 
   // Colliders without a body (physics_statics.cpp).
   void ListStatics();
+  static void Watch(ColliderState& st, Transform* transform);
   void SyncStatics();
   void SyncStatic(const StaticEntry& e);
 
@@ -182,13 +187,13 @@ inline bool PhysicsWorld::Impl::ShapeFieldsChanged(const Collider& c, Vec3 scale
   if (!(st.builtScale == scale)) return true;
   if (st.kind == ColliderKind::Box) {
     const auto& box = static_cast<const BoxCollider&>(c);
-    return !(box.size == st.builtSize) || !(box.center == st.builtCenter);
+    return !(box.Size() == st.builtSize) || !(box.Center() == st.builtCenter);
   }
   return static_cast<const MeshCollider&>(c).meshVersion_ != st.builtMeshVersion;
 }
 
 inline Vec3 PhysicsWorld::Impl::CenterOf(const Collider& c) {
-  return c.state_->kind == ColliderKind::Box ? static_cast<const BoxCollider&>(c).center : Vec3::Zero();
+  return c.state_->kind == ColliderKind::Box ? static_cast<const BoxCollider&>(c).Center() : Vec3::Zero();
 }
 
 // World pose of a collider's shape (centre included) from its transform.

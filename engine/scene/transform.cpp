@@ -5,6 +5,8 @@
 
 namespace engine {
 
+std::atomic<uint64_t> Transform::watchedMoves_{0};
+
 const std::shared_ptr<LifeBlock>& Transform::Life() const { return owner_->Life(); }
 
 const Transform::WorldValues& Transform::ComposeWorld() const {
@@ -22,7 +24,12 @@ const Transform::WorldValues& Transform::ComposeWorld() const {
 
 void Transform::Moved() {
   ++localVersion_;
+  if (watchesBelow_) watchedMoves_.fetch_add(1, std::memory_order_relaxed);
   WorldMoved();
+}
+
+void Transform::AddWatches(int n) {
+  for (Transform* t = this; t; t = t->parent_) t->watchesBelow_ += n;
 }
 
 void Transform::WorldMoved() {
@@ -83,7 +90,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Quat q = Rotation();
   DetachFromParent();
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->AddWatches(watchesBelow_);
+  }
   Moved();
   if (worldPositionStays) {
     SetPosition(p);
@@ -94,6 +104,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 void Transform::DetachFromParent() {
   if (!parent_) return;
+  parent_->AddWatches(-watchesBelow_);
   auto& siblings = parent_->children_;
   for (auto it = siblings.begin(); it != siblings.end(); ++it)
     if (*it == this) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -86,6 +87,14 @@ class Transform {
   // moves), so a reader can tell this transform's own values stayed as they were.
   uint64_t LocalVersion() const { return localVersion_; }
 
+  // Watchers outside the scene (the physics world's static colliders) that would
+  // rather hear of a move than look at each of their transforms every step.
+  void Watch() { AddWatches(1); }
+  void Unwatch() { AddWatches(-1); }
+  // Grows whenever the world pose of a watched transform may have changed (one count
+  // for all transforms), so a watcher that sees it unchanged knows none of its own moved.
+  static uint64_t WatchedMoves() { return watchedMoves_.load(std::memory_order_relaxed); }
+
  private:
   friend class GameObject;
   friend class Runtime;
@@ -102,6 +111,9 @@ class Transform {
   // Drops the cached world pose of this transform and everything below it, and bumps their world versions.
   void WorldMoved();
   void DetachFromParent();
+  // Watches here and below are counted on every ancestor too, so a move tells at its
+  // start whether it moves a watched transform, without a look at each one it moves.
+  void AddWatches(int n);
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -110,8 +122,10 @@ class Transform {
   Vec3 localScale_ = Vec3::One();
   mutable WorldValues world_;
   mutable bool worldValid_ = false;
+  int watchesBelow_ = 0;  // watches on this transform and on all below it
   uint64_t worldVersion_ = 0;
   uint64_t localVersion_ = 0;
+  static std::atomic<uint64_t> watchedMoves_;
 };
 
 }  // namespace engine

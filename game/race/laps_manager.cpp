@@ -60,8 +60,8 @@ void LapsManager::SetUpCheckpoints() {
       // The trigger must be complete before it joins the physics world.
       engine::Runtime::BuildScope scope(GetRuntime());
       auto& box = object.AddComponent<engine::BoxCollider>();
-      box.size = colliderSize;
-      box.isTrigger = true;
+      box.SetSize(colliderSize);
+      box.SetTrigger(true);
       checkpoint = &object.AddComponent<Waypoint>();
       checkpoint->num = static_cast<int>(i);
     }

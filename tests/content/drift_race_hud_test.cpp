@@ -29,7 +29,7 @@ void BuildHudRace(engine::Scene& scene) {
   engine::Runtime::BuildScope scope(rt);
   engine::GameObject& ground = scene.CreateObject("Ground");
   ground.GetTransform().SetPosition({0, -0.5f, 0});
-  ground.AddComponent<engine::BoxCollider>().size = {400, 1, 400};
+  ground.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
   content::DriftRaceHudSetup setup;
   for (int k = 0; k < 4; ++k) {
     engine::GameObject& root = scene.CreateObject("Car " + std::to_string(k));

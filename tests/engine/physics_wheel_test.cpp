@@ -82,8 +82,8 @@ class WheelColliderTest : public testing_support::RuntimeTest {
     car.body->mass = 1500.0f;
     car.body->angularDrag = 0.05f;
     auto& box = car.root->AddComponent<BoxCollider>();
-    box.size = {1.8f, 0.6f, 4.2f};
-    box.center = {0, 0.35f, 0};
+    box.SetSize({1.8f, 0.6f, 4.2f});
+    box.SetCenter({0, 0.35f, 0});
     const char* names[4] = {"FL", "FR", "RL", "RR"};
     const Vec3 spots[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
     for (int i = 0; i < 4; ++i) {
@@ -346,12 +346,12 @@ TEST_F(WheelColliderTest, WheelRaysSkipTheOwnChassisAndTriggers) {
   // A skid plate right under the hard points and a trigger around the car.
   GameObject& plate = Create("Plate", &car.root->GetTransform());
   plate.GetTransform().SetLocalPosition({0, -0.05f, 0});
-  plate.AddComponent<BoxCollider>().size = {1.8f, 0.02f, 3.0f};
+  plate.AddComponent<BoxCollider>().SetSize({1.8f, 0.02f, 3.0f});
   GameObject& zone = Create("Zone");
   zone.GetTransform().SetPosition({0, 0.3f, 0});
   auto& trigger = zone.AddComponent<BoxCollider>();
-  trigger.size = {10, 0.6f, 10};
-  trigger.isTrigger = true;
+  trigger.SetSize({10, 0.6f, 10});
+  trigger.SetTrigger(true);
   StepFor(2.0f);
   for (WheelCollider* w : car.wheels) {
     WheelHit hit;
@@ -469,7 +469,7 @@ TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
        [&] {
          GameObject& slab = Create("Slab");
          slab.GetTransform().SetPositionAndRotation({0, 0.25f, 0}, Quat::Euler(0, 37, 0));
-         slab.AddComponent<BoxCollider>().size = {5, 0.5f, 7};
+         slab.AddComponent<BoxCollider>().SetSize({5, 0.5f, 7});
        },
        "Slab", "Slab"},
       {"body of a front and a rear deck, its origin off to the side",
@@ -480,7 +480,7 @@ TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
          for (auto [name, x] : {std::pair{"Front deck", -2.0f}, std::pair{"Rear deck", 2.0f}}) {
            GameObject& part = Create(name, &deck.GetTransform());
            part.GetTransform().SetLocalPosition({x, 0, 3});
-           part.AddComponent<BoxCollider>().size = {3.9f, 0.5f, 3};
+           part.AddComponent<BoxCollider>().SetSize({3.9f, 0.5f, 3});
          }
        },
        "Front deck", "Rear deck"},
@@ -489,7 +489,7 @@ TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
     SCOPED_TRACE(c.label);
     GameObject& stand = Create("Stand");  // holds the ground up, far below the wheels
     stand.GetTransform().SetPosition({0, -0.5f, 0});
-    stand.AddComponent<BoxCollider>().size = {40, 1, 40};
+    stand.AddComponent<BoxCollider>().SetSize({40, 1, 40});
     c.build();
     Car car = MakeCar({0, 0.5f + kRideHeight, 0});
     StepFor(2.0f);
@@ -530,8 +530,8 @@ TEST_F(WheelColliderTest, BodyLandsOnTheRoadWhenItsWheelsGiveWay) {
         {0, 2, 1, 0, 3, 2, 4, 6, 5});
     Car car = MakeCar({0, c.roadHeight + 2.0f, 0}, c.rotation);
     auto& cabin = car.root->AddComponent<BoxCollider>();
-    cabin.size = {1.4f, 0.5f, 2.0f};
-    cabin.center = {0, 0.9f, 0};
+    cabin.SetSize({1.4f, 0.5f, 2.0f});
+    cabin.SetCenter({0, 0.9f, 0});
     for (WheelCollider* w : car.wheels) {
       w->suspensionDistance = 0.0f;
       w->radius = 0.01f;
@@ -553,7 +553,7 @@ TEST_F(WheelColliderTest, WheelsSeeStaticGroundChangedUnderAParkedCar) {
   GameObject& slab = Create("Slab");
   slab.GetTransform().SetPosition({0, 0.05f, 0});
   auto& box = slab.AddComponent<BoxCollider>();
-  box.size = {6, 0.1f, 8};
+  box.SetSize({6, 0.1f, 8});
   struct Case {
     const char* change;
     std::function<void()> apply;
@@ -564,7 +564,7 @@ TEST_F(WheelColliderTest, WheelsSeeStaticGroundChangedUnderAParkedCar) {
       {"slab added", [] {}, "Slab", 0.1f},
       {"slab moved below the road", [&] { slab.GetTransform().SetPosition({0, -1.0f, 0}); }, "Road", 0.0f},
       {"slab moved back up", [&] { slab.GetTransform().SetPosition({0, 0.05f, 0}); }, "Slab", 0.1f},
-      {"slab made thicker", [&] { box.size = {6, 0.2f, 8}; }, "Slab", 0.15f},
+      {"slab made thicker", [&] { box.SetSize({6, 0.2f, 8}); }, "Slab", 0.15f},
       {"slab switched off", [&] { box.SetEnabled(false); }, "Road", 0.0f},
       {"road raised", [&] { road.GetTransform().SetPosition({0, 0.03f, 0}); }, "Road", 0.03f},
   };
@@ -585,7 +585,7 @@ TEST_F(WheelColliderTest, CarStandsOnADynamicBodyAndPushesIt) {
   Road();
   GameObject& platform = Create("Platform");
   platform.GetTransform().SetPosition({0, 0.25f, 0});
-  platform.AddComponent<BoxCollider>().size = {6, 0.5f, 8};
+  platform.AddComponent<BoxCollider>().SetSize({6, 0.5f, 8});
   platform.AddComponent<Rigidbody>().mass = 800.0f;
   Car car = MakeCar({0, 0.5f + kRideHeight, 0});
   StepFor(3.0f);
@@ -598,7 +598,7 @@ TEST_F(WheelColliderTest, CarStandsOnADynamicBodyAndPushesIt) {
   // A weightless raft with nothing under it: only the wheels push it, so it goes down.
   GameObject& raft = Create("Raft");
   raft.GetTransform().SetPosition({50, 10, 0});
-  raft.AddComponent<BoxCollider>().size = {6, 0.5f, 8};
+  raft.AddComponent<BoxCollider>().SetSize({6, 0.5f, 8});
   auto& raftBody = raft.AddComponent<Rigidbody>();
   raftBody.mass = 3000.0f;
   raftBody.useGravity = false;

@@ -72,8 +72,8 @@ class PhysicsWorldTest : public testing_support::RuntimeTest {
     else
       o.GetTransform().SetPosition(pos);
     auto& box = o.AddComponent<BoxCollider>();
-    box.size = size;
-    box.isTrigger = trigger;
+    box.SetSize(size);
+    box.SetTrigger(trigger);
     return o;
   }
   // A 1 m dynamic cube.
@@ -153,7 +153,7 @@ TEST_F(PhysicsWorldTest, TurningATriggerSolidMakesItCarry) {
   RunFor(0.5f);
   EXPECT_LT(crate.GetTransform().Position().y, 0.0f) << "a trigger holds nothing up";
   crate.GetTransform().SetPosition({0, 0.6f, 0});
-  floor.GetComponent<BoxCollider>()->isTrigger = false;
+  floor.GetComponent<BoxCollider>()->SetTrigger(false);
   RunFor(1.0f);
   EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
 }
@@ -283,10 +283,10 @@ TEST_F(PhysicsWorldTest, RaycastThroughARegionSeesWhatTheWorldSeesAsStaticsChang
       {"first cast gathers", [] {}, here, "Wall"},
       {"wall moved aside", [&] { wall.GetTransform().SetPosition({10, 1, 5}); }, here, "Back"},
       {"wall moved back", [&] { wall.GetTransform().SetPosition({0, 1, 5}); }, here, "Wall"},
-      {"wall made narrow", [&] { box->size = {0.2f, 2, 0.5f}; box->center = {1, 0, 0}; }, here, "Back"},
-      {"wall made wide again", [&] { box->size = {4, 2, 0.5f}; box->center = {}; }, here, "Wall"},
-      {"wall made a trigger", [&] { box->isTrigger = true; }, here, "Back"},
-      {"wall solid again", [&] { box->isTrigger = false; }, here, "Wall"},
+      {"wall made narrow", [&] { box->SetSize({0.2f, 2, 0.5f}); box->SetCenter({1, 0, 0}); }, here, "Back"},
+      {"wall made wide again", [&] { box->SetSize({4, 2, 0.5f}); box->SetCenter({}); }, here, "Wall"},
+      {"wall made a trigger", [&] { box->SetTrigger(true); }, here, "Back"},
+      {"wall solid again", [&] { box->SetTrigger(false); }, here, "Wall"},
       {"wall switched off", [&] { box->SetEnabled(false); }, here, "Back"},
       {"wall switched on", [&] { box->SetEnabled(true); }, here, "Wall"},
       {"a body in between", [&] { crate.GetTransform().SetPosition({0, 1, 3}); }, here, "Crate"},
@@ -409,7 +409,7 @@ TEST_F(PhysicsWorldTest, StaticColliderMovedByCodeMoves) {
   EXPECT_NEAR(hit.distance, 4.5f, 0.01f);
   // Turned and resized too.
   wall.GetTransform().SetRotation(Quat::Euler(0, 90, 0));
-  wall.GetComponent<BoxCollider>()->size = {6, 2, 1};
+  wall.GetComponent<BoxCollider>()->SetSize({6, 2, 1});
   Frames(2);
   ASSERT_TRUE(World().Raycast({10, 1, 0}, {0, 0, 1}, hit, 10));
   EXPECT_NEAR(hit.distance, 2.0f, 0.01f) << "turned a quarter, its 6 m now run along z";
@@ -435,8 +435,8 @@ TEST_F(PhysicsWorldTest, StaticColliderFollowsItsParentsAndItsTriggerFlag) {
       {"nothing moved for a while", [&] { RunFor(0.5f); }, {10, 6, 0}, 4.5f},
       {"base turned about its origin", [&] { base.GetTransform().SetRotation(Quat::Euler(0, 180, 0)); },
        {10, 6, -10}, 4.5f},
-      {"wall made a trigger", [&] { wall.GetComponent<BoxCollider>()->isTrigger = true; }, {10, 6, -10}, -1.0f},
-      {"and solid again", [&] { wall.GetComponent<BoxCollider>()->isTrigger = false; }, {10, 6, -10}, 4.5f},
+      {"wall made a trigger", [&] { wall.GetComponent<BoxCollider>()->SetTrigger(true); }, {10, 6, -10}, -1.0f},
+      {"and solid again", [&] { wall.GetComponent<BoxCollider>()->SetTrigger(false); }, {10, 6, -10}, 4.5f},
       {"post moved under another parent, keeping local values",
        [&] { post.GetTransform().SetParent(&elsewhere.GetTransform(), false); }, {0, 6, 100}, 4.5f},
   };
@@ -572,7 +572,7 @@ TEST_F(PhysicsWorldTest, CompoundBodyFromChildColliders) {
   EXPECT_EQ(log.lastOther, "Ground");
 
   // An uneven pair moves the centre of mass toward the bigger box.
-  right.GetComponent<BoxCollider>()->size = {2, 1, 1};
+  right.GetComponent<BoxCollider>()->SetSize({2, 1, 1});
   Frames(2);
   EXPECT_GT(body.CenterOfMass().x, 0.5f);
   body.SetCenterOfMass({0, -0.25f, 0});

@@ -196,7 +196,7 @@ TEST_F(WindowTest, ShapesTakeTheColourOfTheirRenderer) {
   auto box = [&](const char* name, engine::Vec3 at, engine::Vec3 size, engine::Transform* parent = nullptr) -> engine::GameObject& {
     engine::GameObject& o = Create(name, parent);
     o.GetTransform().SetPosition(at);
-    o.AddComponent<engine::BoxCollider>().size = size;
+    o.AddComponent<engine::BoxCollider>().SetSize(size);
     return o;
   };
   engine::GameObject& cam = Create("Camera");
@@ -215,7 +215,7 @@ TEST_F(WindowTest, ShapesTakeTheColourOfTheirRenderer) {
   hidden.sharedMaterial = material(Color::White());
   hidden.SetEnabled(false);
   box("Wall", {0, 0, 0}, {2, 1, 2}).SetTag("Wall");
-  box("Trigger", {0, 2, 0}, {30, 1, 30}).GetComponent<engine::BoxCollider>()->isTrigger = true;
+  box("Trigger", {0, 2, 0}, {30, 1, 30}).GetComponent<engine::BoxCollider>()->SetTrigger(true);
   Step();
   Step();
 
@@ -503,7 +503,7 @@ TEST_F(WindowTest, ACameraPictureShowsOnItsSurface) {
   // Far off to the side, out of the main camera's sight: a green box and the camera on it.
   engine::GameObject& box = Create("Box");
   box.GetTransform().SetPosition({500, 0, 0});
-  box.AddComponent<engine::BoxCollider>().size = {4, 1, 4};
+  box.AddComponent<engine::BoxCollider>().SetSize({4, 1, 4});
   box.AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Green());
   engine::GameObject& mirror = Create("Mirror Camera");
   mirror.GetTransform().SetPosition({500, 10, 0});

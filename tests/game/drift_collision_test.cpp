@@ -125,11 +125,11 @@ TEST_F(DriftWallHitIdle, WithoutAScorerInTheSceneAHitDoesNothing) {
 TEST_F(DriftWallHitIdle, CarBodyHittingAWallThroughThePhysicsStep) {
   BuildWithSensor("Wall", Driver::Player);
   wall->GetGameObject().SetTag("Wall");
-  wall->size = {20, 4, 1};
+  wall->SetSize({20, 4, 1});
   engine::Rigidbody* body = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);
-    carObject->AddComponent<engine::BoxCollider>().size = {2, 1, 4};
+    carObject->AddComponent<engine::BoxCollider>().SetSize({2, 1, 4});
     body = &carObject->AddComponent<engine::Rigidbody>();
     body->useGravity = false;
     body->mass = 1200.0f;

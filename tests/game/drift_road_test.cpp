@@ -18,7 +18,7 @@ class DriftRoadDetection : public DriftScene {
     engine::GameObject& g = Create(name);
     g.SetTag(tag);
     g.GetTransform().SetPosition(centre);
-    g.AddComponent<engine::BoxCollider>().size = {10, 1, 10};
+    g.AddComponent<engine::BoxCollider>().SetSize({10, 1, 10});
   }
 
   void BuildTrack(bool roadDetection) {

@@ -57,10 +57,10 @@ class RaceCheckpointPhysicsTest : public RaceTest {
     body.useGravity = false;
     car.AddComponent<vehicle_kit::AICarController>().SetEnabled(!player);
     engine::GameObject& chassis = Create("Chassis", &car.GetTransform());
-    chassis.AddComponent<engine::BoxCollider>().size = {2, 1, 4};
+    chassis.AddComponent<engine::BoxCollider>().SetSize({2, 1, 4});
     engine::GameObject& bumper = Create("Bumper", &car.GetTransform());
     bumper.GetTransform().SetLocalPosition({0, 0, 2.2f});
-    bumper.AddComponent<engine::BoxCollider>().size = {2, 0.5f, 0.4f};
+    bumper.AddComponent<engine::BoxCollider>().SetSize({2, 0.5f, 0.4f});
     return laps;
   }
 

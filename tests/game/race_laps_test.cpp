@@ -263,8 +263,8 @@ TEST_F(CheckpointSetUpTest, EveryWaypointBecomesANumberedTriggerFacingTheNext) {
     engine::GameObject& o = points[i]->GetGameObject();
     auto* box = o.GetComponent<engine::BoxCollider>();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isTrigger);
-    EXPECT_EQ(box->size, (engine::Vec3{50, 45, 1}));
+    EXPECT_TRUE(box->IsTrigger());
+    EXPECT_EQ(box->Size(), (engine::Vec3{50, 45, 1}));
     auto* w = o.GetComponent<Waypoint>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->num, static_cast<int>(i));
@@ -289,7 +289,7 @@ TEST_F(CheckpointSetUpTest, EmptyListTakesTheAIWaypointContainersListAndTheColli
   ASSERT_EQ(m.waypoints.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(m.waypoints[i].Get(), points[i].Get());
-    EXPECT_EQ(points[i]->GetGameObject().GetComponent<engine::BoxCollider>()->size, (engine::Vec3{12, 6, 2}));
+    EXPECT_EQ(points[i]->GetGameObject().GetComponent<engine::BoxCollider>()->Size(), (engine::Vec3{12, 6, 2}));
   }
   EXPECT_TRUE(points[2]->GetGameObject().GetComponent<Waypoint>()->isLast);
 }

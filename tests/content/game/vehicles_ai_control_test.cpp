@@ -190,7 +190,7 @@ TEST_F(AiControlTest, AWallIsNoCarToAvoid) {
   game::AiControl& ai = MakeAi(&target);
   auto& wall = Create("Wall");
   wall.GetTransform().SetPosition({0, 1, 6});
-  wall.AddComponent<engine::BoxCollider>().size = {10, 2, 1};
+  wall.AddComponent<engine::BoxCollider>().SetSize({10, 2, 1});
   Seconds(3.0f);
   EXPECT_FLOAT_EQ(ai._avoidOtherCarTime, 0.0f);
 }

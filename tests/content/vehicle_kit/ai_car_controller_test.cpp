@@ -80,11 +80,11 @@ TEST_F(AICarTest, MakesATriggerSensorTaggedDetectorInFrontOfTheCar) {
   EXPECT_EQ(sensor->GetTransform().Parent(), &car.GetTransform());
   auto* box = sensor->GetComponent<engine::BoxCollider>();
   ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(box->isTrigger);
+  EXPECT_TRUE(box->IsTrigger());
   // Wholly ahead of the chassis, so it never overlaps the car it belongs to.
   auto* chassis = car.GetGameObject().GetComponent<engine::BoxCollider>();
-  float sensorRear = sensor->GetTransform().LocalPosition().z + box->center.z - 0.5f * box->size.z;
-  EXPECT_GT(sensorRear, chassis->center.z + 0.5f * chassis->size.z);
+  float sensorRear = sensor->GetTransform().LocalPosition().z + box->Center().z - 0.5f * box->Size().z;
+  EXPECT_GT(sensorRear, chassis->Center().z + 0.5f * chassis->Size().z);
   // The player's car has one too (its AI is merely disabled).
   CarController& player = AICar({20, 0.05f, 0}, /*enabled=*/false);
   ASSERT_NE(AI(player).Sensor(), nullptr);
@@ -227,7 +227,7 @@ TEST_F(AICarTest, BacksOutAfterBeingStuckAgainstAWall) {
     engine::GameObject& wall = Create("Wall");
     wall.SetTag("Wall");
     wall.GetTransform().SetPosition({x, 1, c.wallZ + 0.5f});
-    wall.AddComponent<engine::BoxCollider>().size = {30, 2, 1};
+    wall.AddComponent<engine::BoxCollider>().SetSize({30, 2, 1});
     CarController& car = AICar({x, 0.05f, 0});
     AICarController& ai = AI(car);
     x += 100.0f;
