@@ -439,6 +439,9 @@ TEST_F(PhysicsWorldTest, StaticColliderFollowsItsParentsAndItsTriggerFlag) {
       {"and solid again", [&] { wall.GetComponent<BoxCollider>()->SetTrigger(false); }, {10, 6, -10}, 4.5f},
       {"post moved under another parent, keeping local values",
        [&] { post.GetTransform().SetParent(&elsewhere.GetTransform(), false); }, {0, 6, 100}, 4.5f},
+      {"the new parent moved", [&] { elsewhere.GetTransform().SetPosition({0, 0, 200}); }, {0, 6, 200}, 4.5f},
+      {"the old base moved, no longer carrying it", [&] { base.GetTransform().SetPosition({50, 0, 0}); },
+       {0, 6, 200}, 4.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

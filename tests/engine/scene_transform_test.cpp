@@ -107,6 +107,36 @@ TEST_F(TransformTest, CachedWorldPoseFollowsEveryChangeAndVersionsMarkWhoMayHave
   }
 }
 
+TEST_F(TransformTest, WatchedMovesCountEveryMoveOfAWatchedTransformAndNoOther) {
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"parent watched", [&] { parent.Watch(); }, false},
+      {"parent moves", [&] { parent.SetLocalPosition({0, 2, 4}); }, true},
+      {"grand turns, carrying parent", [&] { grand.SetLocalEulerAngles({0, 60, 0}); }, true},
+      {"child moves below it", [&] { child.SetLocalPosition({1, 1, 1}); }, false},
+      {"other moves", [&] { other.Translate({0, 0, 3}); }, false},
+      {"parent moves under other", [&] { parent.SetParent(&other); }, true},
+      {"grand moves, parent no longer with it", [&] { grand.SetLocalPosition({0, 9, 0}); }, false},
+      {"other moves, carrying parent", [&] { other.SetLocalScale({2, 1, 1}); }, true},
+      {"child watched as well, parent no longer", [&] { child.Watch(); parent.Unwatch(); }, false},
+      {"child goes under grand, keeping local values", [&] { child.SetParent(&grand, false); }, true},
+      {"parent moves, child no longer with it", [&] { parent.Rotate({0, 10, 0}); }, false},
+      {"grand moves, carrying child", [&] { grand.SetPosition({1, 1, 1}); }, true},
+      {"child unwatched", [&] { child.Unwatch(); }, false},
+      {"grand moves, nothing watched", [&] { grand.SetPosition({2, 2, 2}); }, false},
+      {"child moves, nothing watched", [&] { child.SetPosition({2, 2, 2}); }, false},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = Transform::WatchedMoves();
+    c.change();
+    EXPECT_EQ(Transform::WatchedMoves() != before, c.counted) << c.label;
+  }
+}
+
 TEST_F(TransformTest, WorldSettersLandWhereAsked) {
   child.SetPosition({3, -2, 8});
   EXPECT_LT(Distance(child.Position(), {3, -2, 8}), 1e-4f);
