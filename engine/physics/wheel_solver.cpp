@@ -219,8 +219,6 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   c.freeSpin = spin;
   c.spin = spin;
   c.driven = motor != 0.0f || brake > 0.0f;
-  c.localHardPoint = frame.localHardPoint;
-  c.localUp = frame.localUp;
   c.point = ground.point;
   c.normal = ground.normal;
   c.collider = ground.collider;
@@ -229,6 +227,7 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   const float raw = travel + r - ground.distance;
   const float x = Clamp(raw, 0.0f, travel);
   c.compression = x;
+  w.posePosition_ = frame.localHardPoint - frame.localUp * (travel - x);
   const btVector3 com = chassis.getCenterOfMassPosition();
   const btVector3& n = ground.normal;
   c.forcePoint = frame.hardPoint - u * (travel * (1.0f - target) + r - w.forceAppPointDistance);
@@ -404,7 +403,6 @@ void WheelSolver::Finish(WheelCollider& w, const WheelContact& c, const btRigidB
                          const btVector3& predictedDv, float dt) {
   const btVector3 rel = ContactVelocity(chassis, c, predictedDv);
   const float vx = rel.dot(c.forward), vy = rel.dot(c.side);
-  const float travel = std::max(w.suspensionDistance, 0.0f);
   w.angularVelocity_ = c.spin;
   w.compression_ = c.compression;
   w.grounded_ = true;
@@ -416,7 +414,6 @@ void WheelSolver::Finish(WheelCollider& w, const WheelContact& c, const btRigidB
   w.hit_.forwardSlip = ForwardSlip(c.spin * c.radius, vx, c.driven);
   w.hit_.sidewaysSlip = std::atan(vy / (std::fabs(vx) + 1.0f));
   w.hit_.collider = c.collider;
-  w.posePosition_ = c.localHardPoint - c.localUp * (travel - c.compression);
   w.spinAngle_ = WrapDegrees(w.spinAngle_ + c.spin * dt * kRad2Deg);
 }
 

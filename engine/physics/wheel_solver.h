@@ -34,7 +34,6 @@ struct WheelContact {
   btVector3 rp, rq;           // contact and force point from the chassis centre of mass
   btVector3 forcePoint;
   btVector3 groundCom{0, 0, 0};
-  Vec3 localHardPoint, localUp;
   btRigidBody* groundBody = nullptr;
   Collider* collider = nullptr;
   float compression = 0.0f;
@@ -72,8 +71,9 @@ struct WheelSolver {
                     WheelFrame& f);
 
   // Suspension of one wheel: its load and contact frame, from the state at the
-  // start of the step (no wheel sees another's impulse). False when the wheel
-  // is in the air (then it is fully updated already).
+  // start of the step (no wheel sees another's impulse), and the wheel's pose
+  // (its compression is known here). False when the wheel is in the air (then
+  // it is fully updated already).
   // driveIntent: some wheel of the car has motor torque (no sticky hold then).
   static bool Suspension(WheelCollider& wheel, const WheelFrame& frame, const WheelGround& ground,
                          btRigidBody& chassis, const btVector3& gravity, const btVector3& predictedDv, float dt,
@@ -90,7 +90,7 @@ struct WheelSolver {
   // `passes` Gauss-Seidel passes of friction over the wheels, then Finish.
   static void SolveContacts(WheelCollider* const* wheels, WheelContact* contacts, int count, int passes,
                             btRigidBody& chassis, const btVector3& predictedDv, float dt);
-  // Slips, spin, pose and ground hit after the last pass.
+  // Slips, spin and ground hit after the last pass (the pose is set by Suspension).
   static void Finish(WheelCollider& wheel, const WheelContact& contact, const btRigidBody& chassis,
                      const btVector3& predictedDv, float dt);
 };
