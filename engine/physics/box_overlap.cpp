@@ -4,26 +4,47 @@
 
 namespace engine {
 
-bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB) {
-  // B in A's frame: rotation r, centre t.
-  const btMatrix3x3& ra = a.getBasis();
-  const btMatrix3x3 r = ra.transposeTimes(b.getBasis());
-  const btVector3 t = (b.getOrigin() - a.getOrigin()) * ra;  // = ra^T (cb - ca)
-  // Near-parallel edges make the cross axes degenerate: a little slack keeps them from separating wrongly.
+namespace {
+
+// B in A's frame: rotation r, centre t.
+struct Relative {
+  btMatrix3x3 r;
+  btVector3 t;
   btScalar abs[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) abs[i][j] = std::fabs(r[i][j]) + btScalar(1e-6);
+  Relative(const btTransform& a, const btTransform& b) {
+    const btMatrix3x3& ra = a.getBasis();
+    r = ra.transposeTimes(b.getBasis());
+    t = (b.getOrigin() - a.getOrigin()) * ra;  // = ra^T (cb - ca)
+    // Near-parallel edges make the cross axes degenerate: a little slack keeps them from separating wrongly.
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) abs[i][j] = std::fabs(r[i][j]) + btScalar(1e-6);
+  }
+};
+
+inline bool FaceSeparates(const Relative& rel, const btVector3& halfA, const btVector3& halfB, btScalar gap) {
+  const auto& abs = rel.abs;
   // A's faces.
   for (int i = 0; i < 3; ++i) {
     const btScalar rb = halfB[0] * abs[i][0] + halfB[1] * abs[i][1] + halfB[2] * abs[i][2];
-    if (std::fabs(t[i]) > halfA[i] + rb) return false;
+    if (std::fabs(rel.t[i]) > halfA[i] + rb + gap) return true;
   }
   // B's faces.
   for (int j = 0; j < 3; ++j) {
     const btScalar ra2 = halfA[0] * abs[0][j] + halfA[1] * abs[1][j] + halfA[2] * abs[2][j];
-    const btScalar d = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-    if (std::fabs(d) > ra2 + halfB[j]) return false;
+    const btScalar d = rel.t[0] * rel.r[0][j] + rel.t[1] * rel.r[1][j] + rel.t[2] * rel.r[2][j];
+    if (std::fabs(d) > ra2 + halfB[j] + gap) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB) {
+  const Relative rel(a, b);
+  if (FaceSeparates(rel, halfA, halfB, 0)) return false;
+  const auto& r = rel.r;
+  const auto& t = rel.t;
+  const auto& abs = rel.abs;
   // Edge pairs: A's axis i cross B's axis j.
   for (int i = 0; i < 3; ++i) {
     const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
@@ -36,6 +57,11 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
     }
   }
   return true;
+}
+
+bool BoxesApartByFace(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB,
+                      btScalar gap) {
+  return FaceSeparates(Relative(a, b), halfA, halfB, gap);
 }
 
 }  // namespace engine

@@ -7,4 +7,9 @@ namespace engine {
 
 bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB);
 
+// Whether a face axis of either box keeps them more than `gap` apart: a sure
+// answer where rounding must not matter (edge pairs are left out).
+bool BoxesApartByFace(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB,
+                      btScalar gap);
+
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <span>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+
 #include "engine/physics/box_overlap.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -111,6 +113,60 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
   return true;
 }
 
+// Bullet keeps a compound's algorithms per part to itself; a class of its family may read them.
+struct CompoundParts : btCompoundCollisionAlgorithm {
+  static const btAlignedObjectArray<btCollisionAlgorithm*>& Of(const btCompoundCollisionAlgorithm& a) {
+    return a.*(&CompoundParts::m_childCollisionAlgorithms);
+  }
+  static int Revision(const btCompoundCollisionAlgorithm& a) { return a.*(&CompoundParts::m_compoundShapeRevision); }
+};
+
+// A car passing a wall or a kerb: while their broadphase boxes meet, Bullet runs a
+// box-box test for every part whose box meets the static box, to find the car
+// still clear of it. It finds nothing and changes nothing when each part either
+// has met the box before (its algorithm holds no point), its box surely stays in
+// the static box's and a face of the two boxes surely parts them; or has not,
+// and its box surely misses the static box's (no algorithm is made).
+bool PhysicsWorld::Impl::PartsClearOfBox(const btCollisionObject& body, const btCollisionObject& other,
+                                         btBroadphasePair& pair) {
+  const btBoxShape* box = BoxOf(other.getCollisionShape());
+  const btCollisionShape* shape = body.getCollisionShape();
+  if (!box || shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+  const auto& compound = *static_cast<const btCompoundShape*>(shape);
+  // Without its own tree of parts, Bullet screens each part by its box alone.
+  if (compound.getDynamicAabbTree()) return false;
+  const auto& algorithm = *static_cast<const btCompoundCollisionAlgorithm*>(pair.m_algorithm);
+  const auto& parts = CompoundParts::Of(algorithm);
+  const int count = compound.getNumChildShapes();
+  if (CompoundParts::Revision(algorithm) != compound.getUpdateRevision() || parts.size() != count) return false;
+  btVector3 boxMin, boxMax;
+  box->getAabb(other.getWorldTransform(), boxMin, boxMax);
+  // Far above rounding, far below what a step moves.
+  constexpr btScalar kSure = 1e-3f;
+  const btVector3 sure(kSure, kSure, kSure);
+  for (int i = 0; i < count; ++i) {
+    const btCollisionShape* part = compound.getChildShape(i);
+    const btBoxShape* partBox = BoxOf(part);
+    if (!partBox) return false;
+    const btTransform pose = body.getWorldTransform() * compound.getChildTransform(i);
+    btVector3 lo, hi;
+    part->getAabb(pose, lo, hi);
+    if (!parts[i]) {
+      if (Overlaps(lo - sure, hi + sure, boxMin, boxMax)) return false;
+      continue;
+    }
+    if (!Overlaps(lo + sure, hi - sure, boxMin, boxMax)) return false;
+    manifoldScratch.resize(0);
+    parts[i]->getAllContactManifolds(manifoldScratch);
+    for (int m = 0; m < manifoldScratch.size(); ++m)
+      if (manifoldScratch[m]->getNumContacts() > 0) return false;
+    if (!BoxesApartByFace(pose, partBox->getHalfExtentsWithMargin(), other.getWorldTransform(),
+                          box->getHalfExtentsWithMargin(), kSure))
+      return false;
+  }
+  return true;
+}
+
 // A trigger only needs to know that something is inside it, not where and how
 // deep: for a trigger box and a body of boxes an overlap test of the boxes says
 // so for a fraction of the cost of Bullet's box contacts (cars cross a
@@ -123,7 +179,9 @@ void PhysicsWorld::Impl::NearPair(btBroadphasePair& pair, btCollisionDispatcher&
   if (pair.m_algorithm) {
     const btCollisionObject* body = o0->getUserIndex() == kKindBody ? o0 : o1->getUserIndex() == kKindBody ? o1 : nullptr;
     const btCollisionObject* other = body == o0 ? o1 : o0;
-    if (body && other->getUserIndex() == kKindStatic && impl.BodyClearOfMesh(*body, *other, pair)) return;
+    if (body && other->getUserIndex() == kKindStatic &&
+        (impl.BodyClearOfMesh(*body, *other, pair) || impl.PartsClearOfBox(*body, *other, pair)))
+      return;
   }
   const btCollisionObject* trigger = nullptr;
   const btCollisionObject* body = nullptr;

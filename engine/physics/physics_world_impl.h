@@ -173,6 +173,7 @@ struct PhysicsWorld::Impl {
 
   // Events (physics_events.cpp).
   bool BodyClearOfMesh(const btCollisionObject& body, const btCollisionObject& mesh, btBroadphasePair& pair);
+  bool PartsClearOfBox(const btCollisionObject& body, const btCollisionObject& other, btBroadphasePair& pair);
   static void NearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
   void AddTouch(Collider* c0, Collider* c1, const ContactPoint& point);
   void CollectEvents();

@@ -584,6 +584,52 @@ TEST_F(PhysicsWorldTest, CompoundBodyFromChildColliders) {
   EXPECT_NEAR(body.WorldCenterOfMass().y, root.GetTransform().Position().y - 0.25f, 0.01f);
 }
 
+// A body of two boxes drifting past static boxes, whose broadphase boxes meet well
+// before the boxes do: contacts start when a part reaches the static box, whatever
+// its angle and whichever part, and stop as soon as the body moves off again.
+TEST_F(PhysicsWorldTest, BodyOfBoxesMeetsAndLeavesAStaticBoxItNearedForLong) {
+  struct Case {
+    const char* label;
+    Vec3 position;
+    Vec3 size;
+    float yaw;
+  };
+  const Case cases[] = {
+      {"wall square on", {5, 1, 0}, {1, 4, 10}, 0},
+      {"wall at an angle", {5, 1, 0}, {1, 4, 10}, 40},
+      {"kerb only the lower box reaches", {5, -0.4f, 0}, {1, 0.4f, 10}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameObject& wall = Box("Wall", c.position, c.size);
+    wall.GetTransform().SetRotation(Quat::Euler(0, c.yaw, 0));
+    const Vec3 normal = wall.GetTransform().Rotation() * Vec3{-1, 0, 0};  // the face toward the body
+    GameObject& root = Create("Body");
+    auto& body = root.AddComponent<Rigidbody>();
+    body.mass = 50;
+    body.useGravity = false;
+    auto& log = root.AddComponent<EventLog>();
+    Box("Lower", {0, 0, 0}, {4, 0.5f, 2}, false, &root.GetTransform());
+    Box("Upper", {0, 0.5f, 0}, {2, 0.5f, 1.6f}, false, &root.GetTransform());
+    auto side = [&] { return engine::Dot(root.GetTransform().Position() - c.position, normal); };
+    body.SetVelocity({2, 0, 0});
+    RunFor(2.5f);
+    EXPECT_GE(log.enters, 1);
+    EXPECT_EQ(log.lastOther, "Wall");
+    EXPECT_GT(side(), 0.5f * c.size.x) << "stopped on its side of the wall";
+
+    // Pulled off slowly: the contact ends within a few steps, long before the boxes' boxes part.
+    body.SetVelocity(normal * 0.5f);
+    body.SetAngularVelocity(Vec3::Zero());
+    Frames(5);
+    const int stays = log.stays;
+    Frames(5);
+    EXPECT_EQ(log.stays, stays);
+    for (GameObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
+    Frames(1);
+  }
+}
+
 TEST_F(PhysicsWorldTest, BodyOnAChildOfAMovingBodyKeepsItsOwnMotion) {
   GameObject& carrier = Crate("Carrier", {0, 20, 0});
   auto* carrierBody = carrier.GetComponent<Rigidbody>();
