@@ -46,6 +46,18 @@ bool Inside(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin,
          aMax.y() <= bMax.y() && aMax.z() <= bMax.z();
 }
 
+// Far above rounding, far below what a step moves.
+constexpr btScalar kSure = 1e-3f;
+const btVector3 kSureBy(kSure, kSure, kSure);
+
+// Bullet keeps a compound's algorithms per part to itself; a class of its family may read them.
+struct CompoundParts : btCompoundCollisionAlgorithm {
+  static const btAlignedObjectArray<btCollisionAlgorithm*>& Of(const btCompoundCollisionAlgorithm& a) {
+    return a.*(&CompoundParts::m_childCollisionAlgorithms);
+  }
+  static int Revision(const btCompoundCollisionAlgorithm& a) { return a.*(&CompoundParts::m_compoundShapeRevision); }
+};
+
 }  // namespace
 
 // A car rides on its wheels, so its body stays a few decimetres above the road,
@@ -68,12 +80,26 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
   constexpr int kMaxParts = 4;
   const int parts = compound ? compound->getNumChildShapes() : 1;
   if (parts > kMaxParts) return false;
-  // Each part has met the mesh before (one manifold each) and none touches it now.
-  manifoldScratch.resize(0);
-  pair.m_algorithm->getAllContactManifolds(manifoldScratch);
-  if (manifoldScratch.size() != parts) return false;
-  for (int i = 0; i < parts; ++i)
-    if (manifoldScratch[i]->getNumContacts() > 0) return false;
+  // Each part has met the mesh before (one manifold) and touches it no more, or has
+  // not, and then its box must surely miss the mesh's (Bullet makes it no algorithm).
+  const btAlignedObjectArray<btCollisionAlgorithm*>* partAlgorithms = nullptr;
+  if (compound) {
+    const auto& algorithm = *static_cast<const btCompoundCollisionAlgorithm*>(pair.m_algorithm);
+    partAlgorithms = &CompoundParts::Of(algorithm);
+    if (CompoundParts::Revision(algorithm) != compound->getUpdateRevision() || partAlgorithms->size() != parts)
+      return false;
+  }
+  bool met[kMaxParts];
+  bool allMet = true;
+  for (int i = 0; i < parts; ++i) {
+    btCollisionAlgorithm* algorithm = partAlgorithms ? (*partAlgorithms)[i] : pair.m_algorithm;
+    met[i] = algorithm != nullptr;
+    allMet = allMet && met[i];
+    if (!met[i]) continue;
+    manifoldScratch.resize(0);
+    algorithm->getAllContactManifolds(manifoldScratch);
+    if (manifoldScratch.size() != 1 || manifoldScratch[0]->getNumContacts() > 0) return false;
+  }
   btVector3 meshMin, meshMax;
   mesh.getCollisionShape()->getAabb(meshPose, meshMin, meshMax);
   const btScalar margin = mesh.getCollisionShape()->getMargin();
@@ -99,27 +125,22 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
     partsKnown = true;
   };
   // A part whose box leaves the mesh's box loses its algorithm in Bullet's pass.
-  if (!Inside(proxy.m_aabbMin, proxy.m_aabbMax, meshMin, meshMax)) {
+  if (!allMet || !Inside(proxy.m_aabbMin, proxy.m_aabbMax, meshMin, meshMax)) {
     knowParts();
-    for (int i = 0; i < parts; ++i)
-      if (!Overlaps(lo[i], hi[i], meshMin, meshMax)) return false;
+    for (int i = 0; i < parts; ++i) {
+      const bool reaches = met[i] ? Overlaps(lo[i], hi[i], meshMin, meshMax)
+                                  : Overlaps(lo[i] - kSureBy, hi[i] + kSureBy, meshMin, meshMax);
+      if (reaches != met[i]) return false;
+    }
   }
   for (int t = 0; t < kept->count; ++t) {
     if (!Overlaps(kept->boxMin[t], kept->boxMax[t], screenMin, screenMax) || kept->triangles[t].object != &mesh) continue;
     if (!partsKnown) knowParts();
     for (int i = 0; i < parts; ++i)
-      if (Overlaps(kept->boxMin[t], kept->boxMax[t], lo[i] - pad, hi[i] + pad)) return false;
+      if (met[i] && Overlaps(kept->boxMin[t], kept->boxMax[t], lo[i] - pad, hi[i] + pad)) return false;
   }
   return true;
 }
-
-// Bullet keeps a compound's algorithms per part to itself; a class of its family may read them.
-struct CompoundParts : btCompoundCollisionAlgorithm {
-  static const btAlignedObjectArray<btCollisionAlgorithm*>& Of(const btCompoundCollisionAlgorithm& a) {
-    return a.*(&CompoundParts::m_childCollisionAlgorithms);
-  }
-  static int Revision(const btCompoundCollisionAlgorithm& a) { return a.*(&CompoundParts::m_compoundShapeRevision); }
-};
 
 // A car passing a wall or a kerb: while their broadphase boxes meet, Bullet runs a
 // box-box test for every part whose box meets the static box, to find the car
@@ -141,9 +162,6 @@ bool PhysicsWorld::Impl::PartsClearOfBox(const btCollisionObject& body, const bt
   if (CompoundParts::Revision(algorithm) != compound.getUpdateRevision() || parts.size() != count) return false;
   btVector3 boxMin, boxMax;
   box->getAabb(other.getWorldTransform(), boxMin, boxMax);
-  // Far above rounding, far below what a step moves.
-  constexpr btScalar kSure = 1e-3f;
-  const btVector3 sure(kSure, kSure, kSure);
   for (int i = 0; i < count; ++i) {
     const btCollisionShape* part = compound.getChildShape(i);
     const btBoxShape* partBox = BoxOf(part);
@@ -152,10 +170,10 @@ bool PhysicsWorld::Impl::PartsClearOfBox(const btCollisionObject& body, const bt
     btVector3 lo, hi;
     part->getAabb(pose, lo, hi);
     if (!parts[i]) {
-      if (Overlaps(lo - sure, hi + sure, boxMin, boxMax)) return false;
+      if (Overlaps(lo - kSureBy, hi + kSureBy, boxMin, boxMax)) return false;
       continue;
     }
-    if (!Overlaps(lo + sure, hi - sure, boxMin, boxMax)) return false;
+    if (!Overlaps(lo + kSureBy, hi - kSureBy, boxMin, boxMax)) return false;
     manifoldScratch.resize(0);
     parts[i]->getAllContactManifolds(manifoldScratch);
     for (int m = 0; m < manifoldScratch.size(); ++m)

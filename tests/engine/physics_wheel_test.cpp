@@ -513,11 +513,16 @@ TEST_F(WheelColliderTest, BodyLandsOnTheRoadWhenItsWheelsGiveWay) {
     Quat rotation;
     float roadHeight;
     float restHeight;  // of the car's origin: chassis bottom 0.05 m up, cabin roof 1.15 m up
+    bool ramp = true;
+    bool turnedOver = false;  // after landing upright: put on its roof just above the road
   };
   const Case cases[] = {
       {"upright on the road", Quat::Identity(), 0.0f, -0.05f},
       {"on its roof", Quat::Euler(0, 0, 180), 0.0f, 1.15f},
       {"upright on a raised road", Quat::Identity(), 0.5f, 0.45f},
+      // A flat road's box is thin: the cabin's box stays above it while the car is upright.
+      {"on its roof on a flat road", Quat::Euler(0, 0, 180), 0.0f, 1.15f, false},
+      {"turned onto its roof on a flat road", Quat::Identity(), 0.0f, 1.15f, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -525,8 +530,9 @@ TEST_F(WheelColliderTest, BodyLandsOnTheRoadWhenItsWheelsGiveWay) {
     GameObject& road = Create("Road");
     road.GetTransform().SetPosition({0, c.roadHeight, 0});
     const float h = 200.0f;
+    const float rampTop = c.ramp ? 5.0f : 0.0f;
     road.AddComponent<MeshCollider>().SetMesh(
-        {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {150, 0, 150}, {160, 0, 150}, {160, 5, 160}},
+        {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {150, 0, 150}, {160, 0, 150}, {160, rampTop, 160}},
         {0, 2, 1, 0, 3, 2, 4, 6, 5});
     Car car = MakeCar({0, c.roadHeight + 2.0f, 0}, c.rotation);
     auto& cabin = car.root->AddComponent<BoxCollider>();
@@ -537,6 +543,11 @@ TEST_F(WheelColliderTest, BodyLandsOnTheRoadWhenItsWheelsGiveWay) {
       w->radius = 0.01f;
     }
     StepFor(2.0f);
+    if (c.turnedOver) {
+      car.root->GetTransform().SetPositionAndRotation({0, 1.2f, 0}, Quat::Euler(0, 0, 180));
+      car.body->SetVelocity(Vec3::Zero());
+      StepFor(2.0f);
+    }
     EXPECT_NEAR(car.Position().y, c.restHeight, 0.05f);
     EXPECT_NEAR(car.body->Velocity().y, 0.0f, 0.05f);
     for (GameObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
