@@ -37,11 +37,29 @@ inline bool FaceSeparates(const Relative& rel, const btVector3& halfA, const btV
   return false;
 }
 
+// B lies between two pairs of A's faces and crosses the slab of the third pair, each
+// by more than rounding could move it: then the two meet, whatever the edges say.
+// A car's part inside a wide, thin gate.
+inline bool HeldAcross(const Relative& rel, const btVector3& halfA, const btVector3& halfB) {
+  constexpr btScalar kSure = 1e-3f;
+  int held = 0;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar rb = halfB[0] * rel.abs[i][0] + halfB[1] * rel.abs[i][1] + halfB[2] * rel.abs[i][2];
+    const btScalar t = std::fabs(rel.t[i]);
+    if (t + rb + kSure <= halfA[i])
+      ++held;
+    else if (t + kSure > halfA[i] + rb)
+      return false;
+  }
+  return held >= 2;
+}
+
 }  // namespace
 
 bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB) {
   const Relative rel(a, b);
   if (FaceSeparates(rel, halfA, halfB, 0)) return false;
+  if (HeldAcross(rel, halfA, halfB)) return true;
   const auto& r = rel.r;
   const auto& t = rel.t;
   const auto& abs = rel.abs;

@@ -1,6 +1,10 @@
 // The overlap tests that answer trigger boxes against bodies of boxes, and parts clear of static boxes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <random>
+
 #include "engine/physics/box_overlap.h"
 
 namespace {
@@ -39,6 +43,63 @@ TEST(BoxOverlapTest, SeparatesOnFaceAndEdgeAxesAndCountsTouching) {
     EXPECT_EQ(engine::BoxesApartByFace(c.b, c.halfB, Pose({0, 0, 0}), unit, 0.01f), c.apartByFace)
         << c.label << " (swapped)";
   }
+}
+
+// A plain separating-axis test in double precision over all 15 axes, as the reference.
+// Returns the largest gap found along a unit axis (> 0: apart, <= 0: overlapping).
+double WidestGap(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB) {
+  using V = std::array<double, 3>;
+  auto axis = [](const btTransform& t, int i) { return V{t.getBasis()[0][i], t.getBasis()[1][i], t.getBasis()[2][i]}; };
+  auto dot = [](V x, V y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+  V ax[3], bx[3];
+  for (int i = 0; i < 3; ++i) ax[i] = axis(a, i), bx[i] = axis(b, i);
+  const V d{double(b.getOrigin().x()) - a.getOrigin().x(), double(b.getOrigin().y()) - a.getOrigin().y(),
+            double(b.getOrigin().z()) - a.getOrigin().z()};
+  double widest = -1e30;
+  auto tryAxis = [&](V n) {
+    const double len = std::sqrt(dot(n, n));
+    if (len < 1e-9) return;
+    for (double& c : n) c /= len;
+    double reach = 0;
+    for (int i = 0; i < 3; ++i) reach += halfA[i] * std::fabs(dot(ax[i], n)) + halfB[i] * std::fabs(dot(bx[i], n));
+    widest = std::max(widest, std::fabs(dot(d, n)) - reach);
+  };
+  for (int i = 0; i < 3; ++i) tryAxis(ax[i]), tryAxis(bx[i]);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      tryAxis(V{ax[i][1] * bx[j][2] - ax[i][2] * bx[j][1], ax[i][2] * bx[j][0] - ax[i][0] * bx[j][2],
+                ax[i][0] * bx[j][1] - ax[i][1] * bx[j][0]});
+  return widest;
+}
+
+// Car parts of any size and turn all about wide thin gates and cubes, many of them
+// just past a face, an edge or a corner: the answer is the reference's.
+TEST(BoxOverlapTest, AgreesWithAPlainSeparatingAxisTestAroundGatesAndCubes) {
+  std::mt19937 random(7);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  const btVector3 gates[] = {{25, 22.5f, 0.5f}, {4, 2, 0.05f}, {0.5f, 0.5f, 0.5f}};
+  int overlapping = 0, apart = 0;
+  for (int n = 0; n < 6000; ++n) {
+    const btVector3& halfA = gates[n % 3];
+    const btTransform a = Pose({uniform(-50, 50), uniform(-5, 5), uniform(-50, 50)}, uniform(0, 360));
+    const btVector3 halfB(uniform(0.2f, 1.0f), uniform(0.1f, 0.4f), uniform(0.5f, 2.2f));
+    btQuaternion q;
+    q.setEulerZYX(uniform(-0.5f, 0.5f), uniform(0, 6.3f), uniform(-0.5f, 0.5f));
+    const btVector3 reach = halfA + btVector3(2.3f, 2.3f, 2.3f);
+    const btVector3 local(uniform(-reach.x(), reach.x()), uniform(-reach.y(), reach.y()), uniform(-reach.z(), reach.z()));
+    const btTransform b(a.getRotation() * q, a * local);
+    const double gap = WidestGap(a, halfA, b, halfB);
+    if (std::fabs(gap) < 1e-4) continue;  // too close to call in floats
+    const bool overlap = gap < 0;
+    (overlap ? overlapping : apart)++;
+    ASSERT_EQ(engine::BoxesOverlap(a, halfA, b, halfB), overlap) << "sample " << n << ", gap " << gap;
+    ASSERT_EQ(engine::BoxesOverlap(b, halfB, a, halfA), overlap) << "sample " << n << " (swapped), gap " << gap;
+    if (engine::BoxesApartByFace(a, halfA, b, halfB, 0.01f)) {
+      ASSERT_GT(gap, 0.01 - 1e-4) << "sample " << n;
+    }
+  }
+  EXPECT_GT(overlapping, 500);
+  EXPECT_GT(apart, 500);
 }
 
 }  // namespace
