@@ -42,6 +42,8 @@ constexpr float kCrawlSpeed = 4.0f;      // m/s below which a car can turn on th
 constexpr float kSlideMinSpeed = 5.0f;   // m/s below which travel direction means little
 constexpr float kCountersteerAngle = 8.0f;  // degrees of slide the AI starts to catch
 constexpr float kSpinAngle = 100.0f;     // degrees of slide that is no longer a slide but a spin
+// Slides surely narrower than kCountersteerAngle (the narrowest the AI acts on): the tangent of a hundredth less.
+const float kCountersteerTangent = std::tan(0.99f * kCountersteerAngle * engine::kDeg2Rad);
 
 float SlipOf(const engine::WheelCollider* wheel) {
   const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr;
@@ -270,7 +272,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
   // Sliding: the angle from the heading to the direction of travel (positive: travel to the right).
   const engine::Rigidbody* body = car.Body();
   const float travel = body ? Flat(body->Velocity()).Length() : 0.0f;
-  const float slideDeg = travel > kSlideMinSpeed ? car.SlideAngle() : 0.0f;
+  const float slideDeg = travel > kSlideMinSpeed ? car.SlideAngleOver(kCountersteerTangent) : 0.0f;
   // Rolling backwards out of a back-up looks like a spin, but is not one.
   sinceReverse_ = reverseTimer_ > 0.0f ? 0.0f : sinceReverse_ + dt;
   const bool spinning = std::fabs(slideDeg) > kSpinAngle && sinceReverse_ > kReverseSettle;

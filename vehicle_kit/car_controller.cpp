@@ -25,6 +25,8 @@ constexpr float kSlideMinSpeed = 2.0f;       // m/s below which a car does not s
 constexpr float kDriftMinSpeed = 8.0f;       // m/s from which the drift handling helps
 constexpr float kDriftMinAngle = 6.0f;       // degrees of slide it starts at
 constexpr float kGravity = 9.81f;
+// Slides surely narrower than kDriftMinAngle: the tangent of a hundredth less.
+const float kDriftMinTangent = std::tan(0.99f * kDriftMinAngle * engine::kDeg2Rad);
 
 }  // namespace
 
@@ -38,11 +40,14 @@ float CarController::ForwardSpeed() const {
   return body ? engine::Dot(body->Velocity(), GetTransform().Forward()) : 0.0f;
 }
 
-float CarController::SlideAngle() const {
+float CarController::SlideAngle() const { return SlideAngleOver(0.0f); }
+
+float CarController::SlideAngleOver(float thresholdTangent) const {
   engine::Rigidbody* body = body_.Get();
   if (!body) return 0.0f;
   Vec3 v = GetTransform().InverseTransformDirection(body->Velocity());
   if (v.x * v.x + v.z * v.z < kSlideMinSpeed * kSlideMinSpeed) return 0.0f;
+  if (v.z > 0.0f && std::fabs(v.x) < thresholdTangent * v.z) return 0.0f;
   return std::atan2(v.x, v.z) * engine::kRad2Deg;
 }
 
@@ -222,7 +227,7 @@ void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle
   Vec3 velocity = body.Velocity();
   Vec3 travel = velocity - up * engine::Dot(velocity, up);
   const float speed = travel.Length();
-  const float slide = SlideAngle();
+  const float slide = SlideAngleOver(kDriftMinTangent);
   if (speed < kDriftMinSpeed || std::fabs(slide) < kDriftMinAngle || std::fabs(slide) > 90.0f) return;
   const float slideRad = std::fabs(slide) * engine::kDeg2Rad;
   // The scrub of tyres sliding at this angle costs about g sin(angle); a held slide gets a share back.

@@ -79,6 +79,10 @@ class CarController : public engine::Component {
   // Degrees from the heading to the direction of travel, positive when travelling to the
   // right of the nose; 0 below walking pace.
   float SlideAngle() const;
+  // SlideAngle() for a caller that acts only on slides wider than some angle, given as
+  // the tangent of an angle a little under it: 0 for the narrower ones, which spares
+  // working out the angle itself.
+  float SlideAngleOver(float thresholdTangent) const;
   float ForwardSpeed() const;  // m/s along the car's forward axis
   engine::Rigidbody* Body() const { return body_.Get(); }
   float CurrentSteerAngle() const { return steerAngle_; }

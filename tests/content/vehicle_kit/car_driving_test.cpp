@@ -291,4 +291,29 @@ TEST_F(CarDrivingTest, AntiRollSeesAWheelChangedOnTheCar) {
     after.GetGameObject().SetActive(false);
   }
 }
+// A caller that only acts on wide slides gets the slide angle for every slide at
+// least that wide, bit for bit, and never a wrong one for a narrower slide.
+TEST_F(CarDrivingTest, SlideAngleOverAThresholdIsTheSlideAngleForWiderSlides) {
+  CarController& car = MakeCar();
+  car.GetTransform().SetRotation(engine::Quat::Euler(0, 30, 0));
+  engine::Rigidbody& body = *car.Body();
+  for (float threshold : {6.0f, 8.0f}) {
+    const float tangent = std::tan(0.99f * threshold * engine::kDeg2Rad);
+    for (float heading : {0.0f, 180.0f})
+      for (float off = -15.0f; off <= 15.0f; off += 0.125f) {
+        SCOPED_TRACE(testing::Message() << threshold << " degrees, travel " << heading + off);
+        const float travel = (30.0f + heading + off) * engine::kDeg2Rad;
+        body.SetVelocity(Vec3{std::sin(travel), 0.0f, std::cos(travel)} * 20.0f);
+        const float slide = car.SlideAngle();
+        const float over = car.SlideAngleOver(tangent);
+        if (std::fabs(slide) >= threshold)
+          EXPECT_EQ(over, slide);
+        else
+          EXPECT_TRUE(over == 0.0f || over == slide);
+      }
+  }
+  body.SetVelocity({0.0f, 0.0f, 1.0f});  // walking pace
+  EXPECT_EQ(car.SlideAngleOver(0.0f), 0.0f);
+}
+
 }  // namespace
