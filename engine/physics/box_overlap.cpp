@@ -82,4 +82,16 @@ bool BoxesApartByFace(const btTransform& a, const btVector3& halfA, const btTran
   return FaceSeparates(Relative(a, b), halfA, halfB, gap);
 }
 
+bool BoxApartFromAabb(const btTransform& a, const btVector3& halfA, const btVector3& boxMin, const btVector3& boxMax,
+                      btScalar gap) {
+  const btVector3 half = (boxMax - boxMin) * btScalar(0.5);
+  const btVector3 t = ((boxMin + boxMax) * btScalar(0.5) - a.getOrigin()) * a.getBasis();
+  const btMatrix3x3& ra = a.getBasis();
+  for (int i = 0; i < 3; ++i) {
+    const btScalar reach = half[0] * std::fabs(ra[0][i]) + half[1] * std::fabs(ra[1][i]) + half[2] * std::fabs(ra[2][i]);
+    if (std::fabs(t[i]) > halfA[i] + reach + gap) return true;
+  }
+  return false;
+}
+
 }  // namespace engine

@@ -12,4 +12,9 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
 bool BoxesApartByFace(const btTransform& a, const btVector3& halfA, const btTransform& b, const btVector3& halfB,
                       btScalar gap);
 
+// Whether a face axis of box A keeps it more than `gap` from the axis-aligned box
+// [boxMin, boxMax]: one look for all of a body's parts at once.
+bool BoxApartFromAabb(const btTransform& a, const btVector3& halfA, const btVector3& boxMin, const btVector3& boxMax,
+                      btScalar gap);
+
 }  // namespace engine

@@ -211,6 +211,12 @@ void PhysicsWorld::Impl::NearPair(btBroadphasePair& pair, btCollisionDispatcher&
   }
   if (!dispatcher.needsCollision(o0, o1)) return;
   const btBoxShape& gate = *BoxOf(trigger->getCollisionShape());
+  // The body's broadphase box holds all its parts: a wide gate's box meets it for
+  // many steps before and after a part is in the gate.
+  const btBroadphaseProxy& proxy = *body->getBroadphaseHandle();
+  if (BoxApartFromAabb(trigger->getWorldTransform(), gate.getHalfExtentsWithMargin(), proxy.m_aabbMin, proxy.m_aabbMax,
+                       0.01f))
+    return;
   const btCollisionShape* shape = body->getCollisionShape();
   if (const btBoxShape* box = BoxOf(shape)) {
     if (BoxesOverlap(trigger->getWorldTransform(), gate.getHalfExtentsWithMargin(), body->getWorldTransform(),

@@ -78,7 +78,7 @@ TEST(BoxOverlapTest, AgreesWithAPlainSeparatingAxisTestAroundGatesAndCubes) {
   std::mt19937 random(7);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
   const btVector3 gates[] = {{25, 22.5f, 0.5f}, {4, 2, 0.05f}, {0.5f, 0.5f, 0.5f}};
-  int overlapping = 0, apart = 0;
+  int overlapping = 0, apart = 0, apartFromAabb = 0;
   for (int n = 0; n < 6000; ++n) {
     const btVector3& halfA = gates[n % 3];
     const btTransform a = Pose({uniform(-50, 50), uniform(-5, 5), uniform(-50, 50)}, uniform(0, 360));
@@ -97,9 +97,17 @@ TEST(BoxOverlapTest, AgreesWithAPlainSeparatingAxisTestAroundGatesAndCubes) {
     if (engine::BoxesApartByFace(a, halfA, b, halfB, 0.01f)) {
       ASSERT_GT(gap, 0.01 - 1e-4) << "sample " << n;
     }
+    // B's axis-aligned box holds B: apart from it is apart from B.
+    btVector3 reachB;
+    for (int i = 0; i < 3; ++i) reachB[i] = b.getBasis()[i].absolute().dot(halfB);
+    if (engine::BoxApartFromAabb(a, halfA, b.getOrigin() - reachB, b.getOrigin() + reachB, 0.01f)) {
+      ++apartFromAabb;
+      ASSERT_GT(gap, 0.01 - 1e-4) << "sample " << n << " (box of B)";
+    }
   }
   EXPECT_GT(overlapping, 500);
   EXPECT_GT(apart, 500);
+  EXPECT_GT(apartFromAabb, 100);
 }
 
 }  // namespace
