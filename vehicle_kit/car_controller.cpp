@@ -150,13 +150,12 @@ void CarController::ApplyAntiRoll(engine::Rigidbody& body, const Pose& pose, Vec
   if (const engine::WheelHit* hit = r->GroundHit()) body.AddForceAtPosition(up * force, hit->point);
 }
 
-void CarController::ApplyCommands(float dt) {
+void CarController::ApplyCommands(float dt, WheelCollider* const* wheels) {
   engine::Rigidbody* body = body_.Get();
   if (!body) return;
   const float forwardSpeed = ForwardSpeed();
   const float kmh = forwardSpeed * 3.6f;
   const bool canDrive = CanDrive();
-  WheelCollider* const wheels[4] = {frontLeft.Get(), frontRight.Get(), rearLeft.Get(), rearRight.Get()};
 
   // Steering: rate limited, and the lock shrinks with speed so a full stick stays drivable.
   float steerTarget = engine::Clamp(steerInput, -1.0f, 1.0f) * SteerLock(forwardSpeed);
@@ -215,14 +214,14 @@ void CarController::ApplyCommands(float dt) {
   }
   ApplyAntiRoll(*body, pose, up, 0, 1, wheels, antiRollFront);
   ApplyAntiRoll(*body, pose, up, 2, 3, wheels, antiRollRear);
-  if (canDrive) AssistDrift(*body, up, throttle);
+  if (canDrive) AssistDrift(*body, up, throttle, wheels);
 }
 
-void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle) {
+void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle, WheelCollider* const* wheels) {
   // Only a slide the driver holds on the throttle: lifting or braking leaves the car to its tyres.
   if (driftAssist <= 0.0f || throttle <= 0.0f) return;
   bool grounded = false;
-  for (WheelCollider* w : {rearLeft.Get(), rearRight.Get()}) grounded = grounded || (w && w->IsGrounded());
+  for (WheelCollider* w : {wheels[2], wheels[3]}) grounded = grounded || (w && w->IsGrounded());
   if (!grounded) return;
   Vec3 velocity = body.Velocity();
   Vec3 travel = velocity - up * engine::Dot(velocity, up);
@@ -245,8 +244,7 @@ void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle
   }
 }
 
-void CarController::SenseDrift() {
-  WheelCollider* wheel = rearRight.Get();
+void CarController::SenseDrift(const WheelCollider* wheel) {
   const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr;
   driftingNow = hit && std::fabs(hit->sidewaysSlip) > driftSlipThreshold;
   if (!useDriftManager) return;
@@ -256,17 +254,17 @@ void CarController::SenseDrift() {
   }
 }
 
-void CarController::UpdateWheelEffects() {
+void CarController::UpdateWheelEffects(WheelCollider* const* wheels) {
   if (!driveWheelEffects) return;
-  WheelCollider* wheels[4] = {frontLeft.Get(), frontRight.Get(), rearLeft.Get(), rearRight.Get()};
   for (int i = 0; i < 4; ++i) {
-    WheelEffects* fx = effects_[i].Get();
-    if (!fx || !wheels[i]) continue;
+    if (!wheels[i]) continue;
     const engine::WheelHit* hit = wheels[i]->GroundHit();
     const bool sliding =
         hit && (std::fabs(hit->sidewaysSlip) > smokeSideSlip || std::fabs(hit->forwardSlip) > smokeForwardSlip);
-    // Nothing to start or stop: no need to ask whether the effects are live.
-    if ((!sliding && !sliding_[i]) || !fx->IsActiveAndEnabled()) continue;
+    // Nothing to start or stop: no need to look for the effects or ask whether they are live.
+    if (!sliding && !sliding_[i]) continue;
+    WheelEffects* fx = effects_[i].Get();
+    if (!fx || !fx->IsActiveAndEnabled()) continue;
     if (sliding) {
       fx->EmitTyreSmoke();
       if (!fx->PlayingAudio()) fx->PlayAudio();
@@ -284,9 +282,10 @@ void CarController::OnPhysicsStep() {
   AICarController* ai = ai_.Get();
   if (ai && ai->IsActiveAndEnabled()) ai->UpdateCommands(*this);
   else if (ReadsPlayerInput()) ReadPlayerInput();
-  ApplyCommands(GetRuntime().GetTime().deltaTime);
-  SenseDrift();
-  UpdateWheelEffects();
+  WheelCollider* const wheels[4] = {frontLeft.Get(), frontRight.Get(), rearLeft.Get(), rearRight.Get()};
+  ApplyCommands(GetRuntime().GetTime().deltaTime, wheels);
+  SenseDrift(wheels[3]);
+  UpdateWheelEffects(wheels);
 }
 
 void CarController::OnFrame() {

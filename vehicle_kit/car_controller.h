@@ -105,8 +105,9 @@ class CarController : public engine::Component {
   void FindParts();
   void FindWheels();
   void ReadPlayerInput();
-  void ApplyCommands(float dt);
-  void AssistDrift(engine::Rigidbody& body, engine::Vec3 up, float throttle);
+  // `wheels`: FL FR RL RR as this step found them (null: unset or gone).
+  void ApplyCommands(float dt, engine::WheelCollider* const* wheels);
+  void AssistDrift(engine::Rigidbody& body, engine::Vec3 up, float throttle, engine::WheelCollider* const* wheels);
   // The car's world pose, read once per step for all its wheels.
   struct Pose {
     engine::Vec3 position;
@@ -117,9 +118,9 @@ class CarController : public engine::Component {
                      engine::WheelCollider* const* wheels, float stiffness);
   // Extension of wheel `index`'s suspension, 0 = fully compressed, 1 = fully extended (or in the air).
   float Extension(int index, const engine::WheelCollider& wheel, const Pose& pose, engine::Vec3 up);
-  void SenseDrift();
+  void SenseDrift(const engine::WheelCollider* rearRightWheel);
   // Smoke, skid sound and marks on every wheel that slides; stopped where it grips again.
-  void UpdateWheelEffects();
+  void UpdateWheelEffects(engine::WheelCollider* const* wheels);
 
   engine::Handle<engine::Rigidbody> body_;
   engine::Handle<AICarController> ai_;
