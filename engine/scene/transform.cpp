@@ -33,6 +33,8 @@ void Transform::AddWatches(int n) {
 }
 
 void Transform::WorldMoved() {
+  // Already dropped: so is everything below, and no one has read the version since.
+  if (!worldValid_) return;
   ++worldVersion_;
   worldValid_ = false;
   for (Transform* child : children_) child->WorldMoved();

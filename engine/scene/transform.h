@@ -82,7 +82,10 @@ class Transform {
 
   // Grows whenever the world pose may have changed (a local value here or on an
   // ancestor, or the parent), so a reader can skip objects that stayed put.
-  uint64_t WorldVersion() const { return worldVersion_; }
+  uint64_t WorldVersion() const {
+    World();  // a version once read is bumped by the next move (a dropped pose stops the move)
+    return worldVersion_;
+  }
   // Grows whenever a local value here or the parent changes (not when an ancestor
   // moves), so a reader can tell this transform's own values stayed as they were.
   uint64_t LocalVersion() const { return localVersion_; }

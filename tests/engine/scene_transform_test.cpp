@@ -107,6 +107,39 @@ TEST_F(TransformTest, CachedWorldPoseFollowsEveryChangeAndVersionsMarkWhoMayHave
   }
 }
 
+// A move stops at a pose already dropped; a version read without the pose must still
+// see every later move, however many come before anyone reads a pose again.
+TEST_F(TransformTest, VersionsReadWithoutThePoseSeeEveryMove) {
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+    bool moved[4];  // grand, parent, child, other
+  };
+  const Case cases[] = {
+      {"grand moves", [&] { grand.SetLocalPosition({4, 0, 0}); }, {true, true, true, false}},
+      {"grand moves again", [&] { grand.SetLocalPosition({5, 0, 0}); }, {true, true, true, false}},
+      {"grand moves twice", [&] { grand.Translate({0, 1, 0}); grand.Translate({0, 1, 0}); },
+       {true, true, true, false}},
+      {"child's pose read between two moves of grand",
+       [&] { grand.Rotate({0, 10, 0}); child.Position(); grand.Rotate({0, 10, 0}); }, {true, true, true, false}},
+      {"parent moves", [&] { parent.SetLocalPosition({0, 0, 1}); }, {false, true, true, false}},
+      {"child moves under other, keeping local values", [&] { child.SetParent(&other, false); },
+       {false, false, true, false}},
+      {"other moves, carrying child", [&] { other.SetLocalScale({1, 2, 1}); }, {false, false, true, true}},
+      {"other moves again", [&] { other.SetLocalPosition({0, 0, 0}); }, {false, false, true, true}},
+      {"parent moves, child no longer with it", [&] { parent.SetLocalPosition({0, 3, 1}); },
+       {false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    uint64_t before[4];
+    for (int i = 0; i < 4; ++i) before[i] = all[i]->WorldVersion();
+    c.change();
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(all[i]->WorldVersion() != before[i], c.moved[i]) << c.label << ", " << all[i]->GetGameObject().Name();
+  }
+  ExpectFresh("after the moves");
+}
+
 TEST_F(TransformTest, WatchedMovesCountEveryMoveOfAWatchedTransformAndNoOther) {
   struct Case {
     const char* label;
