@@ -143,6 +143,10 @@ struct BodyState {
   // Object pose last written to (or read from) the transform.
   Vec3 lastPos;
   Quat lastRot;
+  // The transform's world version when lastPos/lastRot were read from it: while it
+  // stays, the transform's world pose is that one to the bit and needs no composing.
+  static constexpr uint64_t kPoseNotRead = UINT64_MAX;
+  uint64_t lastPoseVersion = kPoseNotRead;
 
   bool hasMovePos = false, hasMoveRot = false;
   Vec3 movePos;

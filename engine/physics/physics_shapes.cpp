@@ -265,6 +265,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& b) {
   }
   st.lastPos = pos;
   st.lastRot = rot;
+  st.lastPoseVersion = BodyState::kPoseNotRead;  // may be Bullet's pose, not the transform's
   AddBody(b);
   world.updateSingleAabb(st.body.get());
 

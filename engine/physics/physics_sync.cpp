@@ -35,10 +35,14 @@ void PhysicsWorld::Impl::SyncBodies() {
     if (b->useGravity != st.appliedGravity) ApplyGravity(*b);
 
     btRigidBody& rb = *st.body;
-    Vec3 pos;
-    Quat rot;
-    WorldPose(b->GetTransform(), pos, rot);
-    bool moved = !(pos == st.lastPos) || !(rot == st.lastRot);
+    const Transform& bt = b->GetTransform();
+    Vec3 pos = st.lastPos;
+    Quat rot = st.lastRot;
+    bool moved = false;
+    if (bt.WorldVersion() != st.lastPoseVersion) {
+      WorldPose(bt, pos, rot);
+      moved = !(pos == st.lastPos) || !(rot == st.lastRot);
+    }
     if (st.hasMovePos) pos = st.movePos, moved = true;
     if (st.hasMoveRot) rot = st.moveRot.Normalized(), moved = true;
     st.hasMovePos = st.hasMoveRot = false;
@@ -50,6 +54,7 @@ void PhysicsWorld::Impl::SyncBodies() {
       world.updateSingleAabb(&rb);
       st.lastPos = pos;
       st.lastRot = rot;
+      st.lastPoseVersion = BodyState::kPoseNotRead;
     }
     // Triggers riding on the body.
     for (Collider* t : st.triggers) {
@@ -117,7 +122,14 @@ void PhysicsWorld::Impl::PosesOut() {
     b->GetTransform().SetPositionAndRotation(FromBt(object.getOrigin()), FromBt(object.getRotation()));
   }
   // Read back once all are written: what the next step compares against.
-  for (Rigidbody* b : writeOrder) WorldPose(b->GetTransform(), b->state_->lastPos, b->state_->lastRot);
+  for (Rigidbody* b : writeOrder) {
+    BodyState& st = *b->state_;
+    const Transform& t = b->GetTransform();
+    WorldPose(t, st.lastPos, st.lastRot);
+    // A pose that is not equal to itself (NaN) must count as moved at every look, as it always did.
+    const bool comparable = st.lastPos == st.lastPos && st.lastRot == st.lastRot;
+    st.lastPoseVersion = comparable ? t.WorldVersion() : BodyState::kPoseNotRead;
+  }
 }
 
 }  // namespace engine
