@@ -99,22 +99,27 @@ struct SweepRow {
   double allocsPerFrame = 0.0;
 };
 
+// One stretch of simulated time raced: CPU ms per car per simulated second, and
+// the heap allocations per frame while it ran.
+SweepRow RaceRound(RaceFixture& race, int cars) {
+  const int frames = 600;  // ten simulated seconds
+  long before = alloc_counter::Count();
+  double start = CpuSeconds();
+  for (int i = 0; i < frames; ++i) race.runtime.Frame(kFrame);
+  double cpu = CpuSeconds() - start;
+  long allocated = alloc_counter::Count() - before;
+  const double simSeconds = frames * static_cast<double>(kFrame);
+  return {cars, 1000.0 * cpu / simSeconds / cars, static_cast<double>(allocated) / frames};
+}
+
 // Each grid size raced for a stretch of simulated time after the start, best of three.
 SweepRow SweepSize(int cars) {
   RaceFixture race(cars);
-  const int frames = 600;  // ten simulated seconds
-  SweepRow row;
-  row.cars = cars;
-  row.msPerCarSimSecond = 1e30;
+  SweepRow row{cars, 1e30, 0.0};
   for (int round = 0; round < 3; ++round) {
-    long before = alloc_counter::Count();
-    double start = CpuSeconds();
-    for (int i = 0; i < frames; ++i) race.runtime.Frame(kFrame);
-    double cpu = CpuSeconds() - start;
-    long allocated = alloc_counter::Count() - before;
-    const double simSeconds = frames * static_cast<double>(kFrame);
-    row.msPerCarSimSecond = std::min(row.msPerCarSimSecond, 1000.0 * cpu / simSeconds / cars);
-    row.allocsPerFrame = std::max(row.allocsPerFrame, static_cast<double>(allocated) / frames);
+    const SweepRow r = RaceRound(race, cars);
+    row.msPerCarSimSecond = std::min(row.msPerCarSimSecond, r.msPerCarSimSecond);
+    row.allocsPerFrame = std::max(row.allocsPerFrame, r.allocsPerFrame);
   }
   return row;
 }
@@ -155,34 +160,55 @@ std::optional<std::string> RunProgram(const std::string& path, std::vector<std::
   return text;
 }
 
-// TORCS's 8-car cost per car per simulated second (CPU ms), from the yardstick's
-// line "TORCS 8 cars: X ms CPU per car per simulated second ..."; says in one line why not.
-std::optional<double> TorcsCost() {
+// The yardstick script's path, or empty (and a line saying why) when there is none.
+std::string TorcsScript() {
   const char* fromEnv = std::getenv("DRIFT_TORCS_YARDSTICK");
   const std::string script = fromEnv && *fromEnv ? fromEnv : DRIFT_TORCS_YARDSTICK_DEFAULT;
   if (script.empty() || access(script.c_str(), X_OK) != 0) {
     std::printf("TORCS yardstick not run: no script at \"%s\" (set DRIFT_TORCS_YARDSTICK)\n", script.c_str());
-    return std::nullopt;
+    return {};
   }
-  // Best of three runs, as our sizes are best of three rounds: the shared machine's
-  // other work slows either side at random, the best run is each one's own cost.
-  constexpr int kRuns = 3;
-  double best = 0.0;
-  std::printf("TORCS runs (ms CPU per car per simulated second):");
-  for (int run = 0; run < kRuns; ++run) {
-    int status = 0;
-    std::optional<std::string> out = RunProgram(script, {"8", "6"}, status);
-    const std::string marker = "TORCS 8 cars: ";
-    const size_t at = out ? out->rfind(marker) : std::string::npos;
-    double ms = 0.0;
-    if (!out || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
-        std::sscanf(out->c_str() + at + marker.size(), "%lf", &ms) != 1 || !(ms > 0.0)) {
+  return script;
+}
+
+// One TORCS 8-car run: CPU ms per car per simulated second, from the yardstick's
+// line "TORCS 8 cars: X ms CPU per car per simulated second ...".
+std::optional<double> TorcsRun(const std::string& script) {
+  int status = 0;
+  std::optional<std::string> out = RunProgram(script, {"8", "6"}, status);
+  const std::string marker = "TORCS 8 cars: ";
+  const size_t at = out ? out->rfind(marker) : std::string::npos;
+  double ms = 0.0;
+  if (!out || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
+      std::sscanf(out->c_str() + at + marker.size(), "%lf", &ms) != 1 || !(ms > 0.0))
+    return std::nullopt;
+  return ms;
+}
+
+struct AgainstTorcs {
+  double ours = 0.0;   // best of our 8-car rounds
+  double torcs = 0.0;  // best of TORCS's runs
+};
+
+// Our 8-car rounds and TORCS's runs in turns, best of three each: the shared
+// machine's speed swings within minutes, and taking turns lets both sides meet
+// the same minutes instead of one side the quick ones.
+std::optional<AgainstTorcs> RaceAgainstTorcs(const std::string& script) {
+  constexpr int kTurns = 3;
+  RaceFixture race(8);
+  AgainstTorcs best{1e30, 1e30};
+  std::printf("turns, ours then TORCS's (ms CPU per car per simulated second):");
+  for (int turn = 0; turn < kTurns; ++turn) {
+    const double ours = RaceRound(race, 8).msPerCarSimSecond;
+    const std::optional<double> torcs = TorcsRun(script);
+    if (!torcs) {
       std::printf("\nTORCS yardstick not run: \"%s\" gave no figure (is torcs installed? ./scripts/setup.sh --bench)\n",
                   script.c_str());
       return std::nullopt;
     }
-    std::printf(" %.4f", ms);
-    best = run == 0 ? ms : std::min(best, ms);
+    std::printf(" %.4f/%.4f", ours, *torcs);
+    best.ours = std::min(best.ours, ours);
+    best.torcs = std::min(best.torcs, *torcs);
   }
   std::printf("\n");
   return best;
@@ -197,10 +223,15 @@ void CarSweep() {
   }
   double maxAllocs = 0.0;
   for (const auto& r : rows) maxAllocs = std::max(maxAllocs, r.allocsPerFrame);
-  std::printf("8-car cost per car per simulated second: %.4f ms CPU\n", rows[1].msPerCarSimSecond);
-  if (std::optional<double> torcs = TorcsCost()) {
-    std::printf("TORCS 8-car cost per car per simulated second: %.4f ms CPU\n", *torcs);
-    std::printf("8-car cost against TORCS: %.2f (goal <= 0.25)\n", rows[1].msPerCarSimSecond / *torcs);
+  const std::string script = TorcsScript();
+  std::optional<AgainstTorcs> against;
+  if (!script.empty()) against = RaceAgainstTorcs(script);
+  // Against TORCS, our figure is the one raced in turns with it.
+  std::printf("8-car cost per car per simulated second: %.4f ms CPU\n",
+              against ? against->ours : rows[1].msPerCarSimSecond);
+  if (against) {
+    std::printf("TORCS 8-car cost per car per simulated second: %.4f ms CPU\n", against->torcs);
+    std::printf("8-car cost against TORCS: %.2f (goal <= 0.25)\n", against->ours / against->torcs);
   }
   std::printf("per-car cost 64/4 cars: %.2f\n", rows.back().msPerCarSimSecond / rows.front().msPerCarSimSecond);
   std::printf("allocations per frame, max over sizes: %.0f\n", std::ceil(maxAllocs));
