@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "runtime_fixture.h"
@@ -47,6 +48,28 @@ class TransformTest : public testing_support::RuntimeTest {
     other.SetLocalPosition({-5, 0, 0});
   }
 
+  // A change, and which of grand, parent, child, other it may have moved.
+  struct MoveCase {
+    const char* label;
+    std::function<void()> change;
+    bool moved[4];
+  };
+  // Each change in turn bumps the world version of exactly the transforms it moved;
+  // with readPoses, every pose is read (the cache filled) before each change.
+  void ExpectMoves(const std::vector<MoveCase>& cases, bool readPoses) {
+    for (const MoveCase& c : cases) {
+      uint64_t before[4];
+      for (int i = 0; i < 4; ++i) {
+        if (readPoses) all[i]->Position();
+        before[i] = all[i]->WorldVersion();
+      }
+      c.change();
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(all[i]->WorldVersion() != before[i], c.moved[i]) << c.label << ", " << all[i]->GetGameObject().Name();
+      if (readPoses) ExpectFresh(c.label);
+    }
+  }
+
   void ExpectFresh(const std::string& when) {
     for (Transform* t : all) {
       SCOPED_TRACE(when + ", " + t->GetGameObject().Name());
@@ -62,12 +85,7 @@ class TransformTest : public testing_support::RuntimeTest {
 };
 
 TEST_F(TransformTest, CachedWorldPoseFollowsEveryChangeAndVersionsMarkWhoMayHaveMoved) {
-  struct Case {
-    const char* label;
-    std::function<void()> change;
-    bool moved[4];  // grand, parent, child, other
-  };
-  const Case cases[] = {
+  const std::vector<MoveCase> cases = {
       {"grand moves", [&] { grand.SetLocalPosition({4, 0, 0}); }, {true, true, true, false}},
       {"grand turns", [&] { grand.SetLocalEulerAngles({0, 75, 0}); }, {true, true, true, false}},
       {"grand grows", [&] { grand.SetLocalScale({1, 3, 1}); }, {true, true, true, false}},
@@ -94,28 +112,13 @@ TEST_F(TransformTest, CachedWorldPoseFollowsEveryChangeAndVersionsMarkWhoMayHave
        {true, false, false, false}},
   };
   ExpectFresh("at the start");
-  for (const Case& c : cases) {
-    uint64_t before[4];
-    for (int i = 0; i < 4; ++i) {
-      all[i]->Position();  // the cached pose is filled before the change
-      before[i] = all[i]->WorldVersion();
-    }
-    c.change();
-    for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(all[i]->WorldVersion() != before[i], c.moved[i]) << c.label << ", " << all[i]->GetGameObject().Name();
-    ExpectFresh(c.label);
-  }
+  ExpectMoves(cases, true);
 }
 
 // A move stops at a pose already dropped; a version read without the pose must still
 // see every later move, however many come before anyone reads a pose again.
 TEST_F(TransformTest, VersionsReadWithoutThePoseSeeEveryMove) {
-  struct Case {
-    const char* label;
-    std::function<void()> change;
-    bool moved[4];  // grand, parent, child, other
-  };
-  const Case cases[] = {
+  const std::vector<MoveCase> cases = {
       {"grand moves", [&] { grand.SetLocalPosition({4, 0, 0}); }, {true, true, true, false}},
       {"grand moves again", [&] { grand.SetLocalPosition({5, 0, 0}); }, {true, true, true, false}},
       {"grand moves twice", [&] { grand.Translate({0, 1, 0}); grand.Translate({0, 1, 0}); },
@@ -130,13 +133,7 @@ TEST_F(TransformTest, VersionsReadWithoutThePoseSeeEveryMove) {
       {"parent moves, child no longer with it", [&] { parent.SetLocalPosition({0, 3, 1}); },
        {false, true, false, false}},
   };
-  for (const Case& c : cases) {
-    uint64_t before[4];
-    for (int i = 0; i < 4; ++i) before[i] = all[i]->WorldVersion();
-    c.change();
-    for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(all[i]->WorldVersion() != before[i], c.moved[i]) << c.label << ", " << all[i]->GetGameObject().Name();
-  }
+  ExpectMoves(cases, false);
   ExpectFresh("after the moves");
 }
 
