@@ -99,17 +99,21 @@ struct SweepRow {
   double allocsPerFrame = 0.0;
 };
 
-// One stretch of simulated time raced: CPU ms per car per simulated second, and
-// the heap allocations per frame while it ran.
-SweepRow RaceRound(RaceFixture& race, int cars) {
-  const int frames = 600;  // ten simulated seconds
+// Ten simulated seconds raced, again until at least minCpu seconds of CPU went by:
+// CPU ms per car per simulated second, and the heap allocations per frame.
+SweepRow RaceRound(RaceFixture& race, int cars, double minCpu = 0.0) {
+  const int stretch = 600;  // ten simulated seconds
+  long frames = 0;
   long before = alloc_counter::Count();
-  double start = CpuSeconds();
-  for (int i = 0; i < frames; ++i) race.runtime.Frame(kFrame);
-  double cpu = CpuSeconds() - start;
+  double start = CpuSeconds(), cpu = 0.0;
+  do {
+    for (int i = 0; i < stretch; ++i) race.runtime.Frame(kFrame);
+    frames += stretch;
+    cpu = CpuSeconds() - start;
+  } while (cpu < minCpu);
   long allocated = alloc_counter::Count() - before;
-  const double simSeconds = frames * static_cast<double>(kFrame);
-  return {cars, 1000.0 * cpu / simSeconds / cars, static_cast<double>(allocated) / frames};
+  const double simSeconds = static_cast<double>(frames) * kFrame;
+  return {cars, 1000.0 * cpu / simSeconds / cars, static_cast<double>(allocated) / static_cast<double>(frames)};
 }
 
 // Each grid size raced for a stretch of simulated time after the start, best of three.
@@ -192,14 +196,17 @@ struct AgainstTorcs {
 
 // Our 8-car rounds and TORCS's runs in turns, best of three each: the shared
 // machine's speed swings within minutes, and taking turns lets both sides meet
-// the same minutes instead of one side the quick ones.
+// the same minutes instead of one side the quick ones. Our rounds last about as
+// much CPU as one of TORCS's runs (~6 s), so neither side's best is a lucky
+// glimpse of a quick moment.
 std::optional<AgainstTorcs> RaceAgainstTorcs(const std::string& script) {
   constexpr int kTurns = 3;
+  constexpr double kTurnCpuSeconds = 5.0;
   RaceFixture race(8);
   AgainstTorcs best{1e30, 1e30};
   std::printf("turns, ours then TORCS's (ms CPU per car per simulated second):");
   for (int turn = 0; turn < kTurns; ++turn) {
-    const double ours = RaceRound(race, 8).msPerCarSimSecond;
+    const double ours = RaceRound(race, 8, kTurnCpuSeconds).msPerCarSimSecond;
     const std::optional<double> torcs = TorcsRun(script);
     if (!torcs) {
       std::printf("\nTORCS yardstick not run: \"%s\" gave no figure (is torcs installed? ./scripts/setup.sh --bench)\n",
