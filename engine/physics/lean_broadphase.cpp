@@ -1,5 +1,7 @@
 #include "engine/physics/lean_broadphase.h"
 
+#include "engine/physics/dbvt_walk.h"
+
 namespace engine {
 
 namespace {
@@ -18,18 +20,6 @@ void Link(btDbvtProxy* proxy, btDbvtProxy*& list) {
   proxy->links[1] = list;
   if (list) list->links[0] = proxy;
   list = proxy;
-}
-
-// The leaves under `node` meeting `volume`, in the order Bullet's tree-against-
-// leaf walk reaches them (second child first).
-void KeepLeaves(const btDbvtNode* node, const btDbvtVolume& volume, std::vector<const btDbvtNode*>& leaves) {
-  if (!node || !Intersect(node->volume, volume)) return;
-  if (node->isinternal()) {
-    KeepLeaves(node->childs[1], volume, leaves);
-    KeepLeaves(node->childs[0], volume, leaves);
-  } else {
-    leaves.push_back(node);
-  }
 }
 
 }  // namespace
@@ -112,7 +102,8 @@ void LeanBroadphase::CollideKept(btDbvtProxy& proxy, const btVector3& travel, Pa
     kept.shape = shape;
     kept.leaves.clear();
     kept.leaves.reserve(m_sets[FIXED_SET].m_leaves);  // so later gathers never allocate
-    KeepLeaves(m_sets[FIXED_SET].m_root, kept.region, kept.leaves);
+    auto keep = [&kept](const btDbvtNode* leaf) { kept.leaves.push_back(leaf); };
+    ForEachLeafMeeting(m_sets[FIXED_SET].m_root, kept.region, keep);
   }
   for (const btDbvtNode* fixed : kept.leaves)
     if (Intersect(fixed->volume, leaf->volume)) pairs.Process(fixed, leaf);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/physics/dbvt_walk.h"
 #include "engine/physics/physics_internal.h"
 
 namespace engine {
@@ -144,17 +145,13 @@ struct BroadphaseCollector : btBroadphaseAabbCallback {
 };
 
 // The proxies of one of the broadphase's trees whose boxes meet `volume`, to
-// the collector in the order btDbvt::collideTV would give them (second child
-// first), without its stack and virtual calls.
+// the collector in the order btDbvt::collideTV would give them.
 template <class Collector>
 void CollectLeaves(const btDbvtNode* node, const btDbvtVolume& volume, Collector& collector) {
-  if (!node || !Intersect(node->volume, volume)) return;
-  if (node->isinternal()) {
-    CollectLeaves(node->childs[1], volume, collector);
-    CollectLeaves(node->childs[0], volume, collector);
-  } else {
-    collector.Collector::process(static_cast<const btDbvtProxy*>(node->data));
-  }
+  auto visit = [&collector](const btDbvtNode* leaf) {
+    collector.Collector::process(static_cast<const btDbvtProxy*>(leaf->data));
+  };
+  ForEachLeafMeeting(node, volume, visit);
 }
 
 // What btDbvtBroadphase::aabbTest gives, in its order: moving proxies, then static ones.
