@@ -10,7 +10,7 @@
 #include <new>
 
 #include "engine/physics/collider.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/text.h"
 #include "game/drift/drift_manager.h"
@@ -37,16 +37,16 @@ void BM_DriftFrame(benchmark::State& state) {
   game::DriftManager* dm = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& ground = runtime.CreateObject("Tarmac");
+    engine::SceneObject& ground = runtime.CreateObject("Tarmac");
     ground.SetTag("Road");
     ground.GetTransform().SetPosition({0, -0.5f, 0});
     ground.AddComponent<engine::BoxCollider>().SetSize({100, 1, 100});
-    engine::GameObject& car = runtime.CreateObject("Car");
+    engine::SceneObject& car = runtime.CreateObject("Car");
     auto& source = car.AddComponent<Source>();
     source.sliding = sliding;
-    engine::GameObject& spot = runtime.CreateObject("Spot", &car.GetTransform());
+    engine::SceneObject& spot = runtime.CreateObject("Spot", &car.GetTransform());
     spot.GetTransform().SetPosition({0, 1, 0});
-    engine::GameObject& panel = runtime.CreateObject("Panel");
+    engine::SceneObject& panel = runtime.CreateObject("Panel");
     panel.SetActive(false);
     dm = &runtime.CreateObject("Drift Manager").AddComponent<game::DriftManager>();
     source.scorer = dm;

@@ -11,12 +11,12 @@
 #include <sstream>
 #include <string>
 
-#include "content/own_race_bot.h"
-#include "content/own_race_runner.h"
-#include "content/race_runner.h"
-#include "content/race_scene.h"
+#include "content/play/own_race_bot.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_runner.h"
+#include "content/scenes/race_scene.h"
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/race/track_manager.h"
 #include "game/race/waypoint_manager.h"
@@ -75,7 +75,7 @@ void BM_CarStep(benchmark::State& state) {
   game::TrackManager* trackers[4];
   for (int k = 0; k < 4; ++k) {
     cars[k] = race.race.cars[k].Get();
-    ais[k] = cars[k]->GetGameObject().GetComponent<game::AiControl>();
+    ais[k] = cars[k]->GetSceneObject().GetComponent<game::AiControl>();
     trackers[k] = race.race.trackers[k].Get();
   }
   for (auto _ : state) {

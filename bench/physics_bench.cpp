@@ -80,10 +80,10 @@ struct OurScene {
     GroundMesh mesh(cars);
     world = &runtime.Service<engine::PhysicsWorld>();
     engine::Runtime::BuildScope build(runtime);
-    engine::GameObject& ground = runtime.CreateObject("Road");
+    engine::SceneObject& ground = runtime.CreateObject("Road");
     ground.AddComponent<engine::MeshCollider>().SetMesh(mesh.vertices, mesh.indices);
     for (int i = 0; i < cars; ++i) {
-      engine::GameObject& car = runtime.CreateObject("Car");
+      engine::SceneObject& car = runtime.CreateObject("Car");
       car.GetTransform().SetPosition(CarStart(i, cars));
       auto& body = car.AddComponent<engine::Rigidbody>();
       body.mass = kMass;
@@ -93,7 +93,7 @@ struct OurScene {
       box.SetSize({kHalfExtents.x() * 2, kHalfExtents.y() * 2, kHalfExtents.z() * 2});
       box.SetCenter({0, kBoxCenterY, 0});
       for (int w = 0; w < 4; ++w) {
-        engine::GameObject& wheelObject = runtime.CreateObject("Wheel", &car.GetTransform());
+        engine::SceneObject& wheelObject = runtime.CreateObject("Wheel", &car.GetTransform());
         wheelObject.GetTransform().SetLocalPosition(kWheelSpots[w]);
         auto& wheel = wheelObject.AddComponent<engine::WheelCollider>();
         wheel.radius = kRadius;

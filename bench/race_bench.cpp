@@ -26,9 +26,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "content/race_bot.h"
-#include "content/race_runner.h"
-#include "content/race_scene.h"
+#include "content/play/race_bot.h"
+#include "content/play/race_runner.h"
+#include "content/scenes/race_scene.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/runtime.h"

@@ -38,7 +38,7 @@ void BM_StandingsUpdate(benchmark::State& state) {
   std::vector<game::CarLaps*> cars;
   for (int i = 0; i < carCount; ++i) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& car = runtime.CreateObject("Car" + std::to_string(i));
+    engine::SceneObject& car = runtime.CreateObject("Car" + std::to_string(i));
     cars.push_back(&car.AddComponent<game::CarLaps>());
     car.AddComponent<vehicle_kit::AICarController>().SetEnabled(i != carCount / 2);
   }

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "content/race_bot.h"
-#include "content/race_runner.h"
+#include "content/play/race_bot.h"
+#include "content/play/race_runner.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_settings.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "frontend/window.h"

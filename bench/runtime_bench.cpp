@@ -24,7 +24,7 @@ void BM_RuntimeFrame(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   engine::Runtime runtime;
   for (int i = 0; i < objects; ++i) {
-    engine::GameObject& o = runtime.CreateObject("o" + std::to_string(i));
+    engine::SceneObject& o = runtime.CreateObject("o" + std::to_string(i));
     o.AddComponent<EmptyA>();
     o.AddComponent<EmptyB>();
     o.AddComponent<EmptyC>();

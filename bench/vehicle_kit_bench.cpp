@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "content/kit_car.h"
-#include "content/track_builder.h"
+#include "content/cars/kit_car.h"
+#include "content/tracks/track_builder.h"
 #include "engine/core/log.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
@@ -26,7 +26,7 @@ void BM_AIRaceStep(benchmark::State& state) {
   {
     engine::Runtime::BuildScope scope(runtime);
     for (int i = 0; i < cars; ++i) {
-      engine::GameObject& root = runtime.CreateObject("AI " + std::to_string(i));
+      engine::SceneObject& root = runtime.CreateObject("AI " + std::to_string(i));
       const content::GridSlot& slot = track.grid[static_cast<size_t>(i)];
       root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
       content::KitCarSetup car;

@@ -16,7 +16,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 
@@ -190,7 +190,7 @@ GLuint Compile(GLenum type, const char* source, std::string* error) {
 // The renderer that gives a collider its look: on its own object, else the object's
 // visual below it (a car's "Body" under the root that holds the colliders), else the
 // nearest ancestor's.
-const engine::MeshRenderer* FindRenderer(const engine::GameObject& object) {
+const engine::MeshRenderer* FindRenderer(const engine::SceneObject& object) {
   if (const auto* r = object.GetComponent<engine::MeshRenderer>()) return r;
   if (const auto* r = object.GetComponentInChildren<engine::MeshRenderer>()) return r;
   return object.GetComponentInParent<engine::MeshRenderer>();
@@ -198,18 +198,18 @@ const engine::MeshRenderer* FindRenderer(const engine::GameObject& object) {
 
 // The material colour of that renderer, `fallback` without one; false when the
 // renderer hides the object or draws it as a mesh of its own.
-bool RendererColor(const engine::GameObject& object, Color fallback, Color& out) {
+bool RendererColor(const engine::SceneObject& object, Color fallback, Color& out) {
   const auto* r = FindRenderer(object);
   if (!r) {
     out = fallback;
     return true;
   }
   if (!r->Enabled() || !r->visible || r->mesh) return false;
-  out = r->sharedMaterial ? r->sharedMaterial->color : fallback;
+  out = r->material ? r->material->color : fallback;
   return true;
 }
 
-Color TagColor(const engine::GameObject& object, Color otherwise) {
+Color TagColor(const engine::SceneObject& object, Color otherwise) {
   if (object.CompareTag("Road")) return kRoad;
   if (object.CompareTag("Wall")) return kWall;
   return otherwise;
@@ -352,7 +352,7 @@ int SceneRenderer::ShadowMapSize(int qualityLevel) {
 }
 
 bool SceneRenderer::MeshColor(const engine::MeshCollider& mesh, Color& out) {
-  const engine::GameObject& o = mesh.GetGameObject();
+  const engine::SceneObject& o = mesh.GetSceneObject();
   return RendererColor(o, TagColor(o, kGround), out);
 }
 
@@ -509,14 +509,14 @@ void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
   }
   for (const auto& h : runtime.Service<engine::RenderLists>().meshRenderers) {
     engine::MeshRenderer* r = h.Get();
-    if (!r || !r->mesh || !r->visible || !r->IsActiveAndEnabled() || r->mesh->indices.empty()) continue;
+    if (!r || !r->mesh || !r->visible || !r->IsEnabledInScene() || r->mesh->indices.empty()) continue;
     GpuMesh& g = GpuFor(r->mesh);
     g.seen = true;
     const engine::Transform& t = r->GetTransform();
     Instance inst;
     const Mat4 model = Mat4::Trs(t.Position(), t.Rotation(), t.LossyScale());
     std::memcpy(inst.model, model.m, sizeof inst.model);
-    const engine::Material* m = r->sharedMaterial.get();
+    const engine::Material* m = r->material.get();
     Store(inst.color, m ? m->color : Color::White());
     Store(inst.emission, m ? m->GetColor("_EmissionColor") : Color::Clear());
     // Casters first, so the shadow pass draws a prefix of the same instances.
@@ -603,7 +603,7 @@ void SceneRenderer::CollectColliders(engine::Runtime& runtime, bool drawTriggers
       }
       continue;
     }
-    const engine::GameObject& o = b->GetGameObject();
+    const engine::SceneObject& o = b->GetSceneObject();
     Color c;
     if (!RendererColor(o, TagColor(o, kNoMaterial), c)) continue;
     c.a = 1.0f;
@@ -613,7 +613,7 @@ void SceneRenderer::CollectColliders(engine::Runtime& runtime, bool drawTriggers
   Collect(runtime, wheels_);
   for (engine::WheelCollider* w : wheels_) {
     // A wheel with a mesh of its own (a car body's wheel) is drawn as that mesh.
-    const auto* r = FindRenderer(w->GetGameObject());
+    const auto* r = FindRenderer(w->GetSceneObject());
     if (r && r->mesh) continue;
     AddWheel(*w, opaque_);
     ++stats_.wheels;
@@ -627,7 +627,7 @@ void SceneRenderer::CollectEffects(engine::Runtime& runtime, Vec3 eye, Quat came
   // Skid marks: flat ribbons a little above the road, so they never fight it.
   for (const auto& h : lists.trails) {
     const engine::TrailRenderer* t = h.Get();
-    if (!t || !t->IsActiveAndEnabled()) continue;
+    if (!t || !t->IsEnabledInScene()) continue;
     const auto& pts = t->Points();
     if (pts.size() < 2) continue;
     Color c = t->color;
@@ -648,7 +648,7 @@ void SceneRenderer::CollectEffects(engine::Runtime& runtime, Vec3 eye, Quat came
   const Vec3 toEye = cameraRotation * Vec3::Back();
   for (const auto& h : lists.particleSystems) {
     const engine::ParticleSystem* ps = h.Get();
-    if (!ps || !ps->IsActiveAndEnabled()) continue;
+    if (!ps || !ps->IsEnabledInScene()) continue;
     for (const engine::Particle& p : ps->Particles()) {
       const float age = ps->AgeFraction(p, now);
       if (age < 0.0f || age >= 1.0f) continue;

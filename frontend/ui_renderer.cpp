@@ -1,6 +1,6 @@
 #include "frontend/ui_renderer.h"
 
-#include "engine/ui/raw_image.h"
+#include "engine/ui/texture_image.h"
 #include "frontend/scene_renderer.h"
 #include <imgui.h>
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
@@ -71,9 +71,9 @@ UiRenderer::Box UiRenderer::ToScreen(const engine::Rect& r) const {
           h - (view_.offsetY + r.y * s)};
 }
 
-bool UiRenderer::Hovered(const engine::GameObject& object) const {
+bool UiRenderer::Hovered(const engine::SceneObject& object) const {
   for (const engine::Transform* t = hovered_ ? &hovered_->GetTransform() : nullptr; t; t = t->Parent())
-    if (&t->GetGameObject() == &object) return true;
+    if (&t->GetSceneObject() == &object) return true;
   return false;
 }
 
@@ -101,14 +101,14 @@ void UiRenderer::DrawScene(const engine::Scene& scene) {
     if (!objects[i]->GetTransform().Parent()) DrawObject(*objects[i]);
 }
 
-void UiRenderer::DrawObject(engine::GameObject& object) {
+void UiRenderer::DrawObject(engine::SceneObject& object) {
   if (!object.ActiveInHierarchy()) return;
-  if (const auto* rect = object.GetComponent<engine::RectTransform>(); rect && rect->IsActiveAndEnabled())
+  if (const auto* rect = object.GetComponent<engine::RectTransform>(); rect && rect->IsEnabledInScene())
     DrawWidget(object, *rect);
-  for (engine::Transform* child : object.GetTransform().Children()) DrawObject(child->GetGameObject());
+  for (engine::Transform* child : object.GetTransform().Children()) DrawObject(child->GetSceneObject());
 }
 
-void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransform& rect) {
+void UiRenderer::DrawWidget(engine::SceneObject& object, const engine::RectTransform& rect) {
   const Box b = ToScreen(rect.ScreenRect());
   const ImVec2 p0(b.x0, b.y0), p1(b.x1, b.y1);
   const float w = b.x1 - b.x0, h = b.y1 - b.y0;
@@ -127,7 +127,7 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
   }
   bool hasImage = false, hasPicture = false;
   for (const auto& c : object.Components()) {
-    if (!c->IsActiveAndEnabled()) continue;
+    if (!c->IsEnabledInScene()) continue;
     if (auto* image = dynamic_cast<engine::Image*>(c.get())) {
       const bool button = !hasImage && object.GetComponent<engine::Button>();
       hasImage = true;
@@ -147,7 +147,7 @@ void UiRenderer::DrawWidget(engine::GameObject& object, const engine::RectTransf
         continue;
       }
       DrawImage(*image, b, Tint(image->ShownColor(), rgb, alpha));
-    } else if (auto* raw = dynamic_cast<engine::RawImage*>(c.get())) {
+    } else if (auto* raw = dynamic_cast<engine::TextureImage*>(c.get())) {
       DrawRawImage(*raw, b, Tint(raw->ShownColor(), rgb, alpha));
     } else if (auto* text = dynamic_cast<engine::Text*>(c.get())) {
       DrawText(*text, b);
@@ -202,7 +202,7 @@ namespace {
 const std::shared_ptr<engine::Texture2D> kNoTexture;
 }  // namespace
 
-void UiRenderer::DrawRawImage(const engine::RawImage& image, const Box& box, Color color) {
+void UiRenderer::DrawRawImage(const engine::TextureImage& image, const Box& box, Color color) {
   const engine::Texture2D* shown = image.ShownTexture();
   if (!shown) return;
   const engine::Rect& uv = image.uvRect;
@@ -360,7 +360,7 @@ void UiRenderer::DrawText(const engine::Text& text, const Box& box) {
   const int vertical = anchor / 3, horizontal = anchor % 3;
   const float total = size * static_cast<float>(lines_.size());
   float y = vertical == 0 ? box.y0 : vertical == 1 ? (box.y0 + box.y1 - total) * 0.5f : box.y1 - total;
-  TextBox drawn{&text.GetGameObject(), 1e30f, y, -1e30f, y + total};
+  TextBox drawn{&text.GetSceneObject(), 1e30f, y, -1e30f, y + total};
   for (const auto& [lb, leRaw] : lines_) {
     size_t le = leRaw;
     while (le > lb && (plain[le - 1] == ' ' || plain[le - 1] == '\t')) --le;
@@ -384,7 +384,7 @@ void UiRenderer::DrawText(const engine::Text& text, const Box& box) {
 
 void UiRenderer::DrawOpenDropdown() {
   const engine::Dropdown* d = widgets_ ? widgets_->OpenDropdown() : nullptr;
-  const auto* rect = d ? d->GetGameObject().GetComponent<engine::RectTransform>() : nullptr;
+  const auto* rect = d ? d->GetSceneObject().GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) return;
   const engine::Rect r = rect->ScreenRect();
   const int count = static_cast<int>(d->Options().size());

@@ -11,12 +11,12 @@ struct ImDrawList;
 struct ImFont;
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class RectTransform;
 class Runtime;
 class Scene;
 class Image;
-class RawImage;
+class TextureImage;
 class Text;
 }  // namespace engine
 
@@ -56,7 +56,7 @@ class UiRenderer {
   int LastWidgetCount() const { return widgetCount_; }
   // Where the last Draw put each label's text (ImGui pixels, y down), for layout checks.
   struct TextBox {
-    const engine::GameObject* object;
+    const engine::SceneObject* object;
     float x0, y0, x1, y1;
   };
   const std::vector<TextBox>& LastTextBoxes() const { return textBoxes_; }
@@ -67,15 +67,15 @@ class UiRenderer {
   };
   Box ToScreen(const engine::Rect& r) const;
   void DrawScene(const engine::Scene& scene);
-  void DrawObject(engine::GameObject& object);
-  void DrawWidget(engine::GameObject& object, const engine::RectTransform& rect);
+  void DrawObject(engine::SceneObject& object);
+  void DrawWidget(engine::SceneObject& object, const engine::RectTransform& rect);
   void DrawImage(const engine::Image& image, const Box& box, engine::Color color);
-  void DrawRawImage(const engine::RawImage& image, const Box& box, engine::Color color);
+  void DrawRawImage(const engine::TextureImage& image, const Box& box, engine::Color color);
   void DrawText(const engine::Text& text, const Box& box);
   void DrawLabel(const std::string& text, const Box& box, float size, engine::Color color, bool centre);
   void DrawOpenDropdown();
   ImFont* FontFor(float pixelSize) const;
-  bool Hovered(const engine::GameObject& object) const;
+  bool Hovered(const engine::SceneObject& object) const;
 
   ImDrawList* draw_ = nullptr;
   const WidgetInput* widgets_ = nullptr;
@@ -84,7 +84,7 @@ class UiRenderer {
   UiViewport view_;
   bool pointerHeld_ = false;
   engine::Vec2 pointer_;
-  const engine::GameObject* hovered_ = nullptr;
+  const engine::SceneObject* hovered_ = nullptr;
   int widgetCount_ = 0;
   std::vector<std::pair<float, ImFont*>> fonts_;  // by pixel size, ascending
   RichText rich_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
@@ -19,13 +19,13 @@ namespace {
 
 constexpr float kMinOptionHeight = 24.0f;
 
-engine::GameObject* WidgetUnder(Vec2 screen) {
+engine::SceneObject* WidgetUnder(Vec2 screen) {
   engine::EventSystem* es = engine::EventSystem::Current();
   return es ? es->RaycastTop(screen) : nullptr;
 }
 
 Rect ScreenRectOf(const engine::Component& c) {
-  auto* rt = c.GetGameObject().GetComponent<engine::RectTransform>();
+  auto* rt = c.GetSceneObject().GetComponent<engine::RectTransform>();
   return rt ? rt->ScreenRect() : Rect();
 }
 
@@ -73,10 +73,10 @@ bool WidgetInput::PointerDown(Vec2 screen) {
       return true;
     }
     open_.Reset();  // a press anywhere else closes the list and goes on as usual
-    if (engine::GameObject* hit = WidgetUnder(screen); hit && hit->GetComponentInParent<Dropdown>() == open)
+    if (engine::SceneObject* hit = WidgetUnder(screen); hit && hit->GetComponentInParent<Dropdown>() == open)
       return false;  // pressing the open drop-down itself only closes it
   }
-  engine::GameObject* hit = WidgetUnder(screen);
+  engine::SceneObject* hit = WidgetUnder(screen);
   if (!hit) return false;
   if (Slider* s = hit->GetComponentInParent<Slider>(); s && s->IsInteractable()) {
     dragging_ = s;
@@ -106,7 +106,7 @@ bool WidgetInput::PointerUp(Vec2 screen) {
     return true;
   }
   if (Dropdown* d = pressedDropdown_.Get()) {
-    engine::GameObject* hit = WidgetUnder(screen);
+    engine::SceneObject* hit = WidgetUnder(screen);
     if (hit && hit->GetComponentInParent<Dropdown>() == d && d->IsInteractable() && !d->Options().empty()) open_ = d;
   }
   pressedDropdown_.Reset();

@@ -12,7 +12,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 #include "frontend/keyboard.h"
@@ -331,13 +331,13 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
   // Again when the area went away: a restarted scene may sit where the old one was.
   if (sceneNow != controlsScene_ || (controlsFound_ && !controlsArea_)) {
     controlsScene_ = sceneNow;
-    engine::GameObject* area = runtime.HasActiveScene() ? runtime.ActiveScene().FindActive("Controls") : nullptr;
+    engine::SceneObject* area = runtime.HasActiveScene() ? runtime.ActiveScene().FindActive("Controls") : nullptr;
     controlsArea_ = area;
     controlsFound_ = area != nullptr;
   }
   touch_.SetForced(options_.touchControls);
   touch_.Layout(static_cast<float>(screenW_), static_cast<float>(screenH_));
-  engine::GameObject* area = controlsArea_.Get();
+  engine::SceneObject* area = controlsArea_.Get();
   padsShown_ = touch_.Visible() && area && area->ActiveInHierarchy();
   if (padsShown_) touch_.Apply(input);
 

@@ -20,7 +20,7 @@
 struct ImGuiContext;
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Input;
 class Runtime;
 }  // namespace engine
@@ -135,7 +135,7 @@ class Window {
   AudioOutput audio_;
   TouchControls touch_;
   // The scene's "Controls" area, looked up once per scene: the pads show only over it.
-  engine::Handle<engine::GameObject> controlsArea_;
+  engine::Handle<engine::SceneObject> controlsArea_;
   const void* controlsScene_ = nullptr;
   bool controlsFound_ = false;
   bool padsShown_ = false;

@@ -5,7 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/gizmos.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_waypoint_container.h"
@@ -53,7 +53,7 @@ float SlipOf(const engine::WheelCollider* wheel) {
 }  // namespace
 
 void AICarController::OnCreate() {
-  engine::GameObject& sensor = GetRuntime().CreateObject("AI Sensor", &GetTransform());
+  engine::SceneObject& sensor = GetRuntime().CreateObject("AI Sensor", &GetTransform());
   sensor.SetTag("Detector");
   sensor.GetTransform().SetLocalPosition({0.0f, sensorHeight, sensorFrontOffset + 0.5f * sensorSize.z});
   auto& box = sensor.AddComponent<engine::BoxCollider>();

@@ -6,7 +6,7 @@
 namespace engine {
 class Collider;
 class Random;
-class GameObject;
+class SceneObject;
 class Rigidbody;
 class Transform;
 }  // namespace engine
@@ -57,7 +57,7 @@ class AICarController : public engine::Component {
   float sensorHeight = 0.8f;        // of the sensor's centre above the car's origin
   float sensorFrontOffset = 2.3f;   // from the car's origin to the sensor's rear face
 
-  engine::GameObject* Sensor() const { return sensor_.Get(); }
+  engine::SceneObject* Sensor() const { return sensor_.Get(); }
   // What the last step decided (m/s and world point); for tests and debugging.
   float TargetSpeed() const { return targetSpeed_; }
   engine::Vec3 AimPoint() const { return aimPoint_; }
@@ -90,7 +90,7 @@ class AICarController : public engine::Component {
   float AvoidCars(const engine::Transform& self, const engine::Rigidbody* own, float speed, float targetSpeed,
                   float& lateralOffset);
 
-  engine::Handle<engine::GameObject> sensor_;
+  engine::Handle<engine::SceneObject> sensor_;
   int trackedCars_ = 0;
   bool blocked_ = false;  // a car nearly stopped in our path
   float targetSpeed_ = 0.0f;

@@ -4,7 +4,7 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/drift_source.h"
@@ -30,11 +30,11 @@ engine::Transform& CameraRig::Moved() const {
   return GetTransform();
 }
 
-void CameraRig::OnCreate() { camera_ = GetGameObject().GetComponentInChildren<engine::Camera>(true); }
+void CameraRig::OnCreate() { camera_ = GetSceneObject().GetComponentInChildren<engine::Camera>(true); }
 
 void CameraRig::OnFrame() {
   // A rig marked as fixed never lets its mode change.
-  if (GetGameObject().GetComponent<CameraChangeBlocker>()) canChangeCamera = false;
+  if (GetSceneObject().GetComponent<CameraChangeBlocker>()) canChangeCamera = false;
 }
 
 void CameraRig::OnAfterFrame() {

@@ -6,7 +6,7 @@
 
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/car_registry.h"
@@ -62,17 +62,17 @@ bool CarController::ReadsPlayerInput() const {
 }
 
 void CarController::FindParts() {
-  engine::GameObject& self = GetGameObject();
+  engine::SceneObject& self = GetSceneObject();
   if (!body_) body_ = self.GetComponentInParent<engine::Rigidbody>();
   if (!ai_) ai_ = self.GetComponent<AICarController>();
   if (!(frontLeft && frontRight && rearLeft && rearRight)) FindWheels();
   const engine::Handle<WheelCollider>* wheels[4] = {&frontLeft, &frontRight, &rearLeft, &rearRight};
   for (int i = 0; i < 4; ++i)
-    if (!effects_[i] && wheels[i]->Get()) effects_[i] = wheels[i]->Get()->GetGameObject().GetComponent<WheelEffects>();
+    if (!effects_[i] && wheels[i]->Get()) effects_[i] = wheels[i]->Get()->GetSceneObject().GetComponent<WheelEffects>();
 }
 
 void CarController::FindWheels() {
-  engine::GameObject& self = GetGameObject();
+  engine::SceneObject& self = GetSceneObject();
   // Unset wheels: sort the children's wheels into corners by their place on the car.
   std::vector<WheelCollider*> wheels = self.GetComponentsInChildren<WheelCollider>(true);
   for (WheelCollider* w : wheels) {
@@ -94,7 +94,7 @@ void CarController::OnFirstFrame() {
   // Drift source: report only from a car that carries the wall sensor, to a scorer in the scene.
   if (useDriftManager) {
     DriftScorer* scorer = nullptr;
-    if (GetGameObject().GetComponent<DriftWallSensor>()) scorer = GetRuntime().FindObjectOfType<DriftScorer>();
+    if (GetSceneObject().GetComponent<DriftWallSensor>()) scorer = GetRuntime().FindObjectOfType<DriftScorer>();
     if (scorer) driftScorer_ = scorer;
     else useDriftManager = false;
   }
@@ -231,7 +231,7 @@ void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle
   const float slideRad = std::fabs(slide) * engine::kDeg2Rad;
   // The scrub of tyres sliding at this angle costs about g sin(angle); a held slide gets a share back.
   body.AddForce(travel * (driftAssist * driftSpeedKeep * throttle * kGravity * std::sin(slideRad) / speed),
-                 engine::ForceMode::Acceleration);
+                 engine::ForceKind::Acceleration);
   // Past the limit: yaw the nose back toward the travel, and damp the swing, so a slide
   // does not become a spin. The handbrake is the driver asking for more angle.
   const float past = slideRad - driftAngleLimit * engine::kDeg2Rad;
@@ -240,7 +240,7 @@ void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle
     const float yawRate = engine::Dot(body.AngularVelocity(), up);
     float yawAccel = driftAssist * (toward * driftYawStiffness * past);
     if (yawRate * toward < 0.0f) yawAccel -= driftAssist * driftYawDamping * yawRate;  // swinging further out
-    body.AddTorque(up * yawAccel, engine::ForceMode::Acceleration);
+    body.AddTorque(up * yawAccel, engine::ForceKind::Acceleration);
   }
 }
 
@@ -264,7 +264,7 @@ void CarController::UpdateWheelEffects(WheelCollider* const* wheels) {
     // Nothing to start or stop: no need to look for the effects or ask whether they are live.
     if (!sliding && !sliding_[i]) continue;
     WheelEffects* fx = effects_[i].Get();
-    if (!fx || !fx->IsActiveAndEnabled()) continue;
+    if (!fx || !fx->IsEnabledInScene()) continue;
     if (sliding) {
       fx->EmitTyreSmoke();
       if (!fx->PlayingAudio()) fx->PlayAudio();
@@ -280,7 +280,7 @@ void CarController::UpdateWheelEffects(WheelCollider* const* wheels) {
 void CarController::OnPhysicsStep() {
   // The AI writes its commands right before they are applied, whatever the component order.
   AICarController* ai = ai_.Get();
-  if (ai && ai->IsActiveAndEnabled()) ai->UpdateCommands(*this);
+  if (ai && ai->IsEnabledInScene()) ai->UpdateCommands(*this);
   else if (ReadsPlayerInput()) ReadPlayerInput();
   WheelCollider* const wheels[4] = {frontLeft.Get(), frontRight.Get(), rearLeft.Get(), rearRight.Get()};
   ApplyCommands(GetRuntime().GetTime().deltaTime, wheels);

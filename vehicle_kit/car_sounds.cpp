@@ -5,7 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/car_controller.h"
 
@@ -17,8 +17,8 @@ constexpr int kGears = 5;
 }  // namespace
 
 void EngineSound::OnCreate() {
-  if (!car) car = GetGameObject().GetComponent<CarController>();
-  if (!source) source = GetGameObject().GetComponent<engine::AudioSource>();
+  if (!car) car = GetSceneObject().GetComponent<CarController>();
+  if (!source) source = GetSceneObject().GetComponent<engine::AudioSource>();
   rpm_ = idleRpm;
 }
 
@@ -56,7 +56,7 @@ void EngineSound::OnFrame() {
 }
 
 void ImpactSound::OnCreate() {
-  if (!source) source = GetGameObject().GetComponent<engine::AudioSource>();
+  if (!source) source = GetSceneObject().GetComponent<engine::AudioSource>();
 }
 
 void ImpactSound::OnCollisionEnter(const engine::Collision& collision) {
@@ -65,7 +65,7 @@ void ImpactSound::OnCollisionEnter(const engine::Collision& collision) {
   const float now = GetRuntime().GetTime().time;
   if (now - last_ < minInterval) return;
   engine::Vec3 v;
-  if (auto* body = GetGameObject().GetComponent<engine::Rigidbody>()) v = body->Velocity();
+  if (auto* body = GetSceneObject().GetComponent<engine::Rigidbody>()) v = body->Velocity();
   if (collision.rigidbody) v = v - collision.rigidbody->Velocity();
   const float loud = engine::Clamp01(v.Length() / fullVolumeSpeed);
   if (loud < 0.08f) return;  // resting contact, not a hit

@@ -2,7 +2,7 @@
 
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/car_controller.h"
 
@@ -30,9 +30,9 @@ void CarLights::OnFrame() {
   brakeLit_ = braking;
   reverseLit_ = reversing;
   // Each car's lamps have their own material, so one car braking lights no other.
-  if (engine::MeshRenderer* r = brakeLights.Get()) r->GetMaterial().SetColor("_EmissionColor", braking ? brakeGlow : engine::Color::Clear());
+  if (engine::MeshRenderer* r = brakeLights.Get()) r->OwnMaterial().SetColor("_EmissionColor", braking ? brakeGlow : engine::Color::Clear());
   if (engine::MeshRenderer* r = reverseLights.Get())
-    r->GetMaterial().SetColor("_EmissionColor", reversing ? reverseGlow : engine::Color::Clear());
+    r->OwnMaterial().SetColor("_EmissionColor", reversing ? reverseGlow : engine::Color::Clear());
 }
 
 }  // namespace vehicle_kit

@@ -2,7 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/physics/wheel_collider.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 
 namespace vehicle_kit {
@@ -10,8 +10,8 @@ namespace vehicle_kit {
 using engine::Vec3;
 
 void WheelEffects::OnCreate() {
-  if (!wheel) wheel = GetGameObject().GetComponent<engine::WheelCollider>();
-  if (!skidAudio) skidAudio = GetGameObject().GetComponent<engine::AudioSource>();
+  if (!wheel) wheel = GetSceneObject().GetComponent<engine::WheelCollider>();
+  if (!skidAudio) skidAudio = GetSceneObject().GetComponent<engine::AudioSource>();
   ParticleSystem::OnCreate();
   emitter_ = GetTransform().Position();
   // Idle trails wait on the wheel with no points, so nothing draws them.
@@ -71,7 +71,7 @@ void WheelEffects::StopAudio() {
 void WheelEffects::EndSkidTrail() {
   SkidTrail* trail = trail_.Get();
   if (!trail) return;
-  engine::GameObject& obj = trail->GetGameObject();
+  engine::SceneObject& obj = trail->GetSceneObject();
   obj.GetTransform().SetParent(nullptr, true);
   trail->FadeOut(trailLifetime);
   trail_.Reset();

@@ -10,7 +10,7 @@
 
 namespace engine {
 class AudioSource;
-class GameObject;
+class SceneObject;
 class WheelCollider;
 }  // namespace engine
 

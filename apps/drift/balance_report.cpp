@@ -16,9 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "content/career_curve.h"
-#include "content/race_runner.h"
-#include "content/race_scene.h"
+#include "content/play/career_curve.h"
+#include "content/play/race_runner.h"
+#include "content/scenes/race_scene.h"
 #include "content/scenes/character_roster.h"
 #include "content/scenes/paint_colors.h"
 #include "engine/scene/runtime.h"

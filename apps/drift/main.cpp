@@ -11,19 +11,19 @@
 #include <string_view>
 #include <vector>
 
-#include "content/game_tour.h"
-#include "content/menu_demo.h"
-#include "content/race_scene.h"
+#include "content/play/game_tour.h"
+#include "content/play/menu_demo.h"
+#include "content/scenes/race_scene.h"
 #include "content/scenes/garage_scene.h"
 #include "engine/input/input.h"
-#include "content/race_runner.h"
+#include "content/play/race_runner.h"
 #include "content/resource_root.h"
 #include "engine/core/log.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
-#include "content/race_bot.h"
-#include "content/own_race_bot.h"
-#include "content/own_race_runner.h"
+#include "content/play/race_bot.h"
+#include "content/play/own_race_bot.h"
+#include "content/play/own_race_runner.h"
 #include "game/state/scene_names.h"
 #include "game/progression/level_so.h"
 #include "game/race/laps_manager.h"
@@ -277,7 +277,7 @@ int Play(CommandOptions& command) {
     }
     if (bot) {
       // Kept across loads, so it drives again after a restart from the finish screen.
-      engine::GameObject& driver = runtime.PersistentScene().CreateObject("RaceBot");
+      engine::SceneObject& driver = runtime.PersistentScene().CreateObject("RaceBot");
       driver.AddComponent<content::RaceBot>();
       // After the lap race's bot, so in a race of the game's own cars its axes are the ones that count.
       driver.AddComponent<content::OwnRaceBot>();

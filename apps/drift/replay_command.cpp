@@ -4,9 +4,9 @@
 #include <iostream>
 #include <memory>
 
-#include "content/own_race_runner.h"
-#include "content/race_record.h"
-#include "content/race_runner.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_record.h"
+#include "content/play/race_runner.h"
 #include "game_window.h"
 #include "window_race.h"
 

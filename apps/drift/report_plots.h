@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "content/career_curve.h"
+#include "content/play/career_curve.h"
 
 // The pictures of `drift report`. Each returns false when nothing was drawn
 // (built without PLplot, or no data).

@@ -3,8 +3,8 @@
 // (or a record) gives the same race on screen as without one.
 #include <string>
 
-#include "content/own_race_runner.h"
-#include "content/race_runner.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_runner.h"
 
 class GameWindow;
 

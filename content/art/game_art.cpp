@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "content/race_scene.h"
+#include "content/scenes/race_scene.h"
 #include "engine/render/texture_2d.h"
 #include "engine/scene/runtime.h"
 #include "game/progression/level_so.h"

@@ -2,11 +2,11 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace content {
 
-engine::Rigidbody& AddCarChassis(engine::GameObject& root, const CarChassis& c) {
+engine::Rigidbody& AddCarChassis(engine::SceneObject& root, const CarChassis& c) {
   auto& body = root.AddComponent<engine::Rigidbody>();
   body.mass = c.mass;
   body.drag = 0.0f;

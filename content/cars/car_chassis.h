@@ -2,7 +2,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Rigidbody;
 }  // namespace engine
 
@@ -18,7 +18,7 @@ struct CarChassis {
   float cabinOffsetZ = 0.0f;
 };
 
-engine::Rigidbody& AddCarChassis(engine::GameObject& root, const CarChassis& chassis);
+engine::Rigidbody& AddCarChassis(engine::SceneObject& root, const CarChassis& chassis);
 
 // A car set-up's chassis fields, whichever kind of car it describes.
 template <class Setup>

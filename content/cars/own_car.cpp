@@ -14,7 +14,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/race/track_manager.h"
 #include "game/race/waypoint_manager.h"
@@ -87,23 +87,23 @@ class CarFileReader {
 
 // A lit copy of a lamp mesh, just proud of the unlit lamp, shown while the car
 // brakes or reverses.
-engine::GameObject& LitLamp(engine::GameObject& body, const char* name, const engine::MeshRenderer& unlit,
+engine::SceneObject& LitLamp(engine::SceneObject& body, const char* name, const engine::MeshRenderer& unlit,
                             engine::Color glow) {
-  engine::GameObject& lamp = body.GetScene().CreateObject(name, &body.GetTransform());
+  engine::SceneObject& lamp = body.GetScene().CreateObject(name, &body.GetTransform());
   lamp.GetTransform().SetLocalScale({1.0f, 1.0f, 1.01f});
   auto& renderer = lamp.AddComponent<engine::MeshRenderer>();
   renderer.mesh = unlit.mesh;
   renderer.castShadows = false;
-  renderer.sharedMaterial = engine::Material::Create(name);
-  renderer.sharedMaterial->color = glow;
-  renderer.sharedMaterial->SetColor("_EmissionColor", glow);
+  renderer.material = engine::Material::Create(name);
+  renderer.material->color = glow;
+  renderer.material->SetColor("_EmissionColor", glow);
   return lamp;
 }
 
 }  // namespace
 
-OwnCarSpec LoadOwnCar(std::string_view name) {
-  OwnCarSpec desc;
+OwnCarSetup LoadOwnCar(std::string_view name) {
+  OwnCarSetup desc;
   const std::string file = "cars/" + std::string(name) + ".json";
   std::vector<engine::TextAsset> assets = engine::Runtime::Current().GetResources().LoadAll("cars");
   auto asset = std::find_if(assets.begin(), assets.end(), [&](const engine::TextAsset& a) { return a.name == name; });
@@ -139,7 +139,7 @@ OwnCarSpec LoadOwnCar(std::string_view name) {
   return desc;
 }
 
-game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, OwnCarDriver driver,
+game::CarEngine& BuildOwnCar(engine::SceneObject& root, const OwnCarSetup& setup, OwnCarDriver driver,
                              engine::Transform* aiTarget) {
   engine::Runtime& runtime = root.GetScene().GetRuntime();
   engine::Transform& rootT = root.GetTransform();
@@ -147,13 +147,13 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
 
   AddCarChassis(root, ChassisOf(setup));
 
-  engine::GameObject& shell = runtime.CreateObject("Body", &rootT);
+  engine::SceneObject& shell = runtime.CreateObject("Body", &rootT);
   shell.GetTransform().SetLocalPosition({0.0f, setup.chassisCentreHeight, 0.0f});
   auto& paint = shell.AddComponent<engine::MeshRenderer>();
-  paint.sharedMaterial = engine::Material::Create("Own Car Paint");
-  paint.sharedMaterial->color = setup.bodyColor;
+  paint.material = engine::Material::Create("Own Car Paint");
+  paint.material->color = setup.bodyColor;
 
-  engine::GameObject& com = runtime.CreateObject("Center Of Mass", &rootT);
+  engine::SceneObject& com = runtime.CreateObject("Center Of Mass", &rootT);
   com.GetTransform().SetLocalPosition(setup.centerOfMass);
 
   auto& car = root.AddComponent<game::CarEngine>();
@@ -192,7 +192,7 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
   auto skidClip = engine::AudioClip::Create("Skid", 1.0f);
   for (int i = 0; i < 4; ++i) {
     const Corner& c = corners[i];
-    engine::GameObject& obj = runtime.CreateObject(c.name, &rootT);
+    engine::SceneObject& obj = runtime.CreateObject(c.name, &rootT);
     obj.GetTransform().SetLocalPosition({c.x, hardPointY, c.z});
     auto& wheel = obj.AddComponent<engine::WheelCollider>();
     wheel.radius = setup.wheelRadius;
@@ -203,7 +203,7 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
     auto& audio = obj.AddComponent<engine::AudioSource>();
     audio.clip = skidClip;
     audio.loop = true;
-    audio.playOnAwake = false;
+    audio.playWhenEnabled = false;
     audio.spatialBlend = 1.0f;
     auto& fx = obj.AddComponent<vehicle_kit::WheelEffects>();
     fx.wheel = &wheel;
@@ -233,8 +233,8 @@ game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup, 
   return car;
 }
 
-game::TrackManager& AddRouteTracker(engine::GameObject& car, game::WaypointManager& route, engine::Transform& target,
-                                    const OwnCarSpec& setup) {
+game::TrackManager& AddRouteTracker(engine::SceneObject& car, game::WaypointManager& route, engine::Transform& target,
+                                    const OwnCarSetup& setup) {
   auto& tracker = car.AddComponent<game::TrackManager>();
   tracker._waypointManager = route;
   tracker._target = target;

@@ -7,7 +7,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Transform;
 }  // namespace engine
 namespace game {
@@ -22,7 +22,7 @@ namespace content {
 // content/resources/cars/own_car.json holds the tuning; these defaults are its
 // fallback. Tuned so the car pulls through all six gears and reaches its top
 // speed (160 on the CurrentSpeed scale) within about 450 m from a standing start.
-struct OwnCarSpec {
+struct OwnCarSetup {
   float mass = 1200.0f;
   engine::Vec3 chassisSize{1.8f, 0.5f, 4.2f};
   float chassisCentreHeight = 0.7f;  // above the car's origin (the road at rest)
@@ -63,7 +63,7 @@ struct OwnCarSpec {
 
 // Reads resources "cars/<name>.json"; a missing or bad file (or field) logs a line
 // and keeps the defaults.
-OwnCarSpec LoadOwnCar(std::string_view name);
+OwnCarSetup LoadOwnCar(std::string_view name);
 
 enum class OwnCarDriver { None, Player, Ai };
 
@@ -73,12 +73,12 @@ enum class OwnCarDriver { None, Player, Ai };
 // reverse lights, and the input source the driver asks for (CarControl for the
 // player, AiControl steering at `aiTarget`, or none). The parts are created when
 // the outermost build scope closes.
-game::CarEngine& BuildOwnCar(engine::GameObject& root, const OwnCarSpec& setup = {},
+game::CarEngine& BuildOwnCar(engine::SceneObject& root, const OwnCarSetup& setup = {},
                              OwnCarDriver driver = OwnCarDriver::None, engine::Transform* aiTarget = nullptr);
 
 // Adds the route tracker that moves `target` (the AI's aim point) along `route`
 // ahead of the car, with the set-up's look-ahead.
-game::TrackManager& AddRouteTracker(engine::GameObject& car, game::WaypointManager& route, engine::Transform& target,
-                                    const OwnCarSpec& setup = {});
+game::TrackManager& AddRouteTracker(engine::SceneObject& car, game::WaypointManager& route, engine::Transform& target,
+                                    const OwnCarSetup& setup = {});
 
 }  // namespace content

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/race_scene.h"
+#include "content/scenes/race_scene.h"
 #include "engine/core/log.h"
 #include "engine/scene/resources.h"
 
@@ -47,8 +47,8 @@ std::string Name(const Json& o) {
   return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::vector<CostumePartSpec> Parts(const Json& doc, const char* slot) {
-  std::vector<CostumePartSpec> parts;
+std::vector<CostumePartSetup> Parts(const Json& doc, const char* slot) {
+  std::vector<CostumePartSetup> parts;
   auto it = doc.find(slot);
   if (it != doc.end() && it->is_array())
     for (const Json& p : *it) {
@@ -80,7 +80,7 @@ CharacterRoster ParseCharacterRoster(const std::string& text) {
   auto list = doc.find("characters");
   if (list != doc.end() && list->is_array())
     for (const Json& c : *list) {
-      CharacterSpec desc;
+      CharacterSetup desc;
       desc.name = c.is_object() ? Name(c) : std::string();
       if (desc.name.empty()) {
         Bad("a character without a name is left out");

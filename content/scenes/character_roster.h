@@ -12,12 +12,12 @@ namespace content {
 
 // The characters the store sells and the costume parts each of them can wear,
 // from the data file "characters/roster.json".
-struct CostumePartSpec {
+struct CostumePartSetup {
   std::string name;  // the part's scene-object name, part of its purchase key
   engine::Color color;
 };
 
-struct CharacterSpec {
+struct CharacterSetup {
   std::string name;  // PlayerName, and the name of its car template and paint material
   engine::Color skin{0.9f, 0.75f, 0.6f, 1.0f};
   int headPrice = 0, bodyPrice = 0, legsPrice = 0;
@@ -25,8 +25,8 @@ struct CharacterSpec {
 
 struct CharacterRoster {
   int characterPrice = 0;
-  std::vector<CharacterSpec> characters;
-  std::vector<CostumePartSpec> head, body, legs;
+  std::vector<CharacterSetup> characters;
+  std::vector<CostumePartSetup> head, body, legs;
 };
 
 // A missing or bad file (or field) is logged; the game's characters then appear

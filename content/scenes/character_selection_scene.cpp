@@ -21,7 +21,7 @@ namespace content {
 namespace {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 
 constexpr float kKitX = 1630.0f;
 constexpr int kTex = 64;
@@ -50,14 +50,14 @@ std::shared_ptr<engine::Texture2D> Livery(const std::string& name, Fn paint) {
 }
 
 // The car kit: a rear wing chosen with G and a livery chosen with Q, both remembered.
-void BuildCarKit(engine::Scene& scene, GameObject& canvas) {
+void BuildCarKit(engine::Scene& scene, SceneObject& canvas) {
   engine::Transform* c = &canvas.GetTransform();
   UiPanel(scene, "CarKit", c, {kKitX, 560.0f}, {520.0f, 760.0f}, Color(0.05f, 0.06f, 0.09f, 0.85f)).raycastTarget =
       false;
   UiLabel(scene, "CarKitTitle", c, {kKitX, 900.0f}, {480.0f, 60.0f}, "CAR KIT", 40);
 
-  GameObject& spoiler = scene.CreateObject("Spoiler", c);
-  GameObject& wings = scene.CreateObject("Wings", &spoiler.GetTransform());
+  SceneObject& spoiler = scene.CreateObject("Spoiler", c);
+  SceneObject& wings = scene.CreateObject("Wings", &spoiler.GetTransform());
   struct Wing {
     const char* name;
     float blade, posts;
@@ -72,11 +72,11 @@ void BuildCarKit(engine::Scene& scene, GameObject& canvas) {
   engine::Image& swatch = UiPanel(scene, "Livery", &spoiler.GetTransform(), {kKitX, 450.0f}, {300.0f, 160.0f},
                                   Color::White());
   swatch.raycastTarget = false;
-  auto& livery = swatch.GetGameObject().AddComponent<engine::MeshRenderer>();
-  livery.sharedMaterial = engine::Material::Create("Kit Livery");
+  auto& livery = swatch.GetSceneObject().AddComponent<engine::MeshRenderer>();
+  livery.material = engine::Material::Create("Kit Livery");
   // The swatch shows the renderer's own material (its shared one from now on), which the camo selector paints.
-  livery.GetMaterial();
-  swatch.material = livery.sharedMaterial;
+  livery.OwnMaterial();
+  swatch.material = livery.material;
   UiLabel(scene, "Keys", c, {kKitX, 300.0f}, {480.0f, 40.0f}, "G  next wing     Q  next livery", 28);
 
   auto& attachments = spoiler.AddComponent<game::r_AttachmentManager>();
@@ -99,7 +99,7 @@ void BuildCarKit(engine::Scene& scene, GameObject& canvas) {
 
 void BuildCharacterSelectionScene(engine::Scene& scene) {
   AddEventSystem(scene);
-  GameObject& canvas = scene.CreateObject("Canvas");
+  SceneObject& canvas = scene.CreateObject("Canvas");
   BuildCharacterStore(canvas, {"GARAGE", game::scenes::kMenu});
   BuildCarKit(scene, canvas);
 }

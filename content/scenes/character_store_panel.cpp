@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "content/race_scene.h"
+#include "content/scenes/race_scene.h"
 #include "content/scenes/character_roster.h"
 #include "content/ui/ui_builder.h"
 #include "engine/render/material.h"
@@ -26,7 +26,7 @@ namespace content {
 namespace {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Handle;
 using engine::Vec2;
 
@@ -71,25 +71,25 @@ std::shared_ptr<engine::Sprite> PartIcon(SlotKind slot, const std::string& name,
   return engine::Sprite::Create(tex, engine::Rect(0, 0, kSize, kSize), name);
 }
 
-GameObject& Panel(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, Color face) {
+SceneObject& Panel(engine::Scene& scene, const std::string& name, SceneObject& parent, Vec2 at, Vec2 size, Color face) {
   engine::Image& image = UiPanel(scene, name, &parent.GetTransform(), at, size, face);
   image.raycastTarget = false;
-  return image.GetGameObject();
+  return image.GetSceneObject();
 }
 
-engine::Text& TextLine(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
+engine::Text& TextLine(engine::Scene& scene, const std::string& name, SceneObject& parent, Vec2 at, Vec2 size,
                        const std::string& text, int fontSize) {
   return UiLabel(scene, name, &parent.GetTransform(), at, size, text, fontSize);
 }
 
-engine::Button& FaceButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 at,
+engine::Button& FaceButton(engine::Scene& scene, const std::string& name, SceneObject& parent, Vec2 at,
                            const std::string& text, Vec2 size, std::function<void()> onClick = {}) {
   return UiButton(scene, name, &parent.GetTransform(), at, size, text, kButtonFace, std::move(onClick));
 }
 
 // The purchase popup: hidden until a purchase shows it.
-GameObject& Popup(engine::Scene& scene, GameObject& parent, Vec2 at, engine::Handle<engine::Text>& text) {
-  GameObject& popup = Panel(scene, "PopupBuy", parent, at, {620.0f, 80.0f}, Color(0.1f, 0.1f, 0.1f, 0.9f));
+SceneObject& Popup(engine::Scene& scene, SceneObject& parent, Vec2 at, engine::Handle<engine::Text>& text) {
+  SceneObject& popup = Panel(scene, "PopupBuy", parent, at, {620.0f, 80.0f}, Color(0.1f, 0.1f, 0.1f, 0.9f));
   text = &TextLine(scene, "Message", popup, at, {620.0f, 80.0f}, "", 30);
   popup.SetActive(false);
   return popup;
@@ -103,17 +103,17 @@ struct SlotWidgets {
   Handle<engine::Text> price;
 };
 
-SlotWidgets BuildSlot(engine::Scene& scene, GameObject& character, GameObject& canvas, SlotKind kind,
-                      const char* name, const std::vector<CostumePartSpec>& parts, float y, Vec2 size) {
+SlotWidgets BuildSlot(engine::Scene& scene, SceneObject& character, SceneObject& canvas, SlotKind kind,
+                      const char* name, const std::vector<CostumePartSetup>& parts, float y, Vec2 size) {
   SlotWidgets w;
-  GameObject& holder = scene.CreateObject(name, &character.GetTransform());
+  SceneObject& holder = scene.CreateObject(name, &character.GetTransform());
   w.parent = &holder.GetTransform();
-  for (const CostumePartSpec& p : parts) {
-    GameObject& part = Panel(scene, p.name, holder, {kCentreX, y}, size, Color::White());
+  for (const CostumePartSetup& p : parts) {
+    SceneObject& part = Panel(scene, p.name, holder, {kCentreX, y}, size, Color::White());
     part.GetComponent<engine::Image>()->sprite = PartIcon(kind, p.name, p.color);
     auto& look = part.AddComponent<engine::MeshRenderer>();
-    look.sharedMaterial = engine::Material::Create(p.name);
-    look.sharedMaterial->color = p.color;
+    look.material = engine::Material::Create(p.name);
+    look.material->color = p.color;
     part.SetActive(false);
   }
   // The costume screen's controls of this slot; menus that dress each character
@@ -129,9 +129,9 @@ SlotWidgets BuildSlot(engine::Scene& scene, GameObject& character, GameObject& c
   return w;
 }
 
-GameObject& BuildCharacter(engine::Scene& scene, GameObject& characters, const CharacterSpec& desc,
+SceneObject& BuildCharacter(engine::Scene& scene, SceneObject& characters, const CharacterSetup& desc,
                            const CharacterRoster& roster) {
-  GameObject& character = scene.CreateObject(desc.name, &characters.GetTransform());
+  SceneObject& character = scene.CreateObject(desc.name, &characters.GetTransform());
   character.SetActive(false);  // the store shows one at a time
   auto& menu = character.AddComponent<game::r_MenuCostume>();
   menu.PlayerName = desc.name;
@@ -142,10 +142,10 @@ GameObject& BuildCharacter(engine::Scene& scene, GameObject& characters, const C
 
   TextLine(scene, "NameTag", character, {kCentreX, kNameY}, {400.0f, 60.0f}, desc.name, 44);
   // Face and hands under the clothes; drawn first, so the parts cover them.
-  GameObject& face = Panel(scene, "Face", character, {kCentreX, kHeadY - 35.0f}, {100.0f, 100.0f}, Color::White());
+  SceneObject& face = Panel(scene, "Face", character, {kCentreX, kHeadY - 35.0f}, {100.0f, 100.0f}, Color::White());
   face.GetComponent<engine::Image>()->sprite = PartIcon(SlotKind::Face, desc.name + " Face", desc.skin);
 
-  GameObject& canvas = scene.CreateObject("Canvas", &character.GetTransform());
+  SceneObject& canvas = scene.CreateObject("Canvas", &character.GetTransform());
   menu.Canvas = &canvas;
   SlotWidgets head =
       BuildSlot(scene, character, canvas, SlotKind::Head, "Head", roster.head, kHeadY + 25.0f, {170.0f, 130.0f});
@@ -172,11 +172,11 @@ GameObject& BuildCharacter(engine::Scene& scene, GameObject& characters, const C
 
 }  // namespace
 
-game::r_Character& BuildCharacterStore(GameObject& parent, const CharacterStoreOptions& options) {
+game::r_Character& BuildCharacterStore(SceneObject& parent, const CharacterStoreOptions& options) {
   engine::Scene& scene = parent.GetScene();
   const CharacterRoster roster = LoadCharacterRoster(scene.GetRuntime().GetResources());
 
-  GameObject& root = Panel(scene, "CharacterStore", parent, {kCentreX, 540.0f}, {1320.0f, 1060.0f}, kPanelFace);
+  SceneObject& root = Panel(scene, "CharacterStore", parent, {kCentreX, 540.0f}, {1320.0f, 1060.0f}, kPanelFace);
   auto& store = root.AddComponent<game::r_Character>();
   Handle<game::r_Character> s(store);
   store.HeadPrices = roster.characterPrice;
@@ -185,10 +185,10 @@ game::r_Character& BuildCharacterStore(GameObject& parent, const CharacterStoreO
   engine::Text& xp = TextLine(scene, "XP", root, {1180.0f, 1030.0f}, {260.0f, 50.0f}, "", 36);
   store.txtRewardAmount = &xp;
 
-  GameObject& characters = scene.CreateObject("Characters", &root.GetTransform());
+  SceneObject& characters = scene.CreateObject("Characters", &root.GetTransform());
   store.HeadParent = &characters.GetTransform();
-  for (const CharacterSpec& desc : roster.characters) {
-    GameObject& character = BuildCharacter(scene, characters, desc, roster);
+  for (const CharacterSetup& desc : roster.characters) {
+    SceneObject& character = BuildCharacter(scene, characters, desc, roster);
     // Every costume menu refreshes the store's XP label, as the first one does after a purchase.
     character.GetComponent<game::r_MenuCostume>()->txtRewardAmount = &xp;
   }
@@ -203,7 +203,7 @@ game::r_Character& BuildCharacterStore(GameObject& parent, const CharacterStoreO
   FaceButton(scene, "PlayButton", root, {kCentreX + 220.0f, 90.0f}, "PLAY", {280.0f, 90.0f}, [s] {
     if (s) s->PlayButton();
   });
-  GameObject& nav = scene.CreateObject("SceneLink", &root.GetTransform());
+  SceneObject& nav = scene.CreateObject("SceneLink", &root.GetTransform());
   auto& link = nav.AddComponent<game::LoadLevelBack>();
   FaceButton(scene, "NavButton", root, {kCentreX - 220.0f, 90.0f}, options.navLabel, {280.0f, 90.0f},
              [l = Handle<game::LoadLevelBack>(link), sceneName = options.navScene] {

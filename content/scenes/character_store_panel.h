@@ -4,7 +4,7 @@
 #include "game/state/scene_names.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 }
 namespace game {
 class r_Character;
@@ -23,6 +23,6 @@ struct CharacterStoreOptions {
 // its own costume controls (shown only on the costume screen); browse and buy
 // buttons, price line, XP label, purchase popup, PLAY and the navigation button.
 // It fills the left part of a 1920 x 1080 screen (x < 1340).
-game::r_Character& BuildCharacterStore(engine::GameObject& parent, const CharacterStoreOptions& options = {});
+game::r_Character& BuildCharacterStore(engine::SceneObject& parent, const CharacterStoreOptions& options = {});
 
 }  // namespace content

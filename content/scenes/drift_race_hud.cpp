@@ -10,12 +10,12 @@
 #include "engine/render/material.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "engine/ui/raw_image.h"
+#include "engine/ui/texture_image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
@@ -36,7 +36,7 @@ namespace content {
 namespace {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Handle;
 using engine::Quat;
 using engine::Transform;
@@ -69,7 +69,7 @@ std::shared_ptr<engine::Sprite> GearSprite(int gear) {
 }
 
 Transform& Point(engine::Scene& scene, const std::string& name, Transform& parent, Vec3 local, Quat rotation) {
-  GameObject& o = scene.CreateObject(name, &parent);
+  SceneObject& o = scene.CreateObject(name, &parent);
   o.GetTransform().SetLocalPosition(local);
   o.GetTransform().SetLocalRotation(rotation);
   return o.GetTransform();
@@ -77,8 +77,8 @@ Transform& Point(engine::Scene& scene, const std::string& name, Transform& paren
 
 // A camera object the HUD switches: tagged as the main camera, off until shown.
 engine::Camera& RaceCamera(engine::Scene& scene, const std::string& name, float fieldOfView) {
-  GameObject& o = scene.CreateObject(name);
-  o.SetTag("MainCamera");
+  SceneObject& o = scene.CreateObject(name);
+  o.SetTag("ViewCamera");
   o.SetActive(false);
   auto& cam = o.AddComponent<engine::Camera>();
   cam.fieldOfView = fieldOfView;
@@ -94,27 +94,27 @@ engine::Camera& SurfaceCamera(engine::Scene& scene, const std::string& name, con
   return cam;
 }
 
-engine::RawImage& Surface(engine::Scene& scene, const std::string& name, Transform* parent, Vec2 at, Vec2 size,
+engine::TextureImage& Surface(engine::Scene& scene, const std::string& name, Transform* parent, Vec2 at, Vec2 size,
                           const std::shared_ptr<engine::Material>& material) {
-  auto& image = UiRect(scene, name, parent, at, size).AddComponent<engine::RawImage>();
+  auto& image = UiRect(scene, name, parent, at, size).AddComponent<engine::TextureImage>();
   image.material = material;
   return image;
 }
 
 void BuildStartLights(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud) {
   engine::Resources& resources = scene.GetRuntime().GetResources();
-  hud.lightTextureR = resources.GetMaterial("Start Light Red", kLampRed);
-  hud.lightTextureG = resources.GetMaterial("Start Light Green", kLampGreen);
+  hud.lightTextureR = resources.OwnMaterial("Start Light Red", kLampRed);
+  hud.lightTextureG = resources.OwnMaterial("Start Light Green", kLampGreen);
   // Over the track ahead of the grid, high above the cars.
-  GameObject& gantry = scene.CreateObject("Start Lights");
+  SceneObject& gantry = scene.CreateObject("Start Lights");
   gantry.GetTransform().SetPositionAndRotation(setup.gridPosition + setup.gridRotation * Vec3{0, 5.5f, 14.0f},
                                                setup.gridRotation);
   for (int k = 0; k < 3; ++k) {
-    GameObject& lamp = scene.CreateObject("Lamp " + std::to_string(k + 1), &gantry.GetTransform());
+    SceneObject& lamp = scene.CreateObject("Lamp " + std::to_string(k + 1), &gantry.GetTransform());
     lamp.GetTransform().SetLocalPosition({(k - 1) * 1.8f, 0, 0});
     lamp.AddComponent<engine::BoxCollider>().SetSize({1.2f, 1.2f, 0.3f});
     auto& renderer = lamp.AddComponent<engine::MeshRenderer>();
-    renderer.sharedMaterial = hud.lightTextureR;
+    renderer.material = hud.lightTextureR;
     hud.startLights.emplace_back(lamp);
     // The last lamp stays lit after the start and turns green with it.
     if (k == 2) hud.rendStartLight = renderer;
@@ -126,43 +126,43 @@ void BuildCameras(engine::Scene& scene, const DriftRaceHudSetup& setup, game::Ui
   Transform& car = player->GetTransform();
 
   // 0: behind and above the car, eased like the driver's view.
-  auto& chase = RaceCamera(scene, "Chase Camera", 35.0f).GetGameObject().AddComponent<game::DriverCam>();
+  auto& chase = RaceCamera(scene, "Chase Camera", 35.0f).GetSceneObject().AddComponent<game::DriverCam>();
   chase._car = player;
   chase._target = Point(scene, "Chase Point", car, {0, 2.4f, -6.5f}, Quat::Euler(8, 0, 0));
   chase._rotationalDamping = 6.0f;
-  hud.cameras.emplace_back(chase.GetGameObject());
+  hud.cameras.emplace_back(chase.GetSceneObject());
 
-  auto& driver = RaceCamera(scene, kDriverCameraName, 40.0f).GetGameObject().AddComponent<game::DriverCam>();
+  auto& driver = RaceCamera(scene, kDriverCameraName, 40.0f).GetSceneObject().AddComponent<game::DriverCam>();
   driver._car = player;
   // The driver's eye at the windscreen: the body has no modelled cockpit to look out of.
   driver._target = Point(scene, "Driver Seat", car, {0, 1.2f, 0.85f}, Quat::Euler(3, 0, 0));
-  hud.cameras.emplace_back(driver.GetGameObject());
+  hud.cameras.emplace_back(driver.GetSceneObject());
 
-  auto& aerial = RaceCamera(scene, "Aerial Camera", 45.0f).GetGameObject().AddComponent<game::ArielCam>();
+  auto& aerial = RaceCamera(scene, "Aerial Camera", 45.0f).GetSceneObject().AddComponent<game::ArielCam>();
   aerial.Target = car;
   aerial._transform = aerial.GetTransform();
   aerial.Offset = {0, 32.0f, -20.0f};
-  hud.cameras.emplace_back(aerial.GetGameObject());
+  hud.cameras.emplace_back(aerial.GetSceneObject());
 
-  auto& trackside = RaceCamera(scene, "Trackside Camera", 30.0f).GetGameObject().AddComponent<game::StaticCam>();
+  auto& trackside = RaceCamera(scene, "Trackside Camera", 30.0f).GetSceneObject().AddComponent<game::StaticCam>();
   trackside.GetTransform().SetPosition(setup.tracksidePosition);
   trackside.target = car;
-  hud.cameras.emplace_back(trackside.GetGameObject());
+  hud.cameras.emplace_back(trackside.GetSceneObject());
 
   // Rides with the car; a one-finger drag swings it round.
-  auto& orbit = RaceCamera(scene, "Orbit Camera", 60.0f).GetGameObject().AddComponent<game::RotateCamers>();
+  auto& orbit = RaceCamera(scene, "Orbit Camera", 60.0f).GetSceneObject().AddComponent<game::RotateCamers>();
   orbit.GetTransform().SetParent(&car, false);
   orbit.GetTransform().SetLocalPosition({0, 3.0f, -9.0f});
   orbit.GetTransform().SetLocalRotation(Quat::LookRotation({0, -2.2f, 9.0f}));
   orbit.VehicleModels = car;
-  hud.cameras.emplace_back(orbit.GetGameObject());
+  hud.cameras.emplace_back(orbit.GetSceneObject());
 
-  auto& ending = RaceCamera(scene, "Final Camera", 45.0f).GetGameObject().AddComponent<game::ArielCam>();
+  auto& ending = RaceCamera(scene, "Final Camera", 45.0f).GetSceneObject().AddComponent<game::ArielCam>();
   ending.Target = car;
   ending._transform = ending.GetTransform();
   ending.Offset = {0, 6.0f, -14.0f};
   ending.OrbitSpeed = 20.0f;
-  hud.finalCam = ending.GetGameObject();
+  hud.finalCam = ending.GetSceneObject();
 }
 
 void BuildSurfaces(engine::Scene& scene, const DriftRaceHudSetup& setup, Transform& canvas) {
@@ -171,7 +171,7 @@ void BuildSurfaces(engine::Scene& scene, const DriftRaceHudSetup& setup, Transfo
   auto mirrorMaterial = engine::Material::Create("Rear View Surface");
   engine::Camera& mirrorCam = SurfaceCamera(scene, "Mirror Camera", mirrorMaterial, 512, 160);
   mirrorCam.fieldOfView = 40.0f;
-  auto& mirror = mirrorCam.GetGameObject().AddComponent<game::MirrorCam>();
+  auto& mirror = mirrorCam.GetSceneObject().AddComponent<game::MirrorCam>();
   mirror.RearViewMaterial = mirrorMaterial;
   mirror.mirrorTarget = Point(scene, "Mirror Point", car, {0, 1.3f, 0.2f}, Quat::Euler(4, 180, 0));
   Surface(scene, "Rear View Mirror", &canvas, {960, 1000}, {480, 140}, mirrorMaterial);
@@ -182,7 +182,7 @@ void BuildSurfaces(engine::Scene& scene, const DriftRaceHudSetup& setup, Transfo
   mapCam.orthographic = true;
   mapCam.orthographicSize = 60.0f;
   mapCam.farClip = 200.0f;
-  auto& gps = mapCam.GetGameObject().AddComponent<game::GpsCam>();
+  auto& gps = mapCam.GetSceneObject().AddComponent<game::GpsCam>();
   gps.MiniMapMaterial = mapMaterial;
   gps.transform = gps.GetTransform();
   gps.mapTarget = Point(scene, "Map Point", car, {0, 80.0f, 0}, Quat::Euler(90, 0, 0));
@@ -195,7 +195,7 @@ void BuildPanels(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiM
   // Speed, unit, gear and the rev bar, bottom right.
   engine::Image& speedo = UiPanel(scene, "Speedometer", &canvas, {1720, 150}, {360, 220}, kPanel);
   Transform* s = &speedo.GetTransform();
-  hud.speedometer = speedo.GetGameObject();
+  hud.speedometer = speedo.GetSceneObject();
   hud.txtSpeed = UiLabel(scene, "Speed", s, {1660, 180}, {220, 100}, "000", 84);
   hud.txtKm = UiLabel(scene, "Speed Unit", s, {1820, 150}, {110, 40}, "Km/h", 28);
   for (int g = 0; g < 6; ++g) hud.sptGear.push_back(GearSprite(g));
@@ -204,7 +204,7 @@ void BuildPanels(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiM
   hud.imgGear = gear;
   engine::Image& bar = UiPanel(scene, "Rpm Bar", s, {1720, 70}, {320, 22}, {0.9f, 0.35f, 0.1f, 1.0f});
   bar.raycastTarget = false;
-  auto& rpm = bar.GetGameObject().AddComponent<engine::Slider>();
+  auto& rpm = bar.GetSceneObject().AddComponent<engine::Slider>();
   rpm.maxValue = 7000.0f;
   rpm.interactable = false;
   hud.rpmSlider = rpm;
@@ -220,14 +220,14 @@ void BuildPanels(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiM
   // The camera button names the live camera; it appears once the dolly has handed over.
   engine::Button& cams = UiButton(scene, kCameraButtonName, &canvas, {1730, 1010}, {320, 70}, "Change camera", kButton,
                                   [h] { if (h) h->NextCamera(); });
-  hud.btoCams = cams.GetGameObject();
-  hud.txtCamName = cams.GetTransform().Find("Label")->GetGameObject().GetComponent<engine::Text>();
-  cams.GetGameObject().SetActive(false);
+  hud.btoCams = cams.GetSceneObject();
+  hud.txtCamName = cams.GetTransform().Find("Label")->GetSceneObject().GetComponent<engine::Text>();
+  cams.GetSceneObject().SetActive(false);
 
   // The cockpit's dashboard, shown with the driver's view only.
   engine::Image& dash = UiPanel(scene, "Cockpit Dashboard", &canvas, {960, 80}, {720, 140}, kPanel);
   Transform* d = &dash.GetTransform();
-  hud.interiorHi = dash.GetGameObject();
+  hud.interiorHi = dash.GetSceneObject();
   hud.txtSpeedPainel = UiLabel(scene, "Dashboard Speed", d, {820, 80}, {320, 90}, "000 Km/h", 56);
   hud.txtRPMPainel = UiLabel(scene, "Dashboard Rpm", d, {1090, 80}, {200, 90}, "0", 56);
   UiLabel(scene, "Dashboard Rpm Unit", d, {1240, 70}, {100, 50}, "rpm", 28);
@@ -235,20 +235,20 @@ void BuildPanels(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiM
   // The end-of-race menu.
   engine::Image& menu = UiPanel(scene, "Final Menu", &canvas, {960, 540}, {760, 420}, kPanel);
   Transform* m = &menu.GetTransform();
-  hud.finalMenu = menu.GetGameObject();
+  hud.finalMenu = menu.GetSceneObject();
   UiLabel(scene, "Final Title", m, {960, 680}, {700, 70}, "Race over", 44);
   hud.txtFinal = UiLabel(scene, "Final Place", m, {960, 580}, {700, 90}, game::UiManager::FinalSentence(4), 60);
   UiButton(scene, "Restart", m, {730, 420}, {220, 80}, "Restart", kButton, [h] { if (h) h->SceneLoad(); });
   // Back to the garage by name, as any screen's scene button does.
   engine::Button& garage = UiButton(scene, "Garage", m, {960, 420}, {220, 80}, "Garage", menu_colors::kGo);
-  Handle<game::LoadSceneManager> loader(garage.GetGameObject().AddComponent<game::LoadSceneManager>());
+  Handle<game::LoadSceneManager> loader(garage.GetSceneObject().AddComponent<game::LoadSceneManager>());
   garage.onClick.AddListener([loader] { if (loader) loader->LoadSceneName(game::scenes::kMenu); });
   UiButton(scene, "Quit", m, {1190, 420}, {220, 80}, "Quit", menu_colors::kDim, [h] { if (h) h->Quit(); });
-  menu.GetGameObject().SetActive(false);
+  menu.GetSceneObject().SetActive(false);
 }
 
 void BuildTimer(engine::Scene& scene) {
-  GameObject& o = scene.CreateObject("Count-down Timer");
+  SceneObject& o = scene.CreateObject("Count-down Timer");
   auto& timer = o.AddComponent<game::TimeShow>();
   Handle<game::TimeShow> t(timer);
   // A child of the timer, so it goes wherever the timer goes.
@@ -256,15 +256,15 @@ void BuildTimer(engine::Scene& scene) {
   UiLabel(scene, "Timer Message", &dialogue.GetTransform(), {960, 800}, {580, 60}, "Another minute of racing!", 36);
   UiButton(scene, "Keep racing", &dialogue.GetTransform(), {960, 715}, {280, 70}, "Keep racing", kButton,
            [t] { if (t) t->HideDialogue(); });
-  timer.Dialogue = dialogue.GetGameObject();
-  dialogue.GetGameObject().SetActive(false);
+  timer.Dialogue = dialogue.GetSceneObject();
+  dialogue.GetSceneObject().SetActive(false);
 }
 
 void BuildDolly(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud) {
-  GameObject& grid = scene.CreateObject("Grid Point");
+  SceneObject& grid = scene.CreateObject("Grid Point");
   grid.GetTransform().SetPositionAndRotation(setup.gridPosition, setup.gridRotation);
-  GameObject& o = scene.CreateObject(kDollyCameraName);
-  o.SetTag("MainCamera");
+  SceneObject& o = scene.CreateObject(kDollyCameraName);
+  o.SetTag("ViewCamera");
   o.AddComponent<engine::Camera>().fieldOfView = 50.0f;
   auto& dolly = o.AddComponent<game::StartingGridDollyCam>();
   dolly.target = grid.GetTransform();
@@ -279,15 +279,15 @@ void BuildDolly(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiMa
 
 game::UiManager& BuildDriftRaceHud(engine::Scene& scene, const DriftRaceHudSetup& setup) {
   engine::Runtime::BuildScope scope(scene.GetRuntime());
-  GameObject& canvas = UiRect(scene, "Race HUD", nullptr, {960, 540}, {1920, 1080});
+  SceneObject& canvas = UiRect(scene, "Race HUD", nullptr, {960, 540}, {1920, 1080});
   auto& hud = canvas.AddComponent<game::UiManager>();
   for (game::CarEngine* car : setup.cars) hud.car.emplace_back(car);
   hud.totalLaps = setup.totalLaps;
   // Seen through the windows from outside; the dashboard stands in for it in the driver's view.
-  GameObject& interior = scene.CreateObject("Interior Low", &setup.cars[0]->GetTransform());
+  SceneObject& interior = scene.CreateObject("Interior Low", &setup.cars[0]->GetTransform());
   interior.GetTransform().SetLocalPosition({0, 0.95f, -0.1f});
-  interior.AddComponent<engine::MeshRenderer>().sharedMaterial =
-      scene.GetRuntime().GetResources().GetMaterial("Cockpit", {0.12f, 0.12f, 0.14f, 1.0f});
+  interior.AddComponent<engine::MeshRenderer>().material =
+      scene.GetRuntime().GetResources().OwnMaterial("Cockpit", {0.12f, 0.12f, 0.14f, 1.0f});
   hud.interiorLow = interior;
 
   BuildStartLights(scene, setup, hud);

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "content/cars/own_car.h"
-#include "content/ghost_car.h"
-#include "content/race_marshal.h"
+#include "game/race/ghost_car.h"
+#include "game/race/race_marshal.h"
 #include "content/scenes/drift_race_hud.h"
 #include "content/tracks/route_track.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 #include "game/presentation/ui_manager.h"
@@ -35,22 +35,22 @@ constexpr float kTracksideHeight = 6.0f;
 void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
   engine::Runtime& runtime = scene.GetRuntime();
   RouteTrack track = BuildRouteTrack(LoadRouteTrack("drift_race_track"), game::TrackManager::kLapLength);
-  const OwnCarSpec carSetup = LoadOwnCar("own_car");
+  const OwnCarSetup carSetup = LoadOwnCar("own_car");
 
   engine::Runtime::BuildScope scope(runtime);
-  auto& marshal = scene.CreateObject("Race Marshal").AddComponent<RaceMarshal>();
+  auto& marshal = scene.CreateObject("Race Marshal").AddComponent<game::RaceMarshal>();
   DriftRaceHudSetup hud;
   hud.totalLaps = laps;
   for (int k = 0; k < 4; ++k) {
     const GridSlot& slot = track.track.grid[static_cast<size_t>(kDriftRaceGridSlots[static_cast<size_t>(k)]) % track.track.grid.size()];
     const std::string name = k == 0 ? "Player Car" : "Rival Car " + std::to_string(k);
     // The look-ahead target the tracker moves and the AI steers for.
-    engine::GameObject& target = scene.CreateObject(name + " Target");
+    engine::SceneObject& target = scene.CreateObject(name + " Target");
     target.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
 
-    engine::GameObject& root = scene.CreateObject(name);
+    engine::SceneObject& root = scene.CreateObject(name);
     root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
-    OwnCarSpec setup = carSetup;
+    OwnCarSetup setup = carSetup;
     setup.bodyColor = kCarColors[k];
     hud.cars[static_cast<size_t>(k)] =
         &BuildOwnCar(root, setup, k == 0 ? OwnCarDriver::Player : OwnCarDriver::Ai, &target.GetTransform());
@@ -68,8 +68,8 @@ void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
       track.track.PointAt(kTracksideAt) + right * kTracksideAside + engine::Vec3{0.0f, kTracksideHeight, 0.0f};
   game::UiManager& ui = BuildDriftRaceHud(scene, hud);
   // The best lap of this circuit drives again beside the player.
-  auto& ghost = scene.CreateObject("GhostCar").AddComponent<GhostCar>();
-  ghost.car = hud.cars[0]->GetGameObject();
+  auto& ghost = scene.CreateObject("GhostCar").AddComponent<game::GhostCar>();
+  ghost.car = hud.cars[0]->GetSceneObject();
   ghost.tracker = marshal.trackers.front();
   ghost.hud = ui;
   ghost.track = game::scenes::kRaceTrack;

@@ -19,7 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/button.h"
-#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -40,7 +40,7 @@ namespace content {
 namespace {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Handle;
 using engine::Transform;
 using engine::Vec2;
@@ -50,13 +50,13 @@ using namespace menu_colors;
 std::shared_ptr<engine::AudioClip> Clip(const char* name, float seconds) { return engine::AudioClip::Create(name, seconds); }
 
 // Top right: the paint shop. Its first child is the colour panel, shown only for an owned car.
-GameObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
+SceneObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
   engine::Resources& res = scene.GetRuntime().GetResources();
-  GameObject& shopObject = UiRect(scene, "PaintShop", canvas, {1630, 625}, {540, 540});
+  SceneObject& shopObject = UiRect(scene, "PaintShop", canvas, {1630, 625}, {540, 540});
   auto& shop = shopObject.AddComponent<game::ColorShop>();
   // The shops' sounds play while other screens hide the paint shop.
   auto& sound = scene.CreateObject("ShopSounds", canvas).AddComponent<engine::AudioSource>();
-  sound.playOnAwake = false;
+  sound.playWhenEnabled = false;
   shop.sound = sound;
   // No click of its own: every button of the game clicks through the scene's "UiClick",
   // so the level select's taps would otherwise click twice.
@@ -67,8 +67,8 @@ GameObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
   engine::Image& panel = UiPanel(scene, "ColorPanel", &shopObject.GetTransform(), {1630, 625}, {540, 540}, kPanel);
   Transform* p = &panel.GetTransform();
   UiLabel(scene, "Title", p, {1630, 860}, {500, 50}, "PAINT", 40);
-  GameObject& grid = UiRect(scene, "Colors", p, {1630, 595}, {500, 440});
-  auto& layout = grid.AddComponent<engine::GridLayoutGroup>();
+  SceneObject& grid = UiRect(scene, "Colors", p, {1630, 595}, {500, 440});
+  auto& layout = grid.AddComponent<engine::GridLayout>();
   layout.columns = 4;
   layout.cellSize = {115, 130};
   layout.spacing = {13, 14};
@@ -76,22 +76,22 @@ GameObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
   const auto colors = LoadPaintColors(res);
   for (size_t i = 0; i < colors.size(); ++i) {
     const PaintColor& c = colors[i];
-    GameObject& cell = UiRect(scene, "Color" + std::to_string(i), &grid.GetTransform(), {0, 0}, {115, 130});
+    SceneObject& cell = UiRect(scene, "Color" + std::to_string(i), &grid.GetTransform(), {0, 0}, {115, 130});
     auto& button = cell.AddComponent<game::ColorShopButton>();
     button.cost = c.cost;
     Transform* t = &cell.GetTransform();
     engine::Image& swatch = UiPanel(scene, "Swatch", t, {0, 15}, {100, 100}, c.color, res.LoadSprite(kSwatchSprite));
-    swatch.GetGameObject().AddComponent<engine::Button>();
+    swatch.GetSceneObject().AddComponent<engine::Button>();
     button.colorImg = swatch;
     engine::Image& lock = UiPanel(scene, "Locked", &swatch.GetTransform(), {0, 15}, {56, 56},
                                   Color(1, 1, 1, 0.95f), res.LoadSprite(kLockSprite));
     lock.raycastTarget = false;
-    button.lockedImg = lock.GetGameObject();
+    button.lockedImg = lock.GetSceneObject();
     engine::Image& tick = UiPanel(scene, "Equipped", &swatch.GetTransform(), {32, -17}, {40, 40}, Color::White(),
                                   res.LoadSprite(kTickSprite));
     tick.raycastTarget = false;
-    tick.GetGameObject().SetActive(false);
-    button.equippedImg = tick.GetGameObject();
+    tick.GetSceneObject().SetActive(false);
+    button.equippedImg = tick.GetSceneObject();
     button.costTxt = UiLabel(scene, "Cost", t, {0, -52}, {115, 26}, "", 22);
   }
   return shopObject;
@@ -99,7 +99,7 @@ GameObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
 
 // The alert banner: hidden until a shop fires "show", then up for a moment.
 void BuildAlertBanner(engine::Scene& scene, Transform* canvas) {
-  GameObject& alert = UiRect(scene, "ShopAlert", canvas, {960, 990}, {700, 80});
+  SceneObject& alert = UiRect(scene, "ShopAlert", canvas, {960, 990}, {700, 80});
   alert.AddComponent<engine::Animator>();
   auto& banner = alert.AddComponent<game::ShopAlert>();
   auto& clip = alert.AddComponent<engine::TriggerClip>();
@@ -122,17 +122,17 @@ engine::Button& Action(engine::Scene& scene, const std::string& name, Transform*
 // The level select screen over the whole garage; `holder` starts hidden.
 game::LevelSelectMenu& BuildLevelSelect(engine::Scene& scene, Transform* canvas) {
   engine::Resources& res = scene.GetRuntime().GetResources();
-  GameObject& root = scene.CreateObject("LevelSelect", canvas);
+  SceneObject& root = scene.CreateObject("LevelSelect", canvas);
   auto& menu = root.AddComponent<game::LevelSelectMenu>();
   Handle<game::LevelSelectMenu> m(menu);
 
   engine::Image& holder = UiPanel(scene, "Holder", &root.GetTransform(), {960, 540}, {1920, 1080}, Color(0.05f, 0.06f, 0.09f, 0.97f));
   Transform* h = &holder.GetTransform();
-  menu.holder = holder.GetGameObject();
+  menu.holder = holder.GetSceneObject();
   UiLabel(scene, "Title", h, {960, 1010}, {800, 60}, "SELECT TRACK", 48);
   menu.largerImage = UiPanel(scene, "LargerImage", h, {760, 600}, {960, 540}, Color::White());
   engine::Image& lock = UiPanel(scene, "Lock", h, {760, 600}, {960, 540}, Color(0, 0, 0, 0.55f));
-  menu.lockGO = lock.GetGameObject();
+  menu.lockGO = lock.GetSceneObject();
   UiPanel(scene, "LockIcon", &lock.GetTransform(), {760, 640}, {160, 160}, Color::White(), res.LoadSprite(kLockSprite));
   engine::Text& cost = UiLabel(scene, "Cost", &lock.GetTransform(), {760, 510}, {600, 60}, "", 44);
   cost.richText = true;
@@ -144,7 +144,7 @@ game::LevelSelectMenu& BuildLevelSelect(engine::Scene& scene, Transform* canvas)
   menu.bestScore = UiLabel(scene, "BestScore", h, {1630, 510}, {260, 40}, "", 30);
   menu.xpTxt = UiLabel(scene, "XP", h, {1700, 1010}, {380, 50}, "", 36);
 
-  GameObject& laps = UiRect(scene, "Laps", h, {1530, 410}, {420, 80});
+  SceneObject& laps = UiRect(scene, "Laps", h, {1530, 410}, {420, 80});
   menu.lapsHolder = laps;
   Transform* l = &laps.GetTransform();
   UiLabel(scene, "LapsCaption", l, {1530, 460}, {300, 36}, "LAPS", 26);
@@ -160,26 +160,26 @@ game::LevelSelectMenu& BuildLevelSelect(engine::Scene& scene, Transform* canvas)
                          [](game::LevelSelectMenu& s) { s.OnRightButton(); });
   engine::Button& buy = Action(scene, "BuyButton", h, {1530, 240}, {360, 100}, "", kGo, m,
                                [](game::LevelSelectMenu& s) { s.OnBuyButton(); });
-  menu.buyBtnTxt = buy.GetTransform().Find("Label")->GetGameObject().GetComponent<engine::Text>();
+  menu.buyBtnTxt = buy.GetTransform().Find("Label")->GetSceneObject().GetComponent<engine::Text>();
   Action(scene, "CloseButton", h, {760, 190}, {300, 90}, "BACK", kDim, m,
          [](game::LevelSelectMenu& s) { s.CloseMenu(); });
-  holder.GetGameObject().SetActive(false);
+  holder.GetSceneObject().SetActive(false);
   return menu;
 }
 
 // The grid of 80 level buttons; a button opens the level select on that level.
-GameObject& BuildUnlockGrid(engine::Scene& scene, Transform* canvas, Handle<game::LevelSelectMenu> menu,
-                            std::vector<Handle<GameObject>>& garagePanels) {
+SceneObject& BuildUnlockGrid(engine::Scene& scene, Transform* canvas, Handle<game::LevelSelectMenu> menu,
+                            std::vector<Handle<SceneObject>>& garagePanels) {
   engine::Image& screen = UiPanel(scene, "LevelGrid", canvas, {960, 540}, {1920, 1080}, Color(0.05f, 0.06f, 0.09f, 0.97f));
   Transform* s = &screen.GetTransform();
-  auto& lock = screen.GetGameObject().AddComponent<game::LevelManagerLock>();
+  auto& lock = screen.GetSceneObject().AddComponent<game::LevelManagerLock>();
   UiLabel(scene, "Title", s, {960, 1010}, {800, 60}, "LEVELS", 48);
-  GameObject& grid = UiRect(scene, "Buttons", s, {960, 540}, {1520, 760});
-  auto& layout = grid.AddComponent<engine::GridLayoutGroup>();
+  SceneObject& grid = UiRect(scene, "Buttons", s, {960, 540}, {1520, 760});
+  auto& layout = grid.AddComponent<engine::GridLayout>();
   layout.columns = 10;
   layout.cellSize = {140, 84};
   layout.spacing = {12, 12};
-  Handle<GameObject> self(screen.GetGameObject());
+  Handle<SceneObject> self(screen.GetSceneObject());
   for (int i = 0; i < game::LevelManagerLock::kButtons; ++i) {
     const std::string n = "L" + std::to_string(i + 1);
     lock.L[static_cast<size_t>(i)] =
@@ -199,21 +199,21 @@ GameObject& BuildUnlockGrid(engine::Scene& scene, Transform* canvas, Handle<game
     for (const auto& o : garagePanels)
       if (o) o->SetActive(true);
   });
-  screen.GetGameObject().SetActive(false);
-  return screen.GetGameObject();
+  screen.GetSceneObject().SetActive(false);
+  return screen.GetSceneObject();
 }
 
 // The settings screen over the garage; CONTINUE returns to the garage.
-GameObject& BuildSettings(engine::Scene& scene, Transform* canvas) {
-  GameObject& settings = UiRect(scene, "Settings", canvas, {960, 540}, {1920, 1080});
+SceneObject& BuildSettings(engine::Scene& scene, Transform* canvas) {
+  SceneObject& settings = UiRect(scene, "Settings", canvas, {960, 540}, {1920, 1080});
   settings.AddComponent<engine::Image>().color = Color(0.05f, 0.06f, 0.09f, 0.95f);
   BuildSettingsScreen(scene, &settings.GetTransform(), {960, 540});
-  Handle<GameObject> self(settings);
+  Handle<SceneObject> self(settings);
   auto close = [self] {
     if (self) self->SetActive(false);
   };
   if (Transform* cont = settings.GetTransform().Find("PauseScreen/ContinueButton"))
-    cont->GetGameObject().GetComponent<engine::Button>()->onClick.AddListener(close);
+    cont->GetSceneObject().GetComponent<engine::Button>()->onClick.AddListener(close);
   // Up for the first frame, so the stored settings are in force from the garage on.
   settings.AddComponent<game::DisableAfterXSecondsV1>().lifeTime = 0.0f;
   return settings;
@@ -225,7 +225,7 @@ void AddShowroomCars(engine::Scene& scene, game::r_Character& store) {
   engine::Resources& res = scene.GetRuntime().GetResources();
   if (!store.HeadParent) return;
   for (Transform* character : store.HeadParent->Children()) {
-    auto* custom = character->GetGameObject().GetComponent<game::CarCustomization>();
+    auto* custom = character->GetSceneObject().GetComponent<game::CarCustomization>();
     if (!custom) continue;
     engine::Image& car = UiPanel(scene, "ShowroomCar", character, {1040, 470}, {380, 166}, Color::White(),
                                  res.LoadSprite(kCarSideSprite));
@@ -244,24 +244,24 @@ void BuildGarageScene(engine::Scene& scene) {
   // Made before the shop: the shop's first frame fills the AI colour list once per process.
   scene.CreateObject("RandomColorManager").AddComponent<game::RandomColorManager>();
 
-  GameObject& canvas = UiRect(scene, "Canvas", nullptr, {960, 540}, {1920, 1080});
+  SceneObject& canvas = UiRect(scene, "Canvas", nullptr, {960, 540}, {1920, 1080});
   Transform* c = &canvas.GetTransform();
   UiPanel(scene, "Backdrop", c, {960, 540}, {1920, 1080}, Color(0.12f, 0.13f, 0.16f, 1.0f)).raycastTarget = false;
 
   // Left: the character store, each character with its showroom car in its own paint.
   game::r_Character& store = BuildCharacterStore(canvas, {"COSTUME", game::scenes::kCharacterSelection});
   AddShowroomCars(scene, store);
-  GameObject& paint = BuildPaintShop(scene, c);
+  SceneObject& paint = BuildPaintShop(scene, c);
 
-  GameObject& bar = UiRect(scene, "MenuBar", c, {1630, 200}, {540, 260});
+  SceneObject& bar = UiRect(scene, "MenuBar", c, {1630, 200}, {540, 260});
   // The rating prompt sits on the garage, under the full-screen menus.
-  GameObject& rating = BuildRatingPrompt(scene, c, {1630, 990});
+  SceneObject& rating = BuildRatingPrompt(scene, c, {1630, 990});
   game::LevelSelectMenu& levels = BuildLevelSelect(scene, c);
   Handle<game::LevelSelectMenu> menu(levels);
-  std::vector<Handle<GameObject>> panels = {store.GetGameObject(), paint, bar, rating};
-  GameObject& grid = BuildUnlockGrid(scene, c, menu, panels);
-  GameObject& settings = BuildSettings(scene, c);
-  Handle<GameObject> gridHandle(grid), settingsHandle(settings);
+  std::vector<Handle<SceneObject>> panels = {store.GetSceneObject(), paint, bar, rating};
+  SceneObject& grid = BuildUnlockGrid(scene, c, menu, panels);
+  SceneObject& settings = BuildSettings(scene, c);
+  Handle<SceneObject> gridHandle(grid), settingsHandle(settings);
 
   Transform* b = &bar.GetTransform();
   UiButton(scene, "RaceButton", b, {1630, 280}, {500, 100}, "RACE", kGo, [menu] {
@@ -276,7 +276,7 @@ void BuildGarageScene(engine::Scene& scene) {
     if (!settingsHandle) return;
     settingsHandle->SetActive(true);
     if (Transform* t = settingsHandle->GetTransform().Find("PauseScreen"))
-      if (auto* scr = t->GetGameObject().GetComponent<game::PauseMenuScr>()) scr->OptionsF();
+      if (auto* scr = t->GetSceneObject().GetComponent<game::PauseMenuScr>()) scr->OptionsF();
   });
   levels.toDisable = panels;
   BuildAlertBanner(scene, c);

@@ -14,7 +14,7 @@
 namespace content {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Handle;
 
 using namespace menu_colors;
@@ -22,7 +22,7 @@ using namespace menu_colors;
 void BuildTitleScene(engine::Scene& scene) {
   engine::Runtime::BuildScope build(scene.GetRuntime());
   AddEventSystem(scene);
-  GameObject& canvas = UiRect(scene, "Canvas", nullptr, {960, 540}, {1920, 1080});
+  SceneObject& canvas = UiRect(scene, "Canvas", nullptr, {960, 540}, {1920, 1080});
   engine::Transform* c = &canvas.GetTransform();
   UiPanel(scene, "Backdrop", c, {960, 540}, {1920, 1080}, Color(0.07f, 0.08f, 0.11f, 1.0f)).raycastTarget = false;
   UiPanel(scene, "Stripe", c, {960, 610}, {1920, 16}, Color(0.95f, 0.35f, 0.1f, 1.0f)).raycastTarget = false;
@@ -31,20 +31,20 @@ void BuildTitleScene(engine::Scene& scene) {
 
   // Both buttons do their work through the scene-link behaviours, as a designer wires them.
   engine::Button& play = UiButton(scene, "PlayButton", c, {960, 400}, {420, 110}, "PLAY", kGo);
-  Handle<game::LoadSceneManager> loader(play.GetGameObject().AddComponent<game::LoadSceneManager>());
+  Handle<game::LoadSceneManager> loader(play.GetSceneObject().AddComponent<game::LoadSceneManager>());
   play.onClick.AddListener([loader] { if (loader) loader->LoadSceneName(game::scenes::kMenu); });
   engine::Button& quit = UiButton(scene, "QuitButton", c, {960, 260}, {300, 80}, "QUIT", kDim);
-  Handle<game::ApplicationManager> app(quit.GetGameObject().AddComponent<game::ApplicationManager>());
+  Handle<game::ApplicationManager> app(quit.GetSceneObject().AddComponent<game::ApplicationManager>());
   quit.onClick.AddListener([app] { if (app) app->Quit(); });
 
-  GameObject& tip = UiRect(scene, "Tip", c, {960, 120}, {1400, 50});
+  SceneObject& tip = UiRect(scene, "Tip", c, {960, 120}, {1400, 50});
   UiLabel(scene, "Text", &tip.GetTransform(), {960, 120}, {1400, 50},
           "Tip: the handbrake starts a drift; every drift you finish pays XP", 30);
   tip.SetActive(false);
   scene.CreateObject("TipTimer", c).AddComponent<game::activeSceneObject>().timerobject = tip;
 
-  GameObject& jingle = scene.CreateObject("Jingle");
-  jingle.AddComponent<engine::AudioSource>().playOnAwake = false;
+  SceneObject& jingle = scene.CreateObject("Jingle");
+  jingle.AddComponent<engine::AudioSource>().playWhenEnabled = false;
   jingle.AddComponent<game::AudioWin>().audioWin = engine::AudioClip::Create("menu_jingle", 2.5f);
 }
 

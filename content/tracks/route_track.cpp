@@ -7,7 +7,7 @@
 
 #include "content/visuals/track_dressing.h"
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/race/waypoint_manager.h"
 
@@ -29,7 +29,7 @@ std::vector<Vec2> Scaled(const std::vector<Vec2>& corners, float scale) {
 
 // The route's nodes: the rounded loop sampled at the spacing on its arcs, its long
 // chords cut into equal pieces (which keeps the polyline's length as it is).
-std::vector<Vec3> RouteNodes(const RouteTrackSpec& desc, float scale) {
+std::vector<Vec3> RouteNodes(const RouteTrackSetup& desc, float scale) {
   std::vector<Vec2> corners = Scaled(desc.corners, scale);
   std::vector<Vec3> loop = RoundedPolygon(corners, desc.cornerRadius, desc.waypointSpacing);
   std::vector<Vec3> out;
@@ -75,8 +75,8 @@ void ReadPositive(const Json& doc, const std::string& file, const char* field, f
 
 }  // namespace
 
-RouteTrackSpec LoadRouteTrack(std::string_view name) {
-  RouteTrackSpec desc;
+RouteTrackSetup LoadRouteTrack(std::string_view name) {
+  RouteTrackSetup desc;
   const std::string file = "routes/" + std::string(name) + ".json";
   const engine::TextAsset* asset = nullptr;
   std::vector<engine::TextAsset> assets = engine::Runtime::Current().GetResources().LoadAll("routes");
@@ -115,7 +115,7 @@ RouteTrackSpec LoadRouteTrack(std::string_view name) {
   return desc;
 }
 
-RouteTrack BuildRouteTrack(const RouteTrackSpec& desc, float lapLength) {
+RouteTrack BuildRouteTrack(const RouteTrackSetup& desc, float lapLength) {
   RouteTrack out;
   // The lap length barely depends on anything but the scale: a few rounds settle it.
   for (int round = 0; round < 8; ++round) {
@@ -143,10 +143,10 @@ RouteTrack BuildRouteTrack(const RouteTrackSpec& desc, float lapLength) {
 
   engine::Runtime& runtime = engine::Runtime::Current();
   engine::Runtime::BuildScope scope(runtime);
-  engine::GameObject& routeObject = runtime.CreateObject("Route");
+  engine::SceneObject& routeObject = runtime.CreateObject("Route");
   auto& route = routeObject.AddComponent<game::WaypointManager>();
   for (size_t k = 0; k < nodes.size(); ++k) {
-    engine::GameObject& node = runtime.CreateObject("Route Node " + std::to_string(k), &routeObject.GetTransform());
+    engine::SceneObject& node = runtime.CreateObject("Route Node " + std::to_string(k), &routeObject.GetTransform());
     node.GetTransform().SetPosition(nodes[k] + Vec3{0.0f, desc.routeHeight, 0.0f});
     route.listWaypointNodes.waypoints.emplace_back(&node.GetTransform());
   }

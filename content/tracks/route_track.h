@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/track_builder.h"
+#include "content/tracks/track_builder.h"
 #include "engine/core/math.h"
 #include "engine/scene/object.h"
 
@@ -16,7 +16,7 @@ namespace content {
 // The circuit of a race of the game's own cars: the corners of its loop (x, z) in
 // driving order, each rounded; the loop starts, and the start line sits, in the
 // middle of the side from the last corner to the first.
-struct RouteTrackSpec {
+struct RouteTrackSetup {
   std::string name = "Route Track";
   std::vector<engine::Vec2> corners = {{0, 600}, {260, 600}, {260, -200}, {0, -200}};  // a plain oval
   float cornerRadius = 30.0f;
@@ -29,7 +29,7 @@ struct RouteTrackSpec {
 
 // Reads resources "routes/<name>.json"; a missing or bad file (or field) logs a line
 // and keeps the defaults.
-RouteTrackSpec LoadRouteTrack(std::string_view name);
+RouteTrackSetup LoadRouteTrack(std::string_view name);
 
 struct RouteTrack {
   TrackBuild track;  // road, walls and grid
@@ -41,6 +41,6 @@ struct RouteTrack {
 // Builds the road and walls with the track builder and a "Route" object whose
 // WaypointManager's closed polyline is `lapLength` long, with waypoint 0 on the
 // start line. The corners are scaled about the origin until the lap fits.
-RouteTrack BuildRouteTrack(const RouteTrackSpec& desc, float lapLength);
+RouteTrack BuildRouteTrack(const RouteTrackSetup& desc, float lapLength);
 
 }  // namespace content

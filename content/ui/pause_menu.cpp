@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "content/ghost_car.h"
+#include "game/race/ghost_car.h"
 #include "content/ui/settings_screen.h"
 #include "content/ui/ui_builder.h"
 #include "engine/render/texture_2d.h"
@@ -22,7 +22,7 @@ namespace content {
 namespace {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Handle;
 using engine::Vec2;
 
@@ -44,36 +44,36 @@ std::shared_ptr<engine::Texture2D> PauseIconTexture() {
   return tex;
 }
 
-void SetActive(const Handle<GameObject>& o, bool on) {
-  if (GameObject* g = o.Get()) g->SetActive(on);
+void SetActive(const Handle<SceneObject>& o, bool on) {
+  if (SceneObject* g = o.Get()) g->SetActive(on);
 }
 
 }  // namespace
 
-GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2 pauseAt, bool ghostSwitch) {
-  GameObject& panel = UiRect(scene, "MenuPanel", parent, {960, 540}, {1920, 1080});
+SceneObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2 pauseAt, bool ghostSwitch) {
+  SceneObject& panel = UiRect(scene, "MenuPanel", parent, {960, 540}, {1920, 1080});
   auto& menu = panel.AddComponent<game::MainMenu>();
   Handle<game::MainMenu> m(menu);
 
   engine::Image& button = UiPanel(scene, "PauseButton", &panel.GetTransform(), pauseAt, {96, 96}, Color::White(),
                                   engine::Sprite::Create(PauseIconTexture(), engine::Rect(0, 0, 64, 64), "pause"));
-  auto& toggle = button.GetGameObject().AddComponent<engine::Toggle>();
+  auto& toggle = button.GetSceneObject().AddComponent<engine::Toggle>();
   toggle.SetIsOnWithoutNotify(false);
-  auto& pause = button.GetGameObject().AddComponent<game::MenuPause>();
+  auto& pause = button.GetSceneObject().AddComponent<game::MenuPause>();
   Handle<engine::Toggle> t(toggle);
 
   // Shown while paused; the settings screen replaces it until CONTINUE.
   // Taller when it holds the ghost's switch, which goes above QUIT (leaving stays last).
   engine::Image& shade = UiPanel(scene, "PausePanel", &panel.GetTransform(), ghostSwitch ? Vec2{960, 492} : Vec2{960, 540},
                                  ghostSwitch ? Vec2{620, 616} : Vec2{620, 520}, kPanel);
-  Handle<GameObject> pausePanel(shade.GetGameObject());
+  Handle<SceneObject> pausePanel(shade.GetSceneObject());
   engine::Transform* p = &shade.GetTransform();
   UiLabel(scene, "Title", p, {960, 740}, {560, 60}, "PAUSED", 48);
 
-  GameObject& settings = UiRect(scene, "Settings", &panel.GetTransform(), {960, 540}, {1920, 1080});
+  SceneObject& settings = UiRect(scene, "Settings", &panel.GetTransform(), {960, 540}, {1920, 1080});
   settings.AddComponent<engine::Image>().color = Color(0.05f, 0.06f, 0.09f, 0.9f);
-  GameObject& screen = BuildSettingsScreen(scene, &settings.GetTransform(), {960, 540});
-  Handle<GameObject> settingsHandle(settings);
+  SceneObject& screen = BuildSettingsScreen(scene, &settings.GetTransform(), {960, 540});
+  Handle<SceneObject> settingsHandle(settings);
 
   toggle.onValueChanged.AddListener([pz = Handle<game::MenuPause>(pause), pausePanel, settingsHandle](bool on) {
     if (pz) pz->OnMenuStatusChange();
@@ -98,19 +98,19 @@ GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec2
   });
   if (ghostSwitch) {
     engine::Button& ghost = UiButton(scene, "GhostButton", p, {960, 355}, {360, 80}, "GHOST: ON", kButton);
-    auto& flip = ghost.GetGameObject().AddComponent<GhostSwitch>();
-    flip.label = ghost.GetGameObject().GetComponentInChildren<engine::Text>();
-    ghost.onClick.AddListener([h = Handle<GhostSwitch>(flip)] {
+    auto& flip = ghost.GetSceneObject().AddComponent<game::GhostSwitch>();
+    flip.label = ghost.GetSceneObject().GetComponentInChildren<engine::Text>();
+    ghost.onClick.AddListener([h = Handle<game::GhostSwitch>(flip)] {
       if (h) h->Toggle();
     });
   }
   if (engine::Transform* cont = screen.GetTransform().Find("ContinueButton"))
-    cont->GetGameObject().GetComponent<engine::Button>()->onClick.AddListener([pausePanel, settingsHandle] {
+    cont->GetSceneObject().GetComponent<engine::Button>()->onClick.AddListener([pausePanel, settingsHandle] {
       SetActive(settingsHandle, false);
       SetActive(pausePanel, true);
     });
 
-  shade.GetGameObject().SetActive(false);
+  shade.GetSceneObject().SetActive(false);
   // Left active for the first frame, so the settings screen re-applies the stored
   // settings as the race starts, then hidden.
   settings.AddComponent<game::DisableAfterXSecondsV1>().lifeTime = 0.0f;

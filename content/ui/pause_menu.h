@@ -2,7 +2,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Scene;
 class Transform;
 }  // namespace engine
@@ -15,7 +15,7 @@ namespace content {
 // ("PauseScreen", whose EXIT leads to the scene list's entry 1). Every race scene
 // carries one, so the stored settings are applied in the race too. With `ghostSwitch`
 // the panel also holds "GhostButton", which shows and hides the race's ghost car.
-engine::GameObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, engine::Vec2 pauseAt,
+engine::SceneObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, engine::Vec2 pauseAt,
                                    bool ghostSwitch = false);
 
 }  // namespace content

@@ -7,7 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_settings.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
@@ -60,15 +60,15 @@ void ScreenPlayer::Click(engine::Vec2 at) {
   Frames(1);
 }
 
-engine::GameObject* ScreenPlayer::Find(std::string_view path) const { return rt_.ActiveScene().FindPath(path); }
+engine::SceneObject* ScreenPlayer::Find(std::string_view path) const { return rt_.ActiveScene().FindPath(path); }
 
-engine::Vec2 ScreenPlayer::Centre(const engine::GameObject& o) {
+engine::Vec2 ScreenPlayer::Centre(const engine::SceneObject& o) {
   const auto* rect = o.GetComponent<engine::RectTransform>();
   return rect ? rect->ScreenRect().Center() : engine::Vec2{};
 }
 
 bool ScreenPlayer::Tap(std::string_view path) {
-  engine::GameObject* o = Find(path);
+  engine::SceneObject* o = Find(path);
   if (!o || !o->ActiveInHierarchy()) {
     Expect(false, "nothing to tap at " + std::string(path));
     return false;
@@ -78,7 +78,7 @@ bool ScreenPlayer::Tap(std::string_view path) {
 }
 
 std::string ScreenPlayer::TextAt(std::string_view path) const {
-  engine::GameObject* o = Find(path);
+  engine::SceneObject* o = Find(path);
   const engine::Text* t = o ? o->GetComponent<engine::Text>() : nullptr;
   return t ? t->text : std::string();
 }

@@ -8,7 +8,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Input;
 class Runtime;
 }  // namespace engine
@@ -41,8 +41,8 @@ class ScreenPlayer {
   // Taps the centre of the active object at `path` in the active scene; false (with a
   // line) when there is none.
   bool Tap(std::string_view path);
-  engine::GameObject* Find(std::string_view path) const;
-  static engine::Vec2 Centre(const engine::GameObject& o);
+  engine::SceneObject* Find(std::string_view path) const;
+  static engine::Vec2 Centre(const engine::SceneObject& o);
 
   // The text of the label at `path`, "" when there is none.
   std::string TextAt(std::string_view path) const;

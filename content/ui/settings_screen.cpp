@@ -21,7 +21,7 @@ namespace content {
 namespace {
 
 using engine::Color;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Handle;
 using engine::Vec2;
 
@@ -35,18 +35,18 @@ std::function<void()> Call(Handle<T> target, Fn fn) {
 }
 
 // One row of the options panel: a caption on the left, the widget's rectangle on the right.
-GameObject& Row(engine::Scene& scene, const char* name, GameObject& panel, Vec2 centre, float y, const char* caption) {
+SceneObject& Row(engine::Scene& scene, const char* name, SceneObject& panel, Vec2 centre, float y, const char* caption) {
   UiLabel(scene, std::string(name) + "Caption", &panel.GetTransform(), {centre.x - 150, y}, {220, 44}, caption, 26,
           engine::TextAnchor::MiddleLeft);
   // A clear image: the row's hit area for taps and drags; the widget draws itself.
-  return UiPanel(scene, name, &panel.GetTransform(), {centre.x + 110, y}, {280, 44}, Color::Clear()).GetGameObject();
+  return UiPanel(scene, name, &panel.GetTransform(), {centre.x + 110, y}, {280, 44}, Color::Clear()).GetSceneObject();
 }
 
 }  // namespace
 
-GameObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent, Vec2 c) {
+SceneObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent, Vec2 c) {
   engine::Runtime& rt = scene.GetRuntime();
-  GameObject& root = UiRect(scene, "PauseScreen", parent, c, {900, 560});
+  SceneObject& root = UiRect(scene, "PauseScreen", parent, c, {900, 560});
   auto& scr = root.AddComponent<game::PauseMenuScr>();
   Handle<game::PauseMenuScr> s(scr);
   using P = game::PauseMenuScr;
@@ -59,12 +59,12 @@ GameObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent,
 
   const Vec2 oc{c.x + 150, c.y};
   engine::Image& options = UiPanel(scene, "PanelOptions", r, oc, {560, 520}, kPanel);
-  GameObject& o = options.GetGameObject();
+  SceneObject& o = options.GetSceneObject();
   scr.PanelOptions = o;
   UiLabel(scene, "Title", &o.GetTransform(), {oc.x, oc.y + 220}, {500, 50}, "OPTIONS", 36);
 
   auto slider = [&](const char* name, float y, const char* caption, float min, float max, void (P::*changed)()) {
-    GameObject& row = Row(scene, name, o, oc, y, caption);
+    SceneObject& row = Row(scene, name, o, oc, y, caption);
     auto& sl = row.AddComponent<engine::Slider>();
     sl.minValue = min;
     sl.maxValue = max;
@@ -75,7 +75,7 @@ GameObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent,
     return &sl;
   };
   auto toggle = [&](const char* name, float y, const char* caption, void (P::*changed)()) {
-    GameObject& row = Row(scene, name, o, oc, y, caption);
+    SceneObject& row = Row(scene, name, o, oc, y, caption);
     auto& t = row.AddComponent<engine::Toggle>();
     t.SetIsOnWithoutNotify(false);
     t.onValueChanged.AddListener([s, changed](bool) {
@@ -84,7 +84,7 @@ GameObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent,
     return &t;
   };
   scr.mousesenseslider = slider("Sensitivity", oc.y + 150, "SENSITIVITY", 0.1f, 1.5f, &P::mousesenschanged);
-  GameObject& quality = Row(scene, "Quality", o, oc, oc.y + 85, "QUALITY");
+  SceneObject& quality = Row(scene, "Quality", o, oc, oc.y + 85, "QUALITY");
   quality.GetComponent<engine::Image>()->color = kField;
   auto& dropdown = quality.AddComponent<engine::Dropdown>();
   engine::Text& caption = UiLabel(scene, "Caption", &quality.GetTransform(), {oc.x + 100, oc.y + 85}, {240, 44}, "", 24,
@@ -104,15 +104,15 @@ GameObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent,
   o.SetActive(false);
 
   auto& click = scene.CreateObject("ClickSound", r).AddComponent<engine::AudioSource>();
-  click.playOnAwake = false;
+  click.playWhenEnabled = false;
   click.clip = engine::AudioClip::Create("ui_click", 0.1f);
   scr.audioforplayclip = click;
   return root;
 }
 
-GameObject& BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent, Vec2 c) {
+SceneObject& BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent, Vec2 c) {
   engine::Image& panel = UiPanel(scene, "RatePanel", parent, c, {540, 150}, kPanel);
-  GameObject& p = panel.GetGameObject();
+  SceneObject& p = panel.GetSceneObject();
   auto& rating = p.AddComponent<game::RatingAndroid>();
   Handle<game::RatingAndroid> r(rating);
   using R = game::RatingAndroid;

@@ -2,7 +2,7 @@
 #include "engine/core/math.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Scene;
 class Transform;
 }  // namespace engine
@@ -13,9 +13,9 @@ namespace content {
 // (its settings panel component) with ContinueButton, OptionsButton, SaveButton and
 // ExitButton, and the options panel "PanelOptions" (hidden until Options) holding
 // Sensitivity, Quality, Volume, Shadows, Fog and CloseButton.
-engine::GameObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent, engine::Vec2 centre);
+engine::SceneObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent, engine::Vec2 centre);
 
 // The rating prompt "RatePanel" with RateNowButton, AskLaterButton and NeverAskButton.
-engine::GameObject& BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent, engine::Vec2 centre);
+engine::SceneObject& BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent, engine::Vec2 centre);
 
 }  // namespace content

@@ -10,11 +10,11 @@
 
 namespace content {
 
-using engine::GameObject;
+using engine::SceneObject;
 
-GameObject& UiRect(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+SceneObject& UiRect(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
                    engine::Vec2 size) {
-  GameObject& o = scene.CreateObject(name, parent);
+  SceneObject& o = scene.CreateObject(name, parent);
   auto& rect = o.AddComponent<engine::RectTransform>();
   rect.anchoredPosition = at;
   rect.size = size;
@@ -39,10 +39,10 @@ engine::Text& UiLabel(engine::Scene& scene, const std::string& name, engine::Tra
 }
 
 engine::AudioSource& UiClickSound(engine::Scene& scene) {
-  if (GameObject* o = scene.FindPath("UiClick"))
+  if (SceneObject* o = scene.FindPath("UiClick"))
     if (auto* source = o->GetComponent<engine::AudioSource>()) return *source;
   auto& source = scene.CreateObject("UiClick").AddComponent<engine::AudioSource>();
-  source.playOnAwake = false;
+  source.playWhenEnabled = false;
   source.clip = engine::AudioClip::Create("ui_click", 0.1f);
   return source;
 }
@@ -58,7 +58,7 @@ engine::Button& UiButton(engine::Scene& scene, const std::string& name, engine::
                          engine::Vec2 size, const std::string& caption, engine::Color color,
                          std::function<void()> onClick) {
   engine::Image& image = UiPanel(scene, name, parent, at, size, color);
-  auto& button = image.GetGameObject().AddComponent<engine::Button>();
+  auto& button = image.GetSceneObject().AddComponent<engine::Button>();
   AddClickSound(scene, button);
   if (onClick) button.onClick.AddListener(std::move(onClick));
   UiLabel(scene, "Label", &image.GetTransform(), at, size, caption, static_cast<int>(size.y * 0.45f));
@@ -66,7 +66,7 @@ engine::Button& UiButton(engine::Scene& scene, const std::string& name, engine::
 }
 
 void AddEventSystem(engine::Scene& scene) {
-  GameObject& o = scene.CreateObject("EventSystem");
+  SceneObject& o = scene.CreateObject("EventSystem");
   o.AddComponent<engine::EventSystem>();
   o.AddComponent<engine::StandaloneInputModule>();
 }

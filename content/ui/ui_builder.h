@@ -9,7 +9,7 @@
 namespace engine {
 class AudioSource;
 class Button;
-class GameObject;
+class SceneObject;
 class Image;
 class Scene;
 class Sprite;
@@ -29,7 +29,7 @@ inline constexpr engine::Color kField{0.85f, 0.86f, 0.9f, 1.0f};
 
 // Widgets as the scene builders place them; positions are the centres of the widgets'
 // rectangles in screen pixels (1920 x 1080, y up).
-engine::GameObject& UiRect(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
+engine::SceneObject& UiRect(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
                            engine::Vec2 size);
 engine::Image& UiPanel(engine::Scene& scene, const std::string& name, engine::Transform* parent, engine::Vec2 at,
                        engine::Vec2 size, engine::Color color, std::shared_ptr<engine::Sprite> sprite = nullptr);

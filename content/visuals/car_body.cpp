@@ -7,7 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/car_visuals.h"
@@ -100,19 +100,19 @@ std::shared_ptr<engine::Material> SharedMaterial(const char* name, Color color, 
   return m;
 }
 
-engine::MeshRenderer& Part(engine::GameObject& parent, const char* name, std::shared_ptr<const engine::Mesh> mesh,
+engine::MeshRenderer& Part(engine::SceneObject& parent, const char* name, std::shared_ptr<const engine::Mesh> mesh,
                            std::shared_ptr<engine::Material> material, bool shadows) {
-  engine::GameObject& o = parent.GetScene().CreateObject(name, &parent.GetTransform());
+  engine::SceneObject& o = parent.GetScene().CreateObject(name, &parent.GetTransform());
   auto& r = o.AddComponent<engine::MeshRenderer>();
   r.mesh = std::move(mesh);
-  r.sharedMaterial = std::move(material);
+  r.material = std::move(material);
   r.castShadows = shadows;
   return r;
 }
 
 }  // namespace
 
-CarBodyParts BuildCarBody(engine::GameObject& body, std::span<engine::WheelCollider* const> wheels, const CarBodyShape& shape,
+CarBodyParts BuildCarBody(engine::SceneObject& body, std::span<engine::WheelCollider* const> wheels, const CarBodyShape& shape,
                           vehicle_kit::CarController* car) {
   CarBodyParts parts;
   engine::Runtime::BuildScope scope(body.GetScene().GetRuntime());
@@ -137,9 +137,9 @@ CarBodyParts BuildCarBody(engine::GameObject& body, std::span<engine::WheelColli
   static const auto tyre = SharedMaterial("Tyre", Color::White());
   for (engine::WheelCollider* w : wheels) {
     if (!w) continue;
-    engine::MeshRenderer& r = Part(w->GetGameObject(), "Tyre", WheelMesh(), tyre, true);
+    engine::MeshRenderer& r = Part(w->GetSceneObject(), "Tyre", WheelMesh(), tyre, true);
     r.GetTransform().SetLocalScale({0.26f, w->radius, w->radius});
-    r.GetGameObject().AddComponent<vehicle_kit::WheelVisual>().wheel = w;
+    r.GetSceneObject().AddComponent<vehicle_kit::WheelVisual>().wheel = w;
   }
   return parts;
 }

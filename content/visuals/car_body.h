@@ -5,7 +5,7 @@
 #include "engine/scene/object.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class MeshRenderer;
 class WheelCollider;
 }  // namespace engine
@@ -34,7 +34,7 @@ struct CarBodyParts {
 // wheel collider's pose. With `car` set, the lamps follow its brake and reverse commands;
 // without, write CarLights::braking / reversing. Meshes are built once and shared by
 // every car.
-CarBodyParts BuildCarBody(engine::GameObject& body, std::span<engine::WheelCollider* const> wheels,
+CarBodyParts BuildCarBody(engine::SceneObject& body, std::span<engine::WheelCollider* const> wheels,
                           const CarBodyShape& shape = {}, vehicle_kit::CarController* car = nullptr);
 
 }  // namespace content

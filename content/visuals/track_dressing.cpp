@@ -14,7 +14,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 
 namespace content {
@@ -54,7 +54,7 @@ std::uint32_t Hash(const std::string& s, std::uint32_t seed) {
 
 // Puts `mesh` on the object's renderer (made if missing) with a white material, so the
 // mesh's own colours show. World-space pieces are moved into the object's space.
-void Show(engine::GameObject& object, std::shared_ptr<engine::Mesh> mesh, bool shadows) {
+void Show(engine::SceneObject& object, std::shared_ptr<engine::Mesh> mesh, bool shadows) {
   const engine::Transform& t = object.GetTransform();
   for (Vec3& v : mesh->vertices) v = t.InverseTransformPoint(v);
   for (Vec3& n : mesh->normals) n = t.InverseTransformDirection(n);
@@ -62,7 +62,7 @@ void Show(engine::GameObject& object, std::shared_ptr<engine::Mesh> mesh, bool s
   if (!r) r = &object.AddComponent<engine::MeshRenderer>();
   auto material = engine::Material::Create(mesh->name);
   material->color = Color::White();
-  r->sharedMaterial = material;
+  r->material = material;
   r->mesh = std::move(mesh);
   r->castShadows = shadows;
 }
@@ -137,11 +137,11 @@ std::shared_ptr<engine::Mesh> RoadMesh(const TrackBuild& track, const TrackSetup
   return b.Build("Road Surface");
 }
 
-std::shared_ptr<engine::Mesh> BarrierMesh(const engine::GameObject& walls) {
+std::shared_ptr<engine::Mesh> BarrierMesh(const engine::SceneObject& walls) {
   MeshBuilder b;
   int index = 0;
   for (const engine::Transform* t : walls.GetTransform().Children()) {
-    const auto* box = t->GetGameObject().GetComponent<engine::BoxCollider>();
+    const auto* box = t->GetSceneObject().GetComponent<engine::BoxCollider>();
     if (!box) continue;
     b.SetPose(t->Position(), t->Rotation(), t->LossyScale());
     const Vec3 c = box->Center(), s = box->Size();
@@ -356,7 +356,7 @@ TrackScenery SceneryForTrack(const TrackSetup& desc) {
 }
 
 void AddSceneLight(engine::Scene& scene, const SceneryLight& light, engine::Camera* camera) {
-  engine::GameObject& sun = scene.CreateObject("Sun");
+  engine::SceneObject& sun = scene.CreateObject("Sun");
   // Afternoon sun from behind the start, high enough that shadows stay short.
   sun.GetTransform().SetRotation(Quat::Euler(52.0f, -35.0f, 0.0f));
   sun.AddComponent<engine::Light>();
@@ -373,14 +373,14 @@ void AddSceneLight(engine::Scene& scene, const SceneryLight& light, engine::Came
 }
 
 void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScenery& scenery) {
-  engine::GameObject* root = track.root.Get();
+  engine::SceneObject* root = track.root.Get();
   if (!root || track.centreline.size() < 3) return;
   engine::Runtime::BuildScope scope(root->GetScene().GetRuntime());
   Dice dice{Hash(desc.name, scenery.seed)};
 
-  if (engine::GameObject* road = track.road.Get()) Show(*road, RoadMesh(track, desc, scenery), false);
-  if (engine::GameObject* walls = track.walls.Get()) Show(*walls, BarrierMesh(*walls), true);
-  if (engine::GameObject* ground = track.ground.Get())
+  if (engine::SceneObject* road = track.road.Get()) Show(*road, RoadMesh(track, desc, scenery), false);
+  if (engine::SceneObject* walls = track.walls.Get()) Show(*walls, BarrierMesh(*walls), true);
+  if (engine::SceneObject* ground = track.ground.Get())
     if (const auto* collider = ground->GetComponent<engine::MeshCollider>())
       Show(*ground, GroundMesh(*collider, scenery.theme, dice.state), false);
 
@@ -417,7 +417,7 @@ void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScen
     Dice again = before;
     Prop(b, scenery.theme, at, facing, again);
   }
-  engine::GameObject& dressing = root->GetScene().CreateObject("Scenery", &root->GetTransform());
+  engine::SceneObject& dressing = root->GetScene().CreateObject("Scenery", &root->GetTransform());
   Show(dressing, b.Build("Scenery"), true);
 }
 

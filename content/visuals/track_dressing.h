@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "content/track_builder.h"
+#include "content/tracks/track_builder.h"
 #include "engine/core/math.h"
 
 namespace engine {

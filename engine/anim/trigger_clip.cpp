@@ -3,25 +3,25 @@
 #include <algorithm>
 
 #include "engine/anim/animator.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
 
 void TriggerClip::OnCreate() {
-  animator_ = GetGameObject().GetComponent<Animator>();
+  animator_ = GetSceneObject().GetComponent<Animator>();
   if (kind == Kind::ShowThenHide)
-    if (GameObject* t = Target()) t->SetActive(false);
+    if (SceneObject* t = Target()) t->SetActive(false);
 }
 
-GameObject* TriggerClip::Target() const {
+SceneObject* TriggerClip::Target() const {
   if (target) return target.Get();
   const auto& children = GetTransform().Children();
-  return children.empty() ? nullptr : &children.front()->GetGameObject();
+  return children.empty() ? nullptr : &children.front()->GetSceneObject();
 }
 
 void TriggerClip::Apply(float scale) {
-  GameObject* t = Target();
+  SceneObject* t = Target();
   if (!t) return;
   if (!haveBase_) {
     baseScale_ = t->GetTransform().LocalScale();
@@ -36,7 +36,7 @@ void TriggerClip::OnFrame() {
     t_ = 0.0f;
     ++plays_;
     if (kind == Kind::ShowThenHide)
-      if (GameObject* t = Target()) t->SetActive(true);
+      if (SceneObject* t = Target()) t->SetActive(true);
   }
   if (!playing_) return;
   t_ += GetRuntime().GetTime().deltaTime;
@@ -54,7 +54,7 @@ void TriggerClip::OnFrame() {
   const float end = pop + holdSeconds + pop;
   if (t_ >= end) {
     Apply(1.0f);
-    if (GameObject* t = Target()) t->SetActive(false);
+    if (SceneObject* t = Target()) t->SetActive(false);
     playing_ = false;
     return;
   }

@@ -19,7 +19,7 @@ class TriggerClip : public Component {
 
   std::string trigger = "show";
   Kind kind = Kind::ShowThenHide;
-  Handle<GameObject> target;  // none: the object's first child
+  Handle<SceneObject> target;  // none: the object's first child
   float popSeconds = 0.15f;   // the grow at the start (and the shrink at the end)
   float holdSeconds = 1.5f;   // ShowThenHide: fully shown this long
   float pulseScale = 1.25f;   // Pulse: the largest scale
@@ -32,7 +32,7 @@ class TriggerClip : public Component {
   int PlayCount() const { return plays_; }
 
  private:
-  GameObject* Target() const;
+  SceneObject* Target() const;
   void Apply(float scale);
   Handle<Animator> animator_;
   Vec3 baseScale_{1.0f, 1.0f, 1.0f};

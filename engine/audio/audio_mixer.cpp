@@ -7,7 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_synth.h"
 #include "engine/render/camera.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
@@ -70,7 +70,7 @@ void AudioMixer::Mix(Runtime& runtime, float* out, int frames) {
 
   for (const auto& h : runtime.Service<AudioSources>().sources) {
     AudioSource* src = h.Get();
-    if (!src || !src->IsActiveAndEnabled()) continue;
+    if (!src || !src->IsEnabledInScene()) continue;
     Track* track = TrackFor(*src);
     if (!track) continue;
     if (src->PlayCount() != track->seenPlays) {

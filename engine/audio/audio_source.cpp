@@ -23,7 +23,7 @@ double AudioSource::Now() const { return GetRuntime().GameTimeExact(); }
 
 void AudioSource::Play() {
   // A source that is off plays nothing, as with any engine of this kind.
-  if (!clip || !IsActiveAndEnabled()) return;
+  if (!clip || !IsEnabledInScene()) return;
   playingClip_ = clip;
   startTime_ = Now();
   playing_ = true;
@@ -38,7 +38,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
-  if (!oneShot || !IsActiveAndEnabled()) return;
+  if (!oneShot || !IsEnabledInScene()) return;
   oneShotEnd_ = std::max(oneShotEnd_, Now() + Duration(*oneShot, pitch));
   ++oneShotCount_;
   lastOneShotVolume_ = volumeScale;
@@ -63,7 +63,7 @@ void AudioSource::OnEnable() {
   auto& list = GetRuntime().Service<AudioSources>().sources;
   std::erase_if(list, [this](const Handle<AudioSource>& h) { return !h || h.Get() == this; });
   list.emplace_back(this);
-  if (playOnAwake && clip) Play();
+  if (playWhenEnabled && clip) Play();
 }
 
 void AudioSource::OnDisable() {

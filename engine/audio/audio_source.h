@@ -18,7 +18,7 @@ class AudioSource : public Component {
   float volume = 1.0f;  // 0..1
   float pitch = 1.0f;
   bool loop = false;
-  bool playOnAwake = true;  // plays `clip` when enabled
+  bool playWhenEnabled = true;  // plays `clip` when enabled
   bool mute = false;
   float spatialBlend = 0.0f;
 

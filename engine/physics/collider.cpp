@@ -3,14 +3,14 @@
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
 
 Rigidbody* FindAttachedBody(const Transform& from) {
   for (const Transform* t = &from; t; t = t->Parent()) {
-    for (const auto& c : t->GetGameObject().Components()) {
+    for (const auto& c : t->GetSceneObject().Components()) {
       auto* body = dynamic_cast<Rigidbody*>(c.get());
       if (body && !body->Destroyed() && body->state_ && body->state_->registered) return body;
     }

@@ -7,7 +7,7 @@ namespace engine {
 
 class Collider;
 class Rigidbody;
-class GameObject;
+class SceneObject;
 
 // One point of a touching pair, seen from the object receiving the event.
 struct ContactPoint {
@@ -22,7 +22,7 @@ struct ContactPoint {
 struct Collision {
   Collider* collider = nullptr;    // the other collider
   Rigidbody* rigidbody = nullptr;  // the other collider's rigid body, or null when static
-  GameObject* gameObject = nullptr;  // the other collider's object
+  SceneObject* sceneObject = nullptr;  // the other collider's object
   std::span<const ContactPoint> contacts;
 
   int ContactCount() const { return static_cast<int>(contacts.size()); }

@@ -9,7 +9,7 @@
 #include "engine/physics/box_overlap.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -318,17 +318,17 @@ void PhysicsWorld::Impl::CollectEvents() {
 
 template <class Fn>
 void PhysicsWorld::Impl::Deliver(Collider& to, Fn&& fn) {
-  GameObject& own = to.GetGameObject();
-  auto each = [&](GameObject& object) {
+  SceneObject& own = to.GetSceneObject();
+  auto each = [&](SceneObject& object) {
     const auto& comps = object.Components();
     for (size_t i = 0; i < comps.size(); ++i) {
       Component* c = comps[i].get();
-      if (c->IsActiveAndEnabled()) fn(*c);
+      if (c->IsEnabledInScene()) fn(*c);
     }
   };
   each(own);
   Rigidbody* body = to.state_->body;
-  if (body && &body->GetGameObject() != &own) each(body->GetGameObject());
+  if (body && &body->GetSceneObject() != &own) each(body->GetSceneObject());
 }
 
 void PhysicsWorld::Impl::DeliverEvents() {
@@ -354,7 +354,7 @@ void PhysicsWorld::Impl::DeliverEvents() {
       Collision col;
       col.collider = &other;
       col.rigidbody = other.state_->body;
-      col.gameObject = &other.GetGameObject();
+      col.sceneObject = &other.GetSceneObject();
       col.contacts = std::span<const ContactPoint>(contactPool.data() + first, static_cast<size_t>(e.count));
       Deliver(self, [&](Component& c) {
         if (!LiveCollider(e.slotA, e.serialA) || !LiveCollider(e.slotB, e.serialB)) return;

@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -48,7 +48,7 @@ bool PhysicsWorld::Impl::BuildShape(Collider& c, Vec3 scale) {
   int triangles = static_cast<int>(idx.size() / 3);
   for (int i = 0; i < triangles * 3; ++i)
     if (idx[i] < 0 || idx[i] >= static_cast<int>(v.size())) {
-      Log::Error("MeshCollider on \"" + c.GetGameObject().Name() + "\": index out of range, mesh ignored");
+      Log::Error("MeshCollider on \"" + c.GetSceneObject().Name() + "\": index out of range, mesh ignored");
       return false;
     }
   if (triangles == 0) return false;

@@ -10,7 +10,7 @@
 #include "engine/physics/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -73,7 +73,7 @@ void PhysicsWorld::Impl::Step(float step) {
 
 // --- PhysicsWorld ---------------------------------------------------------
 
-GameObject* RaycastHit::GetGameObject() const { return collider ? &collider->GetGameObject() : nullptr; }
+SceneObject* RaycastHit::GetSceneObject() const { return collider ? &collider->GetSceneObject() : nullptr; }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 

@@ -12,7 +12,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class WheelCollider;
-class GameObject;
+class SceneObject;
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -21,7 +21,7 @@ struct RaycastHit {
   float distance = 0.0f;
   Rigidbody* rigidbody = nullptr;  // the hit collider's rigid body, or null when static
 
-  GameObject* GetGameObject() const;
+  SceneObject* GetSceneObject() const;
 };
 
 // The static colliders around the spot one caller's rays keep crossing (a chase

@@ -2,7 +2,7 @@
 
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
@@ -67,52 +67,52 @@ Vec3 Rigidbody::WorldCenterOfMass() const {
 
 Vec3 Rigidbody::InertiaTensor() const { return FromBt(state_->unitInertia) * mass; }
 
-void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
+void Rigidbody::AddForce(Vec3 f, ForceKind mode) {
   btVector3 v = ToBt(f);
   switch (mode) {
-    case ForceMode::Force: state_->force += v; break;
-    case ForceMode::Impulse: state_->impulse += v; break;
-    case ForceMode::VelocityChange: state_->deltaV += v; break;
-    case ForceMode::Acceleration: state_->acceleration += v; break;
+    case ForceKind::Force: state_->force += v; break;
+    case ForceKind::Impulse: state_->impulse += v; break;
+    case ForceKind::VelocityChange: state_->deltaV += v; break;
+    case ForceKind::Acceleration: state_->acceleration += v; break;
   }
 }
 
-void Rigidbody::AddRelativeForce(Vec3 localForce, ForceMode mode) { AddForce(Rotation() * localForce, mode); }
+void Rigidbody::AddRelativeForce(Vec3 localForce, ForceKind mode) { AddForce(Rotation() * localForce, mode); }
 
-void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode) {
+void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 worldPoint, ForceKind mode) {
   // The torque part needs an impulse-like value; mass-free modes scale by mass.
   Vec3 arm = worldPoint - WorldCenterOfMass();
   switch (mode) {
-    case ForceMode::Force:
+    case ForceKind::Force:
       state_->force += ToBt(f);
       state_->torque += ToBt(Cross(arm, f));
       break;
-    case ForceMode::Impulse:
+    case ForceKind::Impulse:
       state_->impulse += ToBt(f);
       state_->angularImpulse += ToBt(Cross(arm, f));
       break;
-    case ForceMode::VelocityChange:
+    case ForceKind::VelocityChange:
       state_->deltaV += ToBt(f);
       state_->angularImpulse += ToBt(Cross(arm, f * mass));
       break;
-    case ForceMode::Acceleration:
+    case ForceKind::Acceleration:
       state_->acceleration += ToBt(f);
       state_->torque += ToBt(Cross(arm, f * mass));
       break;
   }
 }
 
-void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
+void Rigidbody::AddTorque(Vec3 t, ForceKind mode) {
   btVector3 v = ToBt(t);
   switch (mode) {
-    case ForceMode::Force: state_->torque += v; break;
-    case ForceMode::Impulse: state_->angularImpulse += v; break;
-    case ForceMode::VelocityChange: state_->deltaW += v; break;
-    case ForceMode::Acceleration: state_->angularAcceleration += v; break;
+    case ForceKind::Force: state_->torque += v; break;
+    case ForceKind::Impulse: state_->angularImpulse += v; break;
+    case ForceKind::VelocityChange: state_->deltaW += v; break;
+    case ForceKind::Acceleration: state_->angularAcceleration += v; break;
   }
 }
 
-void Rigidbody::AddRelativeTorque(Vec3 localTorque, ForceMode mode) { AddTorque(Rotation() * localTorque, mode); }
+void Rigidbody::AddRelativeTorque(Vec3 localTorque, ForceKind mode) { AddTorque(Rotation() * localTorque, mode); }
 
 Vec3 Rigidbody::Position() const {
   if (state_->body) return FromBt((state_->body->getWorldTransform() * state_->comLocal.inverse()).getOrigin());

@@ -10,7 +10,7 @@ class PhysicsWorld;
 class Transform;
 struct BodyState;
 
-enum class ForceMode {
+enum class ForceKind {
   Force,           // newtons, over the step
   Impulse,         // newton-seconds, at once
   VelocityChange,  // metres per second, at once, ignoring mass
@@ -46,11 +46,11 @@ class Rigidbody : public Component {
   // Principal moments of inertia (kg m^2) about the centre of mass.
   Vec3 InertiaTensor() const;
 
-  void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
-  void AddRelativeForce(Vec3 localForce, ForceMode mode = ForceMode::Force);
-  void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
-  void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
-  void AddRelativeTorque(Vec3 localTorque, ForceMode mode = ForceMode::Force);
+  void AddForce(Vec3 force, ForceKind mode = ForceKind::Force);
+  void AddRelativeForce(Vec3 localForce, ForceKind mode = ForceKind::Force);
+  void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceKind mode = ForceKind::Force);
+  void AddTorque(Vec3 torque, ForceKind mode = ForceKind::Force);
+  void AddRelativeTorque(Vec3 localTorque, ForceKind mode = ForceKind::Force);
 
   // Pose of the object (not of the centre of mass).
   Vec3 Position() const;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 
 namespace engine {
@@ -31,7 +31,7 @@ void Camera::OnDisable() { GetRuntime().Service<CameraList>().Remove(this); }
 Camera* Camera::Main() {
   if (!Runtime::HasCurrent()) return nullptr;
   for (const auto& h : Runtime::Current().Service<CameraList>().cameras)
-    if (h && h->IsActiveAndEnabled() && h->GetGameObject().CompareTag("MainCamera")) return h.Get();
+    if (h && h->IsEnabledInScene() && h->GetSceneObject().CompareTag("ViewCamera")) return h.Get();
   return nullptr;
 }
 
@@ -45,7 +45,7 @@ void Camera::AllCameras(std::vector<Camera*>& out) {
   out.clear();
   if (!Runtime::HasCurrent()) return;
   for (const auto& h : Runtime::Current().Service<CameraList>().cameras)
-    if (h && h->IsActiveAndEnabled()) out.push_back(h.Get());
+    if (h && h->IsEnabledInScene()) out.push_back(h.Get());
 }
 
 }  // namespace engine

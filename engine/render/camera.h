@@ -20,7 +20,7 @@ class Camera : public Component {
   // Null draws to the screen; set, the camera draws into it instead (see render_texture.h).
   std::shared_ptr<RenderTexture> targetTexture;
 
-  // First enabled camera tagged "MainCamera" of the current runtime (in enable order).
+  // First enabled camera tagged "ViewCamera" of the current runtime (in enable order).
   static Camera* Main();
   // Enabled cameras of the current runtime, in enable order.
   static std::vector<Camera*> AllCameras();

@@ -1,7 +1,7 @@
 #include "engine/render/light.h"
 
 #include "engine/render/render_lists.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ void Light::OnDisable() { RenderLists::Remove(GetRuntime().Service<RenderLists>(
 Light* Light::Sun() {
   if (!Runtime::HasCurrent()) return nullptr;
   for (const auto& h : Runtime::Current().Service<RenderLists>().lights)
-    if (h && h->IsActiveAndEnabled()) return h.Get();
+    if (h && h->IsEnabledInScene()) return h.Get();
   return nullptr;
 }
 

@@ -11,7 +11,7 @@ namespace engine {
 // Contract with the frontend: a camera whose `targetTexture` is set draws into
 // that render texture (not onto the screen) every frame while it is active and
 // enabled, and once more for each Camera::Render() request; a material whose
-// `mainTexture` is this render texture (or a UI RawImage showing it) shows the
+// `mainTexture` is this render texture (or a UI TextureImage showing it) shows the
 // last picture drawn. The engine keeps only the state; the pixels live with the
 // frontend, so they are never readable from game code.
 class RenderTexture : public Texture2D {

@@ -2,12 +2,12 @@
 
 namespace engine {
 
-Material& Renderer::GetMaterial() {
+Material& Renderer::OwnMaterial() {
   if (HasOwnMaterial()) return *own_;
   // A renderer without a material gets a default one of its own.
-  own_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+  own_ = material ? std::make_shared<Material>(*material) : std::make_shared<Material>();
   own_->name += " (Instance)";
-  sharedMaterial = own_;
+  material = own_;
   return *own_;
 }
 

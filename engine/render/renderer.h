@@ -8,15 +8,15 @@
 namespace engine {
 
 // Draws its object with a material. Several renderers can share one material;
-// GetMaterial() gives this renderer its own copy (made on first call, kept after,
-// and then also its sharedMaterial), so changing it leaves the others alone.
+// OwnMaterial() gives this renderer its own copy (made on first call, kept after,
+// and then also its material), so changing it leaves the others alone.
 class Renderer : public Component {
  public:
-  std::shared_ptr<Material> sharedMaterial;
+  std::shared_ptr<Material> material;
   bool visible = true;
 
-  Material& GetMaterial();
-  bool HasOwnMaterial() const { return own_ && sharedMaterial == own_; }
+  Material& OwnMaterial();
+  bool HasOwnMaterial() const { return own_ && material == own_; }
 
  private:
   std::shared_ptr<Material> own_;

@@ -1,28 +1,28 @@
 #include "engine/scene/component.h"
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+Transform& Component::GetTransform() const { return sceneObject_->GetTransform(); }
 
-Runtime& Component::GetRuntime() const { return gameObject_->GetScene().GetRuntime(); }
+Runtime& Component::GetRuntime() const { return sceneObject_->GetScene().GetRuntime(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (gameObject_) GetRuntime().OnComponentEnabledChanged(*this);
+  if (sceneObject_) GetRuntime().OnComponentEnabledChanged(*this);
 }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && created_ && !destroyed_ && gameObject_ && gameObject_->ActiveInHierarchy();
+bool Component::IsEnabledInScene() const {
+  return enabled_ && created_ && !destroyed_ && sceneObject_ && sceneObject_->ActiveInHierarchy();
 }
 
 void Component::StartRoutine(std::string name, Routine routine) {
   // A routine started on an inactive object never runs, as on any engine of this kind.
-  if (destroyed_ || !gameObject_->ActiveInHierarchy()) return;
+  if (destroyed_ || !sceneObject_->ActiveInHierarchy()) return;
   GetRuntime().Routines().Start(*this, std::move(name), std::move(routine));
 }
 
@@ -31,7 +31,7 @@ void Component::StopRoutine(std::string_view name) { GetRuntime().Routines().Sto
 void Component::StopAllRoutines() { GetRuntime().Routines().StopAll(*this); }
 
 int Component::RunningRoutines(std::string_view name) const {
-  return gameObject_ ? GetRuntime().Routines().Running(*this, name) : 0;
+  return sceneObject_ ? GetRuntime().Routines().Running(*this, name) : 0;
 }
 
 }  // namespace engine

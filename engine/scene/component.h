@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class Transform;
 class Runtime;
 class Collider;
@@ -24,14 +24,14 @@ class Component : public Object {
   Component() = default;
   ~Component() override = default;
 
-  GameObject& GetGameObject() const { return *gameObject_; }
+  SceneObject& GetSceneObject() const { return *sceneObject_; }
   Transform& GetTransform() const;
   Runtime& GetRuntime() const;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled, created, not destroyed, and its object active in the hierarchy.
-  bool IsActiveAndEnabled() const;
+  bool IsEnabledInScene() const;
 
   // Hooks.
   virtual void OnCreate() {}
@@ -77,9 +77,9 @@ class Component : public Object {
   bool Destroyed() const { return destroyed_; }
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Runtime;
-  GameObject* gameObject_ = nullptr;
+  SceneObject* sceneObject_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
   bool hadFirstFrame_ = false;

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-void Resources::AddTemplate(std::string name, std::function<void(GameObject& root)> build) {
+void Resources::AddTemplate(std::string name, std::function<void(SceneObject& root)> build) {
   auto t = std::make_unique<Template>();
   t->name = name;
   t->build = std::move(build);
@@ -59,7 +59,7 @@ std::shared_ptr<Sprite> Resources::LoadSprite(std::string_view name) {
   return e->sprite;
 }
 
-std::shared_ptr<Material> Resources::GetMaterial(std::string_view name, Color firstColor) {
+std::shared_ptr<Material> Resources::OwnMaterial(std::string_view name, Color firstColor) {
   auto it = materials_.find(name);
   if (it == materials_.end()) {
     it = materials_.emplace(std::string(name), Material::Create(std::string(name))).first;

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class Material;
 class Sprite;
 class Texture2D;
@@ -20,7 +20,7 @@ class Texture2D;
 // A named builder that makes a fresh hierarchy under the root it is given.
 struct Template {
   std::string name;
-  std::function<void(GameObject& root)> build;
+  std::function<void(SceneObject& root)> build;
 };
 
 // A data file of a resource folder.
@@ -32,7 +32,7 @@ struct TextAsset {
 // Templates by name and data files by folder.
 class Resources {
  public:
-  void AddTemplate(std::string name, std::function<void(GameObject& root)> build);
+  void AddTemplate(std::string name, std::function<void(SceneObject& root)> build);
   // nullptr when there is no template of that name.
   const Template* FindTemplate(std::string_view name) const;
 
@@ -47,7 +47,7 @@ class Resources {
   // Material assets by name: the first ask makes the material in `firstColor`, later
   // asks get that same one as it is now, so everything that names it (car templates,
   // the shop's showroom car) wears one paint.
-  std::shared_ptr<Material> GetMaterial(std::string_view name, Color firstColor = Color::White());
+  std::shared_ptr<Material> OwnMaterial(std::string_view name, Color firstColor = Color::White());
 
   // Folder on disk that holds the data files.
   void SetRoot(std::filesystem::path root) { root_ = std::move(root); }

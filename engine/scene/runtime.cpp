@@ -99,15 +99,15 @@ Scene& Runtime::LoadedScene(int index) {
   return *activeScene_;
 }
 
-void Runtime::KeepAcrossLoads(GameObject& object) {
+void Runtime::KeepAcrossLoads(SceneObject& object) {
   Transform& t = object.GetTransform();
   if (t.Parent()) t.SetParent(nullptr, true);
   if (&object.GetScene() == persistent_.get()) return;
   Scene& from = object.GetScene();
-  std::vector<GameObject*> hierarchy{&object};
+  std::vector<SceneObject*> hierarchy{&object};
   for (size_t i = 0; i < hierarchy.size(); ++i)
-    for (Transform* child : hierarchy[i]->GetTransform().Children()) hierarchy.push_back(&child->GetGameObject());
-  for (GameObject* o : hierarchy)
+    for (Transform* child : hierarchy[i]->GetTransform().Children()) hierarchy.push_back(&child->GetSceneObject());
+  for (SceneObject* o : hierarchy)
     if (auto owned = from.Release(*o)) persistent_->Adopt(std::move(owned));
 }
 
@@ -116,7 +116,7 @@ void Runtime::ApplyPendingLoad() {
   int index = pendingLoad_;
   pendingLoad_ = -1;
   // Everything of the old scene goes, with its routines; survivors live in the persistent scene.
-  for (GameObject* root : activeScene_->RootObjects()) DestroyNow(*root);
+  for (SceneObject* root : activeScene_->RootObjects()) DestroyNow(*root);
   CompactComponents();
   activeScene_ = std::make_unique<Scene>(*this, sceneList_[index].name, index);
   BuildScope scope(*this);
@@ -125,27 +125,27 @@ void Runtime::ApplyPendingLoad() {
 
 // ---- objects ----------------------------------------------------------------
 
-GameObject& Runtime::CreateObject(std::string name, Transform* parent) {
-  Scene& scene = parent ? parent->GetGameObject().GetScene() : *activeScene_;
+SceneObject& Runtime::CreateObject(std::string name, Transform* parent) {
+  Scene& scene = parent ? parent->GetSceneObject().GetScene() : *activeScene_;
   return scene.CreateObject(std::move(name), parent);
 }
 
-GameObject& Runtime::Instantiate(const Template& t, Transform* parent) {
+SceneObject& Runtime::Instantiate(const Template& t, Transform* parent) {
   BuildScope scope(*this);
-  GameObject& root = CreateObject(t.name, parent);
+  SceneObject& root = CreateObject(t.name, parent);
   if (t.build) t.build(root);
   return root;
 }
 
-GameObject& Runtime::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+SceneObject& Runtime::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
   BuildScope scope(*this);
-  GameObject& root = CreateObject(t.name, parent);
+  SceneObject& root = CreateObject(t.name, parent);
   root.GetTransform().SetPositionAndRotation(position, rotation);
   if (t.build) t.build(root);
   return root;
 }
 
-void Runtime::Destroy(GameObject& object, float delaySeconds) {
+void Runtime::Destroy(SceneObject& object, float delaySeconds) {
   double at = gameTime_ + std::max(0.0f, delaySeconds);
   if (object.destroyAt_ >= 0.0 && object.destroyAt_ <= at) return;
   bool queued = object.destroyAt_ >= 0.0;
@@ -155,8 +155,8 @@ void Runtime::Destroy(GameObject& object, float delaySeconds) {
 
 void Runtime::Destroy(Component& component) { componentDestroyQueue_.emplace_back(&component); }
 
-GameObject* Runtime::FindActive(std::string_view name) const {
-  if (GameObject* o = activeScene_->FindActive(name)) return o;
+SceneObject* Runtime::FindActive(std::string_view name) const {
+  if (SceneObject* o = activeScene_->FindActive(name)) return o;
   return persistent_->FindActive(name);
 }
 
@@ -182,12 +182,12 @@ void Runtime::EndBuild() {
 
 void Runtime::CreateComponent(Component& c) {
   // Components of inactive objects are created when the object first becomes active.
-  if (!c.gameObject_->ActiveInHierarchy()) return;
+  if (!c.sceneObject_->ActiveInHierarchy()) return;
   c.created_ = true;
   awaitingFirstFrame_.push_back(&c);
   firstFramesDue_ = true;
   c.OnCreate();
-  if (!c.destroyed_ && c.enabled_ && c.gameObject_->ActiveInHierarchy()) SendEnable(c);
+  if (!c.destroyed_ && c.enabled_ && c.sceneObject_->ActiveInHierarchy()) SendEnable(c);
 }
 
 void Runtime::SendEnable(Component& c) {
@@ -205,11 +205,11 @@ void Runtime::SendDisable(Component& c) {
 void Runtime::OnComponentEnabledChanged(Component& c) {
   firstFramesDue_ = true;
   if (!c.created_ || c.destroyed_) return;
-  if (c.enabled_ && c.gameObject_->ActiveInHierarchy()) SendEnable(c);
+  if (c.enabled_ && c.sceneObject_->ActiveInHierarchy()) SendEnable(c);
   else if (!c.enabled_) SendDisable(c);
 }
 
-void Runtime::OnActiveChanged(GameObject& object) {
+void Runtime::OnActiveChanged(SceneObject& object) {
   firstFramesDue_ = true;
   auto& list = object.components_;
   if (object.ActiveInHierarchy()) {
@@ -232,7 +232,7 @@ void Runtime::OnActiveChanged(GameObject& object) {
 }
 
 bool Runtime::Eligible(const Component& c) {
-  return c.hadFirstFrame_ && c.enabled_ && !c.destroyed_ && c.gameObject_->activeInHierarchy_;
+  return c.hadFirstFrame_ && c.enabled_ && !c.destroyed_ && c.sceneObject_->activeInHierarchy_;
 }
 
 void Runtime::ForgetComponent(Component& c) {
@@ -274,10 +274,10 @@ void Runtime::DestroyComponentNow(Component& c) {
   ForgetComponent(c);
 }
 
-void Runtime::DestroyNow(GameObject& object) {
+void Runtime::DestroyNow(SceneObject& object) {
   // Children first, so a parent's on-destroy still finds nothing dangling below it.
   std::vector<Transform*> children = object.GetTransform().Children();
-  for (Transform* child : children) DestroyNow(child->GetGameObject());
+  for (Transform* child : children) DestroyNow(child->GetSceneObject());
   for (size_t i = 0; i < object.components_.size(); ++i) DestroyComponentNow(*object.components_[i]);
   object.GetTransform().DetachFromParent();
   object.scene_->Release(object);  // frees the object and its components
@@ -287,7 +287,7 @@ void Runtime::DestroyDue(bool everything) {
   for (auto& h : componentDestroyQueue_) {
     Component* c = h.Get();
     if (!c) continue;
-    GameObject& o = c->GetGameObject();
+    SceneObject& o = c->GetSceneObject();
     DestroyComponentNow(*c);
     auto& list = o.components_;
     list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
@@ -298,15 +298,15 @@ void Runtime::DestroyDue(bool everything) {
     destroyQueue_.clear();
     for (Scene* s : {activeScene_.get(), persistent_.get()})
       if (s)
-        for (GameObject* root : s->RootObjects()) DestroyNow(*root);
+        for (SceneObject* root : s->RootObjects()) DestroyNow(*root);
     CompactComponents();
     return;
   }
   // Index loop: an on-destroy hook may queue more.
   size_t kept = 0;
   for (size_t i = 0; i < destroyQueue_.size(); ++i) {
-    Handle<GameObject> h = destroyQueue_[i];
-    GameObject* o = h.Get();
+    Handle<SceneObject> h = destroyQueue_[i];
+    SceneObject* o = h.Get();
     if (!o) continue;
     if (o->destroyAt_ <= gameTime_) DestroyNow(*o);
     else destroyQueue_[kept++] = h;
@@ -327,7 +327,7 @@ void Runtime::RunFirstFrames() {
   for (size_t i = 0; i < awaitingFirstFrame_.size(); ++i) {
     Component* c = awaitingFirstFrame_[i];
     if (!c || c->destroyed_) continue;
-    if (c->enabled_ && c->gameObject_->activeInHierarchy_) {
+    if (c->enabled_ && c->sceneObject_->activeInHierarchy_) {
       c->hadFirstFrame_ = true;
       c->OnFirstFrame();
     } else {
@@ -396,7 +396,7 @@ void Runtime::Frame(float realDeltaSeconds) {
       if (!c || !Eligible(*c)) continue;
       c->OnEditorDraw(gizmos_);
       // The selected object and everything below it also draw their selected-only extras.
-      if (GameObject* s = selection.Get(); s && c->GetTransform().IsChildOf(s->GetTransform()))
+      if (SceneObject* s = selection.Get(); s && c->GetTransform().IsChildOf(s->GetTransform()))
         c->OnEditorDrawSelected(gizmos_);
     }
   }

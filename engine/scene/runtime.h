@@ -8,7 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/gizmos.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/routine.h"
@@ -91,18 +91,18 @@ class Runtime {
   Scene& LoadedScene(int index);
   // Objects marked to survive loads live here.
   Scene& PersistentScene() { return *persistent_; }
-  void KeepAcrossLoads(GameObject& object);
+  void KeepAcrossLoads(SceneObject& object);
 
   // Objects. New objects go to the active scene (or the parent's scene).
-  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-  GameObject& Instantiate(const Template& t, Transform* parent = nullptr);
-  GameObject& Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  SceneObject& Instantiate(const Template& t, Transform* parent = nullptr);
+  SceneObject& Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
   // Deferred to the end of the frame, or `delaySeconds` of game time later.
-  void Destroy(GameObject& object, float delaySeconds = 0.0f);
+  void Destroy(SceneObject& object, float delaySeconds = 0.0f);
   void Destroy(Component& component);
 
   // Look-ups over the active scene and the persistent objects.
-  GameObject* FindActive(std::string_view name) const;
+  SceneObject* FindActive(std::string_view name) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     if (activeScene_)
@@ -127,11 +127,11 @@ class Runtime {
   // Editor drawing of every component at stage 8 (off in the game itself).
   bool drawGizmos = false;
   // The object picked in an editor view; it also gets editor drawing when selected.
-  Handle<GameObject> selection;
+  Handle<SceneObject> selection;
 
-  // Component bookkeeping used by GameObject and Component.
+  // Component bookkeeping used by SceneObject and Component.
   void OnComponentAdded(Component& c);
-  void OnActiveChanged(GameObject& object);
+  void OnActiveChanged(SceneObject& object);
   void OnComponentEnabledChanged(Component& c);
 
  private:
@@ -145,7 +145,7 @@ class Runtime {
   void RunFirstFrames();
   void RunPhysicsSteps();
   void DestroyDue(bool everything);
-  void DestroyNow(GameObject& object);
+  void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& c);
   void ForgetComponent(Component& c);
   void CompactComponents();
@@ -183,7 +183,7 @@ class Runtime {
   std::vector<Component*> awaitingFirstFrame_;
   bool firstFramesDue_ = false;  // something may have become ready for its first frame
   std::vector<Component*> pendingCreate_;
-  std::vector<Handle<GameObject>> destroyQueue_;
+  std::vector<Handle<SceneObject>> destroyQueue_;
   std::vector<Handle<Component>> componentDestroyQueue_;
   int buildDepth_ = 0;
   bool componentsDirty_ = false;

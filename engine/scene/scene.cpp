@@ -9,46 +9,46 @@ Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
 
 Scene::~Scene() = default;
 
-GameObject& Scene::CreateObject(std::string name, Transform* parent) {
-  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
-  GameObject& o = *objects_.back();
+SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+  SceneObject& o = *objects_.back();
   if (parent) o.GetTransform().SetParent(parent, false);
   return o;
 }
 
-std::vector<GameObject*> Scene::RootObjects() const {
-  std::vector<GameObject*> roots;
+std::vector<SceneObject*> Scene::RootObjects() const {
+  std::vector<SceneObject*> roots;
   for (const auto& o : objects_)
     if (!o->GetTransform().Parent()) roots.push_back(o.get());
   return roots;
 }
 
-GameObject* Scene::FindActive(std::string_view name) const {
+SceneObject* Scene::FindActive(std::string_view name) const {
   for (const auto& o : objects_)
     if (o->ActiveInHierarchy() && o->Name() == name) return o.get();
   return nullptr;
 }
 
-GameObject* Scene::FindPath(std::string_view path) const {
+SceneObject* Scene::FindPath(std::string_view path) const {
   size_t slash = path.find('/');
   std::string_view rootName = path.substr(0, slash);
   for (const auto& o : objects_) {
     if (o->GetTransform().Parent() || o->Name() != rootName) continue;
     if (slash == std::string_view::npos) return o.get();
-    if (Transform* t = o->GetTransform().Find(path.substr(slash + 1))) return &t->GetGameObject();
+    if (Transform* t = o->GetTransform().Find(path.substr(slash + 1))) return &t->GetSceneObject();
   }
   return nullptr;
 }
 
-void Scene::Adopt(std::unique_ptr<GameObject> object) {
+void Scene::Adopt(std::unique_ptr<SceneObject> object) {
   object->scene_ = this;
   objects_.push_back(std::move(object));
 }
 
-std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
+std::unique_ptr<SceneObject> Scene::Release(SceneObject& object) {
   for (auto it = objects_.begin(); it != objects_.end(); ++it)
     if (it->get() == &object) {
-      std::unique_ptr<GameObject> owned = std::move(*it);
+      std::unique_ptr<SceneObject> owned = std::move(*it);
       objects_.erase(it);
       return owned;
     }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -22,14 +22,14 @@ class Scene {
   int BuildIndex() const { return buildIndex_; }
   Runtime& GetRuntime() const { return *runtime_; }
 
-  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-  const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
-  std::vector<GameObject*> RootObjects() const;
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
+  std::vector<SceneObject*> RootObjects() const;
 
   // The first active object of that name.
-  GameObject* FindActive(std::string_view name) const;
+  SceneObject* FindActive(std::string_view name) const;
   // A root object by name, or a path "Root/Child/...".
-  GameObject* FindPath(std::string_view path) const;
+  SceneObject* FindPath(std::string_view path) const;
 
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
@@ -54,13 +54,13 @@ class Scene {
  private:
   friend class Runtime;
   // Moves an object (and its hierarchy) into this scene.
-  void Adopt(std::unique_ptr<GameObject> object);
-  std::unique_ptr<GameObject> Release(GameObject& object);
+  void Adopt(std::unique_ptr<SceneObject> object);
+  std::unique_ptr<SceneObject> Release(SceneObject& object);
 
   Runtime* runtime_;
   std::string name_;
   int buildIndex_;
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
 };
 
 }  // namespace engine

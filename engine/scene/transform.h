@@ -9,17 +9,17 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 struct LifeBlock;
 
 // Position, rotation and scale of a scene object, relative to its parent.
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  GameObject& GetGameObject() const { return *owner_; }
+  SceneObject& GetSceneObject() const { return *owner_; }
   // A transform lives and dies with its object, so handles to it watch the object.
   const std::shared_ptr<LifeBlock>& Life() const;
 
@@ -99,7 +99,7 @@ class Transform {
   static uint64_t WatchedMoves() { return watchedMoves_.load(std::memory_order_relaxed); }
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Runtime;
   struct WorldValues {
     Vec3 position;
@@ -117,7 +117,7 @@ class Transform {
   // Watches here and below are counted on every ancestor too, so a move tells at its
   // start whether it moves a watched transform, without a look at each one it moves.
   void AddWatches(int n);
-  GameObject* owner_;
+  SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_;

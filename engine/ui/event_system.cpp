@@ -4,7 +4,7 @@
 
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/graphic.h"
@@ -21,13 +21,13 @@ class EventSystemList : public RuntimeService {
   std::vector<Handle<EventSystem>> systems;
 };
 
-bool Usable(const Component& c) { return c.IsActiveAndEnabled(); }
+bool Usable(const Component& c) { return c.IsEnabledInScene(); }
 
 // First object from `start` upward with an enabled handler of interface I.
 template <class I>
-GameObject* FindHandlerObject(GameObject* start) {
+SceneObject* FindHandlerObject(SceneObject* start) {
   for (Transform* t = start ? &start->GetTransform() : nullptr; t; t = t->Parent()) {
-    GameObject& o = t->GetGameObject();
+    SceneObject& o = t->GetSceneObject();
     for (const auto& c : o.Components())
       if (dynamic_cast<I*>(c.get()) && Usable(*c)) return &o;
   }
@@ -37,9 +37,9 @@ GameObject* FindHandlerObject(GameObject* start) {
 // Calls every enabled handler of interface I on the object. Handlers may add
 // components, so walk by index against the live list.
 template <class I, class F>
-void Execute(GameObject* object, F&& call) {
+void Execute(SceneObject* object, F&& call) {
   if (!object) return;
-  Handle<GameObject> keep(object);
+  Handle<SceneObject> keep(object);
   const auto& list = object->Components();
   for (size_t i = 0; keep && i < list.size(); ++i) {
     Component* c = list[i].get();
@@ -55,7 +55,7 @@ EventSystem::~EventSystem() = default;
 EventSystem* EventSystem::Current() {
   if (!Runtime::HasCurrent()) return nullptr;
   for (auto& h : Runtime::Current().Service<EventSystemList>().systems)
-    if (h && h->IsActiveAndEnabled()) return h.Get();
+    if (h && h->IsEnabledInScene()) return h.Get();
   return nullptr;
 }
 
@@ -78,7 +78,7 @@ void EventSystem::OnDisable() {
 
 bool EventSystem::ReadsInput() const {
   bool hasModule = false;
-  for (const auto& c : GetGameObject().Components()) {
+  for (const auto& c : GetSceneObject().Components()) {
     if (!dynamic_cast<StandaloneInputModule*>(c.get()) || c->Destroyed()) continue;
     if (c->Enabled()) return true;
     hasModule = true;
@@ -140,12 +140,12 @@ const EventSystem::PointerState* EventSystem::FindState(int pointerId) const {
   return nullptr;
 }
 
-bool EventSystem::IsHit(GameObject& object, Vec2 screen) const {
+bool EventSystem::IsHit(SceneObject& object, Vec2 screen) const {
   auto* rect = object.GetComponent<RectTransform>();
   if (!rect) return false;
   bool target = false;
   for (const auto& c : object.Components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->IsActiveAndEnabled()) {
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->IsEnabledInScene()) {
       target = true;
       break;
     }
@@ -158,31 +158,31 @@ bool EventSystem::IsHit(GameObject& object, Vec2 screen) const {
 }
 
 // Draw order: the object, then its children in order; the last hit is on top.
-GameObject* EventSystem::RaycastObject(GameObject& object, Vec2 screen) const {
+SceneObject* EventSystem::RaycastObject(SceneObject& object, Vec2 screen) const {
   if (!object.ActiveInHierarchy()) return nullptr;
-  GameObject* top = IsHit(object, screen) ? &object : nullptr;
+  SceneObject* top = IsHit(object, screen) ? &object : nullptr;
   for (Transform* child : object.GetTransform().Children())
-    if (GameObject* hit = RaycastObject(child->GetGameObject(), screen)) top = hit;
+    if (SceneObject* hit = RaycastObject(child->GetSceneObject(), screen)) top = hit;
   return top;
 }
 
-GameObject* EventSystem::RaycastScene(const Scene& scene, Vec2 screen) const {
-  GameObject* top = nullptr;
+SceneObject* EventSystem::RaycastScene(const Scene& scene, Vec2 screen) const {
+  SceneObject* top = nullptr;
   for (const auto& o : scene.Objects())
     if (!o->GetTransform().Parent())
-      if (GameObject* hit = RaycastObject(*o, screen)) top = hit;
+      if (SceneObject* hit = RaycastObject(*o, screen)) top = hit;
   return top;
 }
 
-GameObject* EventSystem::RaycastTop(Vec2 screen) const {
+SceneObject* EventSystem::RaycastTop(Vec2 screen) const {
   Runtime& rt = GetRuntime();
-  GameObject* top = rt.HasActiveScene() ? RaycastScene(rt.ActiveScene(), screen) : nullptr;
+  SceneObject* top = rt.HasActiveScene() ? RaycastScene(rt.ActiveScene(), screen) : nullptr;
   // Objects kept across loads draw over the scene.
-  if (GameObject* hit = RaycastScene(rt.PersistentScene(), screen)) top = hit;
+  if (SceneObject* hit = RaycastScene(rt.PersistentScene(), screen)) top = hit;
   return top;
 }
 
-bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+bool EventSystem::IsPointerOverObject(int pointerId) const {
   const PointerState* s = FindState(pointerId);
   if (s) return RaycastTop(s->position) != nullptr;
   // The mouse before any frame has read it.
@@ -199,8 +199,8 @@ void EventSystem::PointerDown(Vec2 screen, int pointerId) {
   data.pointerId = pointerId;
   data.eventCamera = eventCamera.Get();
   data.hit = RaycastTop(screen);
-  GameObject* downObject = FindHandlerObject<IPointerDownHandler>(data.hit);
-  GameObject* clickObject = FindHandlerObject<IPointerClickHandler>(data.hit);
+  SceneObject* downObject = FindHandlerObject<IPointerDownHandler>(data.hit);
+  SceneObject* clickObject = FindHandlerObject<IPointerClickHandler>(data.hit);
   data.pressed = downObject ? downObject : clickObject;
 
   PointerState& s = State(pointerId);
@@ -230,8 +230,8 @@ void EventSystem::Release(Vec2 screen, int pointerId, bool allowClick) {
   data.hit = RaycastTop(screen);
 
   PointerState& s = State(pointerId);
-  GameObject* upObject = nullptr;
-  GameObject* clickObject = nullptr;
+  SceneObject* upObject = nullptr;
+  SceneObject* clickObject = nullptr;
   if (s.down) {
     data.pressPosition = s.pressPosition;
     data.pressed = s.pressed.Get();
@@ -247,7 +247,7 @@ void EventSystem::Release(Vec2 screen, int pointerId, bool allowClick) {
   s.pressed.Reset();
   s.clickTarget.Reset();
 
-  Handle<GameObject> click(clickObject);
+  Handle<SceneObject> click(clickObject);
   Execute<IPointerUpHandler>(upObject, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
   if (click) {
     data.clickCount = 1;

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Camera;
-class GameObject;
+class SceneObject;
 class Scene;
 
 // Pointer input module settings. When the EventSystem's object holds input modules,
@@ -46,12 +46,12 @@ class EventSystem : public Component {
   void PointerCancel(Vec2 screen, int pointerId = -1);
 
   // Topmost widget under a screen point, or nullptr.
-  GameObject* RaycastTop(Vec2 screen) const;
+  SceneObject* RaycastTop(Vec2 screen) const;
   // Whether the pointer's last known position is over a widget.
-  bool IsPointerOverGameObject(int pointerId = -1) const;
+  bool IsPointerOverObject(int pointerId = -1) const;
 
-  GameObject* CurrentSelectedGameObject() const { return selected_.Get(); }
-  void SetSelectedGameObject(GameObject* object) { selected_ = object; }
+  SceneObject* SelectedObject() const { return selected_.Get(); }
+  void SelectObject(SceneObject* object) { selected_ = object; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -64,19 +64,19 @@ class EventSystem : public Component {
     bool down = false;
     Vec2 position;
     Vec2 pressPosition;
-    Handle<GameObject> pressed;       // got the down (or the click handler when no down handler)
-    Handle<GameObject> clickTarget;   // click handler under the press
+    Handle<SceneObject> pressed;       // got the down (or the click handler when no down handler)
+    Handle<SceneObject> clickTarget;   // click handler under the press
   };
   PointerState& State(int pointerId);
   const PointerState* FindState(int pointerId) const;
   void Release(Vec2 screen, int pointerId, bool allowClick);
   bool ReadsInput() const;
-  GameObject* RaycastScene(const Scene& scene, Vec2 screen) const;
-  GameObject* RaycastObject(GameObject& object, Vec2 screen) const;
-  bool IsHit(GameObject& object, Vec2 screen) const;
+  SceneObject* RaycastScene(const Scene& scene, Vec2 screen) const;
+  SceneObject* RaycastObject(SceneObject& object, Vec2 screen) const;
+  bool IsHit(SceneObject& object, Vec2 screen) const;
 
   std::vector<PointerState> pointers_;
-  Handle<GameObject> selected_;
+  Handle<SceneObject> selected_;
 };
 
 }  // namespace engine

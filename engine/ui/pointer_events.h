@@ -3,7 +3,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class Camera;
 
 // One pointer event (mouse button or touch), valid while it is delivered.
@@ -11,8 +11,8 @@ struct PointerEventData {
   Vec2 position;
   Vec2 pressPosition;
   int pointerId = -1;                 // -1 the mouse, else the touch's finger id
-  GameObject* pressed = nullptr;      // object that received the press (or would be clicked)
-  GameObject* hit = nullptr;          // topmost widget under the pointer
+  SceneObject* pressed = nullptr;      // object that received the press (or would be clicked)
+  SceneObject* hit = nullptr;          // topmost widget under the pointer
   const Camera* eventCamera = nullptr;
   int clickCount = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@ class Selectable : public Component {
  public:
   bool interactable = true;
   // Interactable, enabled and on an active object.
-  bool IsInteractable() const { return interactable && IsActiveAndEnabled(); }
+  bool IsInteractable() const { return interactable && IsEnabledInScene(); }
 };
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
 
@@ -11,10 +11,10 @@ namespace game {
 void DriftCollision::OnFirstFrame() { manager = GetRuntime().FindObjectOfType<DriftManager>(); }
 
 void DriftCollision::OnCollisionEnter(const engine::Collision& collision) {
-  const auto* ai = GetGameObject().GetComponent<vehicle_kit::AICarController>();
+  const auto* ai = GetSceneObject().GetComponent<vehicle_kit::AICarController>();
   if (ai && ai->Enabled()) return;
-  const engine::GameObject* other =
-      collision.collider ? &collision.collider->GetGameObject() : collision.gameObject;
+  const engine::SceneObject* other =
+      collision.collider ? &collision.collider->GetSceneObject() : collision.sceneObject;
   if (!other || other->Tag() != cornerTag || !manager) return;
   manager->driftScore(0.0f);
   manager->ResetDriftFactor();

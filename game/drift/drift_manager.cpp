@@ -9,7 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
@@ -86,7 +86,7 @@ void DriftManager::StopDrift() {
   // With no drift in progress the timer could change nothing; not starting one
   // keeps the idle car's physics steps free of allocations.
   if (!isDrifting) return;
-  if (isRunningDrift || !GetGameObject().ActiveInHierarchy()) return;
+  if (isRunningDrift || !GetSceneObject().ActiveInHierarchy()) return;
   isRunningDrift = true;
   StartRoutine("stopDriftNow", stopDriftNow());
 }
@@ -277,7 +277,7 @@ void DriftManager::ShowDriftFactor() {
 }
 
 void DriftManager::SetGaugeShown(engine::Component* gauge, bool shown) {
-  if (gauge) gauge->GetGameObject().SetActive(shown);
+  if (gauge) gauge->GetSceneObject().SetActive(shown);
 }
 
 // ---- timed routines -----------------------------------------------------------------
@@ -304,7 +304,7 @@ engine::Routine DriftManager::RayscastUpdate() {
     if (!raycastSpot) continue;
     const engine::Transform& spot = *raycastSpot;
     if (physics.Raycast(spot.Position(), -spot.Up(), hit, kRoadRayLength, roadRays_))
-      isOnRoad = hit.collider && hit.collider->GetGameObject().Tag() == roadTag;
+      isOnRoad = hit.collider && hit.collider->GetSceneObject().Tag() == roadTag;
   }
 }
 

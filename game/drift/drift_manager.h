@@ -10,7 +10,7 @@
 #include "vehicle_kit/drift_source.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Image;
 class Input;
 class Slider;
@@ -37,14 +37,14 @@ class DriftManager : public vehicle_kit::DriftScorer {
   engine::Handle<engine::Text> totalCashText;
   engine::Handle<engine::Text> totalDriftScoreText;
   float xpRatio = 0.1f;
-  engine::Handle<engine::GameObject> driftScoreMenu;
+  engine::Handle<engine::SceneObject> driftScoreMenu;
   bool isDrifting = false;
   bool saved = false;
   float speed = 0.0f;
   engine::Handle<engine::Slider> healthSlider;
   engine::Handle<engine::Image> healthSliderImage;
   float maxHealth = 300.0f;
-  engine::Handle<engine::GameObject> damageIcon;
+  engine::Handle<engine::SceneObject> damageIcon;
   engine::Handle<engine::Image> delaySliderImage;
   bool canDrift = false;
   float driftDelaySpeed = 10.0f;

@@ -5,7 +5,7 @@
 namespace game {
 
 namespace {
-void Hide(const engine::Handle<engine::GameObject>& object) {
+void Hide(const engine::Handle<engine::SceneObject>& object) {
   if (object) object->SetActive(false);
 }
 }  // namespace

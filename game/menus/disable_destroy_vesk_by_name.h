@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/scene/component.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/object.h"
 
 namespace game {
@@ -13,12 +13,12 @@ class DisableDestroyVeskByName : public engine::Component {
   static constexpr const char* kSkipButtonName = "SkipButton";
   static constexpr const char* kHandleName = "Handle";
 
-  engine::Handle<engine::GameObject> Handle;
-  engine::Handle<engine::GameObject> race;
-  engine::Handle<engine::GameObject> xbreak;
-  engine::Handle<engine::GameObject> SkipButton;
-  engine::Handle<engine::GameObject> housead300x250;
-  engine::Handle<engine::GameObject> Handlez;
+  engine::Handle<engine::SceneObject> Handle;
+  engine::Handle<engine::SceneObject> race;
+  engine::Handle<engine::SceneObject> xbreak;
+  engine::Handle<engine::SceneObject> SkipButton;
+  engine::Handle<engine::SceneObject> housead300x250;
+  engine::Handle<engine::SceneObject> Handlez;
 
   void OnFrame() override;
 };

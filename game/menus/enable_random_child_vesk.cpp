@@ -1,7 +1,7 @@
 #include "game/menus/enable_random_child_vesk.h"
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace game {
 
@@ -21,7 +21,7 @@ void EnableRandomChildVESK::SetChild(int tranformIndex, int i) {
   if (tranformIndex < 0 || tranformIndex >= static_cast<int>(rootTransforms.size())) return;
   const engine::Transform* root = rootTransforms[static_cast<size_t>(tranformIndex)].Get();
   if (!root || i < 0 || i >= root->ChildCount()) return;
-  root->Child(i).GetGameObject().SetActive(true);
+  root->Child(i).GetSceneObject().SetActive(true);
 }
 
 }  // namespace game

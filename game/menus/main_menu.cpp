@@ -3,20 +3,20 @@
 #include <string>
 
 #include "engine/app/application.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/event_system.h"
 
 namespace game {
 
 void MainMenu::OnCreate() {
-  menuPause = GetGameObject().GetComponentInChildren<MenuPause>();
+  menuPause = GetSceneObject().GetComponentInChildren<MenuPause>();
 
   engine::Runtime& rt = GetRuntime();
   if (rt.FindObjectOfType<engine::EventSystem>()) return;
   // Without an event system no button of the scene would ever be pressed.
   engine::Runtime::BuildScope scope(rt);
-  engine::GameObject& eventSystem = rt.CreateObject("EventSystem");
+  engine::SceneObject& eventSystem = rt.CreateObject("EventSystem");
   eventSystem.AddComponent<engine::EventSystem>();
   eventSystem.AddComponent<engine::StandaloneInputModule>().forceModuleActive = true;
 }

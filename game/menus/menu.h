@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/scene/component.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/object.h"
 #include "engine/scene/resources.h"
 
@@ -13,10 +13,10 @@ class Menu : public engine::Component {
 
   void OnCreate() override;
 
-  const engine::Handle<engine::GameObject>& InstMenuUI() const { return instMenuUI; }
+  const engine::Handle<engine::SceneObject>& InstMenuUI() const { return instMenuUI; }
 
  private:
-  engine::Handle<engine::GameObject> instMenuUI;
+  engine::Handle<engine::SceneObject> instMenuUI;
 };
 
 }  // namespace game

@@ -6,16 +6,16 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/render/texture_2d.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/rect_transform.h"
 
 namespace game {
 
-void MenuPause::OnCreate() { menuToggle = GetGameObject().GetComponent<engine::Toggle>(); }
+void MenuPause::OnCreate() { menuToggle = GetSceneObject().GetComponent<engine::Toggle>(); }
 
 void MenuPause::OnFirstFrame() {
-  image = GetGameObject().GetComponent<engine::Image>();
+  image = GetSceneObject().GetComponent<engine::Image>();
   const engine::Texture2D* texture = nullptr;
   if (image && image->sprite) texture = image->sprite->texture.get();
   if (!texture) {
@@ -55,8 +55,8 @@ void MenuPause::OnMenuStatusChange() {
 }
 
 bool MenuPause::IsRaycastLocationValid(engine::Vec2 sp, const engine::Camera* eventCamera) {
-  const engine::Image* img = image ? image.Get() : GetGameObject().GetComponent<engine::Image>();
-  const auto* rectTransform = GetGameObject().GetComponent<engine::RectTransform>();
+  const engine::Image* img = image ? image.Get() : GetSceneObject().GetComponent<engine::Image>();
+  const auto* rectTransform = GetSceneObject().GetComponent<engine::RectTransform>();
   const engine::Texture2D* texture = img && img->sprite ? img->sprite->texture.get() : nullptr;
   // Without a usable texture (already reported on the first frame) the button
   // falls back to its plain rectangle instead of becoming untouchable.

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/audio/audio_source.h"
 #include "engine/scene/component.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/object.h"
 #include "engine/scene/routine.h"
 #include "engine/ui/dropdown.h"
@@ -18,7 +18,7 @@ class PauseMenuScr : public engine::Component {
   static constexpr float kExitDelaySeconds = 7.0f;
   static constexpr int kExitSceneIndex = 1;
 
-  engine::Handle<engine::GameObject> PanelOptions;
+  engine::Handle<engine::SceneObject> PanelOptions;
   engine::Handle<engine::Slider> audioslider;
   engine::Handle<engine::Slider> mousesenseslider;
   engine::Handle<engine::Dropdown> dropdownquality;

@@ -1,19 +1,19 @@
 #include "game/menus/sound_players.h"
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace game {
 
 void AudioWin::OnFirstFrame() {
-  auto* source = GetGameObject().GetComponent<engine::AudioSource>();
+  auto* source = GetSceneObject().GetComponent<engine::AudioSource>();
   if (!source) return;
   source->clip = audioWin;
   source->Play();
 }
 
 void RandomSound::OnFirstFrame() {
-  audioSource = GetGameObject().GetComponent<engine::AudioSource>();
+  audioSource = GetSceneObject().GetComponent<engine::AudioSource>();
   // No clip to choose from: stay silent rather than index an empty list.
   if (shoot.empty()) return;
   const int index = GetRuntime().GetRandom().Range(0, static_cast<int>(shoot.size()));

@@ -15,10 +15,10 @@ void DisableAfterXSecondsV1::OnCreate() { StartRoutine("Disable", Disable()); }
 
 engine::Routine DisableAfterXSecondsV1::Disable() {
   co_await engine::WaitSeconds{lifeTime};
-  GetGameObject().SetActive(false);
+  GetSceneObject().SetActive(false);
 }
 
-void DestroyAfterVESK::OnFirstFrame() { GetRuntime().Destroy(GetGameObject(), destroyAfter); }
+void DestroyAfterVESK::OnFirstFrame() { GetRuntime().Destroy(GetSceneObject(), destroyAfter); }
 
 void DestroyMobileControl::OnFirstFrame() {
   if (onMobileToDestroy) GetRuntime().Destroy(*onMobileToDestroy);

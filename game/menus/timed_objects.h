@@ -1,7 +1,7 @@
 #pragma once
 // Objects switched on, switched off or destroyed after a delay or at start.
 #include "engine/scene/component.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/object.h"
 #include "engine/scene/routine.h"
 
@@ -10,7 +10,7 @@ namespace game {
 // Switches timerobject on `time` seconds of game time after its first frame.
 class activeSceneObject : public engine::Component {
  public:
-  engine::Handle<engine::GameObject> timerobject;
+  engine::Handle<engine::SceneObject> timerobject;
   float time = 1.001f;
 
   void OnFirstFrame() override;
@@ -37,7 +37,7 @@ class DestroyAfterVESK : public engine::Component {
 // Removes an object at start (controls that the current platform does not use).
 class DestroyMobileControl : public engine::Component {
  public:
-  engine::Handle<engine::GameObject> onMobileToDestroy;
+  engine::Handle<engine::SceneObject> onMobileToDestroy;
 
   void OnFirstFrame() override;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/camera.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/vehicles/car_engine.h"
 
@@ -12,7 +12,7 @@ namespace game {
 void DriverCam::OnFirstFrame() {
   engine::Transform* seat = _target.Get();
   if (!seat) return;
-  _cam = GetGameObject().GetComponent<engine::Camera>();
+  _cam = GetSceneObject().GetComponent<engine::Camera>();
   GetTransform().SetPosition(seat->Position());
   if (_cam) _defaultFOV = _cam->fieldOfView;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/presentation/ui_manager.h"
 
@@ -29,7 +29,7 @@ void StartingGridDollyCam::OnAfterFrame() {
   own.SetPosition(step >= dist ? goal : own.Position() + delta.Normalized() * step);
   if (dist < stopDistance) {
     if (UiManager* hud = camManager.Get()) hud->IniciaStartGird();
-    GetGameObject().SetActive(false);
+    GetSceneObject().SetActive(false);
   }
   if (dist < lookDistance)
     lookAtTarget = true;

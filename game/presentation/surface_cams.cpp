@@ -2,7 +2,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace game {
 
@@ -21,7 +21,7 @@ void Follow(engine::Transform& moved, const engine::Transform& point) {
 
 }  // namespace
 
-void GpsCam::OnCreate() { camera = GetGameObject().GetComponent<engine::Camera>(); }
+void GpsCam::OnCreate() { camera = GetSceneObject().GetComponent<engine::Camera>(); }
 void GpsCam::OnEnable() { Tint(MiniMapMaterial, MiniMapOnColor); }
 void GpsCam::OnDisable() { Tint(MiniMapMaterial, MiniMapOffColor); }
 void GpsCam::OnFrame() {
@@ -30,12 +30,12 @@ void GpsCam::OnFrame() {
   if (point && moved) Follow(*moved, *point);
 }
 
-void MirrorCam::OnCreate() { camera = GetGameObject().GetComponent<engine::Camera>(); }
+void MirrorCam::OnCreate() { camera = GetSceneObject().GetComponent<engine::Camera>(); }
 void MirrorCam::OnEnable() { Tint(RearViewMaterial, RearViewOnColor); }
 void MirrorCam::OnDisable() {
   Tint(RearViewMaterial, RearViewOffColor);
   // Only the component was switched off: keep a last picture under the off tint.
-  if (camera && camera->IsActiveAndEnabled()) camera->Render();
+  if (camera && camera->IsEnabledInScene()) camera->Render();
 }
 void MirrorCam::OnFrame() {
   if (engine::Transform* point = mirrorTarget.Get()) Follow(GetTransform(), *point);

@@ -1,7 +1,7 @@
 #include "game/presentation/time_show.h"
 
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 
 namespace game {
@@ -18,11 +18,11 @@ namespace {
 void TimeShow::OnFirstFrame() {
   if (instance) {
     engine::Log::Info("Desotyr Me");
-    GetRuntime().Destroy(GetGameObject());
+    GetRuntime().Destroy(GetSceneObject());
     return;
   }
   started = true;
-  GetRuntime().KeepAcrossLoads(GetGameObject());
+  GetRuntime().KeepAcrossLoads(GetSceneObject());
   instance = this;
 }
 

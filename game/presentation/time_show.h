@@ -3,7 +3,7 @@
 #include "engine/scene/object.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace game {
@@ -21,7 +21,7 @@ class TimeShow : public engine::Component {
   float DefaultMinutes = 1.0f;
   float DefaultSeconds = 0.0f;
   float DefaultMiliseconds = 100.0f;
-  engine::Handle<engine::GameObject> Dialogue;
+  engine::Handle<engine::SceneObject> Dialogue;
 
   void OnFirstFrame() override;
   void OnPhysicsStep() override;

@@ -4,7 +4,7 @@
 
 #include "engine/app/application.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr float kFirstLampDelay = 5.0f;
 constexpr const char* kDriverCamera = "Driver Camera";
 
-void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
+void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
   if (object) object->SetActive(shown);
 }
 
@@ -55,10 +55,10 @@ void UiManager::OnCreate() {
     CarEngine* c = car[k].Get();
     if (!c) continue;
     c->_start = false;
-    if (k < carControl.size()) carControl[k] = c->GetGameObject().GetComponent<TrackManager>();
+    if (k < carControl.size()) carControl[k] = c->GetSceneObject().GetComponent<TrackManager>();
   }
   StartSequence();
-  if (rendStartLight) rendStartLight->sharedMaterial = lightTextureR;
+  if (rendStartLight) rendStartLight->material = lightTextureR;
   for (int k = 0; k < 3 && k < static_cast<int>(startLights.size()); ++k) Show(startLights[k], false);
 }
 
@@ -91,7 +91,7 @@ engine::Routine UiManager::Lamp02Wait() {
 
 engine::Routine UiManager::Lamp03Wait() {
   co_await engine::WaitSeconds{waitTime};
-  if (rendStartLight) rendStartLight->sharedMaterial = lightTextureG;
+  if (rendStartLight) rendStartLight->material = lightTextureG;
   ReleaseCars();
 }
 
@@ -184,7 +184,7 @@ void UiManager::NextCamera() {
     if (k != index) Show(cameras[k], false);
   Show(cameras[index], true);
   currentActiveCam = index;
-  engine::GameObject* shown = cameras[index].Get();
+  engine::SceneObject* shown = cameras[index].Get();
   const bool driver = shown && shown->Name() == kDriverCamera;
   if (txtCamName && shown) txtCamName->text = shown->Name();
   if (CarEngine* player = car.empty() ? nullptr : car[0].Get()) player->interiorActive = driver ? 1 : 0;

@@ -8,7 +8,7 @@
 #include "engine/scene/routine.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Image;
 class Material;
 class Renderer;
@@ -33,14 +33,14 @@ class UiManager : public engine::Component {
 
   std::vector<engine::Handle<CarEngine>> car;
   const engine::Template* prefabMenu = nullptr;
-  std::vector<engine::Handle<engine::GameObject>> cameras;
-  engine::Handle<engine::GameObject> finalCam;
-  std::vector<engine::Handle<engine::GameObject>> startLights;  // lamps 0, 1, 2
-  engine::Handle<engine::GameObject> interiorHi;
-  engine::Handle<engine::GameObject> interiorLow;
-  engine::Handle<engine::GameObject> speedometer;
-  engine::Handle<engine::GameObject> btoCams;
-  engine::Handle<engine::GameObject> finalMenu;
+  std::vector<engine::Handle<engine::SceneObject>> cameras;
+  engine::Handle<engine::SceneObject> finalCam;
+  std::vector<engine::Handle<engine::SceneObject>> startLights;  // lamps 0, 1, 2
+  engine::Handle<engine::SceneObject> interiorHi;
+  engine::Handle<engine::SceneObject> interiorLow;
+  engine::Handle<engine::SceneObject> speedometer;
+  engine::Handle<engine::SceneObject> btoCams;
+  engine::Handle<engine::SceneObject> finalMenu;
   engine::Handle<engine::Text> txtCamName;
   engine::Handle<engine::Text> txtSpeed;
   engine::Handle<engine::Text> txtKm;
@@ -60,7 +60,7 @@ class UiManager : public engine::Component {
   int lap = 0;
   int totalLaps = 0;
   int currentActiveCam = 0;
-  engine::Handle<engine::GameObject> instMenuUi;
+  engine::Handle<engine::SceneObject> instMenuUi;
   std::array<engine::Handle<TrackManager>, kCars> carControl;
 
   void OnCreate() override;

@@ -1,6 +1,6 @@
 #include "game/progression/attachment_selector.h"
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "game/progression/store_browse.h"
 #include "game/state/progress_keys.h"
 
@@ -8,7 +8,7 @@ namespace game {
 
 template <class Entry>
 std::string AttachmentSelector<Entry>::SelectedKey() const {
-  return keys::SelectedAttachment(m_WeaponParent ? m_WeaponParent->GetGameObject().Name() : std::string());
+  return keys::SelectedAttachment(m_WeaponParent ? m_WeaponParent->GetSceneObject().Name() : std::string());
 }
 
 template <class Entry>
@@ -26,7 +26,7 @@ void AttachmentSelector<Entry>::SetDefault() {
 template <class Entry>
 void AttachmentSelector<Entry>::DisableAllAttachments() {
   for (const Entry& e : Entries())
-    if (engine::Transform* child = e.Child()) child->GetGameObject().SetActive(false);
+    if (engine::Transform* child = e.Child()) child->GetSceneObject().SetActive(false);
 }
 
 template <class Entry>
@@ -34,20 +34,20 @@ void AttachmentSelector<Entry>::LoadAttachments() {
   DisableAllAttachments();
   const std::string selected = progress::Store().GetString(SelectedKey(), "");
   for (const Entry& e : Entries())
-    if (engine::Transform* child = e.Child(); child && child->GetGameObject().Name() == selected)
-      child->GetGameObject().SetActive(true);
+    if (engine::Transform* child = e.Child(); child && child->GetSceneObject().Name() == selected)
+      child->GetSceneObject().SetActive(true);
 }
 
 template <class Entry>
 void AttachmentSelector<Entry>::SaveAttachment(const Entry& _attachment) {
   if (engine::Transform* child = _attachment.Child())
-    progress::Store().SetString(SelectedKey(), child->GetGameObject().Name());
+    progress::Store().SetString(SelectedKey(), child->GetSceneObject().Name());
 }
 
 template <class Entry>
 const Entry* AttachmentSelector<Entry>::FindAttachment(std::string_view _attachmentName) const {
   for (const Entry& e : Entries())
-    if (const engine::Transform* child = e.Child(); child && child->GetGameObject().Name() == _attachmentName)
+    if (const engine::Transform* child = e.Child(); child && child->GetSceneObject().Name() == _attachmentName)
       return &e;
   return nullptr;
 }
@@ -59,7 +59,7 @@ void AttachmentSelector<Entry>::StepAttachment() {
   m_AttachmentIndex = store_browse::Step(m_AttachmentIndex, static_cast<int>(entries.size()), true);
   DisableAllAttachments();
   const Entry& entry = entries[m_AttachmentIndex];
-  if (engine::Transform* child = entry.Child()) child->GetGameObject().SetActive(true);
+  if (engine::Transform* child = entry.Child()) child->GetSceneObject().SetActive(true);
   SaveAttachment(entry);
 }
 

@@ -1,7 +1,7 @@
 #include "game/progression/car_random_color.h"
 
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "game/progression/p_deadbody.h"
 #include "game/progression/random_car_names.h"
 #include "game/progression/random_color_manager.h"
@@ -9,7 +9,7 @@
 
 namespace game {
 
-void CarRandomColor::OnFirstFrame() { RandomCarNames::GetRandomName(GetGameObject()); }
+void CarRandomColor::OnFirstFrame() { RandomCarNames::GetRandomName(GetSceneObject()); }
 
 void CarRandomColor::OnEnable() {
   // Drawn once: a car disabled and enabled again keeps its colour.
@@ -19,12 +19,12 @@ void CarRandomColor::OnEnable() {
 }
 
 void CarRandomColor::NewColor(engine::Color c) {
-  if (auto* laps = GetGameObject().GetComponent<CarLaps>()) laps->carColor = c;
-  auto* body = GetGameObject().GetComponentInChildren<p_Deadbody>();
+  if (auto* laps = GetSceneObject().GetComponent<CarLaps>()) laps->carColor = c;
+  auto* body = GetSceneObject().GetComponentInChildren<p_Deadbody>();
   if (!body) return;
   // The renderer's own copy, so other cars sharing the material keep their paint.
-  if (auto* renderer = body->GetGameObject().GetComponent<engine::MeshRenderer>())
-    renderer->GetMaterial().color = c;
+  if (auto* renderer = body->GetSceneObject().GetComponent<engine::MeshRenderer>())
+    renderer->OwnMaterial().color = c;
 }
 
 }  // namespace game

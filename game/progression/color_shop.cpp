@@ -3,7 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/render/material.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/progression/car_customization.h"
 #include "game/progression/color_shop_button.h"
@@ -33,7 +33,7 @@ void ColorShop::OnFirstFrame() { UpdateRandomColors(); }
 void ColorShop::CollectButtons() {
   colors.clear();
   std::vector<ColorShopButton*> found;
-  GetGameObject().GetComponentsInChildren<ColorShopButton>(found);
+  GetSceneObject().GetComponentsInChildren<ColorShopButton>(found);
   for (ColorShopButton* b : found) colors.emplace_back(b);
 }
 
@@ -59,13 +59,13 @@ bool ColorShop::isBoughtColor(int col) const {
   return col == 0 || progress::Store().GetInt(keys::ColorBought(currentCarName(), col), 0) == 1;
 }
 
-void ColorShop::OnCar(engine::GameObject& car, bool unlocked) {
+void ColorShop::OnCar(engine::SceneObject& car, bool unlocked) {
   auto* custom = car.GetComponent<CarCustomization>();
   carPaint = custom ? custom->carMaterial : nullptr;
   if (ColorShopButton* b = Button(unlocked ? ShownColor() : 0); b && carPaint) carPaint->color = b->color();
   // The colour panel is for owned cars only.
   const auto& children = GetTransform().Children();
-  if (!children.empty()) children.front()->GetGameObject().SetActive(unlocked);
+  if (!children.empty()) children.front()->GetSceneObject().SetActive(unlocked);
   if (unlocked) UpdateUI();
 }
 

@@ -9,7 +9,7 @@
 namespace engine {
 class AudioClip;
 class AudioSource;
-class GameObject;
+class SceneObject;
 class Material;
 }  // namespace engine
 
@@ -33,7 +33,7 @@ class ColorShop : public engine::Component {
   void OnFirstFrame() override;
 
   // The character store shows `car`; `unlocked` whether that car is owned.
-  void OnCar(engine::GameObject& car, bool unlocked);
+  void OnCar(engine::SceneObject& car, bool unlocked);
   void OnClick(int col);
   void UpdateUI();
   void UpdateRandomColors();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -12,7 +12,7 @@ namespace game {
 
 void ColorShopButton::OnCreate() {
   if (colorImg)
-    if (auto* button = colorImg->GetGameObject().GetComponent<engine::Button>())
+    if (auto* button = colorImg->GetSceneObject().GetComponent<engine::Button>())
       button->onClick.AddListener([self = engine::Handle<ColorShopButton>(this)] {
         if (self) self->OnBtnClick();
       });

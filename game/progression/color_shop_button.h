@@ -4,7 +4,7 @@
 #include "engine/scene/object.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Image;
 class Text;
 }  // namespace engine
@@ -17,8 +17,8 @@ class ColorShopButton : public engine::Component {
  public:
   int cost = 0;
   engine::Handle<engine::Image> colorImg;
-  engine::Handle<engine::GameObject> lockedImg;
-  engine::Handle<engine::GameObject> equippedImg;
+  engine::Handle<engine::SceneObject> lockedImg;
+  engine::Handle<engine::SceneObject> equippedImg;
   engine::Handle<engine::Text> costTxt;
   int col = 0;  // its colour id, given by the shop
 

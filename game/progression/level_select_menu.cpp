@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -23,7 +23,7 @@ void SetText(const engine::Handle<engine::Text>& label, std::string text) {
 void SetInteractable(const engine::Handle<engine::Button>& button, bool on) {
   if (button) button->interactable = on;
 }
-void Show(const engine::Handle<engine::GameObject>& object, bool on) {
+void Show(const engine::Handle<engine::SceneObject>& object, bool on) {
   if (object) object->SetActive(on);
 }
 void Sound(void (ColorShop::*play)()) {

@@ -8,7 +8,7 @@
 
 namespace engine {
 class Button;
-class GameObject;
+class SceneObject;
 class Image;
 class Text;
 }  // namespace engine
@@ -20,7 +20,7 @@ namespace game {
 // level through the four hand-over keys.
 class LevelSelectMenu : public engine::Component {
  public:
-  engine::Handle<engine::GameObject> holder;
+  engine::Handle<engine::SceneObject> holder;
   engine::Handle<engine::Image> largerImage;
   engine::Handle<engine::Image> smallerImage;
   engine::Handle<engine::Text> levelName;
@@ -29,17 +29,17 @@ class LevelSelectMenu : public engine::Component {
   engine::Handle<engine::Text> xpTxt;
   engine::Handle<engine::Text> bestScore;
   engine::Handle<engine::Text> costTxt;  // rich text
-  engine::Handle<engine::GameObject> lockGO;
+  engine::Handle<engine::SceneObject> lockGO;
   engine::Handle<engine::Text> lapsNumber;
   engine::Handle<engine::Button> lapsRightBtn;
   engine::Handle<engine::Button> lapsLeftBtn;
-  engine::Handle<engine::GameObject> lapsHolder;
+  engine::Handle<engine::SceneObject> lapsHolder;
   engine::Handle<engine::Button> leftBtn;
   engine::Handle<engine::Button> rightBtn;
   std::vector<std::shared_ptr<const LevelSO>> levels;
   int current = 0;
   int laps = 0;
-  std::vector<engine::Handle<engine::GameObject>> toDisable;
+  std::vector<engine::Handle<engine::SceneObject>> toDisable;
 
   void OnCreate() override;
 

@@ -1,7 +1,7 @@
 #include "game/progression/r_camo_gun_manager.h"
 
 #include "engine/input/input.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/progression/store_browse.h"
 #include "game/state/progress_keys.h"
@@ -9,7 +9,7 @@
 namespace game {
 
 std::string r_CamoGunManager::textureKey() const {
-  return keys::CurrentTexture(m_WeaponParent ? m_WeaponParent->GetGameObject().Name() : std::string());
+  return keys::CurrentTexture(m_WeaponParent ? m_WeaponParent->GetSceneObject().Name() : std::string());
 }
 
 void r_CamoGunManager::OnCreate() {
@@ -30,7 +30,7 @@ int r_CamoGunManager::SavedTexture() const {
 void r_CamoGunManager::UpdateTexture(int current) {
   if (current < 0 || current >= static_cast<int>(_textures.size())) return;
   for (const auto& mesh : gunMeshes)
-    if (mesh) mesh->GetMaterial().mainTexture = _textures[current];
+    if (mesh) mesh->OwnMaterial().mainTexture = _textures[current];
 }
 
 void r_CamoGunManager::OnFrame() {

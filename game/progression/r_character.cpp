@@ -14,7 +14,7 @@ namespace game {
 namespace {
 
 void SetShownIfSet(engine::Component* widget, bool shown) {
-  if (widget) widget->GetGameObject().SetActive(shown);
+  if (widget) widget->GetSceneObject().SetActive(shown);
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ void SetShownIfSet(engine::Component* widget, bool shown) {
 void r_Character::OnCreate() {
   HeadParts = GetParts(true);
   for (size_t i = 0; i < HeadParts.size(); ++i)
-    HeadParts[i]->GetGameObject().AddComponent<r_StoreItem>().CustomAwake(i == 0 ? 0 : HeadPrices);
+    HeadParts[i]->GetSceneObject().AddComponent<r_StoreItem>().CustomAwake(i == 0 ? 0 : HeadPrices);
   engine::Handle<r_Character> self(*this);
   if (buyHead) buyHead->onClick.AddListener([self] { if (self) self->PurchaseItem(); });
   if (ChangeHeadRight) {
@@ -38,12 +38,12 @@ std::vector<engine::Handle<engine::Transform>> r_Character::GetParts(bool head) 
   return store_browse::Children(HeadParent.Get());
 }
 
-engine::GameObject* r_Character::Shown() const {
+engine::SceneObject* r_Character::Shown() const {
   if (HeadIndex < 0 || HeadIndex >= static_cast<int>(HeadParts.size()) || !HeadParts[HeadIndex]) return nullptr;
-  return &HeadParts[HeadIndex]->GetGameObject();
+  return &HeadParts[HeadIndex]->GetSceneObject();
 }
 
-r_MenuCostume* r_Character::CostumeOf(const engine::GameObject* character) {
+r_MenuCostume* r_Character::CostumeOf(const engine::SceneObject* character) {
   return character ? character->GetComponent<r_MenuCostume>() : nullptr;
 }
 
@@ -53,7 +53,7 @@ void r_Character::LoadSelected() {
   HeadIndex = 0;
   bool found = false;
   for (size_t i = 0; i < HeadParts.size(); ++i) {
-    const r_MenuCostume* costume = HeadParts[i] ? CostumeOf(&HeadParts[i]->GetGameObject()) : nullptr;
+    const r_MenuCostume* costume = HeadParts[i] ? CostumeOf(&HeadParts[i]->GetSceneObject()) : nullptr;
     if (costume && costume->PlayerName == selected) {
       HeadIndex = static_cast<int>(i);
       found = true;
@@ -68,11 +68,11 @@ void r_Character::LoadSelected() {
 
 void r_Character::ShowPaint(bool unlocked) {
   if (ColorShop* shop = ColorShop::instance.Get())
-    if (engine::GameObject* shown = Shown()) shop->OnCar(*shown, unlocked);
+    if (engine::SceneObject* shown = Shown()) shop->OnCar(*shown, unlocked);
 }
 
 void r_Character::CheckUnlocked() {
-  engine::GameObject* shown = Shown();
+  engine::SceneObject* shown = Shown();
   if (!shown) return;
   const r_StoreItem* item = shown->GetComponent<r_StoreItem>();
   const r_MenuCostume* costume = CostumeOf(shown);
@@ -101,14 +101,14 @@ void r_Character::ChangeHead(bool right) {
   store_browse::SetShown(HeadParts, HeadIndex, true);
   if (r_MenuCostume* costume = CostumeOf(Shown())) costume->LoadSelected();
   CheckUnlocked();
-  const engine::GameObject* shown = Shown();
+  const engine::SceneObject* shown = Shown();
   const r_StoreItem* item = shown ? shown->GetComponent<r_StoreItem>() : nullptr;
   const r_MenuCostume* costume = CostumeOf(shown);
   ShowPaint(item && costume && item->IsUnlocked(costume->PlayerName));
 }
 
 void r_Character::PurchaseItem() {
-  engine::GameObject* shown = Shown();
+  engine::SceneObject* shown = Shown();
   r_StoreItem* item = shown ? shown->GetComponent<r_StoreItem>() : nullptr;
   const r_MenuCostume* costume = CostumeOf(shown);
   if (item && costume && item->Purchase(GetCash(), costume->PlayerName)) {
@@ -127,7 +127,7 @@ void r_Character::PurchaseItem() {
 
 void r_Character::RefreshFirstCostumeCash() {
   if (HeadParts.empty() || !HeadParts[0]) return;
-  if (r_MenuCostume* first = CostumeOf(&HeadParts[0]->GetGameObject())) first->SetCash();
+  if (r_MenuCostume* first = CostumeOf(&HeadParts[0]->GetSceneObject())) first->SetCash();
 }
 
 engine::Routine r_Character::TriggerPopupText(std::string text) {

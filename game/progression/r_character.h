@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/scene/component.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/object.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/transform.h"
@@ -29,7 +29,7 @@ class r_Character : public engine::Component {
   engine::Handle<engine::Transform> HeadParent;
   int HeadIndex = 0;
   int HeadPrices = 0;
-  engine::Handle<engine::GameObject> popupBuy;
+  engine::Handle<engine::SceneObject> popupBuy;
   engine::Handle<engine::Text> txtPopupBuy;
   engine::Handle<engine::Text> txtRewardAmount;
 
@@ -49,8 +49,8 @@ class r_Character : public engine::Component {
 
  private:
   // The shown character's object, or null when the index is outside the list.
-  engine::GameObject* Shown() const;
-  static r_MenuCostume* CostumeOf(const engine::GameObject* character);
+  engine::SceneObject* Shown() const;
+  static r_MenuCostume* CostumeOf(const engine::SceneObject* character);
   void RefreshFirstCostumeCash();
   // The paint shop, if the scene has one, shows the shown car's paint.
   void ShowPaint(bool unlocked);

@@ -21,7 +21,7 @@ void Wire(const engine::Handle<engine::Button>& button, r_MenuCostume& menu, Fn 
 }
 
 void SetShownIfSet(engine::Component* widget, bool shown) {
-  if (widget) widget->GetGameObject().SetActive(shown);
+  if (widget) widget->GetSceneObject().SetActive(shown);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ void r_MenuCostume::OnCreate() {
     Slot slot = SlotOf(f[0], f[1], f[2]);
     slot.parts = GetParts(f[0], f[1], f[2]);
     for (size_t i = 0; i < slot.parts.size(); ++i)
-      slot.parts[i]->GetGameObject().AddComponent<r_StoreItem>().CustomAwake(i == 0 ? 0 : slot.price);
+      slot.parts[i]->GetSceneObject().AddComponent<r_StoreItem>().CustomAwake(i == 0 ? 0 : slot.price);
   }
   LoadSelected();
   if (!ChangeHeadRight) return;
@@ -102,7 +102,7 @@ void r_MenuCostume::CheckSlot(const Slot& slot) {
   if (txtRewardAmount) SetCash();
   if (slot.index < 0 || slot.index >= static_cast<int>(slot.parts.size())) return;
   engine::Transform* part = slot.parts[slot.index].Get();
-  r_StoreItem* item = part ? part->GetGameObject().GetComponent<r_StoreItem>() : nullptr;
+  r_StoreItem* item = part ? part->GetSceneObject().GetComponent<r_StoreItem>() : nullptr;
   if (!item) {
     slot.parts.erase(slot.parts.begin() + slot.index);
     return;
@@ -132,7 +132,7 @@ std::vector<engine::Handle<engine::Transform>> r_MenuCostume::GetParts(bool head
   std::vector<engine::Handle<engine::Transform>> parts = store_browse::Children(parent.Get());
   // Only children that are drawn count as parts.
   std::erase_if(parts, [](const engine::Handle<engine::Transform>& t) {
-    return !t->GetGameObject().GetComponent<engine::Renderer>();
+    return !t->GetSceneObject().GetComponent<engine::Renderer>();
   });
   return parts;
 }
@@ -147,7 +147,7 @@ void r_MenuCostume::PurchaseItem(bool head, bool body, bool legs) {
   if (txtRewardAmount) txtRewardAmount->text = store_browse::XpText(GetCash());
   Slot slot = SlotOf(head, body, legs);
   if (slot.index < 0 || slot.index >= static_cast<int>(slot.parts.size()) || !slot.parts[slot.index]) return;
-  r_StoreItem* item = slot.parts[slot.index]->GetGameObject().GetComponent<r_StoreItem>();
+  r_StoreItem* item = slot.parts[slot.index]->GetSceneObject().GetComponent<r_StoreItem>();
   if (item && item->Purchase(GetCash(), PlayerName)) {
     SaveSlot(slot);
     CheckSlot(slot);

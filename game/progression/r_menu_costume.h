@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/scene/component.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/object.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/transform.h"
@@ -31,10 +31,10 @@ class r_MenuCostume : public engine::Component {
   engine::Handle<engine::Transform> HeadParent, BodyParent, LegsParent;
   int HeadIndex = 0, BodyIndex = 0, LegIndex = 0;
   std::string PlayerName = "Default";
-  engine::Handle<engine::GameObject> Canvas;
+  engine::Handle<engine::SceneObject> Canvas;
   engine::Handle<engine::Text> txtRewardAmount;
   int HeadPrices = 0, BodyPrices = 0, LegPrices = 0;
-  engine::Handle<engine::GameObject> popupBuy;
+  engine::Handle<engine::SceneObject> popupBuy;
   engine::Handle<engine::Text> txtPopupBuy;
   int m_DefaultCash = kDefaultCash;
 

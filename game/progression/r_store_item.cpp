@@ -1,13 +1,13 @@
 #include "game/progression/r_store_item.h"
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/store/store.h"
 #include "game/state/progress_keys.h"
 
 namespace game {
 
 void r_StoreItem::CustomAwake(int itemPrice) {
-  ItemName = GetGameObject().Name();
+  ItemName = GetSceneObject().Name();
   ItemPrice = itemPrice;
 }
 

@@ -1,7 +1,7 @@
 #include "game/progression/random_car_names.h"
 
 #include "engine/scene/runtime.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace game {
 
@@ -16,7 +16,7 @@ namespace {
 
 void RandomCarNames::OnCreate() { instance = this; }
 
-void RandomCarNames::GetRandomName(engine::GameObject& car) {
+void RandomCarNames::GetRandomName(engine::SceneObject& car) {
   // No list, or more AI cars than names: the car keeps its own name.
   if (!instance || instance->names.empty()) return;
   auto& names = instance->names;

@@ -6,7 +6,7 @@
 #include "engine/scene/object.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace game {
@@ -20,7 +20,7 @@ class RandomCarNames : public engine::Component {
   void OnCreate() override;
 
   // Renames the car to a name drawn from the list and takes that name off the list.
-  static void GetRandomName(engine::GameObject& car);
+  static void GetRandomName(engine::SceneObject& car);
 };
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #include "game/progression/random_color_manager.h"
 
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/progression/color_shop.h"
 
@@ -30,13 +30,13 @@ engine::Color AnyColor() {
 void RandomColorManager::OnCreate() {
   engine::Runtime& rt = GetRuntime();
   if (instance) {
-    rt.Destroy(GetGameObject());
+    rt.Destroy(GetSceneObject());
     return;
   }
   instance = this;
   // The manager may be made before the shop; either way the shop's colours fill the list.
   if (auto* shop = rt.FindObjectOfType<ColorShop>()) shop->UpdateRandomColors();
-  rt.KeepAcrossLoads(GetGameObject());
+  rt.KeepAcrossLoads(GetSceneObject());
 }
 
 engine::Color RandomColorManager::getRandomColor() {

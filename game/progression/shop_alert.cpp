@@ -1,7 +1,7 @@
 #include "game/progression/shop_alert.h"
 
 #include "engine/anim/animator.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 #include "engine/scene/runtime.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 void ShopAlert::OnCreate() {
   instance = this;
-  animator = GetGameObject().GetComponent<engine::Animator>();
+  animator = GetSceneObject().GetComponent<engine::Animator>();
 }
 
 void ShopAlert::Alert(std::string_view msg) {

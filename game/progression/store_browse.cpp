@@ -1,7 +1,7 @@
 #include "game/progression/store_browse.h"
 
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace game::store_browse {
 
@@ -9,7 +9,7 @@ std::string XpText(int cash) { return std::to_string(cash) + " XP"; }
 
 void SetShown(const std::vector<engine::Handle<engine::Transform>>& items, int index, bool shown) {
   if (index < 0 || index >= static_cast<int>(items.size()) || !items[index]) return;
-  items[index]->GetGameObject().SetActive(shown);
+  items[index]->GetSceneObject().SetActive(shown);
 }
 
 int Step(int index, int count, bool right) {

@@ -1,12 +1,12 @@
 #include "game/race/calculate_road_length.h"
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "vehicle_kit/ai_waypoint_container.h"
 
 namespace game {
 
 void CalculateRoadLength::OnCreate() {
-  auto* container = GetGameObject().GetComponent<vehicle_kit::AIWaypointContainer>();
+  auto* container = GetSceneObject().GetComponent<vehicle_kit::AIWaypointContainer>();
   if (!container) return;
   const auto& points = container->waypoints;
   float sum = lengthInKm;

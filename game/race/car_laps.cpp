@@ -2,7 +2,7 @@
 
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/progression/car_random_color.h"
 #include "game/progression/p_deadbody.h"
@@ -23,14 +23,14 @@ void CarLaps::OnCreate() {
 void CarLaps::OnFirstFrame() {
   LapsManager::RegisterCar(*this);
 
-  engine::GameObject& car = GetGameObject();
+  engine::SceneObject& car = GetSceneObject();
   // With random colours on, CarRandomColor hands the colour over itself.
   auto* randomColor = car.GetComponent<CarRandomColor>();
   if (!randomColor || !randomColor->Enabled()) {
     if (auto* body = car.GetComponentInChildren<p_Deadbody>(/*includeInactive=*/true)) {
-      auto* renderer = body->GetGameObject().GetComponent<engine::MeshRenderer>();
+      auto* renderer = body->GetSceneObject().GetComponent<engine::MeshRenderer>();
       // Read through the shared material: looking must not give the renderer its own copy.
-      if (renderer && renderer->sharedMaterial) carColor = renderer->sharedMaterial->color;
+      if (renderer && renderer->material) carColor = renderer->material->color;
     }
   }
 
@@ -66,7 +66,7 @@ void CarLaps::Finish() {
   LapsManager::UnregisterCar(*this);
   engine::Runtime& runtime = GetRuntime();
   if (isPlayer) {
-    if (auto* controller = GetGameObject().GetComponent<vehicle_kit::CarController>())
+    if (auto* controller = GetSceneObject().GetComponent<vehicle_kit::CarController>())
       controller->playerControlled = false;
     // Once per race, so the scene search is affordable here.
     if (auto* rig = runtime.FindObjectOfType<vehicle_kit::CameraRig>()) {
@@ -74,7 +74,7 @@ void CarLaps::Finish() {
       rig->canChangeCamera = false;
     }
   } else {
-    runtime.Destroy(GetGameObject(), kFinishedAIDestroyDelay);
+    runtime.Destroy(GetSceneObject(), kFinishedAIDestroyDelay);
   }
 }
 

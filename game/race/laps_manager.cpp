@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/text.h"
 #include "game/race/car_laps.h"
@@ -45,7 +45,7 @@ void LapsManager::OnCreate() {
 
 void LapsManager::SetUpCheckpoints() {
   if (waypoints.empty())
-    if (auto* container = GetGameObject().GetComponent<vehicle_kit::AIWaypointContainer>())
+    if (auto* container = GetSceneObject().GetComponent<vehicle_kit::AIWaypointContainer>())
       waypoints = container->waypoints;
 
   const size_t n = waypoints.size();
@@ -54,7 +54,7 @@ void LapsManager::SetUpCheckpoints() {
     engine::Transform* point = waypoints[i].Get();
     if (!point) continue;
     if (engine::Transform* next = waypoints[(i + 1) % n].Get()) point->LookAt(*next, engine::Vec3::Up());
-    engine::GameObject& object = point->GetGameObject();
+    engine::SceneObject& object = point->GetSceneObject();
     Waypoint* checkpoint = nullptr;
     {
       // The trigger must be complete before it joins the physics world.
@@ -90,7 +90,7 @@ void LapsManager::UnregisterCar(CarLaps& car) {
   LapsManager* manager = instance.Get();
   if (!manager) return;
   CarInfo info;
-  info.name = car.GetGameObject().Name();
+  info.name = car.GetSceneObject().Name();
   info.carColor = car.carColor;
   info.time = manager->GetRuntime().GetTime().time - manager->startTime;
   info.isPlayer = car.isPlayer;
@@ -138,7 +138,7 @@ void LapsManager::OnFrame() {
       if (engine::Text* label = leaderBoardPositions[static_cast<size_t>(place)].Get()) {
         const CarLaps& car = *cars[static_cast<size_t>(i)];
         if (car.isPlayer) WriteLabel(*label, kYou, car.carColor);
-        else WriteLabel(*label, car.GetGameObject().Name(), engine::Color::White());
+        else WriteLabel(*label, car.GetSceneObject().Name(), engine::Color::White());
       }
 
     if (i > 0) {

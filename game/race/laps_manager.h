@@ -14,7 +14,7 @@
 
 namespace engine {
 class Animator;
-class GameObject;
+class SceneObject;
 class Image;
 class Sprite;
 class Text;
@@ -38,9 +38,9 @@ class LapsManager : public engine::Component {
   std::vector<engine::Handle<engine::Text>> leaderBoardPositions;  // label k = place k+1
   engine::Handle<engine::Text> lapsText;
   engine::Handle<engine::Text> positionText;
-  engine::Handle<engine::GameObject> finishMenu;
-  engine::Handle<engine::GameObject> audioTrackRace;
-  std::vector<engine::Handle<engine::GameObject>> toDisable;
+  engine::Handle<engine::SceneObject> finishMenu;
+  engine::Handle<engine::SceneObject> audioTrackRace;
+  std::vector<engine::Handle<engine::SceneObject>> toDisable;
   engine::Handle<engine::Transform> holderLeaderboard;
   const engine::Template* leaderboardPositionPrefab = nullptr;
   engine::Handle<engine::Text> playerPos1;
@@ -97,7 +97,7 @@ class LapsManager : public engine::Component {
   void WriteLabel(engine::Text& label, std::string_view name, engine::Color color);
   void WriteCounter(engine::Text& label, std::string_view prefix, int value, int total);
   // Fills a result row; null when there is no row template.
-  engine::GameObject* NewRow(int pos, const std::string& driver, const std::string& time, bool isPlayer);
+  engine::SceneObject* NewRow(int pos, const std::string& driver, const std::string& time, bool isPlayer);
 
   // Reused by the standings so that a frame builds no new strings.
   std::string labelBuffer_;

@@ -5,7 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/image.h"
@@ -25,7 +25,7 @@ void SetText(const engine::Handle<engine::Text>& label, std::string text) {
   if (label) label->text = std::move(text);
 }
 
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
+void SetActive(const engine::Handle<engine::SceneObject>& object, bool active) {
   if (object) object->SetActive(active);
 }
 
@@ -36,12 +36,12 @@ engine::Transform* ChildAt(engine::Transform& parent, int index) {
 
 void SetChildText(engine::Transform* child, const std::string& text) {
   if (!child) return;
-  if (auto* label = child->GetGameObject().GetComponent<engine::Text>()) label->text = text;
+  if (auto* label = child->GetSceneObject().GetComponent<engine::Text>()) label->text = text;
 }
 
 void FireTrigger(const engine::Handle<engine::Text>& label, const char* trigger) {
   if (!label) return;
-  if (auto* animator = label->GetGameObject().GetComponent<engine::Animator>()) animator->SetTrigger(trigger);
+  if (auto* animator = label->GetSceneObject().GetComponent<engine::Animator>()) animator->SetTrigger(trigger);
 }
 }  // namespace
 
@@ -74,15 +74,15 @@ std::string LapsManager::FormatRaceTime(float t) {
   return text;
 }
 
-engine::GameObject* LapsManager::NewRow(int pos, const std::string& driver, const std::string& time, bool isPlayer) {
+engine::SceneObject* LapsManager::NewRow(int pos, const std::string& driver, const std::string& time, bool isPlayer) {
   if (!leaderboardPositionPrefab) return nullptr;
-  engine::GameObject& row = GetRuntime().Instantiate(*leaderboardPositionPrefab, holderLeaderboard.Get());
+  engine::SceneObject& row = GetRuntime().Instantiate(*leaderboardPositionPrefab, holderLeaderboard.Get());
   engine::Transform& t = row.GetTransform();
   SetChildText(ChildAt(t, finish_row::kPlace), serialNum(pos + 1));
   if (engine::Transform* driverBox = ChildAt(t, finish_row::kDriverBox))
     SetChildText(ChildAt(*driverBox, finish_row::kDriverName), driver);
   SetChildText(ChildAt(t, finish_row::kTime), time);
-  if (engine::Transform* highlight = ChildAt(t, finish_row::kHighlight)) highlight->GetGameObject().SetActive(isPlayer);
+  if (engine::Transform* highlight = ChildAt(t, finish_row::kHighlight)) highlight->GetSceneObject().SetActive(isPlayer);
   if (auto* animator = row.GetComponent<engine::Animator>()) positionsAnimators.emplace_back(*animator);
   return &row;
 }
@@ -92,7 +92,7 @@ LapsManager::FinishLine LapsManager::LineOf(const CarInfo& carInfo) {
 }
 
 LapsManager::FinishLine LapsManager::LineOf(const CarLaps& lapsCar) {
-  return {lapsCar.isPlayer ? "You" : lapsCar.GetGameObject().Name(), "DNF", std::nullopt, lapsCar.isPlayer};
+  return {lapsCar.isPlayer ? "You" : lapsCar.GetSceneObject().Name(), "DNF", std::nullopt, lapsCar.isPlayer};
 }
 
 std::vector<LapsManager::FinishLine> LapsManager::FinishLines() const {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/gizmos.h"
 #include "engine/scene/runtime.h"
 
@@ -43,7 +43,7 @@ Vec3 WaypointManager::CatmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float i) {
 Vec3 WaypointManager::GetRoutePosition(float dist) {
   if (nodes.size() < 3) {
     // Built from fewer than two waypoints: there is no route to answer with.
-    if (!toldTooFew_) engine::Log::Error("Waypoint route [" + GetGameObject().Name() + "] needs at least 2 waypoints");
+    if (!toldTooFew_) engine::Log::Error("Waypoint route [" + GetSceneObject().Name() + "] needs at least 2 waypoints");
     toldTooFew_ = true;
     return Vec3::Zero();
   }
@@ -89,7 +89,7 @@ void WaypointManager::OnEditorDraw(engine::Gizmos& gizmos) { DrawGizmos(gizmos, 
 void WaypointManager::OnEditorDrawSelected(engine::Gizmos& gizmos) {
   // The runtime also asks the children of a selected object; the route highlights
   // only when it is the one picked.
-  if (GetRuntime().selection == &GetGameObject()) DrawGizmos(gizmos, true);
+  if (GetRuntime().selection == &GetSceneObject()) DrawGizmos(gizmos, true);
 }
 
 void WaypointManager::DrawGizmos(engine::Gizmos& gizmos, bool selected) {

@@ -5,7 +5,7 @@
 #include "engine/core/noise.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/vehicles/car_engine.h"
 
@@ -14,8 +14,8 @@ namespace game {
 using engine::Vec3;
 
 void AiControl::OnCreate() {
-  _carEngine = GetGameObject().GetComponent<CarEngine>();
-  _rigidbody = GetGameObject().GetComponent<engine::Rigidbody>();
+  _carEngine = GetSceneObject().GetComponent<CarEngine>();
+  _rigidbody = GetSceneObject().GetComponent<engine::Rigidbody>();
   _randomPerlin = GetRuntime().GetRandom().Value() * 100.0f;
 }
 
@@ -88,7 +88,7 @@ void AiControl::OnPhysicsStep() {
 
 void AiControl::OnCollisionStay(const engine::Collision& collision) {
   engine::Rigidbody* other = collision.rigidbody;
-  if (!other || !other->GetGameObject().GetComponent<CarEngine>()) return;
+  if (!other || !other->GetSceneObject().GetComponent<CarEngine>()) return;
   const engine::Transform& self = GetTransform();
   const Vec3 otherPosition = other->GetTransform().Position();
   _avoidOtherCarTime = GetRuntime().GetTime().time + 1.0f;

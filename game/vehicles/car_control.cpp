@@ -1,13 +1,13 @@
 #include "game/vehicles/car_control.h"
 
 #include "engine/input/input.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/vehicles/car_engine.h"
 
 namespace game {
 
-void CarControl::OnCreate() { car = GetGameObject().GetComponent<CarEngine>(); }
+void CarControl::OnCreate() { car = GetSceneObject().GetComponent<CarEngine>(); }
 
 void CarControl::OnPhysicsStep() {
   CarEngine* engine = car.Get();

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/wheel_effects.h"
 
@@ -35,7 +35,7 @@ CarEngine::CarEngine() {
 }
 
 void CarEngine::OnCreate() {
-  _rigidBody = GetGameObject().GetComponentInParent<engine::Rigidbody>();
+  _rigidBody = GetSceneObject().GetComponentInParent<engine::Rigidbody>();
   _transform = GetTransform();
 }
 
@@ -46,7 +46,7 @@ void CarEngine::OnFirstFrame() {
   const engine::Handle<vehicle_kit::WheelEffects>* effects[4] = {&_wheelEffects_Fr, &_wheelEffects_Fl,
                                                                  &_wheelEffects_Rr, &_wheelEffects_Rl};
   for (int i = 0; i < 4; ++i) {
-    _wheelMeshes[i] = *meshes[i] ? &(*meshes[i])->GetGameObject() : nullptr;
+    _wheelMeshes[i] = *meshes[i] ? &(*meshes[i])->GetSceneObject() : nullptr;
     _wheelColliers[i] = *colliders[i];
     _wheelEffects[i] = *effects[i];
   }
@@ -102,14 +102,14 @@ float CarEngine::WheelRpm(int wheel) const {
   return w ? w->Rpm() : 0.0f;
 }
 
-void CarEngine::ShowLight(const engine::Handle<engine::GameObject>& light, bool on) const {
-  if (engine::GameObject* obj = light.Get()) obj->SetActive(on);
+void CarEngine::ShowLight(const engine::Handle<engine::SceneObject>& light, bool on) const {
+  if (engine::SceneObject* obj = light.Get()) obj->SetActive(on);
 }
 
 void CarEngine::GetInput(float steering, float accel, float footbrake, float handbrake) {
   for (int i = 0; i < 4; ++i) {
     engine::WheelCollider* wheel = _wheelColliers[i].Get();
-    engine::GameObject* mesh = _wheelMeshes[i].Get();
+    engine::SceneObject* mesh = _wheelMeshes[i].Get();
     if (!wheel || !mesh) continue;
     Vec3 position;
     engine::Quat rotation;

@@ -9,7 +9,7 @@
 #include "engine/scene/object.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Rigidbody;
 class Transform;
 }  // namespace engine
@@ -42,7 +42,7 @@ class CarEngine : public engine::Component {
   engine::Handle<engine::WheelCollider> _wheelCollider_Fr, _wheelCollider_Fl, _wheelCollider_Rr, _wheelCollider_Rl;
   engine::Handle<vehicle_kit::WheelEffects> _wheelEffects_Fr, _wheelEffects_Fl, _wheelEffects_Rr, _wheelEffects_Rl;
   // Filled on first frame from the fields above, in wheel order.
-  std::array<engine::Handle<engine::GameObject>, 4> _wheelMeshes;
+  std::array<engine::Handle<engine::SceneObject>, 4> _wheelMeshes;
   std::array<engine::Handle<engine::WheelCollider>, 4> _wheelColliers;
   std::array<engine::Handle<vehicle_kit::WheelEffects>, 4> _wheelEffects;
 
@@ -83,8 +83,8 @@ class CarEngine : public engine::Component {
   engine::Vec3 RpmdEulers;
   float _NeedleSmoothing = 1.0f;
   engine::Handle<engine::Transform> steeringWheel;
-  engine::Handle<engine::GameObject> brakeEffects;
-  engine::Handle<engine::GameObject> reverseEffect;
+  engine::Handle<engine::SceneObject> brakeEffects;
+  engine::Handle<engine::SceneObject> reverseEffect;
   int interiorActive = 0;  // 1 while the driver's-view camera is live
   SpeedType speedType = SpeedType::KPH;
   bool speedTypeMPH = false;  // derived on first frame
@@ -152,7 +152,7 @@ class CarEngine : public engine::Component {
   void SenseSlip();
   void UpdateGear();
   void MoveNeedles(float dt);
-  void ShowLight(const engine::Handle<engine::GameObject>& light, bool on) const;
+  void ShowLight(const engine::Handle<engine::SceneObject>& light, bool on) const;
   float WheelRpm(int wheel) const;
   float GearRatio() const;
 

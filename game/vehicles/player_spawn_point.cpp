@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/drift/drift_manager.h"
 #include "game/state/progress_keys.h"
@@ -37,7 +37,7 @@ void PlayerSpawnPoint::loadPlayer() {
   }
   // Without a car the race still runs, just with no player in it.
   if (!tmpl) return;
-  engine::GameObject& car = rt.Instantiate(*tmpl);
+  engine::SceneObject& car = rt.Instantiate(*tmpl);
 
   player = car.GetComponent<vehicle_kit::CarController>();
   if (player) player->useDriftManager = true;

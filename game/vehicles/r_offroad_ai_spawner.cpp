@@ -13,14 +13,14 @@ void r_OffroadAISpawner::OnFirstFrame() {
   const vehicle_kit::CarController* candidate = spawningVehicles[static_cast<size_t>(i)].Get();
   if (!candidate) return;
   engine::Runtime& rt = GetRuntime();
-  const engine::Template* tmpl = rt.GetResources().FindTemplate(candidate->GetGameObject().Name());
+  const engine::Template* tmpl = rt.GetResources().FindTemplate(candidate->GetSceneObject().Name());
   if (!tmpl) return;
 
   engine::Transform& here = GetTransform();
-  engine::GameObject& car = rt.Instantiate(*tmpl, here.Position(), here.Rotation());
+  engine::SceneObject& car = rt.Instantiate(*tmpl, here.Position(), here.Rotation());
 
   if (auto* controller = car.GetComponent<vehicle_kit::CarController>()) {
-    controller->GetGameObject().SetTag("OffroadSpawn");
+    controller->GetSceneObject().SetTag("OffroadSpawn");
     // An AI car must never feed the player's drift score.
     controller->useDriftManager = false;
     controller->wheelDrive = vehicle_kit::WheelDrive::All;
@@ -40,7 +40,7 @@ void r_OffroadAISpawner::OnFirstFrame() {
   if (auto* look = car.GetComponent<CarRandomColor>()) look->SetEnabled(true);
 
   if (engine::Transform* spot = car.GetTransform().Find("Raycast Spot")) {
-    rcp = &spot->GetGameObject();
+    rcp = &spot->GetSceneObject();
     rcp->SetActive(false);
   }
 }

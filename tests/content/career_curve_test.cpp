@@ -1,4 +1,4 @@
-#include "content/career_curve.h"
+#include "content/play/career_curve.h"
 
 #include <gtest/gtest.h>
 

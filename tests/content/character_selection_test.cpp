@@ -47,8 +47,8 @@ class CharacterSelectionTest : public testing_support::RuntimeTest {
     Frames(2);
     ASSERT_EQ(runtime.ActiveScene().Name(), scene);
   }
-  engine::GameObject& Find(const std::string& path) {
-    engine::GameObject* o = runtime.ActiveScene().FindPath(kStore + path);
+  engine::SceneObject& Find(const std::string& path) {
+    engine::SceneObject* o = runtime.ActiveScene().FindPath(kStore + path);
     if (!o) ADD_FAILURE() << "no object " << path;
     return o ? *o : runtime.ActiveScene().CreateObject("missing");
   }
@@ -72,7 +72,7 @@ class CharacterSelectionTest : public testing_support::RuntimeTest {
   std::string ShownPart(const std::string& character, const std::string& slot) {
     std::string shown;
     for (engine::Transform* t : Find(Character(character) + slot).GetTransform().Children())
-      if (t->GetGameObject().ActiveSelf()) shown += t->GetGameObject().Name();
+      if (t->GetSceneObject().ActiveSelf()) shown += t->GetSceneObject().Name();
     return shown;
   }
   int Cash() { return progress::Get(keys::Cash); }
@@ -83,13 +83,13 @@ class CharacterSelectionTest : public testing_support::RuntimeTest {
 struct SlotCase {
   const char* slot;  // child of the character and prefix of its buttons
   std::string_view suffix;
-  const std::vector<content::CostumePartSpec> content::CharacterRoster::*parts;
-  int content::CharacterSpec::*price;
+  const std::vector<content::CostumePartSetup> content::CharacterRoster::*parts;
+  int content::CharacterSetup::*price;
 };
 const SlotCase kSlots[] = {
-    {"Head", keys::kHeadSlot, &content::CharacterRoster::head, &content::CharacterSpec::headPrice},
-    {"Body", keys::kBodySlot, &content::CharacterRoster::body, &content::CharacterSpec::bodyPrice},
-    {"Legs", keys::kLegsSlot, &content::CharacterRoster::legs, &content::CharacterSpec::legsPrice},
+    {"Head", keys::kHeadSlot, &content::CharacterRoster::head, &content::CharacterSetup::headPrice},
+    {"Body", keys::kBodySlot, &content::CharacterRoster::body, &content::CharacterSetup::bodyPrice},
+    {"Legs", keys::kLegsSlot, &content::CharacterRoster::legs, &content::CharacterSetup::legsPrice},
 };
 
 TEST_F(CharacterSelectionTest, RosterHasFourCharactersWithCarTemplatesAndPricedParts) {
@@ -281,7 +281,7 @@ TEST_F(CharacterSelectionTest, CarKitKeysStepTheWingAndTheLiveryAndRememberThem)
   auto shownWing = [&] {
     std::string shown;
     for (engine::Transform* t : runtime.ActiveScene().FindPath("Canvas/Spoiler/Wings")->GetTransform().Children())
-      if (t->GetGameObject().ActiveSelf()) shown += t->GetGameObject().Name();
+      if (t->GetSceneObject().ActiveSelf()) shown += t->GetSceneObject().Name();
     return shown;
   };
   auto livery = [&] {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "content/kit_car.h"
-#include "content/race_bot.h"
-#include "content/track_builder.h"
-#include "engine/scene/game_object.h"
+#include "content/cars/kit_car.h"
+#include "content/play/race_bot.h"
+#include "content/tracks/track_builder.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/player_registry.h"
@@ -34,7 +34,7 @@ CornerRun DriveCorner(bool drift) {
   vehicle_kit::CarController* car = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& root = runtime.CreateObject("Car");
+    engine::SceneObject& root = runtime.CreateObject("Car");
     root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
     content::BuildKitCar(root);
     car = root.GetComponent<vehicle_kit::CarController>();

@@ -10,7 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/raw_image.h"
+#include "engine/ui/texture_image.h"
 #include "game/presentation/starting_grid_dolly_cam.h"
 #include "game/presentation/surface_cams.h"
 #include "game/presentation/time_show.h"
@@ -27,12 +27,12 @@ constexpr const char* kScene = "Hud Test Race";
 void BuildHudRace(engine::Scene& scene) {
   engine::Runtime& rt = scene.GetRuntime();
   engine::Runtime::BuildScope scope(rt);
-  engine::GameObject& ground = scene.CreateObject("Ground");
+  engine::SceneObject& ground = scene.CreateObject("Ground");
   ground.GetTransform().SetPosition({0, -0.5f, 0});
   ground.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
   content::DriftRaceHudSetup setup;
   for (int k = 0; k < 4; ++k) {
-    engine::GameObject& root = scene.CreateObject("Car " + std::to_string(k));
+    engine::SceneObject& root = scene.CreateObject("Car " + std::to_string(k));
     root.GetTransform().SetPosition({(k % 2) * 4.0f - 2.0f, 0, -6.0f * (k / 2)});
     setup.cars[k] = &content::BuildOwnCar(root);
     root.AddComponent<game::TrackManager>();
@@ -71,7 +71,7 @@ TEST_F(DriftRaceHudTest, TheSceneHoldsEveryPieceTheHudNeeds) {
   }
   EXPECT_EQ(hud->sptGear.size(), 6u);
   EXPECT_EQ(hud->startLights.size(), 3u);
-  EXPECT_EQ(hud->rendStartLight->sharedMaterial, hud->lightTextureR);
+  EXPECT_EQ(hud->rendStartLight->material, hud->lightTextureR);
   int drivers = 0;
   for (auto& cam : hud->cameras) drivers += cam->Name() == content::kDriverCameraName;
   EXPECT_EQ(drivers, 1);
@@ -86,7 +86,7 @@ TEST_F(DriftRaceHudTest, TheSceneHoldsEveryPieceTheHudNeeds) {
     const auto bar = p.find('|');
     SCOPED_TRACE(p);
     auto* cam = Find(p.substr(0, bar))->GetComponent<engine::Camera>();
-    auto* surface = Find(p.substr(bar + 1))->GetComponent<engine::RawImage>();
+    auto* surface = Find(p.substr(bar + 1))->GetComponent<engine::TextureImage>();
     ASSERT_TRUE(cam && surface && surface->material);
     ASSERT_TRUE(cam->targetTexture);
     EXPECT_EQ(surface->ShownTexture(), cam->targetTexture.get());
@@ -104,7 +104,7 @@ TEST_F(DriftRaceHudTest, TheCameraButtonCyclesTheRigsOnceTheDollyHasHandedOver) 
 
   for (size_t k = 1; k <= hud->cameras.size(); ++k) {
     Tap("Race HUD/Camera Button");
-    const engine::GameObject& live = *hud->cameras[k % hud->cameras.size()];
+    const engine::SceneObject& live = *hud->cameras[k % hud->cameras.size()];
     SCOPED_TRACE(live.Name());
     EXPECT_EQ(LiveRigs(), 1);
     EXPECT_TRUE(live.ActiveSelf());
@@ -143,11 +143,11 @@ TEST_F(DriftRaceHudTest, TheTimersDialogueIsDismissedWithItsButton) {
   timer->MiliSeconds = 1;
   Frames(2);
   ASSERT_TRUE(timer->Show);
-  engine::GameObject& dialogue = *timer->Dialogue;
+  engine::SceneObject& dialogue = *timer->Dialogue;
   ASSERT_TRUE(dialogue.ActiveInHierarchy());
   auto* button = dialogue.GetTransform().Find("Keep racing");
   ASSERT_NE(button, nullptr);
-  ClickAt(button->GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect().Center());
+  ClickAt(button->GetSceneObject().GetComponent<engine::RectTransform>()->ScreenRect().Center());
   EXPECT_FALSE(dialogue.ActiveSelf());
   EXPECT_FALSE(timer->Show);
   EXPECT_EQ(timer->Minutes, timer->DefaultMinutes);

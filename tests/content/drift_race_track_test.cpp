@@ -7,16 +7,16 @@
 #include <sstream>
 #include <string>
 
-#include "content/own_race_runner.h"
-#include "content/race_runner.h"
-#include "content/race_marshal.h"
-#include "content/race_scene.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_runner.h"
+#include "game/race/race_marshal.h"
+#include "content/scenes/race_scene.h"
 #include "content/scenes/drift_race_hud.h"
 #include "content/scenes/drift_race_track.h"
 #include "content/tracks/route_track.h"
 #include "engine/core/random.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "game/presentation/ui_manager.h"
 #include "game/race/laps_manager.h"
 #include "game/race/track_manager.h"
@@ -56,19 +56,19 @@ TEST_F(DriftRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
   ASSERT_TRUE(race.route);
   EXPECT_NEAR(race.route->distances[race.route->numNodes], TrackManager::kLapLength, 0.01f);
   EXPECT_EQ(race.hud->totalLaps, kLaps);
-  EXPECT_NE(race.cars[0]->GetGameObject().GetComponent<game::CarControl>(), nullptr);
-  EXPECT_EQ(race.cars[0]->GetGameObject().GetComponent<game::AiControl>(), nullptr);
+  EXPECT_NE(race.cars[0]->GetSceneObject().GetComponent<game::CarControl>(), nullptr);
+  EXPECT_EQ(race.cars[0]->GetSceneObject().GetComponent<game::AiControl>(), nullptr);
   for (size_t k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
     ASSERT_TRUE(race.cars[k]);
     ASSERT_TRUE(race.trackers[k]);
-    EXPECT_EQ(&race.trackers[k]->GetGameObject(), &race.cars[k]->GetGameObject());
+    EXPECT_EQ(&race.trackers[k]->GetSceneObject(), &race.cars[k]->GetSceneObject());
     EXPECT_EQ(race.trackers[k]->_waypointManager.Get(), race.route.Get());
     ASSERT_TRUE(race.trackers[k]->_target);
     if (k == 0) continue;
-    auto* ai = race.cars[k]->GetGameObject().GetComponent<game::AiControl>();
+    auto* ai = race.cars[k]->GetSceneObject().GetComponent<game::AiControl>();
     ASSERT_NE(ai, nullptr);
-    EXPECT_EQ(race.cars[k]->GetGameObject().GetComponent<game::CarControl>(), nullptr);
+    EXPECT_EQ(race.cars[k]->GetSceneObject().GetComponent<game::CarControl>(), nullptr);
     EXPECT_TRUE(ai->_start);
     // The AI steers for the very object its tracker moves.
     EXPECT_EQ(ai->_target.Get(), race.trackers[k]->_target.Get());
@@ -174,7 +174,7 @@ TEST_F(DriftRaceTrackTest, RunnerRefusesBadLapsAndAMissingScene) {
 
 TEST_F(DriftRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
   content::DriftRace race = Load();
-  auto* marshal = runtime.FindObjectOfType<content::RaceMarshal>();
+  auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>();
   ASSERT_NE(marshal, nullptr);
   RunFor(19.0f);  // green at 11 s; the rivals are over the start line, the player with nobody driving is not
   ASSERT_TRUE(race.hud->running);
@@ -182,7 +182,7 @@ TEST_F(DriftRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
   const float progress = race.trackers[1]->_progressDistance;
   ASSERT_GT(progress, 10.0f);
   // The driver gives up 10 m back: no progress from here on.
-  engine::GameObject& car = race.cars[1]->GetGameObject();
+  engine::SceneObject& car = race.cars[1]->GetSceneObject();
   car.GetComponent<game::AiControl>()->_start = false;
   car.GetTransform().SetPosition(route.GetRoutePosition(progress - 10.0f));
   race.cars[1]->Body()->SetVelocity({});

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "content/race_runner.h"
-#include "content/race_scene.h"
+#include "content/play/race_runner.h"
+#include "content/scenes/race_scene.h"
 #include "engine/input/input.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
@@ -49,15 +49,15 @@ class GameTest : public ::testing::Test {
   std::string FirstRaceScene() { return game::LevelSO::LoadCatalogue().front()->sceneName; }
   const std::string& Scene() { return runtime->ActiveScene().Name(); }
 
-  engine::GameObject* Find(const std::string& path) { return runtime->ActiveScene().FindPath(path); }
-  engine::GameObject& Get(const std::string& path) {
-    engine::GameObject* o = Find(path);
+  engine::SceneObject* Find(const std::string& path) { return runtime->ActiveScene().FindPath(path); }
+  engine::SceneObject& Get(const std::string& path) {
+    engine::SceneObject* o = Find(path);
     if (!o) ADD_FAILURE() << "no object " << path << " in " << Scene();
-    static engine::GameObject* none = nullptr;
+    static engine::SceneObject* none = nullptr;
     return o ? *o : *none;
   }
   std::string TextOf(const std::string& path) {
-    engine::GameObject* o = Find(path);
+    engine::SceneObject* o = Find(path);
     auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
     return t ? t->text : "<no label " + path + ">";
   }
@@ -82,7 +82,7 @@ class GameTest : public ::testing::Test {
   }
   // A tap on the middle of a widget, with the mouse or a finger.
   void Tap(const std::string& path, bool finger = false) {
-    engine::GameObject* o = Find(path);
+    engine::SceneObject* o = Find(path);
     ASSERT_TRUE(o) << "no widget " << path << " in " << Scene();
     ASSERT_TRUE(o->ActiveInHierarchy()) << path << " is not on screen";
     const engine::Vec2 at = o->GetComponent<engine::RectTransform>()->ScreenRect().Center();

@@ -67,7 +67,7 @@ TEST_F(GaragePaintTest, ABoughtColourIsWornInTheShowroomAndInTheRace) {
   ASSERT_TRUE(car);
   engine::Transform* body = car->GetTransform().Find("Body");
   ASSERT_TRUE(body);
-  EXPECT_EQ(body->GetGameObject().GetComponent<engine::MeshRenderer>()->sharedMaterial->color, arctic);
+  EXPECT_EQ(body->GetSceneObject().GetComponent<engine::MeshRenderer>()->material->color, arctic);
 }
 
 TEST_F(GaragePaintTest, TooLittleXPLeavesTheColourLocked) {
@@ -113,7 +113,7 @@ TEST_F(GaragePaintTest, TheAICarsDrawTheirPaintFromTheShopsColours) {
     engine::Transform* body = c->GetTransform().Find("Body");
     if (!body) continue;
     ++ai;
-    const engine::Color paint = body->GetGameObject().GetComponent<engine::MeshRenderer>()->GetMaterial().color;
+    const engine::Color paint = body->GetSceneObject().GetComponent<engine::MeshRenderer>()->OwnMaterial().color;
     EXPECT_NE(std::find(shop.begin(), shop.end(), paint), shop.end());
   }
   EXPECT_GE(ai, 3);

@@ -9,13 +9,13 @@
 #include <functional>
 #include <sstream>
 
-#include "content/ghost_car.h"
-#include "content/own_race_runner.h"
-#include "content/race_bot.h"
-#include "content/race_runner.h"
+#include "game/race/ghost_car.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_bot.h"
+#include "content/play/race_runner.h"
 #include "content/ui/screen_player.h"
 #include "engine/input/input.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/store/store.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-using content::GhostCar;
-using content::GhostLap;
+using game::GhostCar;
+using game::GhostLap;
 
 class GhostCarTest : public ::testing::Test {
  protected:
@@ -52,7 +52,7 @@ class GhostCarTest : public ::testing::Test {
   }
   // A ghost lap along the x axis at 10 m/s, its poses every half second.
   void SaveStraightGhost(float lapTime) {
-    GhostLap lap;
+    game::GhostLap lap;
     lap.lapTime = lapTime;
     for (float t = 0.0f; t <= lapTime; t += 0.5f) lap.poses.push_back({t, {10.0f * t, 5.0f, 0.0f}, engine::Quat::Identity()});
     std::filesystem::create_directories(dir.File("ghosts"));
@@ -60,7 +60,7 @@ class GhostCarTest : public ::testing::Test {
   }
   float SavedLapTime() {
     std::string error;
-    auto lap = GhostLap::Load(ghostFile, error);
+    auto lap = game::GhostLap::Load(ghostFile, error);
     EXPECT_TRUE(lap) << error;
     return lap ? lap->lapTime : -1.0f;
   }
@@ -93,9 +93,9 @@ TEST_F(GhostCarTest, ABestLapReplacesASlowerOneAndNotTheReverse) {
   std::filesystem::remove(ghostFile);
   Race();
   std::string error;
-  auto lap = GhostLap::Load(ghostFile, error);
+  auto lap = game::GhostLap::Load(ghostFile, error);
   ASSERT_TRUE(lap) << error;
-  EXPECT_NEAR(static_cast<float>(lap->poses.size()), lap->lapTime * GhostCar::kMaxPosesPerSecond, 2.0f);
+  EXPECT_NEAR(static_cast<float>(lap->poses.size()), lap->lapTime * game::GhostCar::kMaxPosesPerSecond, 2.0f);
   EXPECT_GT(engine::Distance(lap->poses.front().position, lap->poses[lap->poses.size() / 2].position), 100.0f);
 }
 
@@ -119,7 +119,7 @@ TEST_F(GhostCarTest, KeepingTheLapAllocatesNothing) {
       ++frames;
     }
     last = now;
-    if (laps && !laps->finished) lapKept = lapKept || runtime.FindObjectOfType<GhostCar>()->Best();
+    if (laps && !laps->finished) lapKept = lapKept || runtime.FindObjectOfType<game::GhostCar>()->Best();
   };
   std::ostringstream progress;
   std::string error;
@@ -149,7 +149,7 @@ TEST_F(GhostCarTest, TheGhostFollowsTheSavedPosesInTime) {
   SaveStraightGhost(30.0f);
   int shown = 0, hiddenAfterItsLap = 0;
   Race([&](engine::Runtime& runtime) {
-    const GhostCar* ghost = runtime.FindObjectOfType<GhostCar>();
+    const game::GhostCar* ghost = runtime.FindObjectOfType<game::GhostCar>();
     ASSERT_NE(ghost, nullptr);
     ASSERT_NE(ghost->Best(), nullptr);
     const float t = ghost->GhostTime();
@@ -183,7 +183,7 @@ TEST_F(GhostCarTest, TheSwitchHidesItAndIsStored) {
     std::ostringstream out;
     content::ScreenPlayer player(runtime, out);
     player.RunFor(3.0f);
-    const GhostCar* ghost = runtime.FindObjectOfType<GhostCar>();
+    const game::GhostCar* ghost = runtime.FindObjectOfType<game::GhostCar>();
     ASSERT_NE(ghost, nullptr);
     EXPECT_TRUE(ghost->Visible());
 
@@ -207,7 +207,7 @@ TEST_F(GhostCarTest, TheSwitchHidesItAndIsStored) {
     EXPECT_FALSE(ghost->Visible());
   }
   int shown = 0;
-  Race([&](engine::Runtime& runtime) { shown += runtime.FindObjectOfType<GhostCar>()->Visible(); });
+  Race([&](engine::Runtime& runtime) { shown += runtime.FindObjectOfType<game::GhostCar>()->Visible(); });
   EXPECT_EQ(shown, 0);
 }
 
@@ -223,7 +223,7 @@ TEST_F(GhostCarTest, ADamagedGhostFileIsIgnoredWithOneLogLine) {
     std::ofstream(ghostFile, std::ios::binary | std::ios::trunc) << content;
     engine::Log::Capture lines;
     int shown = 0;
-    const content::RaceResult r = Race([&](engine::Runtime& runtime) { shown += runtime.FindObjectOfType<GhostCar>()->Visible(); });
+    const content::RaceResult r = Race([&](engine::Runtime& runtime) { shown += runtime.FindObjectOfType<game::GhostCar>()->Visible(); });
     EXPECT_EQ(shown, 0);
     int ghostLines = 0;
     for (const auto& line : lines.Lines())

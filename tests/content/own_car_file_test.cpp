@@ -20,7 +20,7 @@ class OwnCarFileTest : public testing_support::RuntimeTest {
 };
 
 TEST_F(OwnCarFileTest, ShippedSetUpReadsWithoutComplaint) {
-  content::OwnCarSpec desc = content::LoadOwnCar("own_car");
+  content::OwnCarSetup desc = content::LoadOwnCar("own_car");
   EXPECT_TRUE(log.Lines().empty());
   EXPECT_EQ(desc.gearRatios.size(), 6u);
   EXPECT_GE(desc.torqueCurve.size(), 2u);
@@ -37,7 +37,7 @@ TEST_F(OwnCarFileTest, BadFilesAndFieldsKeepTheDefaults) {
   testing_support::TempDir dir;
   std::filesystem::create_directories(dir.Path() / "cars");
   runtime.GetResources().SetRoot(dir.Path());
-  const content::OwnCarSpec defaults;
+  const content::OwnCarSetup defaults;
   struct Case {
     const char* field;
     nlohmann::json value;  // null: the field is left out
@@ -59,7 +59,7 @@ TEST_F(OwnCarFileTest, BadFilesAndFieldsKeepTheDefaults) {
     else doc[c.field] = c.value;
     std::ofstream(dir.File("cars/t.json")) << doc.dump();
     log.Clear();
-    content::OwnCarSpec desc = content::LoadOwnCar("t");
+    content::OwnCarSetup desc = content::LoadOwnCar("t");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string("Car file cars/t.json: field ") + c.field + " " +
                                                           c.why + ", using its default"));
     EXPECT_EQ(log.Lines().size(), 1u);
@@ -75,7 +75,7 @@ TEST_F(OwnCarFileTest, BadFilesAndFieldsKeepTheDefaults) {
   content::LoadOwnCar("t");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Car file cars/t.json is not a JSON object, using the built-in set-up"));
   log.Clear();
-  content::OwnCarSpec missing = content::LoadOwnCar("none");
+  content::OwnCarSetup missing = content::LoadOwnCar("none");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Car file cars/none.json is missing, using the built-in set-up"));
   EXPECT_EQ(missing.topSpeed, defaults.topSpeed);
 }

@@ -10,7 +10,7 @@
 #include "content/resource_root.h"
 #include "content/tracks/route_track.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "game/race/track_manager.h"
 #include "game/vehicles/ai_control.h"
 #include "game/vehicles/car_engine.h"
@@ -37,7 +37,7 @@ class OwnCarRouteTest : public testing_support::RuntimeTest {
     for (int k = 0; k < count; ++k) {
       const content::GridSlot& slot = built_.track.grid.at(static_cast<size_t>(k));
       engine::Transform& target = Create("AI Target").GetTransform();
-      engine::GameObject& root = Create("AI Car");
+      engine::SceneObject& root = Create("AI Car");
       root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
       Racer r;
       r.car = &content::BuildOwnCar(root, setup_, content::OwnCarDriver::Ai, &target);
@@ -65,7 +65,7 @@ class OwnCarRouteTest : public testing_support::RuntimeTest {
   }
 
   content::RouteTrack built_;
-  content::OwnCarSpec setup_;
+  content::OwnCarSetup setup_;
   std::vector<Racer> racers_;
 };
 

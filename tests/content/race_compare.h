@@ -2,8 +2,8 @@
 // Two runs of one race, compared to the bit: rows, times, points, frames.
 #include <gtest/gtest.h>
 
-#include "content/own_race_runner.h"
-#include "content/race_runner.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_runner.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "content/race_runner.h"
+#include "content/play/race_runner.h"
 #include "content/resource_root.h"
 #include "engine/store/store.h"
 #include "game/progression/level_so.h"

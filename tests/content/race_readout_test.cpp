@@ -2,15 +2,15 @@
 // clock while it runs, stop with it, and are written again when swapped.
 #include <gtest/gtest.h>
 
-#include "content/race_readout.h"
-#include "engine/scene/game_object.h"
+#include "game/presentation/race_readout.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"
 #include "game/race/laps_manager.h"
 #include "runtime_fixture.h"
 
 namespace {
 
-using content::RaceReadout;
+using game::RaceReadout;
 
 TEST(RaceReadoutFormat, TimesTable) {
   struct Case {
@@ -26,7 +26,7 @@ TEST(RaceReadoutFormat, TimesTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
     char out[16];
-    RaceReadout::FormatTime(c.seconds, out, c.size);
+    game::RaceReadout::FormatTime(c.seconds, out, c.size);
     EXPECT_STREQ(out, c.text);
   }
 }
@@ -38,7 +38,7 @@ class RaceReadoutTest : public testing_support::RuntimeTest {
 
 TEST_F(RaceReadoutTest, LabelsFollowTheRaceClockAndAreWrittenAgainWhenSwapped) {
   auto& manager = Create("Race").AddComponent<game::LapsManager>();
-  auto& readout = Create("Hud").AddComponent<RaceReadout>();
+  auto& readout = Create("Hud").AddComponent<game::RaceReadout>();
   engine::Text &time = Label("Time"), &lap = Label("Lap"), &best = Label("Best"), &speed = Label("Speed");
   readout.raceTime = &time;
   readout.lapTime = &lap;

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "content/own_race_runner.h"
-#include "content/race_record.h"
-#include "content/race_runner.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_record.h"
+#include "content/play/race_runner.h"
 #include "engine/input/input.h"
 #include "engine/store/store.h"
 #include "game/state/progress_keys.h"

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "content/race_runner.h"
-#include "content/race_scene.h"
-#include "content/track_builder.h"
-#include "engine/scene/game_object.h"
+#include "content/play/race_runner.h"
+#include "content/scenes/race_scene.h"
+#include "content/tracks/track_builder.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/progression/level_so.h"
 #include "game/race/car_laps.h"
@@ -48,7 +48,7 @@ TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
       SeenCar car;
       car.start = laps->GetTransform().Position();
       car.player = laps->isPlayer;
-      auto* ai = laps->GetGameObject().GetComponent<vehicle_kit::AICarController>();
+      auto* ai = laps->GetSceneObject().GetComponent<vehicle_kit::AICarController>();
       if (ai && ai->Enabled()) car.skill = ai->skill, car.aggression = ai->aggression;
       seen[game::LapsManager::LineOf(*laps).driver] = car;
     }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "content/race_runner.h"
-#include "engine/scene/game_object.h"
+#include "content/play/race_runner.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "game/progression/level_so.h"
@@ -76,7 +76,7 @@ class RaceSweep : public ::testing::Test {
         if (added) s.cars.emplace_back();
         CarWatch& w = s.cars[it->second];
         racing.insert(it->second);
-        engine::GameObject& car = lapCounter->GetGameObject();
+        engine::SceneObject& car = lapCounter->GetSceneObject();
         auto* controller = car.GetComponent<vehicle_kit::CarController>();
         auto* ai = car.GetComponent<vehicle_kit::AICarController>();  // the player's is its bot's brain
         if (!controller || !ai) continue;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tools/alloc_counter/alloc_counter.h"
-#include "content/own_race_runner.h"
-#include "content/race_runner.h"
-#include "content/race_telemetry.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_runner.h"
+#include "content/play/race_telemetry.h"
 #include "engine/scene/runtime.h"
 #include "runtime_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "content/resource_root.h"
 #include "content/tracks/route_track.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "game/race/track_manager.h"
 #include "game/race/waypoint_manager.h"
 #include "runtime_fixture.h"
@@ -24,7 +24,7 @@ class RouteTrackTest : public testing_support::RuntimeTest {
 };
 
 TEST_F(RouteTrackTest, RaceTrackRouteIsOneLapLongAndLiesOnTheRoad) {
-  content::RouteTrackSpec desc = content::LoadRouteTrack("drift_race_track");
+  content::RouteTrackSetup desc = content::LoadRouteTrack("drift_race_track");
   EXPECT_TRUE(log.Lines().empty());
   EXPECT_EQ(desc.name, "Drift Race Track");
   content::RouteTrack built = content::BuildRouteTrack(desc, game::TrackManager::kLapLength);
@@ -45,7 +45,7 @@ TEST_F(RouteTrackTest, RaceTrackRouteIsOneLapLongAndLiesOnTheRoad) {
     ASSERT_LE(engine::Distance(node, route.nodes[k + 1]), desc.waypointSpacing + 1e-3f) << k;
     engine::RaycastHit hit;
     ASSERT_TRUE(runtime.Service<engine::PhysicsWorld>().Raycast(node + Vec3{0, 2, 0}, Vec3::Down(), hit, 5.0f));
-    EXPECT_TRUE(hit.GetGameObject()->CompareTag("Road")) << k;
+    EXPECT_TRUE(hit.GetSceneObject()->CompareTag("Road")) << k;
   }
 
   // Waypoint 0 is the start line, and every grid slot sits behind it along the route.
@@ -62,7 +62,7 @@ TEST_F(RouteTrackTest, RaceTrackRouteIsOneLapLongAndLiesOnTheRoad) {
 }
 
 TEST_F(RouteTrackTest, AnyLapLengthIsMetByScalingTheCorners) {
-  content::RouteTrackSpec desc;  // the built-in oval
+  content::RouteTrackSetup desc;  // the built-in oval
   for (float lap : {900.0f, 2500.0f}) {
     content::RouteTrack built = content::BuildRouteTrack(desc, lap);
     EXPECT_NEAR(built.route->distances[built.route->numNodes], lap, 0.01f);
@@ -79,7 +79,7 @@ TEST_F(RouteTrackTest, BadFilesAndFieldsKeepTheDefaults) {
     float radius;
     size_t corners;
   };
-  const content::RouteTrackSpec defaults;
+  const content::RouteTrackSetup defaults;
   const Case cases[] = {
       {"[1, 2]", "Route track file routes/t.json is not a JSON object, using a plain oval", defaults.cornerRadius, 4},
       {"{\"name\": \"T\", \"corners\": [[0, 0], [5]], \"cornerRadius\": 20, \"roadWidth\": 9, \"wallHeight\": 1, "
@@ -98,14 +98,14 @@ TEST_F(RouteTrackTest, BadFilesAndFieldsKeepTheDefaults) {
     SCOPED_TRACE(c.text);
     std::ofstream(dir.File("routes/t.json")) << c.text;
     log.Clear();
-    content::RouteTrackSpec desc = content::LoadRouteTrack("t");
+    content::RouteTrackSetup desc = content::LoadRouteTrack("t");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.line));
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(desc.cornerRadius, c.radius);
     EXPECT_EQ(desc.corners.size(), c.corners);
   }
   log.Clear();
-  content::RouteTrackSpec missing = content::LoadRouteTrack("none");
+  content::RouteTrackSetup missing = content::LoadRouteTrack("none");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Route track file routes/none.json is missing, using a plain oval"));
   EXPECT_EQ(missing.corners.size(), defaults.corners.size());
 }

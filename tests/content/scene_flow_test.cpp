@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "content/game_tour.h"
+#include "content/play/game_tour.h"
 #include "content/scenes/garage_scene.h"
 #include "content/scenes/title_scene.h"
 #include "engine/audio/audio_listener.h"

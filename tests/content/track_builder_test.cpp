@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "content/track_builder.h"
+#include "content/tracks/track_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "runtime_fixture.h"
 #include "vehicle_kit/ai_waypoint_container.h"
 
@@ -27,10 +27,10 @@ class TrackBuilderTest : public testing_support::RuntimeTest {
     setup.gridSlots = 6;
     return setup;
   }
-  const engine::GameObject* HitObject(Vec3 from, Vec3 dir, float maxDistance = 50.0f) {
+  const engine::SceneObject* HitObject(Vec3 from, Vec3 dir, float maxDistance = 50.0f) {
     engine::RaycastHit hit;
     if (!runtime.Service<engine::PhysicsWorld>().Raycast(from, dir, hit, maxDistance)) return nullptr;
-    return hit.GetGameObject();
+    return hit.GetSceneObject();
   }
   // Arc length from a to b going forward around the loop.
   static float Ahead(float a, float b, float length) {
@@ -63,8 +63,8 @@ TEST_F(TrackBuilderTest, BuildsTaggedRoadWallsAndUntaggedGround) {
   ASSERT_NE(t.road->GetComponent<engine::MeshCollider>(), nullptr);
   int walls = 0;
   for (engine::Transform* w : t.walls->GetTransform().Children()) {
-    EXPECT_EQ(w->GetGameObject().Tag(), "Wall");
-    EXPECT_NE(w->GetGameObject().GetComponent<engine::BoxCollider>(), nullptr);
+    EXPECT_EQ(w->GetSceneObject().Tag(), "Wall");
+    EXPECT_NE(w->GetSceneObject().GetComponent<engine::BoxCollider>(), nullptr);
     ++walls;
   }
   EXPECT_GT(walls, 10);
@@ -77,16 +77,16 @@ TEST_F(TrackBuilderTest, BuildsTaggedRoadWallsAndUntaggedGround) {
     Vec3 p = t.PointAt(s), dir = t.DirectionAt(s);
     Vec3 right{dir.z, 0.0f, -dir.x};
     for (float side : {-5.5f, 0.0f, 5.5f}) {
-      const engine::GameObject* below = HitObject(p + right * side + Vec3::Up() * 0.5f, Vec3::Down(), 2.0f);
+      const engine::SceneObject* below = HitObject(p + right * side + Vec3::Up() * 0.5f, Vec3::Down(), 2.0f);
       ASSERT_NE(below, nullptr);
       EXPECT_EQ(below->Tag(), "Road");
     }
     for (float sign : {-1.0f, 1.0f}) {
       engine::RaycastHit hit;
       ASSERT_TRUE(runtime.Service<engine::PhysicsWorld>().Raycast(p + Vec3::Up() * 0.5f, right * sign, hit, 20.0f));
-      EXPECT_EQ(hit.GetGameObject()->Tag(), "Wall");
+      EXPECT_EQ(hit.GetSceneObject()->Tag(), "Wall");
       EXPECT_NEAR(hit.distance, 0.5f * setup.roadWidth, 0.3f);
-      const engine::GameObject* outside =
+      const engine::SceneObject* outside =
           HitObject(p + right * (sign * (0.5f * setup.roadWidth + setup.wallThickness + 1.0f)) + Vec3::Up() * 3.0f,
                     Vec3::Down(), 5.0f);
       ASSERT_NE(outside, nullptr);
@@ -100,12 +100,12 @@ TEST_F(TrackBuilderTest, WaypointsRunInDrivingOrderFromTheStartLine) {
   ASSERT_GE(t.waypoints.size(), 10u);
   ASSERT_TRUE(t.container);
   EXPECT_EQ(t.container->waypoints, t.waypoints);
-  EXPECT_EQ(t.container->GetGameObject().GetTransform().ChildCount(), static_cast<int>(t.waypoints.size()));
+  EXPECT_EQ(t.container->GetSceneObject().GetTransform().ChildCount(), static_cast<int>(t.waypoints.size()));
   EXPECT_NEAR(t.DistanceAlong(t.waypoints[0]->Position()), 0.0f, 0.5f);  // the start/finish line
   float previous = -1.0f;
   for (size_t i = 0; i < t.waypoints.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(t.waypoints[i]->GetGameObject().Name(), "Waypoint " + std::to_string(i));
+    EXPECT_EQ(t.waypoints[i]->GetSceneObject().Name(), "Waypoint " + std::to_string(i));
     float s = t.waypointDistances[i];
     EXPECT_NEAR(t.DistanceAlong(t.waypoints[i]->Position()), s, 0.5f);
     EXPECT_GT(s, previous);

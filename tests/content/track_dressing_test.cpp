@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "content/track_file.h"
+#include "content/tracks/track_file.h"
 #include "content/visuals/track_dressing.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -34,7 +34,7 @@ float Flat(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, 0.0f, a.z - b.z}.Length(); }
 class TrackDressingTest : public testing_support::RuntimeTest {
  protected:
   // The world-space vertices (and their colours) of the renderer on `object`.
-  static std::vector<Vec3> WorldVertices(const engine::GameObject& object, std::vector<engine::Color>* colors = nullptr) {
+  static std::vector<Vec3> WorldVertices(const engine::SceneObject& object, std::vector<engine::Color>* colors = nullptr) {
     const auto* r = object.GetComponent<engine::MeshRenderer>();
     EXPECT_TRUE(r && r->mesh) << object.Name() << " has no mesh";
     std::vector<Vec3> out;
@@ -55,7 +55,7 @@ TEST_F(TrackDressingTest, TracksideObjectOfTheFileStandsWhereTheFilePutsIt) {
   ASSERT_NE(scenery, nullptr);
   const Vec3 tower = track.objects[0].position, start = track.PointAt(0.0f);
   int towerVertices = 0;
-  for (const Vec3& v : WorldVertices(scenery->GetGameObject())) {
+  for (const Vec3& v : WorldVertices(scenery->GetSceneObject())) {
     const bool atTower = Flat(v, tower) < 4.0f;
     towerVertices += atTower && v.y > tower.y + 10.0f;
     // Besides the file's object only the start gantry: nothing scattered from the seed.

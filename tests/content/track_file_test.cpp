@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "content/art/game_art.h"
-#include "content/race_scene.h"
+#include "content/scenes/race_scene.h"
 #include "content/resource_root.h"
-#include "content/track_file.h"
+#include "content/tracks/track_file.h"
 #include "game/progression/level_so.h"
 #include "runtime_fixture.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "content/kit_car.h"
-#include "content/track_builder.h"
+#include "content/cars/kit_car.h"
+#include "content/tracks/track_builder.h"
 #include "engine/core/random.h"
 #include "engine/physics/collision.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
@@ -34,7 +34,7 @@ class WallCounter : public engine::Component {
  public:
   int contacts = 0;
   void OnCollisionEnter(const engine::Collision& c) override {
-    if (c.gameObject && c.gameObject->CompareTag("Wall")) ++contacts;
+    if (c.sceneObject && c.sceneObject->CompareTag("Wall")) ++contacts;
   }
 };
 
@@ -56,7 +56,7 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
   vehicle_kit::AICarController* ai = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& root = runtime.CreateObject("AI Car");
+    engine::SceneObject& root = runtime.CreateObject("AI Car");
     root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
     content::KitCarSetup setup;
     setup.aiEnabled = true;
@@ -88,7 +88,7 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
     if (ai->Reversing() && !wasReversing) ++r.reversals;
     wasReversing = ai->Reversing();
   }
-  r.wallContacts = car->GetGameObject().GetComponent<WallCounter>()->contacts;
+  r.wallContacts = car->GetSceneObject().GetComponent<WallCounter>()->contacts;
   return r;
 }
 
@@ -120,7 +120,7 @@ TEST(TrackRace, APackOfAICarsKeepsMoving) {
   {
     engine::Runtime::BuildScope scope(runtime);
     for (int i = 0; i < kCars; ++i) {
-      engine::GameObject& root = runtime.CreateObject("AI " + std::to_string(i));
+      engine::SceneObject& root = runtime.CreateObject("AI " + std::to_string(i));
       root.GetTransform().SetPositionAndRotation(track.grid[static_cast<size_t>(i)].position,
                                                  track.grid[static_cast<size_t>(i)].rotation);
       content::KitCarSetup carSetup;
@@ -151,7 +151,7 @@ TEST(TrackRace, APackOfAICarsKeepsMoving) {
     }
   }
   for (size_t i = 0; i < cars.size(); ++i) {
-    SCOPED_TRACE(cars[i]->GetGameObject().Name());
+    SCOPED_TRACE(cars[i]->GetSceneObject().Name());
     EXPECT_GT(travelled[i], 2.5f * track.length);  // 80 s of racing: about three laps each
     EXPECT_LT(longest[i], 3.0);
   }

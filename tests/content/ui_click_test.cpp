@@ -17,7 +17,7 @@ class UiClickTest : public testing_support::GameTest {
     Store().SetString("r_Chatacter_Selected", content::CharacterNames().front());
   }
   engine::AudioSource* Click() {
-    engine::GameObject* o = Find("UiClick");
+    engine::SceneObject* o = Find("UiClick");
     return o ? o->GetComponent<engine::AudioSource>() : nullptr;
   }
 };

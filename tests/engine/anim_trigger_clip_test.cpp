@@ -10,8 +10,8 @@ using engine::TriggerClip;
 
 class TriggerClipTest : public testing_support::RuntimeTest {
  protected:
-  engine::GameObject* banner = nullptr;
-  engine::GameObject* panel = nullptr;
+  engine::SceneObject* banner = nullptr;
+  engine::SceneObject* panel = nullptr;
   engine::Animator* animator = nullptr;
   TriggerClip* clip = nullptr;
 

@@ -8,7 +8,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_synth.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ class AudioMixTest : public testing_support::RuntimeTest {
     auto& s = Create("Speaker").AddComponent<engine::AudioSource>();
     s.clip = std::move(clip);
     s.loop = loop;
-    s.playOnAwake = false;
+    s.playWhenEnabled = false;
     Frames(1);
     s.Play();
     return s;

@@ -16,11 +16,11 @@ class AudioTest : public testing_support::RuntimeTest {
   std::shared_ptr<AudioClip> horn = AudioClip::Create("Horn", 1.0f);
   std::shared_ptr<AudioClip> skid = AudioClip::Create("Skid", 0.5f);
 
-  AudioSource& Source(bool playOnAwake = false) {
+  AudioSource& Source(bool playWhenEnabled = false) {
     engine::Runtime::BuildScope build(runtime);
     auto& s = Create("Speaker").AddComponent<AudioSource>();
     s.clip = horn;
-    s.playOnAwake = playOnAwake;
+    s.playWhenEnabled = playWhenEnabled;
     return s;
   }
 };
@@ -96,17 +96,17 @@ TEST_F(AudioTest, AnInactiveSourcePlaysNothingAndDisablingStops) {
 
   s.SetEnabled(true);
   s.Play();
-  s.GetGameObject().SetActive(false);
+  s.GetSceneObject().SetActive(false);
   EXPECT_FALSE(s.IsPlaying());
 
   s.clip.reset();
-  s.GetGameObject().SetActive(true);
+  s.GetSceneObject().SetActive(true);
   s.Play();
   EXPECT_FALSE(s.IsPlaying()) << "no clip, no sound";
 }
 
 TEST_F(AudioTest, PlayOnAwakeStartsTheClipWhenEnabled) {
-  AudioSource& s = Source(/*playOnAwake=*/true);
+  AudioSource& s = Source(/*playWhenEnabled=*/true);
   EXPECT_TRUE(s.IsPlaying());
   EXPECT_EQ(s.PlayCount(), 1);
 }

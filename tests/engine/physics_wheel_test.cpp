@@ -18,7 +18,7 @@
 namespace {
 
 using engine::BoxCollider;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::MeshCollider;
 using engine::PhysicsWorld;
 using engine::Quat;
@@ -35,7 +35,7 @@ constexpr float kTarget = 0.5f;
 constexpr float kRideHeight = kRadius + kTravel * (1.0f - kTarget);
 
 struct Car {
-  GameObject* root = nullptr;
+  SceneObject* root = nullptr;
   Rigidbody* body = nullptr;
   WheelCollider* wheels[4] = {};  // FL, FR, RL, RR
   WheelCollider& FL() const { return *wheels[0]; }
@@ -64,8 +64,8 @@ class WheelColliderTest : public testing_support::RuntimeTest {
   PhysicsWorld& World() { return runtime.Service<PhysicsWorld>(); }
 
   // A flat road, 2 triangles 400 m across, top at y = 0 (or turned by `slopeDeg` about x).
-  GameObject& Road(float slopeDeg = 0.0f) {
-    GameObject& road = Create("Road");
+  SceneObject& Road(float slopeDeg = 0.0f) {
+    SceneObject& road = Create("Road");
     road.SetTag("Road");
     road.GetTransform().SetRotation(Quat::Euler(slopeDeg, 0, 0));
     const float h = 200.0f;
@@ -87,7 +87,7 @@ class WheelColliderTest : public testing_support::RuntimeTest {
     const char* names[4] = {"FL", "FR", "RL", "RR"};
     const Vec3 spots[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
     for (int i = 0; i < 4; ++i) {
-      GameObject& w = Create(names[i], &car.root->GetTransform());
+      SceneObject& w = Create(names[i], &car.root->GetTransform());
       w.GetTransform().SetLocalPosition(spots[i]);
       auto& wheel = w.AddComponent<WheelCollider>();
       wheel.radius = kRadius;
@@ -168,13 +168,13 @@ TEST_F(WheelColliderTest, ParkedCarSettlesAtItsTargetAndStaysPut) {
   EXPECT_LT(Distance(car.Position(), start), 0.01f);
   EXPECT_NEAR(car.Position().y, kRideHeight, 0.005f);
   for (WheelCollider* w : car.wheels) {
-    SCOPED_TRACE(w->GetGameObject().Name());
+    SCOPED_TRACE(w->GetSceneObject().Name());
     ASSERT_TRUE(w->IsGrounded());
     EXPECT_NEAR(w->SprungMass(), 375.0f, 0.5f);
     EXPECT_NEAR(Compression(*w), kTarget * kTravel, 0.003f);
     WheelHit hit;
     ASSERT_TRUE(w->GetGroundHit(hit));
-    EXPECT_TRUE(hit.collider->GetGameObject().CompareTag("Road"));
+    EXPECT_TRUE(hit.collider->GetSceneObject().CompareTag("Road"));
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
     EXPECT_NEAR(hit.forwardDir.z, 1.0f, 1e-4f);
     EXPECT_NEAR(hit.sidewaysDir.x, 1.0f, 1e-4f);
@@ -225,7 +225,7 @@ TEST_F(WheelColliderTest, MotorTorqueDrivesTheCarBothWays) {
     for (WheelCollider* w : car.wheels) {
       // Rolling wheels turn at v / r.
       float rolling = car.Speed() / kRadius * 60.0f / (2.0f * engine::kPi);
-      EXPECT_NEAR(w->Rpm(), rolling, std::fabs(rolling) * 0.15f) << w->GetGameObject().Name();
+      EXPECT_NEAR(w->Rpm(), rolling, std::fabs(rolling) * 0.15f) << w->GetSceneObject().Name();
     }
     runtime.Destroy(*car.root);
     runtime.Destroy(*runtime.FindActive("Road"));
@@ -344,10 +344,10 @@ TEST_F(WheelColliderTest, WheelRaysSkipTheOwnChassisAndTriggers) {
   Road();
   Car car = MakeCar();
   // A skid plate right under the hard points and a trigger around the car.
-  GameObject& plate = Create("Plate", &car.root->GetTransform());
+  SceneObject& plate = Create("Plate", &car.root->GetTransform());
   plate.GetTransform().SetLocalPosition({0, -0.05f, 0});
   plate.AddComponent<BoxCollider>().SetSize({1.8f, 0.02f, 3.0f});
-  GameObject& zone = Create("Zone");
+  SceneObject& zone = Create("Zone");
   zone.GetTransform().SetPosition({0, 0.3f, 0});
   auto& trigger = zone.AddComponent<BoxCollider>();
   trigger.SetSize({10, 0.6f, 10});
@@ -356,7 +356,7 @@ TEST_F(WheelColliderTest, WheelRaysSkipTheOwnChassisAndTriggers) {
   for (WheelCollider* w : car.wheels) {
     WheelHit hit;
     ASSERT_TRUE(w->GetGroundHit(hit));
-    EXPECT_EQ(hit.collider->GetGameObject().Name(), "Road");
+    EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Road");
     EXPECT_NEAR(Compression(*w), kTarget * kTravel, 0.004f);
   }
 }
@@ -370,7 +370,7 @@ TEST_F(WheelColliderTest, WheelsTiltedApartEachMeetTheRoadAlongTheirOwnRay) {
   for (int i = 0; i < 4; ++i) car.wheels[i]->GetTransform().SetLocalRotation(Quat::Euler(0, 0, tilts[i]));
   Step(3);
   for (WheelCollider* w : car.wheels) {
-    SCOPED_TRACE(w->GetGameObject().Name());
+    SCOPED_TRACE(w->GetSceneObject().Name());
     WheelHit hit;
     ASSERT_TRUE(w->GetGroundHit(hit));
     EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
@@ -467,18 +467,18 @@ TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
   const Case cases[] = {
       {"static slab turned about y",
        [&] {
-         GameObject& slab = Create("Slab");
+         SceneObject& slab = Create("Slab");
          slab.GetTransform().SetPositionAndRotation({0, 0.25f, 0}, Quat::Euler(0, 37, 0));
          slab.AddComponent<BoxCollider>().SetSize({5, 0.5f, 7});
        },
        "Slab", "Slab"},
       {"body of a front and a rear deck, its origin off to the side",
        [&] {
-         GameObject& deck = Create("Deck");
+         SceneObject& deck = Create("Deck");
          deck.GetTransform().SetPositionAndRotation({-3, 0.25f, 0}, Quat::Euler(0, 90, 0));
          deck.AddComponent<Rigidbody>().mass = 20000.0f;
          for (auto [name, x] : {std::pair{"Front deck", -2.0f}, std::pair{"Rear deck", 2.0f}}) {
-           GameObject& part = Create(name, &deck.GetTransform());
+           SceneObject& part = Create(name, &deck.GetTransform());
            part.GetTransform().SetLocalPosition({x, 0, 3});
            part.AddComponent<BoxCollider>().SetSize({3.9f, 0.5f, 3});
          }
@@ -487,7 +487,7 @@ TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    GameObject& stand = Create("Stand");  // holds the ground up, far below the wheels
+    SceneObject& stand = Create("Stand");  // holds the ground up, far below the wheels
     stand.GetTransform().SetPosition({0, -0.5f, 0});
     stand.AddComponent<BoxCollider>().SetSize({40, 1, 40});
     c.build();
@@ -497,10 +497,10 @@ TEST_F(WheelColliderTest, CarRestsOnTurnedBoxesAndOnBodiesOfSeveralBoxes) {
     for (WheelCollider* w : car.wheels) {
       WheelHit hit;
       ASSERT_TRUE(w->GetGroundHit(hit));
-      EXPECT_EQ(hit.collider->GetGameObject().Name(), w == car.wheels[0] || w == car.wheels[1] ? c.front : c.rear);
+      EXPECT_EQ(hit.collider->GetSceneObject().Name(), w == car.wheels[0] || w == car.wheels[1] ? c.front : c.rear);
       EXPECT_NEAR(Compression(*w), kTarget * kTravel, 0.004f);
     }
-    for (GameObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
+    for (SceneObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
     Step(1);
   }
 }
@@ -527,7 +527,7 @@ TEST_F(WheelColliderTest, BodyLandsOnTheRoadWhenItsWheelsGiveWay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     // A ramp far off gives the road's box some height, so the falling body pairs with it.
-    GameObject& road = Create("Road");
+    SceneObject& road = Create("Road");
     road.GetTransform().SetPosition({0, c.roadHeight, 0});
     const float h = 200.0f;
     const float rampTop = c.ramp ? 5.0f : 0.0f;
@@ -550,7 +550,7 @@ TEST_F(WheelColliderTest, BodyLandsOnTheRoadWhenItsWheelsGiveWay) {
     }
     EXPECT_NEAR(car.Position().y, c.restHeight, 0.05f);
     EXPECT_NEAR(car.body->Velocity().y, 0.0f, 0.05f);
-    for (GameObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
+    for (SceneObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
     Step(1);
   }
 }
@@ -558,10 +558,10 @@ TEST_F(WheelColliderTest, BodyLandsOnTheRoadWhenItsWheelsGiveWay) {
 // Wheels keep what is static around a car between steps: every change to the static
 // ground by code must reach them at the next step.
 TEST_F(WheelColliderTest, WheelsSeeStaticGroundChangedUnderAParkedCar) {
-  GameObject& road = Road();
+  SceneObject& road = Road();
   Car car = MakeCar();
   StepFor(1.0f);
-  GameObject& slab = Create("Slab");
+  SceneObject& slab = Create("Slab");
   slab.GetTransform().SetPosition({0, 0.05f, 0});
   auto& box = slab.AddComponent<BoxCollider>();
   box.SetSize({6, 0.1f, 8});
@@ -586,7 +586,7 @@ TEST_F(WheelColliderTest, WheelsSeeStaticGroundChangedUnderAParkedCar) {
     for (WheelCollider* w : car.wheels) {
       WheelHit hit;
       ASSERT_TRUE(w->GetGroundHit(hit));
-      EXPECT_EQ(hit.collider->GetGameObject().Name(), c.ground);
+      EXPECT_EQ(hit.collider->GetSceneObject().Name(), c.ground);
       EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
     }
   }
@@ -594,7 +594,7 @@ TEST_F(WheelColliderTest, WheelsSeeStaticGroundChangedUnderAParkedCar) {
 
 TEST_F(WheelColliderTest, CarStandsOnADynamicBodyAndPushesIt) {
   Road();
-  GameObject& platform = Create("Platform");
+  SceneObject& platform = Create("Platform");
   platform.GetTransform().SetPosition({0, 0.25f, 0});
   platform.AddComponent<BoxCollider>().SetSize({6, 0.5f, 8});
   platform.AddComponent<Rigidbody>().mass = 800.0f;
@@ -602,12 +602,12 @@ TEST_F(WheelColliderTest, CarStandsOnADynamicBodyAndPushesIt) {
   StepFor(3.0f);
   WheelHit hit;
   ASSERT_TRUE(car.RL().GetGroundHit(hit));
-  EXPECT_EQ(hit.collider->GetGameObject().Name(), "Platform");
+  EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Platform");
   EXPECT_NEAR(car.Position().y, 0.5f + kRideHeight, 0.01f);
   EXPECT_NEAR(platform.GetTransform().Position().y, 0.25f, 0.02f);
 
   // A weightless raft with nothing under it: only the wheels push it, so it goes down.
-  GameObject& raft = Create("Raft");
+  SceneObject& raft = Create("Raft");
   raft.GetTransform().SetPosition({50, 10, 0});
   raft.AddComponent<BoxCollider>().SetSize({6, 0.5f, 8});
   auto& raftBody = raft.AddComponent<Rigidbody>();
@@ -617,7 +617,7 @@ TEST_F(WheelColliderTest, CarStandsOnADynamicBodyAndPushesIt) {
   StepFor(0.5f);
   EXPECT_LT(raftBody.Velocity().y, -0.5f);
   ASSERT_TRUE(car.RL().GetGroundHit(hit));
-  EXPECT_EQ(hit.collider->GetGameObject().Name(), "Raft");
+  EXPECT_EQ(hit.collider->GetSceneObject().Name(), "Raft");
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ using engine::BoxCollider;
 using engine::Collider;
 using engine::Collision;
 using engine::Component;
-using engine::ForceMode;
-using engine::GameObject;
+using engine::ForceKind;
+using engine::SceneObject;
 using engine::PhysicsWorld;
 using engine::Quat;
 using engine::RaycastHit;
@@ -40,7 +40,7 @@ class EventLog : public Component {
   void (*onTrigger)(EventLog& self, Collider& other) = nullptr;
 
   void OnTriggerEnter(Collider& other) override {
-    triggers.push_back(other.GetGameObject().Name());
+    triggers.push_back(other.GetSceneObject().Name());
     if (onTrigger) onTrigger(*this, other);
   }
   void OnCollisionEnter(const Collision& c) override {
@@ -55,7 +55,7 @@ class EventLog : public Component {
  private:
   void Note(const Collision& c) {
     lastContacts.assign(c.contacts.begin(), c.contacts.end());
-    lastOther = c.gameObject->Name();
+    lastOther = c.sceneObject->Name();
     lastOtherBody = c.rigidbody;
   }
 };
@@ -64,9 +64,9 @@ class PhysicsWorldTest : public testing_support::RuntimeTest {
  protected:
   PhysicsWorld& World() { return runtime.Service<PhysicsWorld>(); }
 
-  GameObject& Box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false,
+  SceneObject& Box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false,
                   engine::Transform* parent = nullptr) {
-    GameObject& o = Create(name, parent);
+    SceneObject& o = Create(name, parent);
     if (parent)
       o.GetTransform().SetLocalPosition(pos);
     else
@@ -77,18 +77,18 @@ class PhysicsWorldTest : public testing_support::RuntimeTest {
     return o;
   }
   // A 1 m dynamic cube.
-  GameObject& Crate(const std::string& name, Vec3 pos, float mass = 10.0f) {
-    GameObject& o = Box(name, pos, Vec3::One());
+  SceneObject& Crate(const std::string& name, Vec3 pos, float mass = 10.0f) {
+    SceneObject& o = Box(name, pos, Vec3::One());
     o.AddComponent<Rigidbody>().mass = mass;
     return o;
   }
   // Ground: a static slab whose top is at y = 0.
-  GameObject& Ground() { return Box("Ground", {0, -0.5f, 0}, {40, 1, 40}); }
+  SceneObject& Ground() { return Box("Ground", {0, -0.5f, 0}, {40, 1, 40}); }
 };
 
 TEST_F(PhysicsWorldTest, BoxFallsOntoStaticBoxAndRests) {
   Ground();
-  GameObject& crate = Crate("Crate", {0, 3, 0});
+  SceneObject& crate = Crate("Crate", {0, 3, 0});
   auto* body = crate.GetComponent<Rigidbody>();
   RunFor(0.3f);
   EXPECT_LT(crate.GetTransform().Position().y, 2.7f) << "it falls";
@@ -101,9 +101,9 @@ TEST_F(PhysicsWorldTest, BoxFallsOntoStaticBoxAndRests) {
 
 TEST_F(PhysicsWorldTest, TriggerEnterOncePerPairToBothSidesWithoutForce) {
   Ground();
-  GameObject& gate = Box("Gate", {0, 1, 0}, {4, 2, 4}, true);
+  SceneObject& gate = Box("Gate", {0, 1, 0}, {4, 2, 4}, true);
   auto& gateLog = gate.AddComponent<EventLog>();
-  GameObject& crate = Crate("Crate", {0, 4, 0});
+  SceneObject& crate = Crate("Crate", {0, 4, 0});
   auto& crateLog = crate.AddComponent<EventLog>();
   RunFor(3.0f);
   EXPECT_EQ(gateLog.triggers, std::vector<std::string>{"Crate"});
@@ -124,16 +124,16 @@ TEST_F(PhysicsWorldTest, TriggerEnterOncePerPairToBothSidesWithoutForce) {
 
 TEST_F(PhysicsWorldTest, TriggerOnBodyChildReachesTheBodyObjectAndEachColliderCounts) {
   Ground();
-  GameObject& gate = Box("Gate", {0, 1, 0}, {6, 2, 6}, true);
+  SceneObject& gate = Box("Gate", {0, 1, 0}, {6, 2, 6}, true);
   auto& gateLog = gate.AddComponent<EventLog>();
   // A body with two solid children and one trigger child ("Sensor").
-  GameObject& car = Create("Car");
+  SceneObject& car = Create("Car");
   car.GetTransform().SetPosition({0, 5, 0});
   auto& carLog = car.AddComponent<EventLog>();
   car.AddComponent<Rigidbody>().mass = 100;
   Box("Left", {-1, 0, 0}, Vec3::One(), false, &car.GetTransform());
   Box("Right", {1, 0, 0}, Vec3::One(), false, &car.GetTransform());
-  GameObject& sensor = Box("Sensor", {0, 0, 3}, {1, 1, 1}, true, &car.GetTransform());
+  SceneObject& sensor = Box("Sensor", {0, 0, 3}, {1, 1, 1}, true, &car.GetTransform());
   auto& sensorLog = sensor.AddComponent<EventLog>();
   RunFor(3.0f);
 
@@ -148,8 +148,8 @@ TEST_F(PhysicsWorldTest, TriggerOnBodyChildReachesTheBodyObjectAndEachColliderCo
 }
 
 TEST_F(PhysicsWorldTest, TurningATriggerSolidMakesItCarry) {
-  GameObject& floor = Box("Floor", {0, -0.5f, 0}, {4, 1, 4}, true);
-  GameObject& crate = Crate("Crate", {0, 0.6f, 0});
+  SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {4, 1, 4}, true);
+  SceneObject& crate = Crate("Crate", {0, 0.6f, 0});
   RunFor(0.5f);
   EXPECT_LT(crate.GetTransform().Position().y, 0.0f) << "a trigger holds nothing up";
   crate.GetTransform().SetPosition({0, 0.6f, 0});
@@ -159,9 +159,9 @@ TEST_F(PhysicsWorldTest, TurningATriggerSolidMakesItCarry) {
 }
 
 TEST_F(PhysicsWorldTest, CollisionEnterOnceThenStayWithContacts) {
-  GameObject& ground = Ground();
+  SceneObject& ground = Ground();
   auto& groundLog = ground.AddComponent<EventLog>();
-  GameObject& crate = Crate("Crate", {0, 2, 0});
+  SceneObject& crate = Crate("Crate", {0, 2, 0});
   auto& crateLog = crate.AddComponent<EventLog>();
   RunFor(2.0f);
   EXPECT_EQ(crateLog.enters, 1);
@@ -194,7 +194,7 @@ TEST_F(PhysicsWorldTest, CollisionEnterOnceThenStayWithContacts) {
 
 TEST_F(PhysicsWorldTest, DisabledComponentsGetNoEvents) {
   Ground();
-  GameObject& crate = Crate("Crate", {0, 2, 0});
+  SceneObject& crate = Crate("Crate", {0, 2, 0});
   auto& off = crate.AddComponent<EventLog>();
   auto& on = crate.AddComponent<EventLog>();
   off.SetEnabled(false);
@@ -209,7 +209,7 @@ TEST_F(PhysicsWorldTest, RaycastTable) {
   Box("Near", {0, 1, 5}, {2, 2, 2}).SetTag("Wall");
   Box("Far", {0, 1, 10}, {2, 2, 2});
   Box("Ghost", {0, 1, 2}, {2, 2, 1}, true);
-  GameObject& crate = Crate("Crate", {6, 0.5f, 0});
+  SceneObject& crate = Crate("Crate", {6, 0.5f, 0});
   crate.GetComponent<Rigidbody>()->useGravity = false;
   Frames(1);
 
@@ -244,7 +244,7 @@ TEST_F(PhysicsWorldTest, RaycastTable) {
       continue;
     }
     ASSERT_TRUE(got);
-    EXPECT_EQ(hit.GetGameObject()->Name(), c.hitName);
+    EXPECT_EQ(hit.GetSceneObject()->Name(), c.hitName);
     EXPECT_NEAR(hit.distance, c.distance, 0.01f);
     EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-3f);
     EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-3f);
@@ -257,21 +257,21 @@ TEST_F(PhysicsWorldTest, RaycastTable) {
   ASSERT_TRUE(World().Raycast({6, 4, 0}, {0, -1, 0}, hit));
   EXPECT_EQ(hit.rigidbody, crate.GetComponent<Rigidbody>());
   ASSERT_TRUE(World().Raycast({0, 1, -2}, {0, 0, 1}, hit));
-  EXPECT_TRUE(hit.GetGameObject()->CompareTag("Wall"));
+  EXPECT_TRUE(hit.GetSceneObject()->CompareTag("Wall"));
 }
 
 // Casts through a region keep the static colliders around their rays between casts:
 // each must still see what a world ray test sees as statics come, go, move and change.
 TEST_F(PhysicsWorldTest, RaycastThroughARegionSeesWhatTheWorldSeesAsStaticsChange) {
   Ground();
-  GameObject& wall = Box("Wall", {0, 1, 5}, {4, 2, 0.5f});
+  SceneObject& wall = Box("Wall", {0, 1, 5}, {4, 2, 0.5f});
   Box("Back", {0, 1, 12}, {4, 2, 0.5f});
   Box("Far", {300, 1, 5}, {4, 2, 0.5f});
-  GameObject& crate = Crate("Crate", {0, 20, 3});
+  SceneObject& crate = Crate("Crate", {0, 20, 3});
   crate.GetComponent<Rigidbody>()->useGravity = false;
   auto* box = wall.GetComponent<BoxCollider>();
   engine::RayRegion region;
-  GameObject* added = nullptr;
+  SceneObject* added = nullptr;
   struct Case {
     const char* change;
     std::function<void()> apply;
@@ -305,7 +305,7 @@ TEST_F(PhysicsWorldTest, RaycastThroughARegionSeesWhatTheWorldSeesAsStaticsChang
     ASSERT_EQ(World().Raycast(c.origin, {0, 0, 1}, through, 30.0f, region), got);
     if (!c.hitName) continue;
     ASSERT_TRUE(got);
-    EXPECT_EQ(plain.GetGameObject()->Name(), c.hitName);
+    EXPECT_EQ(plain.GetSceneObject()->Name(), c.hitName);
     EXPECT_EQ(through.collider, plain.collider);
     EXPECT_EQ(through.rigidbody, plain.rigidbody);
     EXPECT_EQ(through.distance, plain.distance);  // the same hit, bit for bit
@@ -334,12 +334,12 @@ TEST_F(PhysicsWorldTest, RaycastThroughARegionHitsMeshesAndBodiesAsTheWorldDoes)
       }
     return std::make_pair(vertices, indices);
   };
-  GameObject& ground = Create("Bumps");
+  SceneObject& ground = Create("Bumps");
   ground.GetTransform().SetPositionAndRotation({-4, 0, -3}, Quat::Euler(0, 25, 0));
   auto& mesh = ground.AddComponent<engine::MeshCollider>();
   auto [vertices, indices] = bumps(0.0f);
   mesh.SetMesh(vertices, indices);
-  GameObject& crate = Crate("Crate", {3, 2.4f, 0.5f});
+  SceneObject& crate = Crate("Crate", {3, 2.4f, 0.5f});
   crate.GetTransform().SetRotation(Quat::Euler(20, 35, 10));
   crate.GetComponent<Rigidbody>()->isKinematic = true;
   engine::RayRegion region;
@@ -398,7 +398,7 @@ TEST_F(PhysicsWorldTest, RaycastThroughARegionHitsMeshesAndBodiesAsTheWorldDoes)
 }
 
 TEST_F(PhysicsWorldTest, StaticColliderMovedByCodeMoves) {
-  GameObject& wall = Box("Wall", {0, 1, 5}, {2, 2, 1});
+  SceneObject& wall = Box("Wall", {0, 1, 5}, {2, 2, 1});
   Frames(2);
   EXPECT_TRUE(World().Raycast({0, 1, 0}, {0, 0, 1}, 10));
   wall.GetTransform().SetPosition({10, 1, 5});
@@ -417,10 +417,10 @@ TEST_F(PhysicsWorldTest, StaticColliderMovedByCodeMoves) {
 
 TEST_F(PhysicsWorldTest, StaticColliderFollowsItsParentsAndItsTriggerFlag) {
   // A wall on a post on a base: moving or turning any of them moves the wall.
-  GameObject& base = Create("Base");
-  GameObject& post = Create("Post", &base.GetTransform());
-  GameObject& wall = Box("Wall", {0, 1, 5}, {2, 2, 1}, false, &post.GetTransform());
-  GameObject& elsewhere = Create("Elsewhere");
+  SceneObject& base = Create("Base");
+  SceneObject& post = Create("Post", &base.GetTransform());
+  SceneObject& wall = Box("Wall", {0, 1, 5}, {2, 2, 1}, false, &post.GetTransform());
+  SceneObject& elsewhere = Create("Elsewhere");
   elsewhere.GetTransform().SetPosition({0, 0, 100});
   struct Case {
     const char* label;
@@ -454,7 +454,7 @@ TEST_F(PhysicsWorldTest, StaticColliderFollowsItsParentsAndItsTriggerFlag) {
       continue;
     }
     ASSERT_TRUE(got);
-    EXPECT_EQ(hit.GetGameObject(), &wall);
+    EXPECT_EQ(hit.GetSceneObject(), &wall);
     EXPECT_NEAR(hit.distance, c.distance, 0.01f);
   }
 }
@@ -462,13 +462,13 @@ TEST_F(PhysicsWorldTest, StaticColliderFollowsItsParentsAndItsTriggerFlag) {
 TEST_F(PhysicsWorldTest, MeshColliderWithoutAUsableMeshIsIgnoredWhereverItIs) {
   // One never given a mesh and one whose indices point past its vertices,
   // neither at the origin, one of them moving: nothing to hit, nothing breaks.
-  GameObject& empty = Create("Empty");
+  SceneObject& empty = Create("Empty");
   empty.GetTransform().SetPosition({5, 0, 0});
   empty.AddComponent<engine::MeshCollider>();
-  GameObject& broken = Create("Broken");
+  SceneObject& broken = Create("Broken");
   broken.GetTransform().SetPosition({-5, 0, 0});
   broken.AddComponent<engine::MeshCollider>().SetMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}}, {0, 1, 7});
-  GameObject& crate = Crate("Crate", {6, 2, 0});
+  SceneObject& crate = Crate("Crate", {6, 2, 0});
   Frames(3);
   empty.GetTransform().SetPosition({6, 0, 0});
   RunFor(1.0f);
@@ -479,8 +479,8 @@ TEST_F(PhysicsWorldTest, MeshColliderWithoutAUsableMeshIsIgnoredWhereverItIs) {
 }
 
 TEST_F(PhysicsWorldTest, MovingStaticColliderCarriesNothingButIsSeenByBodies) {
-  GameObject& floor = Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
-  GameObject& crate = Crate("Crate", {0, 0.5f, 0});
+  SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
+  SceneObject& crate = Crate("Crate", {0, 0.5f, 0});
   RunFor(1.0f);
   EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
   // Pull the floor away: the crate falls.
@@ -491,7 +491,7 @@ TEST_F(PhysicsWorldTest, MovingStaticColliderCarriesNothingButIsSeenByBodies) {
 
 TEST_F(PhysicsWorldTest, SettingTheTransformOfABodyTeleportsIt) {
   Ground();
-  GameObject& crate = Crate("Crate", {0, 0.5f, 0});
+  SceneObject& crate = Crate("Crate", {0, 0.5f, 0});
   auto* body = crate.GetComponent<Rigidbody>();
   RunFor(0.5f);
   crate.GetTransform().SetPositionAndRotation({20, 0.5f, -7}, Quat::Euler(0, 45, 0));
@@ -511,13 +511,13 @@ TEST_F(PhysicsWorldTest, SettingTheTransformOfABodyTeleportsIt) {
 // A body's compound follows its children's own transforms and those between them and
 // the body, moved or reparented after the body was built.
 TEST_F(PhysicsWorldTest, CompoundChildMovedOnItsBodyIsSeenAtTheNextStep) {
-  GameObject& root = Create("Body");
+  SceneObject& root = Create("Body");
   root.GetTransform().SetPosition({0, 3, 0});
   auto& body = root.AddComponent<Rigidbody>();
   body.useGravity = false;
-  GameObject& arm = Create("Arm", &root.GetTransform());
-  GameObject& box = Box("Box", {2, 0, 0}, Vec3::One(), false, &arm.GetTransform());
-  GameObject& other = Create("Other", &root.GetTransform());
+  SceneObject& arm = Create("Arm", &root.GetTransform());
+  SceneObject& box = Box("Box", {2, 0, 0}, Vec3::One(), false, &arm.GetTransform());
+  SceneObject& other = Create("Other", &root.GetTransform());
   other.GetTransform().SetLocalPosition({0, 0, 5});
   struct Case {
     const char* change;
@@ -545,15 +545,15 @@ TEST_F(PhysicsWorldTest, CompoundChildMovedOnItsBodyIsSeenAtTheNextStep) {
 
 TEST_F(PhysicsWorldTest, CompoundBodyFromChildColliders) {
   Ground();
-  GameObject& root = Create("Dumbbell");
+  SceneObject& root = Create("Dumbbell");
   root.GetTransform().SetPosition({0, 3, 0});
   auto& body = root.AddComponent<Rigidbody>();
   body.mass = 20;
   auto& log = root.AddComponent<EventLog>();
-  GameObject& left = Box("Left", {-2, 0, 0}, Vec3::One(), false, &root.GetTransform());
-  GameObject& right = Box("Right", {2, 0, 0}, {1, 1, 1}, false, &root.GetTransform());
+  SceneObject& left = Box("Left", {-2, 0, 0}, Vec3::One(), false, &root.GetTransform());
+  SceneObject& right = Box("Right", {2, 0, 0}, {1, 1, 1}, false, &root.GetTransform());
   // A child with its own body is not part of the compound.
-  GameObject& loose = Box("Loose", {0, 0, 6}, Vec3::One(), false, &root.GetTransform());
+  SceneObject& loose = Box("Loose", {0, 0, 6}, Vec3::One(), false, &root.GetTransform());
   loose.AddComponent<Rigidbody>();
   RunFor(3.0f);
 
@@ -601,10 +601,10 @@ TEST_F(PhysicsWorldTest, BodyOfBoxesMeetsAndLeavesAStaticBoxItNearedForLong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    GameObject& wall = Box("Wall", c.position, c.size);
+    SceneObject& wall = Box("Wall", c.position, c.size);
     wall.GetTransform().SetRotation(Quat::Euler(0, c.yaw, 0));
     const Vec3 normal = wall.GetTransform().Rotation() * Vec3{-1, 0, 0};  // the face toward the body
-    GameObject& root = Create("Body");
+    SceneObject& root = Create("Body");
     auto& body = root.AddComponent<Rigidbody>();
     body.mass = 50;
     body.useGravity = false;
@@ -625,17 +625,17 @@ TEST_F(PhysicsWorldTest, BodyOfBoxesMeetsAndLeavesAStaticBoxItNearedForLong) {
     const int stays = log.stays;
     Frames(5);
     EXPECT_EQ(log.stays, stays);
-    for (GameObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
+    for (SceneObject* o : runtime.ActiveScene().RootObjects()) runtime.Destroy(*o);
     Frames(1);
   }
 }
 
 TEST_F(PhysicsWorldTest, BodyOnAChildOfAMovingBodyKeepsItsOwnMotion) {
-  GameObject& carrier = Crate("Carrier", {0, 20, 0});
+  SceneObject& carrier = Crate("Carrier", {0, 20, 0});
   auto* carrierBody = carrier.GetComponent<Rigidbody>();
   carrierBody->useGravity = false;
   carrierBody->SetVelocity({5, 0, 0});
-  GameObject& rider = Box("Rider", {0, 3, 0}, Vec3::One(), false, &carrier.GetTransform());
+  SceneObject& rider = Box("Rider", {0, 3, 0}, Vec3::One(), false, &carrier.GetTransform());
   auto& riderBody = rider.AddComponent<Rigidbody>();
   riderBody.useGravity = false;
   for (int i = 0; i < 50; ++i) runtime.Frame(0.02f);
@@ -648,20 +648,20 @@ TEST_F(PhysicsWorldTest, BodyOnAChildOfAMovingBodyKeepsItsOwnMotion) {
 
 TEST_F(PhysicsWorldTest, ForceModesChangeVelocityAsTheyShould) {
   struct Case {
-    ForceMode mode;
+    ForceKind mode;
     Vec3 push;
     float expectedDv;  // for a 4 kg body over one 0.02 s step
   };
   const Case cases[] = {
-      {ForceMode::Force, {100, 0, 0}, 100 * 0.02f / 4},
-      {ForceMode::Impulse, {100, 0, 0}, 100 / 4.0f},
-      {ForceMode::VelocityChange, {3, 0, 0}, 3.0f},
-      {ForceMode::Acceleration, {50, 0, 0}, 50 * 0.02f},
+      {ForceKind::Force, {100, 0, 0}, 100 * 0.02f / 4},
+      {ForceKind::Impulse, {100, 0, 0}, 100 / 4.0f},
+      {ForceKind::VelocityChange, {3, 0, 0}, 3.0f},
+      {ForceKind::Acceleration, {50, 0, 0}, 50 * 0.02f},
   };
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(i);
-    GameObject& o = Crate("Floating" + std::to_string(i), {10.0f * i, 50, 0}, 4.0f);
+    SceneObject& o = Crate("Floating" + std::to_string(i), {10.0f * i, 50, 0}, 4.0f);
     auto* body = o.GetComponent<Rigidbody>();
     body->useGravity = false;
     body->angularDrag = 0;
@@ -680,10 +680,10 @@ TEST_F(PhysicsWorldTest, ForceModesChangeVelocityAsTheyShould) {
 
 TEST_F(PhysicsWorldTest, KinematicBodyFollowsItsTransformAndPushes) {
   Ground();
-  GameObject& pusher = Box("Pusher", {-3, 0.5f, 0}, {1, 1, 3});
+  SceneObject& pusher = Box("Pusher", {-3, 0.5f, 0}, {1, 1, 3});
   auto& kin = pusher.AddComponent<Rigidbody>();
   kin.isKinematic = true;
-  GameObject& crate = Crate("Crate", {0, 0.5f, 0}, 5.0f);
+  SceneObject& crate = Crate("Crate", {0, 0.5f, 0}, 5.0f);
   RunFor(0.5f);
   for (int i = 0; i < 100; ++i) {
     kin.MovePosition({-3 + 0.04f * i, 0.5f, 0});
@@ -696,16 +696,16 @@ TEST_F(PhysicsWorldTest, KinematicBodyFollowsItsTransformAndPushes) {
 
 TEST_F(PhysicsWorldTest, DestroyingOrDisablingInsideEventsIsSafe) {
   Ground();
-  GameObject& gate = Box("Gate", {0, 1, 0}, {6, 2, 6}, true);
+  SceneObject& gate = Box("Gate", {0, 1, 0}, {6, 2, 6}, true);
   auto& gateLog = gate.AddComponent<EventLog>();
   // On the first enter: disable the entering collider's object and destroy the gate.
   gateLog.onTrigger = [](EventLog& self, Collider& other) {
-    other.GetGameObject().SetActive(false);
-    self.GetRuntime().Destroy(self.GetGameObject());
+    other.GetSceneObject().SetActive(false);
+    self.GetRuntime().Destroy(self.GetSceneObject());
   };
-  GameObject& a = Crate("A", {0, 3, 0});
+  SceneObject& a = Crate("A", {0, 3, 0});
   auto& aLog = a.AddComponent<EventLog>();
-  GameObject& b = Crate("B", {0, 9, 0});  // arrives after the gate is gone
+  SceneObject& b = Crate("B", {0, 9, 0});  // arrives after the gate is gone
   auto& bLog = b.AddComponent<EventLog>();
   RunFor(2.5f);
   EXPECT_FALSE(a.ActiveInHierarchy());
@@ -725,11 +725,11 @@ TEST_F(PhysicsWorldTest, DestroyingOrDisablingInsideEventsIsSafe) {
 
 TEST_F(PhysicsWorldTest, RemovedCompoundChildLeavesTheBody) {
   Ground();
-  GameObject& root = Create("Pair");
+  SceneObject& root = Create("Pair");
   root.GetTransform().SetPosition({0, 0.5f, 0});
   root.AddComponent<Rigidbody>();
   Box("Left", {-1, 0, 0}, Vec3::One(), false, &root.GetTransform());
-  GameObject& right = Box("Right", {1, 0, 0}, Vec3::One(), false, &root.GetTransform());
+  SceneObject& right = Box("Right", {1, 0, 0}, Vec3::One(), false, &root.GetTransform());
   RunFor(0.5f);
   EXPECT_TRUE(World().Raycast({1, 3, 0}, {0, -1, 0}, 2.2f));
   runtime.Destroy(right);

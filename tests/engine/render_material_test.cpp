@@ -19,7 +19,7 @@ class RenderTest : public testing_support::RuntimeTest {
  protected:
   MeshRenderer& Renderer(const std::string& name, std::shared_ptr<Material> material) {
     auto& r = Create(name).AddComponent<MeshRenderer>();
-    r.sharedMaterial = std::move(material);
+    r.material = std::move(material);
     return r;
   }
 };
@@ -30,32 +30,32 @@ TEST_F(RenderTest, OwnMaterialCopyLeavesTheSharedOneAlone) {
   MeshRenderer& a = Renderer("A", paint);
   MeshRenderer& b = Renderer("B", paint);
 
-  Material& own = a.GetMaterial();
+  Material& own = a.OwnMaterial();
   own.color = Color::Red();
   EXPECT_EQ(paint->color, Color::White());
   EXPECT_EQ(own.GetColor("_EmissionColor"), Color::Blue()) << "the copy starts with the shared values";
   EXPECT_EQ(own.name, "CarPaint (Instance)");
-  EXPECT_EQ(a.sharedMaterial.get(), &own) << "the renderer now draws with its copy";
-  EXPECT_EQ(&a.GetMaterial(), &own) << "the copy is made once";
+  EXPECT_EQ(a.material.get(), &own) << "the renderer now draws with its copy";
+  EXPECT_EQ(&a.OwnMaterial(), &own) << "the copy is made once";
   EXPECT_TRUE(a.HasOwnMaterial());
   EXPECT_FALSE(b.HasOwnMaterial());
 
   paint->color = Color::Green();
-  EXPECT_EQ(b.sharedMaterial->color, Color::Green()) << "changing the shared one reaches every sharer";
-  EXPECT_EQ(a.GetMaterial().color, Color::Red());
+  EXPECT_EQ(b.material->color, Color::Green()) << "changing the shared one reaches every sharer";
+  EXPECT_EQ(a.OwnMaterial().color, Color::Red());
 
   auto other = Material::Create("Glass");
-  a.sharedMaterial = other;
+  a.material = other;
   EXPECT_FALSE(a.HasOwnMaterial());
-  a.GetMaterial().color = Color::Black();
+  a.OwnMaterial().color = Color::Black();
   EXPECT_EQ(other->color, Color::White()) << "a new shared material gets a new copy";
 }
 
 TEST_F(RenderTest, ARendererWithoutMaterialGetsADefaultCopy) {
   MeshRenderer& r = Renderer("Bare", nullptr);
-  r.GetMaterial().color = Color::Yellow();
-  ASSERT_TRUE(r.sharedMaterial);
-  EXPECT_EQ(r.sharedMaterial->color, Color::Yellow());
+  r.OwnMaterial().color = Color::Yellow();
+  ASSERT_TRUE(r.material);
+  EXPECT_EQ(r.material->color, Color::Yellow());
 }
 
 TEST(Material, MainColourIsTheColorProperty) {
@@ -72,10 +72,10 @@ TEST(Material, MainColourIsTheColorProperty) {
   EXPECT_EQ(m.GetColor("_Tint"), Color::Black());
 }
 
-TEST_F(RenderTest, MainCameraIsTheFirstEnabledOneTagged) {
+TEST_F(RenderTest, ViewCameraIsTheFirstEnabledOneTagged) {
   auto camera = [&](const std::string& name, bool tagged) -> engine::Camera& {
     auto& o = Create(name);
-    if (tagged) o.SetTag("MainCamera");
+    if (tagged) o.SetTag("ViewCamera");
     return o.AddComponent<engine::Camera>();
   };
   EXPECT_EQ(engine::Camera::Main(), nullptr);
@@ -85,12 +85,12 @@ TEST_F(RenderTest, MainCameraIsTheFirstEnabledOneTagged) {
   EXPECT_EQ(engine::Camera::Main(), &chase);
   chase.SetEnabled(false);
   EXPECT_EQ(engine::Camera::Main(), &replay);
-  replay.GetGameObject().SetActive(false);
+  replay.GetSceneObject().SetActive(false);
   EXPECT_EQ(engine::Camera::Main(), nullptr);
   chase.SetEnabled(true);
   EXPECT_EQ(engine::Camera::Main(), &chase);
   EXPECT_EQ(engine::Camera::AllCameras().size(), 2u);
-  runtime.Destroy(chase.GetGameObject());
+  runtime.Destroy(chase.GetSceneObject());
   Frames(1);
   EXPECT_EQ(engine::Camera::Main(), nullptr) << "a destroyed camera is gone";
   EXPECT_FLOAT_EQ(mirror.fieldOfView, 60.0f);

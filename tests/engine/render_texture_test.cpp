@@ -7,7 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/texture_2d.h"
-#include "engine/ui/raw_image.h"
+#include "engine/ui/texture_image.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -118,7 +118,7 @@ TEST(Texture, ASurfaceShowsTheCameraTargetThroughItsMaterialTinted) {
   auto material = engine::Material::Create("MiniMap Surface");
   material->mainTexture = camera.targetTexture;
   material->SetColor("_Color", Color(0.5f, 0.5f, 0.5f, 1));
-  engine::RawImage surface;
+  engine::TextureImage surface;
   surface.material = material;
   surface.color = Color(1, 1, 1, 0.8f);
   EXPECT_EQ(surface.ShownTexture(), target.get());

@@ -11,7 +11,7 @@
 namespace {
 
 using engine::Component;
-using engine::GameObject;
+using engine::SceneObject;
 using Journal = std::vector<std::string>;
 
 // Writes every hook it receives into a journal; an optional action runs in OnFrame.
@@ -139,10 +139,10 @@ TEST_F(FrameOrderTest, DeactivationStopsHooksAtOnce) {
   Make("B/child", &b.GetTransform());
   runtime.Frame(kStep);
   Take();
-  a.onFrame = [&] { b.GetGameObject().SetActive(false); };
+  a.onFrame = [&] { b.GetSceneObject().SetActive(false); };
   runtime.Frame(kStep);
   EXPECT_EQ(Take(), (Journal{"A:step", "B:step", "B/child:step", "A:frame", "B:disable", "B/child:disable", "A:after"}));
-  a.onFrame = [&] { b.GetGameObject().SetActive(true); };
+  a.onFrame = [&] { b.GetSceneObject().SetActive(true); };
   runtime.Frame(kStep);
   EXPECT_EQ(Take(), (Journal{"A:step", "A:frame", "B:enable", "B/child:enable", "B:frame", "B/child:frame", "A:after",
                              "B:after", "B/child:after"}));
@@ -155,7 +155,7 @@ TEST_F(FrameOrderTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   runtime.Frame(kStep);
   Take();
   a.onFrame = [&] {
-    runtime.Destroy(b.GetGameObject());
+    runtime.Destroy(b.GetSceneObject());
     a.onFrame = nullptr;
   };
   runtime.Frame(kStep);
@@ -166,8 +166,8 @@ TEST_F(FrameOrderTest, DestroyTakesEffectAtTheEndOfTheFrame) {
 }
 
 TEST_F(FrameOrderTest, DelayedDestroyWaitsGameTime) {
-  GameObject& o = Make("A").GetGameObject();
-  engine::Handle<GameObject> handle(o);
+  SceneObject& o = Make("A").GetSceneObject();
+  engine::Handle<SceneObject> handle(o);
   runtime.Destroy(o, 0.5f);
   RunFor(0.45f);
   EXPECT_TRUE(handle);
@@ -207,7 +207,7 @@ TEST_F(FrameOrderTest, UnknownSceneIsRefusedAndTheSceneStays) {
 
 TEST_F(FrameOrderTest, KeptObjectsSurviveLoads) {
   runtime.AddScene("one", [&](engine::Scene& s) {
-    GameObject& keep = s.CreateObject("Keep");
+    SceneObject& keep = s.CreateObject("Keep");
     keep.AddComponent<Recorder>(journal, "Keep");
     s.CreateObject("Drop");
   });
@@ -224,7 +224,7 @@ TEST_F(FrameOrderTest, KeptObjectsSurviveLoads) {
 }
 
 TEST_F(FrameOrderTest, InactiveObjectIsCreatedOnFirstActivation) {
-  engine::GameObject* o;
+  engine::SceneObject* o;
   {
     engine::Runtime::BuildScope build(runtime);
     o = &Create("Late");
@@ -247,7 +247,7 @@ TEST_F(FrameOrderTest, FirstFrameWaitsUntilTheComponentCanRun) {
   };
   const Case cases[] = {
       {"switched off", [](Recorder& r, bool hold) { r.SetEnabled(!hold); }},
-      {"object inactive", [](Recorder& r, bool hold) { r.GetGameObject().SetActive(!hold); }},
+      {"object inactive", [](Recorder& r, bool hold) { r.GetSceneObject().SetActive(!hold); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +260,7 @@ TEST_F(FrameOrderTest, FirstFrameWaitsUntilTheComponentCanRun) {
     runtime.Frame(kStep);
     runtime.Frame(kStep);
     EXPECT_EQ(firsts(Take()), 1);
-    runtime.Destroy(r.GetGameObject());
+    runtime.Destroy(r.GetSceneObject());
     runtime.Frame(kStep);
     Take();
   }
@@ -271,13 +271,13 @@ TEST_F(FrameOrderTest, FirstFrameWaitsUntilTheComponentCanRun) {
 class StepOnly : public Component {
  public:
   explicit StepOnly(Journal& j) : journal(j) {}
-  void OnPhysicsStep() override { journal.push_back(GetGameObject().Name() + ":step"); }
+  void OnPhysicsStep() override { journal.push_back(GetSceneObject().Name() + ":step"); }
   Journal& journal;
 };
 class FrameOnly : public Component {
  public:
   explicit FrameOnly(Journal& j) : journal(j) {}
-  void OnFrame() override { journal.push_back(GetGameObject().Name() + ":frame"); }
+  void OnFrame() override { journal.push_back(GetSceneObject().Name() + ":frame"); }
   Journal& journal;
 };
 class InheritedFrame : public FrameOnly {
@@ -290,7 +290,7 @@ TEST_F(FrameOrderTest, EachHookReachesTheComponentsThatHaveItInCreationOrder) {
   Create("None").AddComponent<NoHooks>();
   Create("S").AddComponent<StepOnly>(journal);
   Make("R");
-  GameObject& f = Create("F");
+  SceneObject& f = Create("F");
   f.AddComponent<FrameOnly>(journal);
   Create("I").AddComponent<InheritedFrame>(journal);
   runtime.Frame(kStep);
@@ -327,7 +327,7 @@ class Marker : public Component {
 };
 
 TEST_F(FrameOrderTest, EditorDrawingReachesSelectedObjectsOnly) {
-  GameObject& a = Create("A");
+  SceneObject& a = Create("A");
   a.AddComponent<Marker>();
   Create("A/child", &a.GetTransform()).AddComponent<Marker>();
   Create("B").AddComponent<Marker>();

@@ -41,15 +41,15 @@ TEST_F(ResourcesTest, UnknownOrFailedTexturesAreLoggedAndNull) {
 
 TEST_F(ResourcesTest, MaterialsAreSharedByNameAndKeepTheirChanges) {
   engine::Resources& res = runtime.GetResources();
-  auto paint = res.GetMaterial("Nova Paint", engine::Color::Red());
+  auto paint = res.OwnMaterial("Nova Paint", engine::Color::Red());
   EXPECT_EQ(paint->name, "Nova Paint");
   EXPECT_EQ(paint->color, engine::Color::Red());
   paint->color = engine::Color::Blue();
   // A later ask (another car of the template) gets the same asset as it is now.
-  auto again = res.GetMaterial("Nova Paint", engine::Color::Green());
+  auto again = res.OwnMaterial("Nova Paint", engine::Color::Green());
   EXPECT_EQ(again, paint);
   EXPECT_EQ(again->color, engine::Color::Blue());
-  EXPECT_NE(res.GetMaterial("Kuro Paint"), paint);
+  EXPECT_NE(res.OwnMaterial("Kuro Paint"), paint);
 }
 
 }  // namespace

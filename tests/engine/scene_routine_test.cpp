@@ -104,13 +104,13 @@ TEST_F(RoutineTest, DeactivationAndDestroyEndRoutinesButDisableDoesNot) {
   };
   const Case cases[] = {
       {"disable component", [](engine::Runtime&, Ticker& t) { t.SetEnabled(false); }, true},
-      {"deactivate object", [](engine::Runtime&, Ticker& t) { t.GetGameObject().SetActive(false); }, false},
+      {"deactivate object", [](engine::Runtime&, Ticker& t) { t.GetSceneObject().SetActive(false); }, false},
       {"deactivate parent",
-       [](engine::Runtime&, Ticker& t) { t.GetTransform().Parent()->GetGameObject().SetActive(false); }, false},
-      {"destroy object", [](engine::Runtime& r, Ticker& t) { r.Destroy(t.GetGameObject()); }, false},
+       [](engine::Runtime&, Ticker& t) { t.GetTransform().Parent()->GetSceneObject().SetActive(false); }, false},
+      {"destroy object", [](engine::Runtime& r, Ticker& t) { r.Destroy(t.GetSceneObject()); }, false},
   };
   for (const Case& c : cases) {
-    engine::GameObject& parent = Create("P");
+    engine::SceneObject& parent = Create("P");
     Ticker& t = Create("T", &parent.GetTransform()).AddComponent<Ticker>();
     t.StartRoutine("tick", t.Every(0.1f, "t"));
     engine::Handle<Ticker> h(t);
@@ -125,7 +125,7 @@ TEST_F(RoutineTest, DeactivationAndDestroyEndRoutinesButDisableDoesNot) {
 }
 
 TEST_F(RoutineTest, RoutineOnInactiveObjectDoesNotStart) {
-  ticker.GetGameObject().SetActive(false);
+  ticker.GetSceneObject().SetActive(false);
   ticker.StartRoutine("tick", ticker.Every(0.1f, "t"));
   EXPECT_TRUE(ticker.steps.empty());
   EXPECT_EQ(runtime.Routines().Count(), 0u);

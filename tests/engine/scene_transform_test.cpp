@@ -65,14 +65,14 @@ class TransformTest : public testing_support::RuntimeTest {
       }
       c.change();
       for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(all[i]->WorldVersion() != before[i], c.moved[i]) << c.label << ", " << all[i]->GetGameObject().Name();
+        EXPECT_EQ(all[i]->WorldVersion() != before[i], c.moved[i]) << c.label << ", " << all[i]->GetSceneObject().Name();
       if (readPoses) ExpectFresh(c.label);
     }
   }
 
   void ExpectFresh(const std::string& when) {
     for (Transform* t : all) {
-      SCOPED_TRACE(when + ", " + t->GetGameObject().Name());
+      SCOPED_TRACE(when + ", " + t->GetSceneObject().Name());
       Vec3 pos, scale;
       Quat rot;
       Compose(*t, pos, rot, scale);

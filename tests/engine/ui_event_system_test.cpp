@@ -14,7 +14,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::PointerEventData;
 using engine::Vec2;
 using Journal = std::vector<std::string>;
@@ -34,7 +34,7 @@ class PointerRecorder : public engine::Component,
  private:
   void Note(const char* what, PointerEventData& e) {
     last = e;
-    journal_.push_back(GetGameObject().Name() + ":" + what);
+    journal_.push_back(GetSceneObject().Name() + ":" + what);
   }
   Journal& journal_;
 };
@@ -59,9 +59,9 @@ class EventSystemTest : public testing_support::RuntimeTest {
   Journal journal;
 
   // A widget whose rectangle spans [x, x + w] x [y, y + h] on screen.
-  GameObject& Widget(const std::string& name, float x, float y, float w, float h, engine::Transform* parent = nullptr,
+  SceneObject& Widget(const std::string& name, float x, float y, float w, float h, engine::Transform* parent = nullptr,
                      bool record = true) {
-    GameObject& o = Create(name, parent);
+    SceneObject& o = Create(name, parent);
     auto& rect = o.AddComponent<engine::RectTransform>();
     rect.pivot = {0, 0};
     rect.anchoredPosition = {x, y};
@@ -97,7 +97,7 @@ TEST_F(EventSystemTest, TheTopmostWidgetGetsDownUpAndClick) {
 }
 
 TEST_F(EventSystemTest, ChildrenDrawOverTheirParentAndLaterSiblings) {
-  GameObject& panel = Widget("Panel", 0, 0, 200, 200);
+  SceneObject& panel = Widget("Panel", 0, 0, 200, 200);
   Widget("Child", 0, 0, 100, 100, &panel.GetTransform());
   Widget("LaterRoot", 150, 150, 100, 100);
   events.Click({50, 50});
@@ -107,9 +107,9 @@ TEST_F(EventSystemTest, ChildrenDrawOverTheirParentAndLaterSiblings) {
 }
 
 TEST_F(EventSystemTest, HandlersAreFoundOnTheNearestAncestorThatHasOne) {
-  GameObject& outer = Widget("Outer", 0, 0, 300, 300);
-  GameObject& inner = Widget("Inner", 0, 0, 200, 200, &outer.GetTransform());
-  GameObject& label = Widget("Label", 0, 0, 100, 100, &inner.GetTransform(), /*record=*/false);
+  SceneObject& outer = Widget("Outer", 0, 0, 300, 300);
+  SceneObject& inner = Widget("Inner", 0, 0, 200, 200, &outer.GetTransform());
+  SceneObject& label = Widget("Label", 0, 0, 100, 100, &inner.GetTransform(), /*record=*/false);
   events.Click({50, 50});
   EXPECT_EQ(Take(), (Journal{"Inner:down", "Inner:up", "Inner:click"})) << "the first object with a handler only";
 
@@ -132,7 +132,7 @@ TEST_F(EventSystemTest, ARejectingHitFilterLetsTheWidgetBelowTakeThePoint) {
                         {"rejected", true, 90, "Back"},
                         {"disabled filter", false, 90, "Front"}};
   Widget("Back", 0, 0, 100, 100);
-  GameObject& front = Widget("Front", 50, 0, 50, 100);
+  SceneObject& front = Widget("Front", 50, 0, 50, 100);
   auto& filter = front.AddComponent<LeftHalfFilter>(75.0f);
   for (const Case& c : cases) {
     filter.SetEnabled(c.filterEnabled);
@@ -147,16 +147,16 @@ TEST_F(EventSystemTest, ARejectingHitFilterLetsTheWidgetBelowTakeThePoint) {
 TEST_F(EventSystemTest, OnlyActiveEnabledRaycastTargetsAreHit) {
   struct Case {
     const char* label;
-    void (*hide)(GameObject&);
+    void (*hide)(SceneObject&);
   };
   const Case cases[] = {
-      {"inactive object", [](GameObject& o) { o.SetActive(false); }},
-      {"image disabled", [](GameObject& o) { o.GetComponent<engine::Image>()->SetEnabled(false); }},
-      {"not a raycast target", [](GameObject& o) { o.GetComponent<engine::Image>()->raycastTarget = false; }},
+      {"inactive object", [](SceneObject& o) { o.SetActive(false); }},
+      {"image disabled", [](SceneObject& o) { o.GetComponent<engine::Image>()->SetEnabled(false); }},
+      {"not a raycast target", [](SceneObject& o) { o.GetComponent<engine::Image>()->raycastTarget = false; }},
   };
   Widget("Back", 0, 0, 100, 100);
   for (const Case& c : cases) {
-    GameObject& front = Widget(c.label, 0, 0, 100, 100);
+    SceneObject& front = Widget(c.label, 0, 0, 100, 100);
     c.hide(front);
     events.Click({50, 50});
     EXPECT_EQ(Take(), (Journal{"Back:down", "Back:up", "Back:click"})) << c.label;
@@ -164,7 +164,7 @@ TEST_F(EventSystemTest, OnlyActiveEnabledRaycastTargetsAreHit) {
     Frames(1);
   }
   // A plain label does not block what is under it.
-  GameObject& label = Create("Caption");
+  SceneObject& label = Create("Caption");
   label.AddComponent<engine::RectTransform>().anchoredPosition = {50, 50};
   label.AddComponent<engine::Text>().text = "Start";
   EXPECT_EQ(events.RaycastTop({50, 50})->Name(), "Back");
@@ -192,20 +192,20 @@ TEST_F(EventSystemTest, AClickNeedsDownAndUpOnTheSameWidget) {
 }
 
 TEST_F(EventSystemTest, ButtonsAndTogglesClickThroughTheEventSystem) {
-  GameObject& start = Widget("Start", 0, 0, 100, 50, nullptr, false);
+  SceneObject& start = Widget("Start", 0, 0, 100, 50, nullptr, false);
   auto& button = start.AddComponent<engine::Button>();
   int clicks = 0;
   button.onClick.AddListener([&] { ++clicks; });
   // The label child is on top; the click goes up to the button.
   Widget("StartLabel", 0, 0, 100, 50, &start.GetTransform(), false);
-  GameObject& sound = Widget("Sound", 0, 100, 100, 50, nullptr, false);
+  SceneObject& sound = Widget("Sound", 0, 100, 100, 50, nullptr, false);
   auto& toggle = sound.AddComponent<engine::Toggle>();
 
   events.Click({10, 10});
   button.interactable = false;
   events.Click({10, 10});
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(events.CurrentSelectedGameObject(), &start);
+  EXPECT_EQ(events.SelectedObject(), &start);
 
   events.Click({10, 110});
   EXPECT_FALSE(toggle.IsOn());
@@ -219,7 +219,7 @@ TEST_F(EventSystemTest, ReadsMouseAndTouchesFromInputEachFrame) {
   input.PressMouse(0);
   Frames(1);
   EXPECT_EQ(Take(), (Journal{"Pad:down"}));
-  EXPECT_TRUE(events.IsPointerOverGameObject());
+  EXPECT_TRUE(events.IsPointerOverObject());
   Frames(1);
   EXPECT_TRUE(Take().empty()) << "a held button is not pressed again";
   input.ReleaseMouse(0);
@@ -242,7 +242,7 @@ TEST_F(EventSystemTest, ReadsMouseAndTouchesFromInputEachFrame) {
 
 TEST_F(EventSystemTest, ADisabledInputModuleStopsDeviceInputOnly) {
   Widget("Pad", 0, 0, 100, 100);
-  auto& module = events.GetGameObject().AddComponent<engine::StandaloneInputModule>();
+  auto& module = events.GetSceneObject().AddComponent<engine::StandaloneInputModule>();
   module.SetEnabled(false);
   engine::Input& input = runtime.Service<engine::Input>();
   input.SetPointer({20, 20});
@@ -267,7 +267,7 @@ TEST_F(EventSystemTest, OnlyTheCurrentEventSystemReadsInput) {
 }
 
 TEST_F(EventSystemTest, KeptObjectsDrawOverTheScene) {
-  GameObject& overlay = Widget("Overlay", 0, 0, 100, 100);
+  SceneObject& overlay = Widget("Overlay", 0, 0, 100, 100);
   runtime.KeepAcrossLoads(overlay);
   Widget("SceneWidget", 0, 0, 100, 100);
   EXPECT_EQ(events.RaycastTop({50, 50}), &overlay);
@@ -294,7 +294,7 @@ TEST_F(EventSystemTest, RectTransformMapsScreenPointsAroundItsPivot) {
       {{0.5f, 0.5f}, 0, {100, 100}, false, {0, 0}, false},
   };
   for (const Case& c : cases) {
-    GameObject& o = Create("Rect");
+    SceneObject& o = Create("Rect");
     auto& rect = o.AddComponent<engine::RectTransform>();
     rect.anchoredPosition = {100, 100};
     rect.size = {100, 60};

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/grid_layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertical_layout_group.h"
 #include "runtime_fixture.h"
@@ -22,12 +22,12 @@ class LayoutTest : public testing_support::RuntimeTest {
 
 TEST_F(LayoutTest, RowsStackFromTheTopAndCarryTheirChildren) {
   auto& list = Rect("List", nullptr, {500, 500}, {400, 300});  // top edge at y = 650
-  list.GetGameObject().AddComponent<engine::VerticalLayoutGroup>().spacing = 10.0f;
+  list.GetSceneObject().AddComponent<engine::VerticalLayoutGroup>().spacing = 10.0f;
   engine::Transform* l = &list.GetTransform();
   auto& a = Rect("A", l, {0, 0}, {400, 40});
   auto& label = Rect("A/label", &a.GetTransform(), {-100, 5}, {100, 20});
   auto& hidden = Rect("Hidden", l, {0, 0}, {400, 40});
-  hidden.GetGameObject().SetActive(false);
+  hidden.GetSceneObject().SetActive(false);
   auto& b = Rect("B", l, {0, 0}, {400, 60});
   Frames(1);
   EXPECT_EQ(a.anchoredPosition, (engine::Vec2{500, 630}));
@@ -40,7 +40,7 @@ TEST_F(LayoutTest, RowsStackFromTheTopAndCarryTheirChildren) {
 
 TEST_F(LayoutTest, GridFillsRowsLeftToRightThenTopToBottom) {
   auto& grid = Rect("Grid", nullptr, {500, 500}, {400, 300});  // upper-left corner at (300, 650)
-  auto& layout = grid.GetGameObject().AddComponent<engine::GridLayoutGroup>();
+  auto& layout = grid.GetSceneObject().AddComponent<engine::GridLayout>();
   layout.cellSize = {80, 50};
   layout.spacing = {20, 10};
   layout.columns = 3;
@@ -48,7 +48,7 @@ TEST_F(LayoutTest, GridFillsRowsLeftToRightThenTopToBottom) {
   std::vector<engine::RectTransform*> cells;
   for (int i = 0; i < 5; ++i) cells.push_back(&Rect("Cell" + std::to_string(i), g, {0, 0}, {60, 40}));
   auto& caption = Rect("Caption", &cells[4]->GetTransform(), {10, -5}, {40, 20});
-  cells[1]->GetGameObject().SetActive(false);
+  cells[1]->GetSceneObject().SetActive(false);
   // A pivot off the centre still centres the rectangle in its cell.
   cells[2]->pivot = {0.0f, 0.0f};
   Frames(1);

@@ -226,7 +226,7 @@ TEST_F(WidgetTest, ButtonClicksOnlyWhenInteractableAndActive) {
     button.onClick.AddListener([&] { ++clicks; });
     button.interactable = c.interactable;
     button.SetEnabled(c.enabled);
-    button.GetGameObject().SetActive(c.active);
+    button.GetSceneObject().SetActive(c.active);
     EXPECT_EQ(button.Click(), c.clicks) << c.label;
     EXPECT_EQ(clicks, c.clicks ? 1 : 0) << c.label;
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -200,8 +200,8 @@ class FrontendWidgetInputTest : public testing_support::RuntimeTest {
  protected:
   void SetUp() override { Create("EventSystem").AddComponent<engine::EventSystem>(); }
 
-  engine::GameObject& Widget(const char* name, Vec2 pos, Vec2 size) {
-    engine::GameObject& o = Create(name);
+  engine::SceneObject& Widget(const char* name, Vec2 pos, Vec2 size) {
+    engine::SceneObject& o = Create(name);
     auto& r = o.AddComponent<engine::RectTransform>();
     r.anchoredPosition = pos;
     r.size = size;
@@ -242,7 +242,7 @@ TEST_F(FrontendWidgetInputTest, SliderPressesThatDoNotCount) {
     auto& slider = o.AddComponent<engine::Slider>();
     slider.SetValueWithoutNotify(0.5f);
     slider.interactable = c.interactable;
-    engine::GameObject* cover = c.blocked ? &Widget("Cover", {200, 100}, {300, 60}) : nullptr;
+    engine::SceneObject* cover = c.blocked ? &Widget("Cover", {200, 100}, {300, 60}) : nullptr;
     input.PointerDown({110, 100});
     input.PointerUp({110, 100});
     EXPECT_FLOAT_EQ(slider.Value(), 0.5f) << c.name;
@@ -257,7 +257,7 @@ TEST_F(FrontendWidgetInputTest, DropdownOpensAndChoosesAnOption) {
   dd.AddOptions({"Low", "Medium", "High"});
   std::vector<int> changes;
   dd.onValueChanged.AddListener([&](int v) { changes.push_back(v); });
-  const engine::Rect r = dd.GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+  const engine::Rect r = dd.GetSceneObject().GetComponent<engine::RectTransform>()->ScreenRect();
 
   // Click: down and up on it opens the list.
   EXPECT_FALSE(input.PointerDown({200, 300}));
@@ -297,7 +297,7 @@ TEST_F(FrontendWidgetInputTest, DropdownThatLosesInteractabilityClosesItsList) {
   ASSERT_EQ(input.OpenDropdown(), &dd);
   dd.interactable = false;
   EXPECT_EQ(input.OpenDropdown(), nullptr);
-  const engine::Rect r = dd.GetGameObject().GetComponent<engine::RectTransform>()->ScreenRect();
+  const engine::Rect r = dd.GetSceneObject().GetComponent<engine::RectTransform>()->ScreenRect();
   EXPECT_FALSE(input.PointerDown(frontend::WidgetInput::OptionRect(r, 1, 2).Center()));
   input.PointerUp(frontend::WidgetInput::OptionRect(r, 1, 2).Center());
   EXPECT_EQ(dd.Value(), 0);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "content/race_runner.h"
+#include "content/play/race_runner.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "frontend/gl_math.h"
@@ -104,7 +104,7 @@ TEST_F(RaceLookTest, TheCarIsDrawnWhereTheCameraLooks) {
   ASSERT_LT(std::fabs(ndc.y), 0.9f);
   const int cx = static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth), cy = static_cast<int>((0.5f - ndc.y * 0.5f) * kHeight);
   // Hide the car's look: the spot must change, so the car was what filled it.
-  for (auto* r : car->GetGameObject().GetComponentsInChildren<engine::MeshRenderer>()) r->visible = false;
+  for (auto* r : car->GetSceneObject().GetComponentsInChildren<engine::MeshRenderer>()) r->visible = false;
   const auto hidden = Picture();
   int changed = 0, total = 0;
   for (int y = cy - 8; y <= cy + 8; ++y)
@@ -163,7 +163,7 @@ TEST_F(RaceLookTest, SmokeAndSkidMarksOnlyWhileTheCarSlides) {
 
 TEST_F(RaceLookTest, HudLabelsDoNotOverlap) {
   // The drift panel shows while a drift runs; show it to check it too.
-  if (engine::GameObject* panel = runtime->ActiveScene().FindPath("Canvas/DriftPanel")) panel->SetActive(true);
+  if (engine::SceneObject* panel = runtime->ActiveScene().FindPath("Canvas/DriftPanel")) panel->SetActive(true);
   Picture();
   const auto& boxes = window->UiTextBoxes();
   ASSERT_GT(boxes.size(), 8u);

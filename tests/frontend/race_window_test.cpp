@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "content/ghost_car.h"
-#include "content/own_race_runner.h"
-#include "content/race_runner.h"
+#include "game/race/ghost_car.h"
+#include "content/play/own_race_runner.h"
+#include "content/play/race_runner.h"
 #include "frontend/race_window.h"
 #include "frontend/window.h"
 #include "runtime_fixture.h"
@@ -109,7 +109,7 @@ TEST_F(RaceWindow, TheGhostCarIsDrawnSeeThrough) {
   Show(options);
   int shown = -1, hidden = -1;
   options.onFrame = [&](engine::Runtime& runtime) {
-    auto* ghost = runtime.FindObjectOfType<content::GhostCar>();
+    auto* ghost = runtime.FindObjectOfType<game::GhostCar>();
     if (!ghost || runtime.GetTime().time < 12.0f || hidden >= 0) return;
     if (shown < 0) {
       EXPECT_TRUE(ghost->Visible());

@@ -19,12 +19,12 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
-#include "engine/ui/raw_image.h"
+#include "engine/ui/texture_image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "frontend/demo_scene.h"
@@ -133,7 +133,7 @@ class WindowTest : public testing_support::RuntimeTest {
     EXPECT_NEAR(got.b, want.b, tolerance) << what;
   }
   engine::Rect RectOf(const char* name) {
-    engine::GameObject* o = runtime.FindActive(name);
+    engine::SceneObject* o = runtime.FindActive(name);
     EXPECT_NE(o, nullptr) << name;
     return o ? o->GetComponent<engine::RectTransform>()->ScreenRect() : engine::Rect();
   }
@@ -193,26 +193,26 @@ TEST_F(WindowTest, ShapesTakeTheColourOfTheirRenderer) {
     m->color = c;
     return m;
   };
-  auto box = [&](const char* name, engine::Vec3 at, engine::Vec3 size, engine::Transform* parent = nullptr) -> engine::GameObject& {
-    engine::GameObject& o = Create(name, parent);
+  auto box = [&](const char* name, engine::Vec3 at, engine::Vec3 size, engine::Transform* parent = nullptr) -> engine::SceneObject& {
+    engine::SceneObject& o = Create(name, parent);
     o.GetTransform().SetPosition(at);
     o.AddComponent<engine::BoxCollider>().SetSize(size);
     return o;
   };
-  engine::GameObject& cam = Create("Camera");
-  cam.SetTag("MainCamera");
+  engine::SceneObject& cam = Create("Camera");
+  cam.SetTag("ViewCamera");
   cam.AddComponent<engine::Camera>().backgroundColor = Color::Black();
   cam.GetTransform().SetPosition({0, 20, 0});
   cam.GetTransform().LookAt({0, 0, 0}, engine::Vec3::Forward());
 
-  box("Own", {-5, 0, 5}, {8, 1, 8}).AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Red());
-  engine::GameObject& car = box("Car", {5, 0, 5}, {8, 1, 8});  // the look is on a child, as with cars
-  Create("Body", &car.GetTransform()).AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Blue());
-  engine::GameObject& parent = Create("Parent");
-  parent.AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Green());
+  box("Own", {-5, 0, 5}, {8, 1, 8}).AddComponent<engine::MeshRenderer>().material = material(Color::Red());
+  engine::SceneObject& car = box("Car", {5, 0, 5}, {8, 1, 8});  // the look is on a child, as with cars
+  Create("Body", &car.GetTransform()).AddComponent<engine::MeshRenderer>().material = material(Color::Blue());
+  engine::SceneObject& parent = Create("Parent");
+  parent.AddComponent<engine::MeshRenderer>().material = material(Color::Green());
   box("Child", {-5, 0, -5}, {8, 1, 8}, &parent.GetTransform());
   auto& hidden = box("Hidden", {5, 0, -5}, {8, 1, 8}).AddComponent<engine::MeshRenderer>();
-  hidden.sharedMaterial = material(Color::White());
+  hidden.material = material(Color::White());
   hidden.SetEnabled(false);
   box("Wall", {0, 0, 0}, {2, 1, 2}).SetTag("Wall");
   box("Trigger", {0, 2, 0}, {30, 1, 30}).GetComponent<engine::BoxCollider>()->SetTrigger(true);
@@ -441,7 +441,7 @@ TEST_F(WindowTest, RunDrivesFramesUntilTheGameQuits) {
 
 TEST_F(WindowTest, DropdownListTakesItsOwnClicks) {
   Create("EventSystem").AddComponent<engine::EventSystem>();
-  engine::GameObject& o = Create("Quality");
+  engine::SceneObject& o = Create("Quality");
   auto& rect = o.AddComponent<engine::RectTransform>();
   rect.anchoredPosition = {300, 400};
   rect.size = {200, 32};
@@ -495,17 +495,17 @@ TEST_F(WindowTest, ACameraPictureShowsOnItsSurface) {
     m->color = c;
     return m;
   };
-  engine::GameObject& cam = Create("Camera");
-  cam.SetTag("MainCamera");
+  engine::SceneObject& cam = Create("Camera");
+  cam.SetTag("ViewCamera");
   cam.AddComponent<engine::Camera>().backgroundColor = Color::Black();
   cam.GetTransform().SetPosition({0, 20, 0});
   cam.GetTransform().LookAt({0, 0, 0}, engine::Vec3::Forward());
   // Far off to the side, out of the main camera's sight: a green box and the camera on it.
-  engine::GameObject& box = Create("Box");
+  engine::SceneObject& box = Create("Box");
   box.GetTransform().SetPosition({500, 0, 0});
   box.AddComponent<engine::BoxCollider>().SetSize({4, 1, 4});
-  box.AddComponent<engine::MeshRenderer>().sharedMaterial = material(Color::Green());
-  engine::GameObject& mirror = Create("Mirror Camera");
+  box.AddComponent<engine::MeshRenderer>().material = material(Color::Green());
+  engine::SceneObject& mirror = Create("Mirror Camera");
   mirror.GetTransform().SetPosition({500, 10, 0});
   mirror.GetTransform().LookAt({500, 0, 0}, engine::Vec3::Forward());
   auto& mirrorCam = mirror.AddComponent<engine::Camera>();
@@ -513,11 +513,11 @@ TEST_F(WindowTest, ACameraPictureShowsOnItsSurface) {
   mirrorCam.targetTexture = engine::RenderTexture::Create("Mirror", 128, 64);
   auto surfaceMaterial = material(Color::White());
   surfaceMaterial->mainTexture = mirrorCam.targetTexture;
-  engine::GameObject& surface = Create("Surface");
+  engine::SceneObject& surface = Create("Surface");
   auto& rect = surface.AddComponent<engine::RectTransform>();
   rect.anchoredPosition = {300, 800};
   rect.size = {400, 200};
-  surface.AddComponent<engine::RawImage>().material = surfaceMaterial;
+  surface.AddComponent<engine::TextureImage>().material = surfaceMaterial;
   Step();
   Step();
   // The surface shows the mirror's view: its box in the middle, its background at the edge.

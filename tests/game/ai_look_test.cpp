@@ -11,7 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/progression/car_random_color.h"
 #include "game/progression/p_deadbody.h"
@@ -48,22 +48,22 @@ class AILook : public testing_support::RuntimeTest {
   // An AI car placed in the race scene: lap counter, random look, painted body.
   CarRandomColor& MakeCar(const std::string& name, bool withBody = true, bool lookEnabled = true) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& car = Create(name);
+    engine::SceneObject& car = Create(name);
     car.AddComponent<game::CarLaps>();
     auto& look = car.AddComponent<CarRandomColor>();
     look.SetEnabled(lookEnabled);
     if (withBody) {
-      engine::GameObject& shell = Create("Shell", &car.GetTransform());
-      engine::GameObject& body = Create("Body", &shell.GetTransform());
+      engine::SceneObject& shell = Create("Shell", &car.GetTransform());
+      engine::SceneObject& body = Create("Body", &shell.GetTransform());
       body.AddComponent<game::p_Deadbody>();
-      body.AddComponent<engine::MeshRenderer>().sharedMaterial = sharedPaint;
+      body.AddComponent<engine::MeshRenderer>().material = sharedPaint;
     }
     return look;
   }
   static engine::MeshRenderer* Paint(CarRandomColor& car) {
-    return car.GetGameObject().GetComponentInChildren<engine::MeshRenderer>();
+    return car.GetSceneObject().GetComponentInChildren<engine::MeshRenderer>();
   }
-  static Color LapColor(CarRandomColor& car) { return car.GetGameObject().GetComponent<game::CarLaps>()->carColor; }
+  static Color LapColor(CarRandomColor& car) { return car.GetSceneObject().GetComponent<game::CarLaps>()->carColor; }
 };
 
 TEST_F(AILook, CarsOfOneRaceNeverShareAName) {
@@ -75,7 +75,7 @@ TEST_F(AILook, CarsOfOneRaceNeverShareAName) {
     for (int i = 0; i < 4; ++i) cars.push_back(&MakeCar("AI Car"));
     Frames(1);
     std::vector<std::string> given;
-    for (auto* c : cars) given.push_back(c->GetGameObject().Name());
+    for (auto* c : cars) given.push_back(c->GetSceneObject().Name());
     std::sort(given.begin(), given.end());
     auto sortedPool = pool;
     std::sort(sortedPool.begin(), sortedPool.end());
@@ -89,7 +89,7 @@ TEST_F(AILook, CarsBeyondTheNameListKeepTheirOwnNames) {
   auto& a = MakeCar("AI 1");
   auto& b = MakeCar("AI 2");
   Frames(1);
-  std::set<std::string> names{a.GetGameObject().Name(), b.GetGameObject().Name()};
+  std::set<std::string> names{a.GetSceneObject().Name(), b.GetSceneObject().Name()};
   EXPECT_EQ(names.count("Ayrton"), 1u);
   EXPECT_TRUE(names.count("AI 1") + names.count("AI 2") == 1u);
 }
@@ -102,7 +102,7 @@ TEST_F(AILook, ColourComesFromTheListAndIsKeptAcrossReEnable) {
   Frames(1);
 
   ASSERT_TRUE(car.colSet);
-  const Color paint = Paint(car)->GetMaterial().color;
+  const Color paint = Paint(car)->OwnMaterial().color;
   EXPECT_NE(std::find(palette.begin(), palette.end(), paint), palette.end());
   EXPECT_EQ(LapColor(car), paint);
   EXPECT_EQ(sharedPaint->color, Color::White()) << "only the car's own material copy is painted";
@@ -111,16 +111,16 @@ TEST_F(AILook, ColourComesFromTheListAndIsKeptAcrossReEnable) {
   manager.colors = {Color(1.0f, 0.0f, 1.0f)};
   car.SetEnabled(false);
   car.SetEnabled(true);
-  car.GetGameObject().SetActive(false);
-  car.GetGameObject().SetActive(true);
+  car.GetSceneObject().SetActive(false);
+  car.GetSceneObject().SetActive(true);
   Frames(1);
-  EXPECT_EQ(Paint(car)->GetMaterial().color, paint);
+  EXPECT_EQ(Paint(car)->OwnMaterial().color, paint);
   EXPECT_EQ(LapColor(car), paint);
 
   // A car enabled for the first time draws from the list as it is now.
   other.SetEnabled(true);
-  EXPECT_EQ(Paint(other)->GetMaterial().color, Color(1.0f, 0.0f, 1.0f));
-  EXPECT_EQ(Paint(car)->GetMaterial().color, paint);
+  EXPECT_EQ(Paint(other)->OwnMaterial().color, Color(1.0f, 0.0f, 1.0f));
+  EXPECT_EQ(Paint(car)->OwnMaterial().color, paint);
   EXPECT_EQ(sharedPaint->color, Color::White());
   EXPECT_FALSE(log.Contains(engine::LogLevel::Error, kNoInstance));
 }
@@ -139,7 +139,7 @@ TEST_F(AILook, WithoutAManagerEachCarLogsAndGetsAColourOfPointOneToOne) {
     }
     EXPECT_EQ(c.a, 1.0f);
     if (auto* paint = Paint(*car)) {
-      EXPECT_EQ(paint->GetMaterial().color, c);
+      EXPECT_EQ(paint->OwnMaterial().color, c);
     }
     reds.insert(c.r);
   }
@@ -182,7 +182,7 @@ TEST_F(AILook, FirstManagerSurvivesLoadsAndLaterCopiesRemoveThemselves) {
   });
   runtime.AddScene("Track B", [](engine::Scene& s) {
     s.CreateObject("Random Colors").AddComponent<RandomColorManager>().colors = {Color::Blue()};
-    engine::GameObject& car = s.CreateObject("AI Car");
+    engine::SceneObject& car = s.CreateObject("AI Car");
     car.AddComponent<game::CarLaps>();
     car.AddComponent<CarRandomColor>();
   });
@@ -190,7 +190,7 @@ TEST_F(AILook, FirstManagerSurvivesLoadsAndLaterCopiesRemoveThemselves) {
   Frames(1);
   RandomColorManager* first = RandomColorManager::instance.Get();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(&first->GetGameObject().GetScene(), &runtime.PersistentScene());
+  EXPECT_EQ(&first->GetSceneObject().GetScene(), &runtime.PersistentScene());
 
   runtime.LoadScene("Track B");
   Frames(1);

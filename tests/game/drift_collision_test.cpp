@@ -39,7 +39,7 @@ class DriftWallHit : public DriftScene, public ::testing::WithParamInterface<Hit
       auto& ai = carObject->AddComponent<vehicle_kit::AICarController>();
       ai.SetEnabled(driver == Driver::AIEnabled);
     }
-    engine::GameObject& w = Create("Barrier");
+    engine::SceneObject& w = Create("Barrier");
     w.GetTransform().SetPosition({0, 0, 50});
     wall = &w.AddComponent<engine::BoxCollider>();
   }
@@ -48,7 +48,7 @@ class DriftWallHit : public DriftScene, public ::testing::WithParamInterface<Hit
   void HitWall() {
     engine::Collision c;
     c.collider = wall;
-    c.gameObject = &wall->GetGameObject();
+    c.sceneObject = &wall->GetSceneObject();
     sensor->OnCollisionEnter(c);
   }
 };
@@ -56,7 +56,7 @@ class DriftWallHit : public DriftScene, public ::testing::WithParamInterface<Hit
 TEST_P(DriftWallHit, WallHitWipesThePointsAndRestartsTheMultiplierOnlyForThePlayersCar) {
   const HitCase& c = GetParam();
   BuildWithSensor(c.cornerTag, c.driver);
-  wall->GetGameObject().SetTag(c.otherTag);
+  wall->GetSceneObject().SetTag(c.otherTag);
   Frames(1);
   ASSERT_EQ(sensor->manager.Get(), dm) << "found on first frame";
   Slide(2.5f);
@@ -97,7 +97,7 @@ class DriftWallHitIdle : public DriftWallHit {};
 // unseen: the next drift would start with it already high.
 TEST_F(DriftWallHitIdle, WallHitBetweenDriftsLeavesTheNextMultiplierAtOne) {
   BuildWithSensor("Wall", Driver::Player);
-  wall->GetGameObject().SetTag("Wall");
+  wall->GetSceneObject().SetTag("Wall");
   Frames(1);
   HitWall();
   EXPECT_EQ(dm->RunningRoutines("DriftFactor"), 0);
@@ -113,8 +113,8 @@ TEST_F(DriftWallHitIdle, WallHitBetweenDriftsLeavesTheNextMultiplierAtOne) {
 
 TEST_F(DriftWallHitIdle, WithoutAScorerInTheSceneAHitDoesNothing) {
   BuildWithSensor("Wall", Driver::Player);
-  wall->GetGameObject().SetTag("Wall");
-  runtime.Destroy(dm->GetGameObject());
+  wall->GetSceneObject().SetTag("Wall");
+  runtime.Destroy(dm->GetSceneObject());
   Frames(1);
   EXPECT_FALSE(sensor->manager);
   HitWall();  // must not crash
@@ -124,7 +124,7 @@ TEST_F(DriftWallHitIdle, WithoutAScorerInTheSceneAHitDoesNothing) {
 // The same through the physics world: a car body driven into a tagged wall.
 TEST_F(DriftWallHitIdle, CarBodyHittingAWallThroughThePhysicsStep) {
   BuildWithSensor("Wall", Driver::Player);
-  wall->GetGameObject().SetTag("Wall");
+  wall->GetSceneObject().SetTag("Wall");
   wall->SetSize({20, 4, 1});
   engine::Rigidbody* body = nullptr;
   {

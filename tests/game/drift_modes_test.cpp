@@ -30,8 +30,8 @@ TEST_P(DriftModeSetup, FirstFrameShowsOnlyTheGaugesOfTheMode) {
   // hides the delay gauge again while no drift is in progress.
   bool damageShown = false, delayShown = false, iconShown = true;
   car->beforeScorerFrame = [&] {
-    damageShown = health->GetGameObject().ActiveSelf();
-    delayShown = delayGauge->GetGameObject().ActiveSelf();
+    damageShown = health->GetSceneObject().ActiveSelf();
+    delayShown = delayGauge->GetSceneObject().ActiveSelf();
     iconShown = damageIcon->ActiveSelf();
     car->beforeScorerFrame = nullptr;
   };
@@ -39,7 +39,7 @@ TEST_P(DriftModeSetup, FirstFrameShowsOnlyTheGaugesOfTheMode) {
   EXPECT_EQ(damageShown, c.damageGauge);
   EXPECT_EQ(delayShown, c.delayGauge);
   EXPECT_FALSE(iconShown);
-  EXPECT_FALSE(delayGauge->GetGameObject().ActiveSelf()) << "hidden again until a drift starts";
+  EXPECT_FALSE(delayGauge->GetSceneObject().ActiveSelf()) << "hidden again until a drift starts";
   EXPECT_FLOAT_EQ(health->maxValue, 300.0f);
   if (c.damageGauge) {
     EXPECT_FLOAT_EQ(health->Value(), 0.0f);
@@ -61,7 +61,7 @@ TEST_P(DriftDelay, AtStandstillTheGaugeNeverDrainsSoNothingScores) {
   Frames(1);
   Slide(3.0f, 0.0f);
   EXPECT_TRUE(dm->isDrifting);
-  EXPECT_TRUE(delayGauge->GetGameObject().ActiveSelf());
+  EXPECT_TRUE(delayGauge->GetSceneObject().ActiveSelf());
   EXPECT_FLOAT_EQ(delayGauge->fillAmount, 1.0f);
   EXPECT_FALSE(dm->canDrift);
   EXPECT_FLOAT_EQ(dm->driftScore(), 0.0f);
@@ -87,7 +87,7 @@ TEST_P(DriftDelay, At100KmhTheGaugeDrainsInHalfASecondThenPointsAccrue) {
   EXPECT_GT(end.points, 0.0f);
   EXPECT_FALSE(dm->canDrift);
   EXPECT_FLOAT_EQ(delayGauge->fillAmount, 1.0f);
-  EXPECT_FALSE(delayGauge->GetGameObject().ActiveSelf());
+  EXPECT_FALSE(delayGauge->GetSceneObject().ActiveSelf());
   EXPECT_EQ(Stored(keys::TotalScores), static_cast<int>(end.points * end.multiplier));
 }
 

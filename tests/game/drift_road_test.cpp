@@ -15,7 +15,7 @@ class DriftRoadDetection : public DriftScene {
   engine::Transform* spot = nullptr;
 
   void Ground(const char* name, const char* tag, engine::Vec3 centre) {
-    engine::GameObject& g = Create(name);
+    engine::SceneObject& g = Create(name);
     g.SetTag(tag);
     g.GetTransform().SetPosition(centre);
     g.AddComponent<engine::BoxCollider>().SetSize({10, 1, 10});
@@ -48,7 +48,7 @@ TEST_F(DriftRoadDetection, OffTheRoadPointsStopWhileTheDriftAndMultiplierGoOn) {
   Frames(1);
   Slide(0.5f);
   EXPECT_TRUE(dm->isOnRoad);
-  EXPECT_EQ(dm->hit.collider->GetGameObject().Name(), "Tarmac");
+  EXPECT_EQ(dm->hit.collider->GetSceneObject().Name(), "Tarmac");
   EXPECT_NEAR(PointsOver({2, 1, 0}, 1.0f), 60.0f, 1.0f);
 
   // Over nothing the ray misses and the last answer holds.

@@ -243,7 +243,7 @@ TEST_F(DriftScoring, StopDriftStartsOneTimerAndOnlyOnAnActiveScorer) {
   EXPECT_FALSE(dm->isRunningDrift);
   EXPECT_EQ(dm->RunningRoutines("stopDriftNow"), 0);
 
-  dm->GetGameObject().SetActive(false);
+  dm->GetSceneObject().SetActive(false);
   dm->StartDrfit();
   dm->StopDrift();
   EXPECT_FALSE(dm->isRunningDrift);

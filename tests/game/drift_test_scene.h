@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
@@ -44,15 +44,15 @@ class DriftScene : public testing_support::RuntimeTest {
  protected:
   game::DriftManager* dm = nullptr;
   ScriptedDriftSource* car = nullptr;
-  engine::GameObject* carObject = nullptr;
-  engine::GameObject* panel = nullptr;
+  engine::SceneObject* carObject = nullptr;
+  engine::SceneObject* panel = nullptr;
   engine::Text* scoreText = nullptr;
   engine::Text* factorText = nullptr;
   engine::Text* totalText = nullptr;
   engine::Text* cashText = nullptr;
   engine::Slider* health = nullptr;
   engine::Image* healthFill = nullptr;
-  engine::GameObject* damageIcon = nullptr;
+  engine::SceneObject* damageIcon = nullptr;
   engine::Image* delayGauge = nullptr;
 
   engine::Text* Label(const char* name) { return &Create(name).AddComponent<engine::Text>(); }

@@ -41,7 +41,7 @@ std::shared_ptr<engine::Texture2D> DiscTexture(bool readable = true) {
 
 // The menu panel of a race scene: the panel (MainMenu) holding the pause button.
 struct PausePanel {
-  engine::Handle<engine::GameObject> panel;
+  engine::Handle<engine::SceneObject> panel;
   engine::Handle<MainMenu> menu;
   engine::Handle<MenuPause> pause;
   engine::Handle<engine::Toggle> toggle;
@@ -51,10 +51,10 @@ struct PausePanel {
 PausePanel BuildPausePanel(engine::Runtime& rt, std::shared_ptr<engine::Sprite> sprite) {
   engine::Runtime::BuildScope scope(rt);
   PausePanel p;
-  engine::GameObject& panel = rt.CreateObject("MenuPanel");
+  engine::SceneObject& panel = rt.CreateObject("MenuPanel");
   p.panel = &panel;
   p.menu = &panel.AddComponent<MainMenu>();
-  engine::GameObject& button = rt.CreateObject("PauseButton", &panel.GetTransform());
+  engine::SceneObject& button = rt.CreateObject("PauseButton", &panel.GetTransform());
   auto& rect = button.AddComponent<engine::RectTransform>();
   rect.anchoredPosition = kButtonCentre;
   rect.size = {64.0f, 64.0f};
@@ -173,7 +173,7 @@ TEST_F(PauseMenuTest, SceneLoadRestoresThePauseAndRebuildsTheFirstLoadedScene) {
   timeScale = 0.5f;
   listener.SetVolume(0.8f);
   SetToggle(true);
-  engine::Handle<engine::GameObject> oldPanel = ui.panel;
+  engine::Handle<engine::SceneObject> oldPanel = ui.panel;
   ui.menu->SceneLoad();
   EXPECT_FALSE(ui.pause->paused);
   EXPECT_FLOAT_EQ(timeScale, 0.5f);
@@ -198,7 +198,7 @@ TEST_F(PauseMenuTest, CreatesOneEventSystemWithAForcedInputModuleAndFindsThePaus
   std::vector<engine::EventSystem*> systems;
   runtime.ActiveScene().FindObjectsOfType(systems, true);
   ASSERT_EQ(systems.size(), 1u);
-  engine::GameObject& o = systems[0]->GetGameObject();
+  engine::SceneObject& o = systems[0]->GetSceneObject();
   EXPECT_EQ(o.Name(), "EventSystem");
   auto* module = o.GetComponent<engine::StandaloneInputModule>();
   ASSERT_NE(module, nullptr);
@@ -221,7 +221,7 @@ TEST_F(PauseMenuTest, ASceneWithItsOwnEventSystemGetsNoSecondOne) {
   std::vector<engine::EventSystem*> systems;
   runtime.ActiveScene().FindObjectsOfType(systems, true);
   ASSERT_EQ(systems.size(), 1u);
-  EXPECT_EQ(systems[0]->GetGameObject().Name(), "UI Events");
+  EXPECT_EQ(systems[0]->GetSceneObject().Name(), "UI Events");
 }
 
 TEST_F(PauseMenuTest, AnInactiveChildsPauseButtonIsNotTaken) {
@@ -229,8 +229,8 @@ TEST_F(PauseMenuTest, AnInactiveChildsPauseButtonIsNotTaken) {
   MenuPause* wanted = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& panel = Create("Panel2");
-    engine::GameObject& hidden = Create("Hidden", &panel.GetTransform());  // first in child order
+    engine::SceneObject& panel = Create("Panel2");
+    engine::SceneObject& hidden = Create("Hidden", &panel.GetTransform());  // first in child order
     hidden.AddComponent<MenuPause>();
     hidden.SetActive(false);
     wanted = &Create("Shown", &panel.GetTransform()).AddComponent<MenuPause>();
@@ -265,7 +265,7 @@ TEST(MenuTest, EachMenuMakesExactlyOneInstanceOfItsTemplate) {
   engine::Log::Capture log;
   engine::Runtime runtime;
   int built = 0;
-  runtime.GetResources().AddTemplate("PauseMenuUI", [&](engine::GameObject&) { ++built; });
+  runtime.GetResources().AddTemplate("PauseMenuUI", [&](engine::SceneObject&) { ++built; });
   const engine::Template* tmpl = runtime.GetResources().FindTemplate("PauseMenuUI");
   std::vector<game::Menu*> menus;
   {
@@ -293,7 +293,7 @@ TEST(MenuTest, EachMenuMakesExactlyOneInstanceOfItsTemplate) {
 
 class PauseButtonTest : public testing_support::RuntimeTest {
  protected:
-  engine::GameObject& button = Create("PauseButton");
+  engine::SceneObject& button = Create("PauseButton");
   engine::RectTransform& rect = button.AddComponent<engine::RectTransform>();
   engine::Image& image = button.AddComponent<engine::Image>();
   MenuPause* pause = nullptr;
@@ -324,7 +324,7 @@ TEST_F(PauseButtonTest, ReadabilityCheckReportsMissingOrUnreadableTextures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     log.Clear();
-    engine::GameObject& o = Create(c.what);
+    engine::SceneObject& o = Create(c.what);
     o.AddComponent<engine::RectTransform>();
     o.AddComponent<engine::Image>().sprite = c.sprite;
     auto& p = o.AddComponent<MenuPause>();

@@ -30,7 +30,7 @@ class RatingPromptTest : public testing_support::RuntimeTest {
     Frames(1);
     ASSERT_TRUE(rating);
   }
-  bool Shown() const { return rating->GetGameObject().ActiveSelf(); }
+  bool Shown() const { return rating->GetSceneObject().ActiveSelf(); }
 };
 
 TEST_F(RatingPromptTest, FreshInstallShowsThePanel) {
@@ -69,7 +69,7 @@ TEST_F(RatingPromptTest, ButtonsCloseThePanelAndDecideWhetherItComesBack) {
     LoadGarage();
     EXPECT_EQ(Shown(), c.shownAfterReload);
     // And on every later enable in the same scene.
-    rating->GetGameObject().SetActive(true);
+    rating->GetSceneObject().SetActive(true);
     EXPECT_EQ(Shown(), c.shownAfterReload);
   }
 }

@@ -24,7 +24,7 @@ namespace progress = game::progress;
 // The pause screen of a race: the options widgets bound to the panel's operations.
 struct SettingsUi {
   engine::Handle<PauseMenuScr> scr;
-  engine::Handle<engine::GameObject> panelOptions;
+  engine::Handle<engine::SceneObject> panelOptions;
   engine::Handle<engine::Slider> volume, sens;
   engine::Handle<engine::Dropdown> quality;
   engine::Handle<engine::Toggle> shadows, fog;
@@ -32,12 +32,12 @@ struct SettingsUi {
 
 SettingsUi BuildSettings(engine::Runtime& rt) {
   SettingsUi ui;
-  engine::GameObject& root = rt.CreateObject("PauseScreen");
+  engine::SceneObject& root = rt.CreateObject("PauseScreen");
   auto& scr = root.AddComponent<PauseMenuScr>();
   engine::Handle<PauseMenuScr> h(scr);
   ui.scr = h;
 
-  engine::GameObject& panel = rt.CreateObject("PanelOptions", &root.GetTransform());
+  engine::SceneObject& panel = rt.CreateObject("PanelOptions", &root.GetTransform());
   panel.SetActive(false);
   ui.panelOptions = &panel;
   scr.PanelOptions = &panel;
@@ -269,7 +269,7 @@ TEST_F(SettingsPanelTest, HidingThePanelDuringTheWaitCancelsTheExit) {
   StartRace();
   ui.scr->GameExitF();
   RunFor(3.0f);
-  ui.scr->GetGameObject().SetActive(false);
+  ui.scr->GetSceneObject().SetActive(false);
   RunFor(6.0f);
   EXPECT_EQ(Scene(), "Race");
   EXPECT_EQ(progress::Get(keys::ScaredExit), 1);

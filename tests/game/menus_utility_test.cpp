@@ -24,7 +24,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Handle;
 
 class UtilityTest : public testing_support::RuntimeTest {
@@ -37,8 +37,8 @@ class UtilityTest : public testing_support::RuntimeTest {
     setup(c);
     return c;
   }
-  GameObject& Inactive(const std::string& name, engine::Transform* parent = nullptr) {
-    GameObject& o = Create(name, parent);
+  SceneObject& Inactive(const std::string& name, engine::Transform* parent = nullptr) {
+    SceneObject& o = Create(name, parent);
     o.SetActive(false);
     return o;
   }
@@ -83,7 +83,7 @@ TEST_F(UtilityTest, LinkOpensHttpAddressesOnlyAndQuitAsksTheApplication) {
 
 TEST_F(UtilityTest, PressHandlerFiresOnceOnEveryPointerDownAndNotOnRelease) {
   auto& events = Create("EventSystem").AddComponent<engine::EventSystem>();
-  GameObject& button = Create("Gas");
+  SceneObject& button = Create("Gas");
   auto& rect = button.AddComponent<engine::RectTransform>();
   rect.anchoredPosition = {100.0f, 100.0f};
   button.AddComponent<engine::Image>();
@@ -107,8 +107,8 @@ TEST_F(UtilityTest, PressHandlerFiresOnceOnEveryPointerDownAndNotOnRelease) {
 TEST_F(UtilityTest, AudioWinPlaysItsClipOnTheFirstFrame) {
   auto clip = engine::AudioClip::Create("win", 2.0f);
   auto& win = Make<game::AudioWin>("Win", [&](game::AudioWin& w) { w.audioWin = clip; });
-  auto& source = win.GetGameObject().AddComponent<engine::AudioSource>();
-  source.playOnAwake = false;
+  auto& source = win.GetSceneObject().AddComponent<engine::AudioSource>();
+  source.playWhenEnabled = false;
   EXPECT_EQ(source.PlayCount(), 0);
   Frames(1);
   EXPECT_EQ(source.clip, clip);
@@ -123,9 +123,9 @@ TEST_F(UtilityTest, RandomSoundCanPlayEachOfItsClips) {
       engine::AudioClip::Create("shot3", 0.3f)};
   std::set<std::string> played;
   for (int i = 0; i < 60; ++i) {
-    GameObject& o = Create("Gun");
+    SceneObject& o = Create("Gun");
     auto& source = o.AddComponent<engine::AudioSource>();
-    source.playOnAwake = false;
+    source.playWhenEnabled = false;
     auto& sound = o.AddComponent<game::RandomSound>();
     sound.shoot = clips;
     Frames(1);
@@ -140,7 +140,7 @@ TEST_F(UtilityTest, RandomSoundCanPlayEachOfItsClips) {
 }
 
 TEST_F(UtilityTest, RandomSoundWithoutClipsStaysSilent) {
-  GameObject& o = Create("Gun");
+  SceneObject& o = Create("Gun");
   auto& source = o.AddComponent<engine::AudioSource>();
   auto& sound = o.AddComponent<game::RandomSound>();
   Frames(2);
@@ -151,7 +151,7 @@ TEST_F(UtilityTest, RandomSoundWithoutClipsStaysSilent) {
 // ---- delays ---------------------------------------------------------------
 
 TEST_F(UtilityTest, ActiveSceneObjectShowsItsTargetAfterTheDefaultDelay) {
-  GameObject& target = Inactive("Banner");
+  SceneObject& target = Inactive("Banner");
   auto& shower = Make<game::activeSceneObject>("Timer", [&](auto& a) { a.timerobject = &target; });
   EXPECT_FLOAT_EQ(shower.time, 1.001f);
   Frames(1);  // first frame: the wait starts
@@ -163,7 +163,7 @@ TEST_F(UtilityTest, ActiveSceneObjectShowsItsTargetAfterTheDefaultDelay) {
 }
 
 TEST_F(UtilityTest, ActiveSceneObjectNeverShowsWhilePaused) {
-  GameObject& target = Inactive("Banner");
+  SceneObject& target = Inactive("Banner");
   Make<game::activeSceneObject>("Timer", [&](auto& a) { a.timerobject = &target; });
   Frames(1);
   runtime.GetTime().timeScale = 0.0f;
@@ -175,16 +175,16 @@ TEST_F(UtilityTest, ActiveSceneObjectNeverShowsWhilePaused) {
 }
 
 TEST_F(UtilityTest, ActiveSceneObjectDeactivatedBeforeTheDelayIsCancelledForGood) {
-  GameObject& target = Inactive("Banner");
+  SceneObject& target = Inactive("Banner");
   auto& shower = Make<game::activeSceneObject>("Timer", [&](auto& a) {
     a.timerobject = &target;
     a.time = 0.5f;
   });
   Frames(1);
   RunFor(0.2f);
-  shower.GetGameObject().SetActive(false);
+  shower.GetSceneObject().SetActive(false);
   RunFor(0.5f);
-  shower.GetGameObject().SetActive(true);
+  shower.GetSceneObject().SetActive(true);
   RunFor(2.0f);
   EXPECT_FALSE(target.ActiveSelf());
 }
@@ -194,18 +194,18 @@ TEST_F(UtilityTest, DisableAfterXSecondsSwitchesItsOwnObjectOffInGameTime) {
   EXPECT_FLOAT_EQ(d.lifeTime, 2.0f);
   runtime.GetTime().timeScale = 0.0f;
   RunFor(3.0f);
-  EXPECT_TRUE(d.GetGameObject().ActiveSelf()) << "paused: the wait does not advance";
+  EXPECT_TRUE(d.GetSceneObject().ActiveSelf()) << "paused: the wait does not advance";
   runtime.GetTime().timeScale = 1.0f;
   RunFor(1.9f);
-  EXPECT_TRUE(d.GetGameObject().ActiveSelf());
+  EXPECT_TRUE(d.GetSceneObject().ActiveSelf());
   RunFor(0.2f);
-  EXPECT_FALSE(d.GetGameObject().ActiveSelf());
+  EXPECT_FALSE(d.GetSceneObject().ActiveSelf());
 }
 
 TEST_F(UtilityTest, DestroyAfterRemovesItsObjectAfterTheDelay) {
   auto& d = Make<game::DestroyAfterVESK>("Smoke", [](auto&) {});
   EXPECT_FLOAT_EQ(d.destroyAfter, 15.0f);
-  Handle<GameObject> smoke(d.GetGameObject());
+  Handle<SceneObject> smoke(d.GetSceneObject());
   Frames(1);
   RunFor(14.9f);
   EXPECT_TRUE(smoke);
@@ -214,13 +214,13 @@ TEST_F(UtilityTest, DestroyAfterRemovesItsObjectAfterTheDelay) {
 }
 
 TEST_F(UtilityTest, DestroyMobileControlRemovesItsTargetAtTheEndOfTheFirstFrame) {
-  GameObject& pad = Create("TouchPad");
-  Handle<GameObject> padHandle(pad);
+  SceneObject& pad = Create("TouchPad");
+  Handle<SceneObject> padHandle(pad);
   auto& d = Make<game::DestroyMobileControl>("Controls", [&](auto& c) { c.onMobileToDestroy = &pad; });
   EXPECT_TRUE(padHandle);
   Frames(1);
   EXPECT_FALSE(padHandle);
-  EXPECT_TRUE(d.GetGameObject().ActiveSelf());
+  EXPECT_TRUE(d.GetSceneObject().ActiveSelf());
 
   Make<game::DestroyMobileControl>("Nothing", [](auto&) {});
   Frames(1);  // no target: nothing happens
@@ -231,15 +231,15 @@ TEST_F(UtilityTest, DestroyMobileControlRemovesItsTargetAtTheEndOfTheFirstFrame)
 class RandomChildTest : public UtilityTest {
  protected:
   // A root with inactive children, as the scene keeps them.
-  GameObject& Root(const std::string& name, int children) {
-    GameObject& root = Create(name);
+  SceneObject& Root(const std::string& name, int children) {
+    SceneObject& root = Create(name);
     for (int i = 0; i < children; ++i) Inactive(name + std::to_string(i), &root.GetTransform());
     return root;
   }
-  static std::vector<int> ActiveChildren(const GameObject& root) {
+  static std::vector<int> ActiveChildren(const SceneObject& root) {
     std::vector<int> out;
     for (int i = 0; i < root.GetTransform().ChildCount(); ++i)
-      if (root.GetTransform().Child(i).GetGameObject().ActiveSelf()) out.push_back(i);
+      if (root.GetTransform().Child(i).GetSceneObject().ActiveSelf()) out.push_back(i);
     return out;
   }
 };
@@ -254,7 +254,7 @@ TEST_F(RandomChildTest, NeverPicksTheLastChildOfARoot) {
     SCOPED_TRACE(c.children);
     std::set<int> seen;
     for (int trial = 0; trial < 100; ++trial) {
-      GameObject* root = nullptr;
+      SceneObject* root = nullptr;
       {
         engine::Runtime::BuildScope scope(runtime);
         root = &Root("Props", c.children);
@@ -269,7 +269,7 @@ TEST_F(RandomChildTest, NeverPicksTheLastChildOfARoot) {
 }
 
 TEST_F(RandomChildTest, WithoutRootsItChoosesAmongItsOwnChildren) {
-  GameObject* self = nullptr;
+  SceneObject* self = nullptr;
   game::EnableRandomChildVESK* pick = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);
@@ -284,7 +284,7 @@ TEST_F(RandomChildTest, WithoutRootsItChoosesAmongItsOwnChildren) {
 }
 
 TEST_F(RandomChildTest, EachRootGetsOneChildAndAChildlessRootIsSkipped) {
-  GameObject *a = nullptr, *b = nullptr, *empty = nullptr;
+  SceneObject *a = nullptr, *b = nullptr, *empty = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);
     a = &Root("A", 3);
@@ -298,10 +298,10 @@ TEST_F(RandomChildTest, EachRootGetsOneChildAndAChildlessRootIsSkipped) {
 }
 
 TEST_F(RandomChildTest, SetChildActivatesExactlyTheNamedChild) {
-  GameObject& root = Root("R", 4);
+  SceneObject& root = Root("R", 4);
   auto& pick = Create("Picker").AddComponent<game::EnableRandomChildVESK>();
   pick.rootTransforms = {&root.GetTransform(), &root.GetTransform()};
-  for (int i = 0; i < 4; ++i) root.GetTransform().Child(i).GetGameObject().SetActive(false);
+  for (int i = 0; i < 4; ++i) root.GetTransform().Child(i).GetSceneObject().SetActive(false);
   pick.SetChild(1, 3);
   EXPECT_EQ(ActiveChildren(root), std::vector<int>{3});
   pick.SetChild(2, 0);  // no such root
@@ -312,15 +312,15 @@ TEST_F(RandomChildTest, SetChildActivatesExactlyTheNamedChild) {
 // ---- hiding named elements --------------------------------------------------
 
 TEST_F(UtilityTest, NamedElementsAreHiddenOnTheFirstFrameTheyAreActive) {
-  GameObject& race = Create("Race");
-  GameObject& brk = Create("Break");
-  GameObject& skip = Create("SkipButton");
-  GameObject& handle = Create("Handle");
-  GameObject& other = Create("Racer");
-  GameObject& later = Inactive("Race");
+  SceneObject& race = Create("Race");
+  SceneObject& brk = Create("Break");
+  SceneObject& skip = Create("SkipButton");
+  SceneObject& handle = Create("Handle");
+  SceneObject& other = Create("Racer");
+  SceneObject& later = Inactive("Race");
   auto& hider = Create("AdHider").AddComponent<game::DisableDestroyVeskByName>();
   Frames(1);
-  for (GameObject* o : {&race, &brk, &skip, &handle}) EXPECT_FALSE(o->ActiveSelf()) << o->Name();
+  for (SceneObject* o : {&race, &brk, &skip, &handle}) EXPECT_FALSE(o->ActiveSelf()) << o->Name();
   EXPECT_TRUE(other.ActiveSelf());
   EXPECT_FALSE(later.ActiveSelf());
   EXPECT_EQ(hider.race.Get(), &race);
@@ -339,7 +339,7 @@ TEST_F(UtilityTest, NamedElementsAreHiddenOnTheFirstFrameTheyAreActive) {
 }
 
 TEST_F(UtilityTest, CantChangeModeIsTheCameraRigsBlockerMarker) {
-  GameObject& rig = Create("CameraRig");
+  SceneObject& rig = Create("CameraRig");
   EXPECT_EQ(rig.GetComponent<vehicle_kit::CameraChangeBlocker>(), nullptr);
   auto& marker = rig.AddComponent<game::CantChangeMode>();
   EXPECT_EQ(rig.GetComponent<vehicle_kit::CameraChangeBlocker>(), &marker);

@@ -35,13 +35,13 @@ const int kCosts[] = {0, 100, 100, 250};
 class PaintShopTest : public testing_support::RuntimeTest {
  protected:
   ColorShop* shop = nullptr;
-  engine::GameObject* panel = nullptr;
+  engine::SceneObject* panel = nullptr;
   engine::AudioSource* sound = nullptr;
   engine::Text* alert = nullptr;
   engine::Animator* alertAnimator = nullptr;
   std::vector<ColorShopButton*> buttons;
   std::shared_ptr<engine::Material> paint = engine::Material::Create("Nova Paint");
-  engine::GameObject* car = nullptr;
+  engine::SceneObject* car = nullptr;
 
   void SetUp() override { Build(); }
 
@@ -50,16 +50,16 @@ class PaintShopTest : public testing_support::RuntimeTest {
   void Build() {
     engine::Runtime::BuildScope scope(runtime);
     Create("EventSystem").AddComponent<engine::EventSystem>();
-    engine::GameObject& banner = Create("ShopAlert");
+    engine::SceneObject& banner = Create("ShopAlert");
     alertAnimator = &banner.AddComponent<engine::Animator>();
     auto& a = banner.AddComponent<game::ShopAlert>();
     alert = &Create("Text", &banner.GetTransform()).AddComponent<engine::Text>();
     a.txt = alert;
 
-    engine::GameObject& shopObject = Create("PaintShop");
+    engine::SceneObject& shopObject = Create("PaintShop");
     shop = &shopObject.AddComponent<ColorShop>();
     sound = &shopObject.AddComponent<engine::AudioSource>();
-    sound->playOnAwake = false;
+    sound->playWhenEnabled = false;
     shop->sound = sound;
     shop->clickClip = engine::AudioClip::Create("click", 0.1f);
     shop->equipClip = engine::AudioClip::Create("equip", 0.1f);
@@ -67,10 +67,10 @@ class PaintShopTest : public testing_support::RuntimeTest {
     shop->cantClip = engine::AudioClip::Create("cant", 0.1f);
     panel = &Create("ColorPanel", &shopObject.GetTransform());
     for (int i = 0; i < 4; ++i) {
-      engine::GameObject& cell = Create("Color" + std::to_string(i), &panel->GetTransform());
+      engine::SceneObject& cell = Create("Color" + std::to_string(i), &panel->GetTransform());
       auto& b = cell.AddComponent<ColorShopButton>();
       b.cost = kCosts[i];
-      engine::GameObject& swatch = Create("Swatch", &cell.GetTransform());
+      engine::SceneObject& swatch = Create("Swatch", &cell.GetTransform());
       auto& rect = swatch.AddComponent<engine::RectTransform>();
       rect.anchoredPosition = Swatch(i);
       rect.size = {100, 100};
@@ -206,7 +206,7 @@ TEST_F(PaintShopTest, AStoredColourOutsideTheShopShowsColourZero) {
 }
 
 TEST_F(PaintShopTest, TheAIColourListIsFilledOnceFromTheShop) {
-  engine::GameObject& m = Create("RandomColorManager");
+  engine::SceneObject& m = Create("RandomColorManager");
   auto& manager = m.AddComponent<game::RandomColorManager>();
   Frames(1);  // the shop's first frame
   ASSERT_EQ(manager.colors.size(), 4u);

@@ -32,7 +32,7 @@ class CameraRigTest : public testing_support::RuntimeTest {
   template <class T, class Configure>
   T& Rig(const std::string& name, Configure configure) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& o = Create(name);
+    engine::SceneObject& o = Create(name);
     o.AddComponent<engine::Camera>();
     T& rig = o.AddComponent<T>();
     configure(rig);
@@ -61,8 +61,8 @@ TEST_F(CameraRigTest, ArielOrbitAngleWrapsOncePerFrame) {
     });
     RunFor(c.seconds);
     EXPECT_NEAR(cam.OrbitAngle(), c.angle, 1e-3f);
-    runtime.Destroy(cam.GetGameObject());
-    runtime.Destroy(target.GetGameObject());
+    runtime.Destroy(cam.GetSceneObject());
+    runtime.Destroy(target.GetSceneObject());
     Frames(1, 0.0f);
   }
 }
@@ -86,7 +86,7 @@ TEST_F(CameraRigTest, ArielStandsAtTheWorldOffsetTurnedByTheAngleAndLooksAtTheTa
     const engine::Transform& t = cam.GetTransform();
     ExpectNear(t.Position(), c.at);
     ExpectNear(t.Forward(), (target.Position() - c.at).Normalized());
-    runtime.Destroy(cam.GetGameObject());
+    runtime.Destroy(cam.GetSceneObject());
     Frames(1, 0.0f);
   }
 }
@@ -115,14 +115,14 @@ TEST_F(CameraRigTest, DriverViewWidensWithSpeedUpToFifty) {
     auto& cam = Rig<game::DriverCam>("Driver Camera", [&](game::DriverCam& r) {
       r._car = car;
       r._target = *seat;
-      r.GetGameObject().GetComponent<engine::Camera>()->fieldOfView = c.defaultFov;
+      r.GetSceneObject().GetComponent<engine::Camera>()->fieldOfView = c.defaultFov;
     });
     // Sideways: the view widens with the speed whichever way the car moves.
-    car->GetGameObject().GetComponent<engine::Rigidbody>()->SetVelocity(Vec3{c.speed / 3.2369363f, 0, 0});
+    car->GetSceneObject().GetComponent<engine::Rigidbody>()->SetVelocity(Vec3{c.speed / 3.2369363f, 0, 0});
     runtime.Frame(0.02f);
     EXPECT_NEAR(cam._cam->fieldOfView, c.fov, 1e-3f);
-    runtime.Destroy(cam.GetGameObject());
-    runtime.Destroy(car->GetGameObject());
+    runtime.Destroy(cam.GetSceneObject());
+    runtime.Destroy(car->GetSceneObject());
     Frames(1, 0.0f);
   }
 }
@@ -158,7 +158,7 @@ TEST_F(CameraRigTest, SurfaceRigsTintOnWhileEnabledAndFollowTheirPoint) {
   const engine::Color on{0.5f, 0.5f, 0.5f, 1.0f};
   EXPECT_EQ(mirrorMat->GetColor("_Color"), on);
   EXPECT_EQ(mapMat->GetColor("_Color"), on);
-  EXPECT_EQ(mirror.camera.Get(), mirror.GetGameObject().GetComponent<engine::Camera>());
+  EXPECT_EQ(mirror.camera.Get(), mirror.GetSceneObject().GetComponent<engine::Camera>());
   Frames(1);
   ExpectNear(mirror.GetTransform().Position(), {1, 2, 3});
   EXPECT_NEAR(mirror.GetTransform().EulerAngles().y, 180.0f, 1e-2f);
@@ -176,7 +176,7 @@ TEST_F(CameraRigTest, SurfaceRigsTintOnWhileEnabledAndFollowTheirPoint) {
   EXPECT_EQ(gps.camera->RenderCount(), 0);
   mirror.SetEnabled(true);
   EXPECT_EQ(mirrorMat->GetColor("_Color"), on);
-  mirror.GetGameObject().SetActive(false);
+  mirror.GetSceneObject().SetActive(false);
   EXPECT_EQ(mirrorMat->GetColor("_Color"), engine::Color::Black());
   EXPECT_EQ(mirror.camera->RenderCount(), renders + 1);
 }
@@ -203,8 +203,8 @@ TEST_F(CameraRigTest, ShowroomOrbitFollowsOneFingerAndIdlesOtherwise) {
   engine::Input& input = runtime.Service<engine::Input>();
   engine::Transform& models = Point("VehicleModels", {0, 0, 0});
   auto& orbit = Rig<game::RotateCamers>("Showroom Camera", [&](game::RotateCamers& r) { r.VehicleModels = models; });
-  orbit.GetGameObject().SetTag("MainCamera");
-  engine::Camera& cam = *orbit.GetGameObject().GetComponent<engine::Camera>();
+  orbit.GetSceneObject().SetTag("ViewCamera");
+  engine::Camera& cam = *orbit.GetSceneObject().GetComponent<engine::Camera>();
   orbit.GetTransform().SetPosition({0, 0, -10});
   cam.fieldOfView = 70.0f;
   const float dt = 0.05f;
@@ -242,7 +242,7 @@ class DollyTest : public CameraRigTest {
     engine::Runtime::BuildScope scope(runtime);
     hud = &Create("HUD").AddComponent<game::UiManager>();
     grid = &Point("Grid Point", gridAt, gridRotation);
-    engine::GameObject& o = Create("Dolly Camera");
+    engine::SceneObject& o = Create("Dolly Camera");
     o.GetTransform().SetPosition(from);
     dolly = &o.AddComponent<game::StartingGridDollyCam>();
     dolly->target = *grid;
@@ -259,7 +259,7 @@ TEST_F(DollyTest, GlidesAtConstantSpeedLooksWhenCloseAndHandsOverOnce) {
   for (int frame = 0; frame < 300 && handOverFrame < 0; ++frame) {
     Frames(1);
     if (lookFrame < 0 && dolly->lookAtTarget) lookFrame = frame;
-    if (!dolly->GetGameObject().ActiveSelf()) handOverFrame = frame;
+    if (!dolly->GetSceneObject().ActiveSelf()) handOverFrame = frame;
     if (frame == 100) ExpectNear(dolly->GetTransform().Position(), {0, 0, 101.0f / 15.0f}, 1e-3f);
   }
   EXPECT_EQ(lookFrame, 158);
@@ -288,8 +288,8 @@ TEST_F(DollyTest, StartingInsideTheStopDistanceHandsOverOnTheFirstFrameAndReacti
   const Quat placed = dolly->GetTransform().Rotation();
   Frames(1);
   EXPECT_TRUE(HandedOver());
-  EXPECT_FALSE(dolly->GetGameObject().ActiveSelf());
-  dolly->GetGameObject().SetActive(true);
+  EXPECT_FALSE(dolly->GetSceneObject().ActiveSelf());
+  dolly->GetSceneObject().SetActive(true);
   ExpectNear(dolly->GetTransform().Position(), {0, 0, 1});
   EXPECT_EQ(dolly->GetTransform().Rotation(), placed);
   EXPECT_TRUE(dolly->lookAtTarget);  // not cleared by the reset
@@ -299,7 +299,7 @@ TEST_F(DollyTest, WithoutTargetStaysAndNeverHandsOver) {
   Build({4, 0, 0}, {0, 0, 0}, Quat::Identity(), [](game::StartingGridDollyCam& d) { d.target = nullptr; });
   Frames(60);
   ExpectNear(dolly->GetTransform().Position(), {4, 0, 0});
-  EXPECT_TRUE(dolly->GetGameObject().ActiveSelf());
+  EXPECT_TRUE(dolly->GetSceneObject().ActiveSelf());
   EXPECT_FALSE(HandedOver());
 }
 

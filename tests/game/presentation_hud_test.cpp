@@ -32,7 +32,7 @@ TEST_P(HudLampTimes, LampsStepThenGreenReleasesTheCars) {
   const LampCase c = GetParam();
   Build({"A"}, [&](game::UiManager& h) { h.waitTime = c.waitTime; });
   EXPECT_TRUE(CarsHeld());
-  EXPECT_EQ(startLight->sharedMaterial, red);
+  EXPECT_EQ(startLight->material, red);
   EXPECT_EQ(LampsLit(), 0);
 
   // Just before and just after each step: which lamps are lit, whether the cars may go.
@@ -50,7 +50,7 @@ TEST_P(HudLampTimes, LampsStepThenGreenReleasesTheCars) {
     EXPECT_EQ(LampsLit(), k.lamps);
     EXPECT_EQ(hud->running, k.released);
     EXPECT_EQ(CarsHeld(), !k.released);
-    EXPECT_EQ(startLight->sharedMaterial, k.released ? green : red);
+    EXPECT_EQ(startLight->material, k.released ? green : red);
   }
   // The material asset itself is swapped, not a per-object copy.
   EXPECT_FALSE(startLight->HasOwnMaterial());
@@ -61,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P(Defaults, HudLampTimes,
 
 TEST_F(HudLights, DollyArrivalShowsTheRaceViewAndStartsASecondSequence) {
   Build({"Chase", "Driver Camera"});
-  engine::GameObject& grid = Create("Grid Point");
+  engine::SceneObject& grid = Create("Grid Point");
   grid.GetTransform().SetPosition({0, 0, 20.5f});
   game::StartingGridDollyCam* dolly = nullptr;
   {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& camera = Create("Dolly Camera");
+    engine::SceneObject& camera = Create("Dolly Camera");
     dolly = &camera.AddComponent<game::StartingGridDollyCam>();
     dolly->target = grid.GetTransform();
     dolly->camManager = hud;
@@ -76,10 +76,10 @@ TEST_F(HudLights, DollyArrivalShowsTheRaceViewAndStartsASecondSequence) {
 
   // 17.5 units at 4 per second: the hand-over comes after 4.375 s.
   RunUntil(4.3f);
-  EXPECT_TRUE(dolly->GetGameObject().ActiveSelf());
+  EXPECT_TRUE(dolly->GetSceneObject().ActiveSelf());
   EXPECT_EQ(hud->RunningRoutines("StartWait"), 1);
   RunUntil(4.45f);
-  EXPECT_FALSE(dolly->GetGameObject().ActiveSelf());
+  EXPECT_FALSE(dolly->GetSceneObject().ActiveSelf());
   EXPECT_TRUE(Shown(hud->cameras[0]));
   EXPECT_FALSE(Shown(hud->cameras[1]));
   EXPECT_TRUE(Shown(hud->btoCams));
@@ -138,7 +138,7 @@ TEST_F(HudTest, CreateHoldsTheGridAndHidesTheRaceView) {
   EXPECT_FALSE(Shown(hud->speedometer));
   EXPECT_TRUE(Shown(hud->interiorLow));
   EXPECT_FALSE(Shown(hud->interiorHi));
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(hud->carControl[k].Get(), cars[k]->GetGameObject().GetComponent<game::TrackManager>());
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(hud->carControl[k].Get(), cars[k]->GetSceneObject().GetComponent<game::TrackManager>());
 }
 
 struct PlaceCase {
@@ -187,7 +187,7 @@ TEST_F(HudTest, SpeedDigitsAndUnits) {
       {5.7f, true, "5", "5 mph"},          {123.4f, true, "123", "123 mph"},    {-3.0f, true, "000", nullptr},
   };
   Frames(1);
-  engine::Rigidbody* body = cars[0]->GetGameObject().GetComponent<engine::Rigidbody>();
+  engine::Rigidbody* body = cars[0]->GetSceneObject().GetComponent<engine::Rigidbody>();
   for (const SpeedCase& c : cases) {
     SCOPED_TRACE(std::string(c.speed) + (c.mph ? " mph" : " km/h"));
     cars[0]->speedTypeMPH = c.mph;

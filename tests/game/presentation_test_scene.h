@@ -25,7 +25,7 @@ namespace presentation_test {
 
 // No gravity and no colliders: the car keeps the velocity a test gives it.
 inline game::CarEngine& MakeCar(engine::Runtime& rt, const std::string& name) {
-  engine::GameObject& o = rt.CreateObject(name);
+  engine::SceneObject& o = rt.CreateObject(name);
   auto& body = o.AddComponent<engine::Rigidbody>();
   body.useGravity = false;
   body.mass = 1200.0f;
@@ -36,7 +36,7 @@ inline game::CarEngine& MakeCar(engine::Runtime& rt, const std::string& name) {
 
 // A button widget at a screen point, for clicks through the event system.
 inline engine::Button& MakeButton(engine::Runtime& rt, const std::string& name, engine::Vec2 at) {
-  engine::GameObject& o = rt.CreateObject(name);
+  engine::SceneObject& o = rt.CreateObject(name);
   auto& rect = o.AddComponent<engine::RectTransform>();
   rect.anchoredPosition = at;
   rect.size = {120, 60};
@@ -67,7 +67,7 @@ class HudTest : public testing_support::RuntimeTest {
     hud = &Create("HUD").AddComponent<game::UiManager>();
     for (auto* c : cars) hud->car.emplace_back(c);
     for (const auto& name : cameraNames) {
-      engine::GameObject& cam = Create(name);
+      engine::SceneObject& cam = Create(name);
       cam.SetActive(false);
       hud->cameras.emplace_back(cam);
     }
@@ -98,7 +98,7 @@ class HudTest : public testing_support::RuntimeTest {
     hud->totalLaps = 3;
     engine::Button& camButton = MakeButton(runtime, "Camera Button", kCamButton);
     camButton.onClick.AddListener([this] { hud->NextCamera(); });
-    hud->btoCams = &camButton.GetGameObject();
+    hud->btoCams = &camButton.GetSceneObject();
     events = &Create("EventSystem").AddComponent<engine::EventSystem>();
     configure(*hud);
   }
@@ -106,7 +106,7 @@ class HudTest : public testing_support::RuntimeTest {
     Build(cameraNames, [](game::UiManager&) {});
   }
 
-  bool Shown(const engine::Handle<engine::GameObject>& o) const { return o && o->ActiveSelf(); }
+  bool Shown(const engine::Handle<engine::SceneObject>& o) const { return o && o->ActiveSelf(); }
   int LampsLit() const {
     int mask = 0;
     for (int k = 0; k < 3; ++k)

@@ -17,9 +17,9 @@ class TimeShowTest : public testing_support::RuntimeTest {
   // A timer with its dialogue (a child, so it goes where the timer goes) and the dialogue's button.
   game::TimeShow& MakeTimer(const std::string& name = "Timer") {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& o = Create(name);
+    engine::SceneObject& o = Create(name);
     auto& timer = o.AddComponent<game::TimeShow>();
-    engine::GameObject& dialogue = Create("Dialogue", &o.GetTransform());
+    engine::SceneObject& dialogue = Create("Dialogue", &o.GetTransform());
     dialogue.SetActive(false);
     timer.Dialogue = dialogue;
     engine::Button& hide = MakeButton(runtime, "Keep racing", kHide);

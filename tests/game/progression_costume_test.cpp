@@ -19,8 +19,8 @@ namespace progress = game::progress;
 
 class CostumeMenuTest : public testing_support::RuntimeTest {
  protected:
-  engine::GameObject* character = nullptr;
-  engine::GameObject* canvas = nullptr;
+  engine::SceneObject* character = nullptr;
+  engine::SceneObject* canvas = nullptr;
   engine::Text* price = nullptr;
 
   // A character "Mia" whose head parent holds "Cap", a "Label" without renderer, then "Hat".
@@ -31,9 +31,9 @@ class CostumeMenuTest : public testing_support::RuntimeTest {
     menu.PlayerName = "Mia";
     menu.HeadPrices = 40;
     for (const char* slot : {"Head", "Body", "Legs"}) {
-      engine::GameObject& parent = Create(slot, &character->GetTransform());
+      engine::SceneObject& parent = Create(slot, &character->GetTransform());
       for (const char* part : {"Cap", "Label", "Hat"}) {
-        engine::GameObject& p = Create(part, &parent.GetTransform());
+        engine::SceneObject& p = Create(part, &parent.GetTransform());
         if (std::string(part) != "Label") p.AddComponent<engine::MeshRenderer>();
         p.SetActive(false);
       }
@@ -52,18 +52,18 @@ class CostumeMenuTest : public testing_support::RuntimeTest {
 TEST_F(CostumeMenuTest, OnlyDrawnChildrenArePartsAndEachGetsAStoreItem) {
   auto& menu = MakeCharacter(true);
   ASSERT_EQ(menu.HeadParts.size(), 2u);
-  EXPECT_EQ(menu.HeadParts[1]->GetGameObject().Name(), "Hat");
-  auto* hat = menu.HeadParts[1]->GetGameObject().GetComponent<game::r_StoreItem>();
+  EXPECT_EQ(menu.HeadParts[1]->GetSceneObject().Name(), "Hat");
+  auto* hat = menu.HeadParts[1]->GetSceneObject().GetComponent<game::r_StoreItem>();
   ASSERT_NE(hat, nullptr);
   EXPECT_EQ(hat->ItemName, "Hat");
   EXPECT_EQ(hat->ItemPrice, 40);
   EXPECT_EQ(hat->GetKey("Mia"), "Mia_Item_Hat_Purchased");
-  EXPECT_EQ(menu.HeadParts[0]->GetGameObject().GetComponent<game::r_StoreItem>()->ItemPrice, 0);
+  EXPECT_EQ(menu.HeadParts[0]->GetSceneObject().GetComponent<game::r_StoreItem>()->ItemPrice, 0);
 }
 
 TEST_F(CostumeMenuTest, StoreItemIsOwnedWhenFreeOrItsKeyReadsOne) {
   auto& menu = MakeCharacter(false);
-  auto* hat = menu.HeadParts[1]->GetGameObject().GetComponent<game::r_StoreItem>();
+  auto* hat = menu.HeadParts[1]->GetSceneObject().GetComponent<game::r_StoreItem>();
   struct Case {
     const char* stored;  // nullptr: key absent
     int value;
@@ -104,8 +104,8 @@ TEST_F(CostumeMenuTest, MenuWithoutBrowseButtonsLoadsItsPartsAndTouchesNoUi) {
   auto& menu = MakeCharacter(false);
   Frames(1);
   EXPECT_EQ(menu.HeadIndex, 1);
-  EXPECT_TRUE(menu.HeadParts[1]->GetGameObject().ActiveSelf());
-  EXPECT_FALSE(menu.HeadParts[0]->GetGameObject().ActiveSelf());
+  EXPECT_TRUE(menu.HeadParts[1]->GetSceneObject().ActiveSelf());
+  EXPECT_FALSE(menu.HeadParts[0]->GetSceneObject().ActiveSelf());
   EXPECT_TRUE(canvas->ActiveSelf()) << "the canvas is left as authored";
   EXPECT_TRUE(price->text.empty());
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "OUTPUT LOAD Mia : (1/1)"));

@@ -25,12 +25,12 @@ class SelectorTest : public testing_support::RuntimeTest {
 
   // A weapon with three attachment children, "Scope", "Silencer" and "Grip".
   struct Weapon {
-    engine::GameObject* weapon;
-    std::vector<engine::GameObject*> children;
+    engine::SceneObject* weapon;
+    std::vector<engine::SceneObject*> children;
   };
   Weapon MakeWeapon(const std::string& name = "Rifle") {
     Weapon w{&Create(name), {}};
-    engine::GameObject& holder = Create("Attachments", &w.weapon->GetTransform());
+    engine::SceneObject& holder = Create("Attachments", &w.weapon->GetTransform());
     for (const char* child : {"Scope", "Silencer", "Grip"}) w.children.push_back(&Create(child, &holder.GetTransform()));
     return w;
   }
@@ -129,9 +129,9 @@ class CamoTest : public SelectorTest {
   game::r_CamoGunManager& AddCamo(Weapon& w, int defaultIndex) {
     engine::Runtime::BuildScope scope(runtime);
     body = &w.weapon->AddComponent<engine::MeshRenderer>();
-    body->sharedMaterial = shared;
+    body->material = shared;
     other = &Create("Case").AddComponent<engine::MeshRenderer>();
-    other->sharedMaterial = shared;
+    other->material = shared;
     auto& m = w.weapon->AddComponent<game::r_CamoGunManager>();
     m.m_WeaponParent = &w.weapon->GetTransform();
     m.gunMeshes = {body};
@@ -148,14 +148,14 @@ TEST_F(CamoTest, KeyQStepsTheTextureAndSavesEachValue) {
   Frames(1);
   EXPECT_EQ(ShownChildren(w), "Silencer");
   EXPECT_EQ(m.textureKey(), "Rifle_currentTexture");
-  EXPECT_EQ(body->GetMaterial().mainTexture, textures[0]);
+  EXPECT_EQ(body->OwnMaterial().mainTexture, textures[0]);
   for (int expected : {1, 2, 0}) {
     Release(KeyCode::Q);
     EXPECT_EQ(store.GetInt(m.textureKey(), -1), expected);
-    EXPECT_EQ(body->GetMaterial().mainTexture, textures[expected]);
+    EXPECT_EQ(body->OwnMaterial().mainTexture, textures[expected]);
   }
   EXPECT_EQ(shared->mainTexture, nullptr) << "the camo goes on the mesh's own copy";
-  EXPECT_EQ(other->sharedMaterial->mainTexture, nullptr);
+  EXPECT_EQ(other->material->mainTexture, nullptr);
   m.ChangeAttachmentCamo();
   EXPECT_EQ(ShownChildren(w), "Silencer") << "the camo list steps from its editor index too";
   EXPECT_EQ(store.GetString(keys::SelectedAttachment("Rifle")), "Silencer");
@@ -166,7 +166,7 @@ TEST_F(CamoTest, StoredTextureOutsideTheTexturesPaintsTheFirstWithAnError) {
   Weapon w = MakeWeapon();
   AddCamo(w, 0);
   Frames(1);
-  EXPECT_EQ(body->GetMaterial().mainTexture, textures[0]);
+  EXPECT_EQ(body->OwnMaterial().mainTexture, textures[0]);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
                            "Stored index 7 of \"Rifle_currentTexture\" is outside its 3 entries; showing entry 0"));
   Release(KeyCode::Q);

@@ -38,7 +38,7 @@ class RaceCheckpointPhysicsTest : public RaceTest {
     engine::Runtime::BuildScope scope(runtime);
     LapsManager& m = MakeManager(0, laps);
     for (float z : {0.0f, 30.0f, 60.0f}) {
-      engine::GameObject& w = Create("Waypoint");
+      engine::SceneObject& w = Create("Waypoint");
       w.GetTransform().SetPosition({0, 0, z});
       m.waypoints.emplace_back(w.GetTransform());
     }
@@ -48,7 +48,7 @@ class RaceCheckpointPhysicsTest : public RaceTest {
   // A car with two solid colliders (chassis and front bumper) on a kinematic body.
   CarLaps& MakePhysicsCar(const std::string& name, bool player, float z) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& car = Create(name);
+    engine::SceneObject& car = Create(name);
     car.GetTransform().SetPosition({0, 0, z});
     CarLaps& laps = car.AddComponent<CarLaps>();
     car.AddComponent<WaypointSpy>();
@@ -56,9 +56,9 @@ class RaceCheckpointPhysicsTest : public RaceTest {
     body.isKinematic = true;
     body.useGravity = false;
     car.AddComponent<vehicle_kit::AICarController>().SetEnabled(!player);
-    engine::GameObject& chassis = Create("Chassis", &car.GetTransform());
+    engine::SceneObject& chassis = Create("Chassis", &car.GetTransform());
     chassis.AddComponent<engine::BoxCollider>().SetSize({2, 1, 4});
-    engine::GameObject& bumper = Create("Bumper", &car.GetTransform());
+    engine::SceneObject& bumper = Create("Bumper", &car.GetTransform());
     bumper.GetTransform().SetLocalPosition({0, 0, 2.2f});
     bumper.AddComponent<engine::BoxCollider>().SetSize({2, 0.5f, 0.4f});
     return laps;
@@ -76,7 +76,7 @@ class RaceCheckpointPhysicsTest : public RaceTest {
     car.GetTransform().SetPosition({0, 0, z});
     Frames(1, kStep);
   }
-  static int Messages(CarLaps& car) { return car.GetGameObject().GetComponent<WaypointSpy>()->messages; }
+  static int Messages(CarLaps& car) { return car.GetSceneObject().GetComponent<WaypointSpy>()->messages; }
 };
 
 TEST_F(RaceCheckpointPhysicsTest, PlayerDrivesTwoLapsAndFinishesAtTheLine) {

@@ -63,7 +63,7 @@ class RaceFinishTest : public RaceTest {
   }
 
   static int Triggers(const engine::Handle<engine::Text>& label, const char* trigger) {
-    return label->GetGameObject().GetComponent<engine::Animator>()->TriggerCount(trigger);
+    return label->GetSceneObject().GetComponent<engine::Animator>()->TriggerCount(trigger);
   }
 
   std::vector<game::Waypoint*> course_;
@@ -140,8 +140,8 @@ TEST_F(RaceFinishTest, RowsStatsTrophyAndPrizeFollowThePlayersPlace) {
     EXPECT_EQ(Triggers(m.bonusTxt, "animate"), c.prize ? 1 : 0);
     EXPECT_EQ(game::progress::Get(game::keys::Cash), kStartCash + 60 + c.prize);
 
-    runtime.Destroy(m.GetGameObject());
-    for (auto* w : course_) runtime.Destroy(w->GetGameObject());
+    runtime.Destroy(m.GetSceneObject());
+    for (auto* w : course_) runtime.Destroy(w->GetSceneObject());
     Frames(1);
   }
 }
@@ -181,7 +181,7 @@ TEST_F(RaceFinishTest, BestScoreIsKeptOnlyWhenStrictlyGreater) {
     EXPECT_EQ(store.GetInt(key, 0), c.expectStored);
     EXPECT_EQ(store.HasKey(key), c.stored.has_value() || c.newBest);
     EXPECT_EQ(Triggers(m.totalDriftXP, "highscore"), c.newBest ? 1 : 0);
-    runtime.Destroy(m.GetGameObject());
+    runtime.Destroy(m.GetSceneObject());
     Frames(1);
   }
 }

@@ -48,7 +48,7 @@ class RaceTest : public testing_support::RuntimeTest {
   game::LapsManager& MakeManager(int labels, int laps) {
     game::progress::Set(game::keys::LapsCount, laps);
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& o = Create("RaceManager");
+    engine::SceneObject& o = Create("RaceManager");
     game::LapsManager& m = o.AddComponent<game::LapsManager>();
     for (int i = 0; i < labels; ++i) {
       auto& label = Create("Standing" + std::to_string(i)).AddComponent<engine::Text>();
@@ -65,17 +65,17 @@ class RaceTest : public testing_support::RuntimeTest {
   // The finish screen's parts, the row template and the three trophies.
   void AddFinishScreen(game::LapsManager& m) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& menu = Create("FinishMenu");
+    engine::SceneObject& menu = Create("FinishMenu");
     menu.SetActive(false);
     m.finishMenu = menu;
     m.audioTrackRace = Create("Music");
     m.toDisable = {Create("Controls"), Create("Hud")};
     m.holderLeaderboard = Create("Rows", &menu.GetTransform()).GetTransform();
-    runtime.GetResources().AddTemplate("Row", [](engine::GameObject& root) {
+    runtime.GetResources().AddTemplate("Row", [](engine::SceneObject& root) {
       engine::Runtime& rt = engine::Runtime::Current();
       root.AddComponent<engine::Animator>();
       rt.CreateObject("Place", &root.GetTransform()).AddComponent<engine::Text>();
-      engine::GameObject& driver = rt.CreateObject("Driver", &root.GetTransform());
+      engine::SceneObject& driver = rt.CreateObject("Driver", &root.GetTransform());
       rt.CreateObject("Name", &driver.GetTransform()).AddComponent<engine::Text>();
       rt.CreateObject("Time", &root.GetTransform()).AddComponent<engine::Text>();
       rt.CreateObject("Highlight", &root.GetTransform());
@@ -85,10 +85,10 @@ class RaceTest : public testing_support::RuntimeTest {
     m.playerPos2 = Label("PlayerPos2");
     m.totalTrackXP = Label("TrackXP");
     m.totalDriftXP = Label("DriftXP");
-    m.totalDriftXP->GetGameObject().AddComponent<engine::Animator>();
+    m.totalDriftXP->GetSceneObject().AddComponent<engine::Animator>();
     m.mapName = Label("MapName");
     m.bonusTxt = Label("Bonus");
-    m.bonusTxt->GetGameObject().AddComponent<engine::Animator>();
+    m.bonusTxt->GetSceneObject().AddComponent<engine::Animator>();
     m.trophyImage = Create("Trophy").AddComponent<engine::Image>();
     for (const char* name : {"gold", "silver", "bronze"}) {
       auto sprite = std::make_shared<engine::Sprite>();
@@ -106,17 +106,17 @@ class RaceTest : public testing_support::RuntimeTest {
   // A racing car; its colliders would sit on the "Chassis" child.
   game::CarLaps& MakeCar(const std::string& name, bool player, engine::Color paint = {0.2f, 0.4f, 0.6f, 1.0f}) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& car = Create(name);
+    engine::SceneObject& car = Create(name);
     game::CarLaps& laps = car.AddComponent<game::CarLaps>();
     car.AddComponent<vehicle_kit::CarController>().playerControlled = player;
     car.AddComponent<vehicle_kit::AICarController>().SetEnabled(!player);
     car.AddComponent<game::CarRandomColor>().SetEnabled(false);
-    engine::GameObject& chassis = Create("Chassis", &car.GetTransform());
-    engine::GameObject& body = Create("Body", &chassis.GetTransform());
+    engine::SceneObject& chassis = Create("Chassis", &car.GetTransform());
+    engine::SceneObject& body = Create("Body", &chassis.GetTransform());
     body.AddComponent<game::p_Deadbody>();
     auto& renderer = body.AddComponent<engine::MeshRenderer>();
-    renderer.sharedMaterial = engine::Material::Create("paint");
-    renderer.sharedMaterial->color = paint;
+    renderer.material = engine::Material::Create("paint");
+    renderer.material->color = paint;
     return laps;
   }
 
@@ -135,7 +135,7 @@ class RaceTest : public testing_support::RuntimeTest {
 
   // The checkpoint's message, sent upward from the car's chassis as a trigger would.
   static void Cross(game::CarLaps& car, game::Waypoint& checkpoint) {
-    car.GetTransform().Child(0).GetGameObject().SendMessageUpwards("OnWaypoint", engine::MessageArg(checkpoint));
+    car.GetTransform().Child(0).GetSceneObject().SendMessageUpwards("OnWaypoint", engine::MessageArg(checkpoint));
   }
 
   // Puts a car right before its final pass of the line.
@@ -152,11 +152,11 @@ class RaceTest : public testing_support::RuntimeTest {
       engine::Transform& r = holder.Child(i);
       Row row;
       namespace part = game::finish_row;
-      row.place = r.Child(part::kPlace).GetGameObject().GetComponent<engine::Text>()->text;
-      row.driver = r.Child(part::kDriverBox).Child(part::kDriverName).GetGameObject().GetComponent<engine::Text>()->text;
-      row.time = r.Child(part::kTime).GetGameObject().GetComponent<engine::Text>()->text;
-      row.highlighted = r.Child(part::kHighlight).GetGameObject().ActiveSelf();
-      row.animator = r.GetGameObject().GetComponent<engine::Animator>();
+      row.place = r.Child(part::kPlace).GetSceneObject().GetComponent<engine::Text>()->text;
+      row.driver = r.Child(part::kDriverBox).Child(part::kDriverName).GetSceneObject().GetComponent<engine::Text>()->text;
+      row.time = r.Child(part::kTime).GetSceneObject().GetComponent<engine::Text>()->text;
+      row.highlighted = r.Child(part::kHighlight).GetSceneObject().ActiveSelf();
+      row.animator = r.GetSceneObject().GetComponent<engine::Animator>();
       rows.push_back(row);
     }
     return rows;
@@ -164,7 +164,7 @@ class RaceTest : public testing_support::RuntimeTest {
 
   static std::vector<std::string> CarNames(const game::LapsManager& m) {
     std::vector<std::string> names;
-    for (const auto& c : m.cars) names.push_back(c->GetGameObject().Name());
+    for (const auto& c : m.cars) names.push_back(c->GetSceneObject().Name());
     return names;
   }
   static std::vector<std::string> LabelTexts(const game::LapsManager& m) {

@@ -66,10 +66,10 @@ TEST_F(RaceLapsTest, DetectorSensorEnteringACheckpointIsIgnored) {
   LapsManager::lapsCount = 10;
   std::vector<Waypoint*> course = MakeCourse(3);
   CarLaps& car = MakeCar("Car", false);
-  engine::GameObject& sensor = Create("Sensor", &car.GetTransform());
+  engine::SceneObject& sensor = Create("Sensor", &car.GetTransform());
   sensor.SetTag("Detector");
   auto& sensorBox = sensor.AddComponent<engine::BoxCollider>();
-  auto& chassisBox = car.GetTransform().Child(0).GetGameObject().AddComponent<engine::BoxCollider>();
+  auto& chassisBox = car.GetTransform().Child(0).GetSceneObject().AddComponent<engine::BoxCollider>();
 
   course[2]->OnTriggerEnter(sensorBox);
   EXPECT_EQ(car.currentWaypoint, 1);
@@ -86,7 +86,7 @@ TEST_F(RaceLapsTest, DetectorSensorEnteringACheckpointIsIgnored) {
 
 TEST_F(RaceLapsTest, CheckpointWithoutALapCounterAboveIsNoError) {
   std::vector<Waypoint*> course = MakeCourse(3);
-  engine::GameObject& stray = Create("Crate");
+  engine::SceneObject& stray = Create("Crate");
   auto& box = stray.AddComponent<engine::BoxCollider>();
   course[2]->OnTriggerEnter(box);
   EXPECT_TRUE(log.Lines().empty());
@@ -103,14 +103,14 @@ TEST_F(RaceLapsTest, FirstFrameRegistersAndSettlesColourAndPlayerFlag) {
   EXPECT_EQ(ai.carColor, (engine::Color{1, 0, 0, 1}));
   EXPECT_EQ(player.carColor, (engine::Color{0, 0, 1, 1}));
   // Reading the paint gives the body no material copy of its own.
-  auto* renderer = ai.GetGameObject().GetComponentInChildren<engine::MeshRenderer>();
+  auto* renderer = ai.GetSceneObject().GetComponentInChildren<engine::MeshRenderer>();
   EXPECT_FALSE(renderer->HasOwnMaterial());
 }
 
 TEST_F(RaceLapsTest, CarWithRandomColourKeepsTheColourItWasGiven) {
   MakeManager(0, 3);
   CarLaps& car = MakeCar("AI", false, {1, 0, 0, 1});
-  car.GetGameObject().GetComponent<game::CarRandomColor>()->SetEnabled(true);
+  car.GetSceneObject().GetComponent<game::CarRandomColor>()->SetEnabled(true);
   car.carColor = {0, 1, 0, 1};
   Frames(1);
   EXPECT_EQ(car.carColor, (engine::Color{0, 1, 0, 1}));
@@ -125,7 +125,7 @@ TEST_F(RaceLapsTest, WithoutARaceManagerCarsCountAgainstTheLastLapCount) {
   Cross(car, *course[2]);
   Cross(car, *course[0]);
   EXPECT_EQ(car.currentLap, 1);
-  engine::Handle<engine::GameObject> object = car.GetGameObject();
+  engine::Handle<engine::SceneObject> object = car.GetSceneObject();
   RunFor(5.2f);
   EXPECT_FALSE(object);
 }
@@ -158,7 +158,7 @@ TEST_F(RaceLapsTest, CarFinishesOnTheLapThatReachesTheLapCount) {
     // A car that keeps driving never finishes twice.
     EXPECT_EQ(m.finishedCars.size(), c.finishesOnLap ? 1u : 0u);
     EXPECT_EQ(m.cars.size(), c.finishesOnLap ? 0u : 1u);
-    runtime.Destroy(m.GetGameObject());
+    runtime.Destroy(m.GetSceneObject());
     Frames(1);
   }
 }
@@ -182,12 +182,12 @@ TEST_F(RaceLapsTest, FinishedAICarIsRecordedAndGoesFiveSecondsLater) {
   EXPECT_EQ(CarNames(m), (std::vector<std::string>{"Player"}));
   EXPECT_FALSE(m.finished);
 
-  engine::Handle<engine::GameObject> object = ai.GetGameObject();
+  engine::Handle<engine::SceneObject> object = ai.GetSceneObject();
   RunFor(4.8f);
   EXPECT_TRUE(object);
   RunFor(0.4f);
   EXPECT_FALSE(object);
-  EXPECT_TRUE(player.GetGameObject().ActiveSelf());
+  EXPECT_TRUE(player.GetSceneObject().ActiveSelf());
 }
 
 TEST_F(RaceLapsTest, PlayerFinishingLeavesPlayerControlAndSwitchesTheCameraRig) {
@@ -212,11 +212,11 @@ TEST_F(RaceLapsTest, PlayerFinishingLeavesPlayerControlAndSwitchesTheCameraRig) 
   EXPECT_TRUE(m.finishedCars[1].isPlayer);
   EXPECT_TRUE(m.finished);
   EXPECT_EQ(Rows(m).size(), 3u);  // the finish screen was built once
-  EXPECT_FALSE(player.GetGameObject().GetComponent<vehicle_kit::CarController>()->playerControlled);
+  EXPECT_FALSE(player.GetSceneObject().GetComponent<vehicle_kit::CarController>()->playerControlled);
   EXPECT_TRUE(rig.CinematicMode());
   EXPECT_FALSE(rig.canChangeCamera);
   // The player's car stays in the scene.
-  engine::Handle<engine::GameObject> object = player.GetGameObject();
+  engine::Handle<engine::SceneObject> object = player.GetSceneObject();
   RunFor(6.0f);
   EXPECT_TRUE(object);
 }
@@ -231,7 +231,7 @@ TEST_F(RaceLapsTest, PlayerFinishWithoutACameraRigStillShowsTheFinishScreen) {
   Cross(player, *course[0]);
   EXPECT_TRUE(m.finished);
   EXPECT_TRUE(m.finishMenu->ActiveSelf());
-  EXPECT_FALSE(player.GetGameObject().GetComponent<vehicle_kit::CarController>()->playerControlled);
+  EXPECT_FALSE(player.GetSceneObject().GetComponent<vehicle_kit::CarController>()->playerControlled);
 }
 
 // Checkpoint set-up on create.
@@ -240,7 +240,7 @@ class CheckpointSetUpTest : public RaceTest {
   std::vector<engine::Handle<engine::Transform>> Points(const std::vector<engine::Vec3>& at) {
     std::vector<engine::Handle<engine::Transform>> points;
     for (size_t i = 0; i < at.size(); ++i) {
-      engine::GameObject& o = Create("WP" + std::to_string(i));
+      engine::SceneObject& o = Create("WP" + std::to_string(i));
       o.GetTransform().SetPosition(at[i]);
       points.emplace_back(o.GetTransform());
     }
@@ -260,7 +260,7 @@ TEST_F(CheckpointSetUpTest, EveryWaypointBecomesANumberedTriggerFacingTheNext) {
   EXPECT_EQ(LapsManager::instance.Get(), m);
   for (size_t i = 0; i < at.size(); ++i) {
     SCOPED_TRACE(i);
-    engine::GameObject& o = points[i]->GetGameObject();
+    engine::SceneObject& o = points[i]->GetSceneObject();
     auto* box = o.GetComponent<engine::BoxCollider>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->IsTrigger());
@@ -281,7 +281,7 @@ TEST_F(CheckpointSetUpTest, EmptyListTakesTheAIWaypointContainersListAndTheColli
   auto points = Points({{0, 0, 0}, {0, 0, 50}, {0, 0, 90}});
   {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& o = Create("RaceManager");
+    engine::SceneObject& o = Create("RaceManager");
     o.AddComponent<vehicle_kit::AIWaypointContainer>().waypoints = points;
     o.AddComponent<LapsManager>().colliderSize = {12, 6, 2};
   }
@@ -289,9 +289,9 @@ TEST_F(CheckpointSetUpTest, EmptyListTakesTheAIWaypointContainersListAndTheColli
   ASSERT_EQ(m.waypoints.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(m.waypoints[i].Get(), points[i].Get());
-    EXPECT_EQ(points[i]->GetGameObject().GetComponent<engine::BoxCollider>()->Size(), (engine::Vec3{12, 6, 2}));
+    EXPECT_EQ(points[i]->GetSceneObject().GetComponent<engine::BoxCollider>()->Size(), (engine::Vec3{12, 6, 2}));
   }
-  EXPECT_TRUE(points[2]->GetGameObject().GetComponent<Waypoint>()->isLast);
+  EXPECT_TRUE(points[2]->GetSceneObject().GetComponent<Waypoint>()->isLast);
 }
 
 TEST_F(CheckpointSetUpTest, NoWaypointsAnywhereMakesNoCheckpoints) {
@@ -315,7 +315,7 @@ TEST_F(CheckpointSetUpTest, SecondRaceManagerReplacesTheFirstForCarsRegisteringL
 }
 
 TEST_F(CheckpointSetUpTest, DestroyedRaceManagerIsNoInstance) {
-  engine::GameObject& o = Create("RaceManager");
+  engine::SceneObject& o = Create("RaceManager");
   o.AddComponent<LapsManager>();
   runtime.Destroy(o);
   Frames(1);

@@ -32,12 +32,12 @@ class RouteTest : public testing_support::RuntimeTest {
   // A route through waypoint objects at `points`; a null entry for each index in `missing`.
   WaypointManager& MakeRoute(const std::vector<Vec3>& points, bool smooth, std::vector<size_t> missing = {}) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& o = Create("Route");
+    engine::SceneObject& o = Create("Route");
     auto& route = o.AddComponent<WaypointManager>();
     route.smoothNodes = smooth;
     for (size_t k = 0; k < points.size(); ++k) {
       bool gap = std::find(missing.begin(), missing.end(), k) != missing.end();
-      engine::GameObject& w = Create("Waypoint" + std::to_string(k), &o.GetTransform());
+      engine::SceneObject& w = Create("Waypoint" + std::to_string(k), &o.GetTransform());
       w.GetTransform().SetPosition(points[k]);
       route.listWaypointNodes.waypoints.push_back(gap ? engine::Handle<engine::Transform>() : &w.GetTransform());
     }
@@ -163,11 +163,11 @@ TEST_F(RouteTest, EditorDrawsTheStraightRouteTwiceAndHighlightsOnlyWhenPicked) {
   }
 
   // A waypoint picked is not the route picked.
-  runtime.selection = &route.Waypoints()[1]->GetGameObject();
+  runtime.selection = &route.Waypoints()[1]->GetSceneObject();
   Frames(1);
   EXPECT_EQ(runtime.GetGizmos().Lines().size(), 8u);
 
-  runtime.selection = &route.GetGameObject();
+  runtime.selection = &route.GetSceneObject();
   Frames(1);
   ASSERT_EQ(lines.size(), 16u);
   for (size_t k = 8; k < 12; ++k) EXPECT_EQ(lines[k].color, engine::Color::Green());
@@ -210,10 +210,10 @@ TEST_F(RouteTest, RoadLengthAddsTheOpenWaypointListInKilometres) {
     game::CalculateRoadLength* calc = nullptr;
     {
       engine::Runtime::BuildScope scope(runtime);
-      engine::GameObject& o = Create("Road");
+      engine::SceneObject& o = Create("Road");
       auto& list = o.AddComponent<vehicle_kit::AIWaypointContainer>();
       for (Vec3 p : c.points) {
-        engine::GameObject& w = Create("W", &o.GetTransform());
+        engine::SceneObject& w = Create("W", &o.GetTransform());
         w.GetTransform().SetPosition(p);
         list.waypoints.emplace_back(&w.GetTransform());
       }
@@ -238,8 +238,8 @@ class TrackerTest : public RouteTest {
     t._target = target->GetTransform();
     return t;
   }
-  engine::GameObject* car = nullptr;
-  engine::GameObject* target = nullptr;
+  engine::SceneObject* car = nullptr;
+  engine::SceneObject* target = nullptr;
 };
 
 TEST_F(TrackerTest, ProgressClosesHalfTheGapToACarAheadEachFrame) {

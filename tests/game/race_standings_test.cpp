@@ -210,7 +210,7 @@ TEST_F(RaceStandingsTest, DestroyedRacingCarLeavesTheStandings) {
   CarLaps& b = MakeCar("B", false);
   MakeCar("Player", true);
   Frames(2);
-  runtime.Destroy(b.GetGameObject());
+  runtime.Destroy(b.GetSceneObject());
   Frames(2);
   EXPECT_EQ(CarNames(m), (Names{"A", "Player"}));
   EXPECT_EQ(m.positionText->text, "POS 2/2");

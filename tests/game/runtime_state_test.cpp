@@ -39,7 +39,7 @@ TEST(GameRuntimeState, ASecondRuntimeStartsWithoutTheFirstOnesInstancesLapsAndLe
     {
       engine::Runtime::BuildScope scope(runtime);
       runtime.CreateObject("RaceManager").AddComponent<LapsManager>();
-      engine::GameObject& singles = runtime.CreateObject("Singles");
+      engine::SceneObject& singles = runtime.CreateObject("Singles");
       singles.AddComponent<RandomCarNames>();
       singles.AddComponent<RandomColorManager>();
       singles.AddComponent<ShopAlert>();

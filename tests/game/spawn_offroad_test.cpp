@@ -7,7 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/drift/drift_collision.h"
 #include "game/progression/car_random_color.h"
@@ -43,10 +43,10 @@ class OffroadSpawner : public testing_support::RuntimeTest {
   void SetUp() override {
     engine::Runtime::BuildScope scope(runtime);
     spy = &Create("Drift Manager").AddComponent<SpyScorer>();
-    engine::GameObject& r = Create("Offroad Route");
+    engine::SceneObject& r = Create("Offroad Route");
     route = &r.AddComponent<vehicle_kit::AIWaypointContainer>();
     for (int i = 0; i < 5; ++i) {
-      engine::GameObject& w = Create("WP" + std::to_string(i), &r.GetTransform());
+      engine::SceneObject& w = Create("WP" + std::to_string(i), &r.GetTransform());
       w.GetTransform().SetPosition({0.0f, 0.0f, 30.0f * static_cast<float>(i)});
       route->waypoints.emplace_back(&w.GetTransform());
     }
@@ -55,7 +55,7 @@ class OffroadSpawner : public testing_support::RuntimeTest {
   // An AI car template as authored: player-style controller reporting drifts,
   // the AI driver and the random look switched off until the spawner turns them on.
   void AddAICarTemplate(const std::string& name) {
-    runtime.GetResources().AddTemplate(name, [](engine::GameObject& root) {
+    runtime.GetResources().AddTemplate(name, [](engine::SceneObject& root) {
       engine::Runtime& rt = engine::Runtime::Current();
       auto& controller = root.AddComponent<CarController>();
       controller.useDriftManager = true;
@@ -65,23 +65,23 @@ class OffroadSpawner : public testing_support::RuntimeTest {
       root.AddComponent<game::DriftCollision>();
       root.AddComponent<game::CarRandomColor>().SetEnabled(false);
       rt.CreateObject("Raycast Spot", &root.GetTransform());
-      engine::GameObject& body = rt.CreateObject("Body", &root.GetTransform());
+      engine::SceneObject& body = rt.CreateObject("Body", &root.GetTransform());
       body.AddComponent<game::p_Deadbody>();
-      body.AddComponent<engine::MeshRenderer>().sharedMaterial = engine::Material::Create("Paint");
+      body.AddComponent<engine::MeshRenderer>().material = engine::Material::Create("Paint");
     });
   }
 
   // The editor's candidate list: references whose object names name the templates.
   CarController& Candidate(const std::string& name) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& o = Create(name);
+    engine::SceneObject& o = Create(name);
     o.SetActive(false);
     return o.AddComponent<CarController>();
   }
 
   game::r_OffroadAISpawner& MakeSpawner(const std::vector<CarController*>& candidates) {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& o = Create("Offroad Spawner");
+    engine::SceneObject& o = Create("Offroad Spawner");
     o.GetTransform().SetPositionAndRotation(kPos, kRot);
     auto& s = o.AddComponent<game::r_OffroadAISpawner>();
     for (CarController* c : candidates) s.spawningVehicles.emplace_back(c);
@@ -99,7 +99,7 @@ TEST_F(OffroadSpawner, SpawnedCarIsAnAllWheelDriveAIOnTheRouteWithItsLook) {
 
   ASSERT_TRUE(spawner.m_SpawnedAI);
   CarController& car = *spawner.m_SpawnedAI;
-  engine::GameObject& obj = car.GetGameObject();
+  engine::SceneObject& obj = car.GetSceneObject();
   EXPECT_EQ(obj.Name(), "Jeep");
   EXPECT_EQ(obj.Tag(), "OffroadSpawn");
   EXPECT_EQ(obj.GetTransform().Parent(), &spawner.GetTransform());
@@ -136,7 +136,7 @@ TEST_F(OffroadSpawner, OneCandidateIsAlwaysTheCarSpawned) {
     auto& spawner = MakeSpawner({&jeep});
     Frames(1);
     ASSERT_TRUE(spawner.m_SpawnedAI) << seed;
-    EXPECT_EQ(spawner.m_SpawnedAI->GetGameObject().Name(), "Jeep");
+    EXPECT_EQ(spawner.m_SpawnedAI->GetSceneObject().Name(), "Jeep");
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(OffroadSpawner, EveryCandidateCanBePickedAndOnlyCandidatesAre) {
     auto& spawner = MakeSpawner({&jeep, &buggy});
     Frames(1);
     ASSERT_TRUE(spawner.m_SpawnedAI);
-    seen.insert(spawner.m_SpawnedAI->GetGameObject().Name());
+    seen.insert(spawner.m_SpawnedAI->GetSceneObject().Name());
   }
   EXPECT_EQ(seen, (std::set<std::string>{"Buggy", "Jeep"}));
 }
@@ -188,7 +188,7 @@ TEST_F(OffroadSpawner, SpawnedCarNeverFeedsTheDriftScorer) {
   AddAICarTemplate("Jeep");
   auto& spawner = MakeSpawner({&Candidate("Jeep")});
   // The same template placed directly does report, so the spy would notice.
-  engine::GameObject& placed = runtime.Instantiate(*runtime.GetResources().FindTemplate("Jeep"));
+  engine::SceneObject& placed = runtime.Instantiate(*runtime.GetResources().FindTemplate("Jeep"));
   Frames(30);
   ASSERT_TRUE(spawner.m_SpawnedAI);
   EXPECT_FALSE(spawner.m_SpawnedAI->useDriftManager);

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
-#include "engine/scene/game_object.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/drift/drift_collision.h"
 #include "game/drift/drift_manager.h"
@@ -33,12 +33,12 @@ class PlayerSpawn : public testing_support::RuntimeTest {
   // A player car as the character store's templates are made: controller,
   // wall sensor, and the ray origin marked somewhere below the root.
   void AddCarTemplate(const std::string& name) {
-    runtime.GetResources().AddTemplate(name, [](engine::GameObject& root) {
+    runtime.GetResources().AddTemplate(name, [](engine::SceneObject& root) {
       engine::Runtime& rt = engine::Runtime::Current();
       root.AddComponent<CarController>().externalController = true;
       root.AddComponent<game::DriftCollision>();
-      engine::GameObject& chassis = rt.CreateObject("Chassis", &root.GetTransform());
-      engine::GameObject& spot = rt.CreateObject("Under Floor", &chassis.GetTransform());
+      engine::SceneObject& chassis = rt.CreateObject("Chassis", &root.GetTransform());
+      engine::SceneObject& spot = rt.CreateObject("Under Floor", &chassis.GetTransform());
       spot.GetTransform().SetLocalPosition({0.0f, -0.3f, 0.5f});
       spot.AddComponent<game::RaycastSpot>();
     });
@@ -47,7 +47,7 @@ class PlayerSpawn : public testing_support::RuntimeTest {
   void BuildRaceScene(const std::string& fallback = "") {
     engine::Runtime::BuildScope scope(runtime);
     dm = &Create("Drift Manager").AddComponent<game::DriftManager>();
-    engine::GameObject& point = Create("Player Spawn");
+    engine::SceneObject& point = Create("Player Spawn");
     point.GetTransform().SetPositionAndRotation(kSpawnPos, kSpawnRot);
     spawn = &point.AddComponent<game::PlayerSpawnPoint>();
     spawn->fallbackPlayer = fallback;
@@ -101,7 +101,7 @@ TEST_F(PlayerSpawn, StoredCharacterWithoutACarFallsBackToTheFirstCharacter) {
   EXPECT_EQ(log.Count("No car for the stored character [Ghost]: driving the first character [Nova] instead"), 1);
   auto cars = Cars();
   ASSERT_EQ(cars.size(), 1u);
-  EXPECT_EQ(cars[0]->GetGameObject().Name(), "Nova");
+  EXPECT_EQ(cars[0]->GetSceneObject().Name(), "Nova");
   EXPECT_EQ(vehicle_kit::PlayerRegistry::Get().PlayerVehicle(), cars[0]);
   EXPECT_TRUE(dm->raycastSpot);
   EXPECT_EQ(game::progress::Get(keys::CharacterSelected), "Ghost") << "the stored choice is the player's";
@@ -116,13 +116,13 @@ TEST_F(PlayerSpawn, StoredNameSpawnsOneCarAtThePointAndAimsTheScorersRay) {
   auto cars = Cars();
   ASSERT_EQ(cars.size(), 1u);
   CarController* car = cars[0];
-  EXPECT_EQ(car->GetGameObject().Name(), "Vega");
+  EXPECT_EQ(car->GetSceneObject().Name(), "Vega");
   EXPECT_EQ(spawn->Player(), car);
   EXPECT_EQ(engine::Distance(car->GetTransform().Position(), kSpawnPos), 0.0f);
   EXPECT_LT(engine::Angle(car->GetTransform().Rotation(), kSpawnRot), 0.01f);
   EXPECT_TRUE(car->useDriftManager);
   EXPECT_FALSE(car->externalController);
-  auto* marker = car->GetGameObject().GetComponentInChildren<game::RaycastSpot>();
+  auto* marker = car->GetSceneObject().GetComponentInChildren<game::RaycastSpot>();
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(dm->raycastSpot.Get(), &marker->GetTransform());
   EXPECT_TRUE(log.Lines().empty());

@@ -37,7 +37,7 @@ class RuntimeTest : public ::testing::Test {
     int n = static_cast<int>(seconds / delta + 0.5f);
     Frames(n, delta);
   }
-  engine::GameObject& Create(const std::string& name, engine::Transform* parent = nullptr) {
+  engine::SceneObject& Create(const std::string& name, engine::Transform* parent = nullptr) {
     return runtime.CreateObject(name, parent);
   }
 };

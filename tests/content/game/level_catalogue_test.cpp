@@ -231,7 +231,7 @@ TEST_F(LevelCatalogueTest, EmptyCatalogueLeavesNoLevelAndIsLogged) {
 
 TEST_F(LevelCatalogueTest, LevelStaysPublishedAfterItsSceneIsGone) {
   WriteLevel("00_a.json", Level("A", "Scene_A"));
-  engine::GameObject& holder = Create("Level");
+  engine::SceneObject& holder = Create("Level");
   holder.AddComponent<LevelManager>();
   runtime.Destroy(holder);
   Frames(1);

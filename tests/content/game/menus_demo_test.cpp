@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "content/menu_demo.h"
+#include "content/play/menu_demo.h"
 #include "runtime_fixture.h"
 
 namespace {

@@ -34,19 +34,19 @@ class OwnCarTest : public testing_support::RuntimeTest {
   }
 
   // A car at `position` facing +z.
-  game::CarEngine& MakeCar(const content::OwnCarSpec& setup = {},
+  game::CarEngine& MakeCar(const content::OwnCarSetup& setup = {},
                            content::OwnCarDriver driver = content::OwnCarDriver::None,
                            engine::Vec3 position = {0, 0.02f, 0}, engine::Transform* aiTarget = nullptr,
                            const char* name = "Car") {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& root = Create(name);
+    engine::SceneObject& root = Create(name);
     root.GetTransform().SetPosition(position);
     return content::BuildOwnCar(root, setup, driver, aiTarget);
   }
   // A car driven by a FixedDriver.
-  FixedDriver& MakeDrivenCar(const content::OwnCarSpec& setup = {}, engine::Vec3 position = {0, 0.02f, 0}) {
+  FixedDriver& MakeDrivenCar(const content::OwnCarSetup& setup = {}, engine::Vec3 position = {0, 0.02f, 0}) {
     game::CarEngine& car = MakeCar(setup, content::OwnCarDriver::None, position);
-    auto& driver = car.GetGameObject().AddComponent<FixedDriver>();
+    auto& driver = car.GetSceneObject().AddComponent<FixedDriver>();
     driver.car = car;
     return driver;
   }

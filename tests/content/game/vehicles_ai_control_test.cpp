@@ -50,7 +50,7 @@ class AiControlTest : public OwnCarTest {
   // An AI car at the origin facing +z, driving to `target`, without wander.
   game::AiControl& MakeAi(engine::Transform* target, Vec3 position = {0, 0.02f, 0}, const char* name = "AI") {
     game::CarEngine& car = MakeCar({}, content::OwnCarDriver::Ai, position, target, name);
-    auto& ai = *car.GetGameObject().GetComponent<game::AiControl>();
+    auto& ai = *car.GetSceneObject().GetComponent<game::AiControl>();
     ai._lateralWanderDistance = 0.0f;
     ai._accelWanderAmount = 0.0f;
     ai._start = true;
@@ -179,7 +179,7 @@ TEST_F(AiControlTest, TouchingAnotherCarSwervesAwayForASecond) {
   EXPECT_FLOAT_EQ(ai._avoidPathOffset, 3.0f);
 
   // Gone: a second after the last touch the avoidance ends.
-  other.GetGameObject().SetActive(false);
+  other.GetSceneObject().SetActive(false);
   Seconds(1.1f);
   EXPECT_LT(ai._avoidOtherCarTime, runtime.GetTime().time);
   EXPECT_NEAR(ai.DesiredSpeed(), Car(ai)._topSpeed, 1e-3f);
@@ -215,7 +215,7 @@ class CarControlTest : public OwnCarTest {};
 // The vertical axis is throttle and foot brake at once; "Jump" reaches the handbrake.
 TEST_F(CarControlTest, InputAxesDriveTheCar) {
   game::CarEngine& car = MakeCar({}, content::OwnCarDriver::Player);
-  ASSERT_NE(car.GetGameObject().GetComponent<game::CarControl>(), nullptr);
+  ASSERT_NE(car.GetSceneObject().GetComponent<game::CarControl>(), nullptr);
   EXPECT_TRUE(car._isPlayer);
   Seconds(0.5f);
   input().SetAxis("Vertical", 1.0f);

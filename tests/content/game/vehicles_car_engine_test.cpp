@@ -28,7 +28,7 @@ class CarEngineTest : public OwnCarTest {
 };
 
 TEST_F(CarEngineTest, SetUpGivesEveryWheelTheSuspensionAndCurves) {
-  content::OwnCarSpec desc;
+  content::OwnCarSetup desc;
   game::CarEngine& car = MakeCar(desc);
   Steps(1);
   ASSERT_TRUE(car._wheelColliers[3]);
@@ -128,7 +128,7 @@ TEST_F(CarEngineTest, ThrottleRecoversOverTheHoldOffAfterAnUpShift) {
 
 // Launching from rest spins the wheels; traction control answers by cutting torque.
 TEST_F(CarEngineTest, TractionControlCutsTorqueUnderWheelSpin) {
-  content::OwnCarSpec desc;
+  content::OwnCarSetup desc;
   desc.tractionControl = true;
   auto& withTc = MakeDrivenCar(desc, {0, 0.02f, 0});
   desc.tractionControl = false;
@@ -294,7 +294,7 @@ TEST_F(CarEngineTest, DragActsPerAxisWithTheSideMultiplier) {
 
 // With no command a rolling car comes to rest; without rolling resistance it rolls on.
 TEST_F(CarEngineTest, RollingResistanceStopsACoastingCar) {
-  content::OwnCarSpec desc;
+  content::OwnCarSetup desc;
   auto& rolling = MakeDrivenCar(desc, {0, 0.02f, 0});
   auto& free = MakeDrivenCar(desc, {10, 0.02f, 0});
   free.car->_coefRollingResistance = 0.0f;

@@ -20,7 +20,7 @@ class OwnCarSteadyStateTest : public own_car_test::OwnCarTest {};
 TEST_F(OwnCarSteadyStateTest, DrivingAllocatesNothingPerFrame) {
   engine::Transform& target = Create("Target").GetTransform();
   game::CarEngine& ai = MakeCar({}, content::OwnCarDriver::Ai, {0, 0.02f, 0}, &target, "AI");
-  ai.GetGameObject().GetComponent<game::AiControl>()->_start = true;
+  ai.GetSceneObject().GetComponent<game::AiControl>()->_start = true;
   ai.interiorActive = 1;  // the cockpit instruments run too
   auto& mover = Create("Mover").AddComponent<AheadTarget>();
   mover.car = ai.GetTransform();

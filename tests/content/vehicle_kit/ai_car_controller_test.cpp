@@ -31,11 +31,11 @@ class AICarTest : public kit_test::KitCarTest {
 
   // A route through the given points (x, z) in driving order.
   void MakeRoute(std::initializer_list<engine::Vec2> points) {
-    engine::GameObject& obj = Create("Route");
+    engine::SceneObject& obj = Create("Route");
     route = &obj.AddComponent<vehicle_kit::AIWaypointContainer>();
     int i = 0;
     for (engine::Vec2 p : points) {
-      engine::GameObject& w = Create("Waypoint " + std::to_string(i++), &obj.GetTransform());
+      engine::SceneObject& w = Create("Waypoint " + std::to_string(i++), &obj.GetTransform());
       w.GetTransform().SetPosition({p.x, 0.0f, p.y});
       route->waypoints.emplace_back(&w.GetTransform());
     }
@@ -52,7 +52,7 @@ class AICarTest : public kit_test::KitCarTest {
     setup.aiEnabled = enabled;
     setup.playerControlled = controlled;
     CarController& car = MakeCar(setup, position, "AI Car");
-    auto* ai = car.GetGameObject().GetComponent<AICarController>();
+    auto* ai = car.GetSceneObject().GetComponent<AICarController>();
     ai->waypointsContainer = route;
     return car;
   }
@@ -68,13 +68,13 @@ class AICarTest : public kit_test::KitCarTest {
     }
     return best;
   }
-  static AICarController& AI(CarController& car) { return *car.GetGameObject().GetComponent<AICarController>(); }
+  static AICarController& AI(CarController& car) { return *car.GetSceneObject().GetComponent<AICarController>(); }
 };
 
 TEST_F(AICarTest, MakesATriggerSensorTaggedDetectorInFrontOfTheCar) {
   CarController& car = AICar();
   AICarController& ai = AI(car);
-  engine::GameObject* sensor = ai.Sensor();
+  engine::SceneObject* sensor = ai.Sensor();
   ASSERT_NE(sensor, nullptr);
   EXPECT_EQ(sensor->Tag(), "Detector");
   EXPECT_EQ(sensor->GetTransform().Parent(), &car.GetTransform());
@@ -82,7 +82,7 @@ TEST_F(AICarTest, MakesATriggerSensorTaggedDetectorInFrontOfTheCar) {
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->IsTrigger());
   // Wholly ahead of the chassis, so it never overlaps the car it belongs to.
-  auto* chassis = car.GetGameObject().GetComponent<engine::BoxCollider>();
+  auto* chassis = car.GetSceneObject().GetComponent<engine::BoxCollider>();
   float sensorRear = sensor->GetTransform().LocalPosition().z + box->Center().z - 0.5f * box->Size().z;
   EXPECT_GT(sensorRear, chassis->Center().z + 0.5f * chassis->Size().z);
   // The player's car has one too (its AI is merely disabled).
@@ -106,7 +106,7 @@ TEST_F(AICarTest, DrivesOnlyWhileEnabledAndAllowedToDrive) {
     float travelled = car.GetTransform().Position().z;
     if (c.drives) EXPECT_GT(travelled, 15.0f);
     else EXPECT_LT(std::fabs(travelled), 0.2f);
-    car.GetGameObject().SetActive(false);
+    car.GetSceneObject().SetActive(false);
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(AICarTest, StopsWhenItsRouteLosesAWaypoint) {
     std::function<void()> apply;
   };
   const Case cases[] = {
-      {"a waypoint destroyed", [this] { runtime.Destroy(route->waypoints[2]->GetGameObject()); }},
+      {"a waypoint destroyed", [this] { runtime.Destroy(route->waypoints[2]->GetSceneObject()); }},
       {"a waypoint unset", [this] { route->waypoints[1] = nullptr; }},
       {"the list cut to one", [this] { route->waypoints.resize(1); }},
   };
@@ -136,7 +136,7 @@ TEST_F(AICarTest, StopsWhenItsRouteLosesAWaypoint) {
     EXPECT_FALSE(route->Usable());
     EXPECT_EQ(car.throttleInput, 0.0f);
     EXPECT_EQ(car.brakeInput, 1.0f);
-    car.GetGameObject().SetActive(false);
+    car.GetSceneObject().SetActive(false);
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(AICarTest, PlansFromTheRouteWhateverStraightenedIt) {
       {"swapped for waypoints on the straight",
        [this](engine::Transform&) {
          for (int i : {2, 3}) {
-           engine::GameObject& w = Create("Straight " + std::to_string(i));
+           engine::SceneObject& w = Create("Straight " + std::to_string(i));
            w.GetTransform().SetPosition({0, 0, 60.0f + 40.0f * static_cast<float>(i - 1)});
            route->waypoints[static_cast<size_t>(i)] = &w.GetTransform();
          }
@@ -176,7 +176,7 @@ TEST_F(AICarTest, PlansFromTheRouteWhateverStraightenedIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     MakeLoop();
-    engine::GameObject& bend = Create("Bend", &route->GetTransform());
+    engine::SceneObject& bend = Create("Bend", &route->GetTransform());
     for (int i : {2, 3}) route->waypoints[static_cast<size_t>(i)]->SetParent(&bend.GetTransform());
     CarController& car = AICar();
     AICarController& ai = AI(car);
@@ -186,8 +186,8 @@ TEST_F(AICarTest, PlansFromTheRouteWhateverStraightenedIt) {
     c.apply(bend.GetTransform());
     Steps(1);
     EXPECT_GT(ai.TargetSpeed(), cornering + 1.0f);
-    car.GetGameObject().SetActive(false);
-    route->GetGameObject().SetActive(false);
+    car.GetSceneObject().SetActive(false);
+    route->GetSceneObject().SetActive(false);
   }
 }
 
@@ -224,7 +224,7 @@ TEST_F(AICarTest, BacksOutAfterBeingStuckAgainstAWall) {
     SCOPED_TRACE(c.name);
     MakeRoute(c.route);
     for (auto& w : route->waypoints) w->Translate({x, 0, 0});
-    engine::GameObject& wall = Create("Wall");
+    engine::SceneObject& wall = Create("Wall");
     wall.SetTag("Wall");
     wall.GetTransform().SetPosition({x, 1, c.wallZ + 0.5f});
     wall.AddComponent<engine::BoxCollider>().SetSize({30, 2, 1});
@@ -249,8 +249,8 @@ TEST_F(AICarTest, BacksOutAfterBeingStuckAgainstAWall) {
     float atWall = car.GetTransform().Position().z;
     Seconds(ai.reverseTime);
     EXPECT_LT(car.GetTransform().Position().z, atWall - 0.5f);  // backed away from the wall
-    car.GetGameObject().SetActive(false);
-    route->GetGameObject().SetActive(false);
+    car.GetSceneObject().SetActive(false);
+    route->GetSceneObject().SetActive(false);
   }
 }
 
@@ -260,7 +260,7 @@ TEST_F(AICarTest, SlowsForAndSteersAroundACarInItsSensor) {
   CarController& obstacle = MakeCar(parked, {0, 0.05f, 45.0f}, "Parked");
   CarController& car = AICar();
   AICarController& ai = AI(car);
-  auto& contacts = car.GetGameObject().AddComponent<CarContacts>();
+  auto& contacts = car.GetSceneObject().AddComponent<CarContacts>();
   bool tracked = false, slowed = false;
   float freeTarget = -1.0f;
   float maxOffset = 0.0f;

@@ -21,7 +21,7 @@ class Blocker : public vehicle_kit::CameraChangeBlocker {};
 class CameraRigTest : public kit_test::KitCarTest {
  protected:
   CameraRig& MakeRig(CarController* target, bool cameraChild = false) {
-    engine::GameObject& obj = Create("Camera Rig");
+    engine::SceneObject& obj = Create("Camera Rig");
     if (cameraChild) Create("Main Camera", &obj.GetTransform()).AddComponent<engine::Camera>();
     auto& rig = obj.AddComponent<CameraRig>();
     rig.target = target;
@@ -37,7 +37,7 @@ TEST_F(CameraRigTest, ABlockerOnItsObjectStopsModeChangesEveryFrame) {
   EXPECT_TRUE(rig.RequestMode(CameraMode::Cinematic));
   EXPECT_EQ(rig.mode, CameraMode::Cinematic);
 
-  rig.GetGameObject().AddComponent<Blocker>();
+  rig.GetSceneObject().AddComponent<Blocker>();
   Frames(1);
   EXPECT_FALSE(rig.canChangeCamera);
   EXPECT_FALSE(rig.RequestMode(CameraMode::Chase));

@@ -73,7 +73,7 @@ TEST_F(CarDrivingTest, FullThrottleReachesMaxSpeedWithEveryDrive) {
     EXPECT_GT(car.ForwardSpeed() * 3.6f, 0.97f * c.maxSpeed);
     EXPECT_LE(top, 1.005f * c.maxSpeed);
     input().SetAxis("Vertical", 0.0f);
-    car.GetGameObject().SetActive(false);  // out of the way of the next case
+    car.GetSceneObject().SetActive(false);  // out of the way of the next case
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(CarDrivingTest, HardTurnAtSpeedSlidesTheRearRightWheel) {
     }
     input().SetAxis("Horizontal", 0.0f);
     input().SetAxis("Jump", 0.0f);
-    car.GetGameObject().SetActive(false);
+    car.GetSceneObject().SetActive(false);
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(CarDrivingTest, NoDriveWithoutPlayerControlOrEngine) {
       EXPECT_GT(car.rearRight->brakeTorque, 0.0f);  // holds itself gently
     }
     input().SetAxis("Vertical", 0.0f);
-    car.GetGameObject().SetActive(false);
+    car.GetSceneObject().SetActive(false);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(CarDrivingTest, WheelDriveSplitsTheTorque) {
     EXPECT_NEAR(car.rearLeft->motorTorque, c.rear * t, 0.05f);
     EXPECT_NEAR(car.rearRight->motorTorque, c.rear * t, 0.05f);
     input().SetAxis("Vertical", 0.0f);
-    car.GetGameObject().SetActive(false);
+    car.GetSceneObject().SetActive(false);
   }
 }
 
@@ -246,7 +246,7 @@ TEST_F(CarDrivingTest, InputAxesDriveOnlyTheCarTheyBelongTo) {
     }
     input().SetAxis("Vertical", 0.0f);
     input().SetAxis("Horizontal", 0.0f);
-    car.GetGameObject().SetActive(false);
+    car.GetSceneObject().SetActive(false);
   }
 }
 
@@ -287,8 +287,8 @@ TEST_F(CarDrivingTest, AntiRollSeesAWheelChangedOnTheCar) {
     const engine::Transform& b = after.GetTransform();
     EXPECT_LT(engine::Angle(a.Rotation(), b.Rotation()), 0.1f);
     EXPECT_NEAR(a.Position().y, b.Position().y, 0.005f);
-    before.GetGameObject().SetActive(false);
-    after.GetGameObject().SetActive(false);
+    before.GetSceneObject().SetActive(false);
+    after.GetSceneObject().SetActive(false);
   }
 }
 // A caller that only acts on wide slides gets the slide angle for every slide at

@@ -29,8 +29,8 @@ TEST_F(CarSoundsTest, EnginePitchRisesWithRpm) {
   vehicle_kit::CarController& car = MakeCar(Driven());
   // Only the engine: quiet the wheels' squeal sources.
   for (auto* w : {car.frontLeft.Get(), car.frontRight.Get(), car.rearLeft.Get(), car.rearRight.Get()})
-    w->GetGameObject().GetComponent<engine::AudioSource>()->mute = true;
-  auto* engineSound = car.GetGameObject().GetComponent<vehicle_kit::EngineSound>();
+    w->GetSceneObject().GetComponent<engine::AudioSource>()->mute = true;
+  auto* engineSound = car.GetSceneObject().GetComponent<vehicle_kit::EngineSound>();
   ASSERT_NE(engineSound, nullptr);
   Seconds(1.0f);
   const float idleRpm = engineSound->Rpm();
@@ -44,8 +44,8 @@ TEST_F(CarSoundsTest, EnginePitchRisesWithRpm) {
 
 TEST_F(CarSoundsTest, TyresSquealOnlyWhileTheySlide) {
   vehicle_kit::CarController& car = MakeCar(Driven());
-  car.GetGameObject().GetComponents<engine::AudioSource>().front()->mute = true;  // the engine
-  auto* fx = car.rearLeft->GetGameObject().GetComponent<vehicle_kit::WheelEffects>();
+  car.GetSceneObject().GetComponents<engine::AudioSource>().front()->mute = true;  // the engine
+  auto* fx = car.rearLeft->GetSceneObject().GetComponent<vehicle_kit::WheelEffects>();
   SpeedUpTo(car, 50.0f);
   input().SetAxis("Vertical", 0.3f);
   Seconds(1.5f);

@@ -34,7 +34,7 @@ class DriftSourceTest : public kit_test::KitCarTest {
     engine::Runtime::BuildScope scope(runtime);
     CarController& car = MakeCar(Driven());
     car.useDriftManager = useDrift;
-    if (wallSensor) car.GetGameObject().AddComponent<WallSensor>();
+    if (wallSensor) car.GetSceneObject().AddComponent<WallSensor>();
     return car;
   }
 };
@@ -53,7 +53,7 @@ TEST_F(DriftSourceTest, FirstFrameKeepsTheFlagOnlyWithWallSensorAndScorer) {
     {
       engine::Runtime::BuildScope scope(fresh);
       if (c.scorer) s = &fresh.CreateObject("Drift Manager").AddComponent<FakeScorer>();
-      engine::GameObject& root = fresh.CreateObject("Car");
+      engine::SceneObject& root = fresh.CreateObject("Car");
       content::BuildKitCar(root, Driven());
       car = root.GetComponent<CarController>();
       car->useDriftManager = c.flag;

@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the vehicle kit tests: a kit car on a large flat road.
-#include "content/kit_car.h"
+#include "content/cars/kit_car.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -29,7 +29,7 @@ class KitCarTest : public testing_support::RuntimeTest {
   vehicle_kit::CarController& MakeCar(const content::KitCarSetup& setup = {}, engine::Vec3 position = {0, 0.05f, 0},
                                       const char* name = "Car") {
     engine::Runtime::BuildScope scope(runtime);
-    engine::GameObject& root = Create(name);
+    engine::SceneObject& root = Create(name);
     root.GetTransform().SetPosition(position);
     content::BuildKitCar(root, setup);
     return *root.GetComponent<vehicle_kit::CarController>();

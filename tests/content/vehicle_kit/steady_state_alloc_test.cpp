@@ -26,10 +26,10 @@ class SteadyStateTest : public kit_test::KitCarTest {};
 
 TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
   auto& scorer = Create("Scorer").AddComponent<SilentScorer>();
-  engine::GameObject& routeObj = Create("Route");
+  engine::SceneObject& routeObj = Create("Route");
   auto& route = routeObj.AddComponent<vehicle_kit::AIWaypointContainer>();
   for (engine::Vec2 p : {engine::Vec2{0, 60}, {60, 60}, {60, -20}, {0, -20}}) {
-    engine::GameObject& w = Create("Waypoint", &routeObj.GetTransform());
+    engine::SceneObject& w = Create("Waypoint", &routeObj.GetTransform());
     w.GetTransform().SetPosition({p.x, 0, p.y});
     route.waypoints.emplace_back(&w.GetTransform());
   }
@@ -38,14 +38,14 @@ TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
     engine::Runtime::BuildScope scope(runtime);
     player = &MakeCar(Driven(), {-20, 0.05f, 0}, "Player");
     player->useDriftManager = true;
-    player->GetGameObject().AddComponent<WallSensor>();
+    player->GetSceneObject().AddComponent<WallSensor>();
     content::KitCarSetup ai = Driven();
     ai.aiEnabled = true;
     vehicle_kit::CarController& aiCar = MakeCar(ai, {0, 0.05f, 0}, "AI");
-    aiCar.GetGameObject().GetComponent<vehicle_kit::AICarController>()->waypointsContainer = &route;
+    aiCar.GetSceneObject().GetComponent<vehicle_kit::AICarController>()->waypointsContainer = &route;
     Create("Rig").AddComponent<vehicle_kit::CameraRig>().target = player;
   }
-  auto* smoke = player->rearRight->GetGameObject().GetComponent<vehicle_kit::WheelEffects>();
+  auto* smoke = player->rearRight->GetSceneObject().GetComponent<vehicle_kit::WheelEffects>();
   input().SetAxis("Vertical", 1.0f);
   input().SetAxis("Horizontal", 0.3f);
   Seconds(3.0f);

@@ -20,7 +20,7 @@ class WheelEffectsTest : public kit_test::KitCarTest {
   void SetUp() override {
     KitCarTest::SetUp();
     car = &MakeCar(Driven());
-    fx = car->rearRight->GetGameObject().GetComponent<WheelEffects>();
+    fx = car->rearRight->GetSceneObject().GetComponent<WheelEffects>();
     Seconds(1.0f);  // settled on the ground
   }
 };
@@ -53,7 +53,7 @@ TEST_F(WheelEffectsTest, ParticlesLiveInAFixedRing) {
 }
 
 TEST_F(WheelEffectsTest, SkidSoundMarkFollowsPlayAndStop) {
-  auto* audio = car->rearRight->GetGameObject().GetComponent<engine::AudioSource>();
+  auto* audio = car->rearRight->GetSceneObject().GetComponent<engine::AudioSource>();
   ASSERT_NE(audio, nullptr);
   EXPECT_FALSE(fx->PlayingAudio());
   EXPECT_FALSE(audio->IsPlaying());
@@ -77,7 +77,7 @@ TEST_F(WheelEffectsTest, TrailFollowsTheWheelUntilEndedThenStaysAndExpires) {
   vehicle_kit::SkidTrail* trail = fx->RunningTrail();
   ASSERT_NE(trail, nullptr);
   EXPECT_EQ(trail->GetTransform().Parent(), &fx->GetTransform());
-  engine::Handle<engine::GameObject> trailObject(&trail->GetGameObject());
+  engine::Handle<engine::SceneObject> trailObject(&trail->GetSceneObject());
   for (int i = 0; i < 25; ++i) {
     Steps(1);
     fx->EmitTyreSmoke();

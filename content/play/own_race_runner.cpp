@@ -1,0 +1,262 @@
+#include "content/play/own_race_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "content/play/own_race_bot.h"
+#include "game/race/race_marshal.h"
+#include "content/play/race_record.h"
+#include "content/play/race_runner.h"
+#include "content/scenes/race_scene.h"
+#include "content/play/race_telemetry.h"
+#include "content/scenes/drift_race_hud.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/runtime.h"
+#include "engine/store/store.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/presentation/ui_manager.h"
+#include "game/progression/level_so.h"
+#include "game/race/track_manager.h"
+#include "game/state/progress_keys.h"
+#include "game/state/scene_names.h"
+#include "game/vehicles/car_engine.h"
+
+namespace content {
+
+namespace {
+
+std::string TextOf(const engine::Handle<engine::Text>& label) { return label ? label->text : std::string("-"); }
+
+// The gear picture's name ends in the gear number ("gear_3").
+std::string GearShown(const game::UiManager& hud) {
+  if (!hud.imgGear || !hud.imgGear->sprite) return "-";
+  const std::string& name = hud.imgGear->sprite->name;
+  size_t cut = name.find_last_of('_');
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// The camera the player is looking through: the final one, one of the race cameras,
+// or, before the race cameras take over, the dolly's.
+std::string LiveCamera(engine::Runtime& runtime, const game::UiManager& hud) {
+  if (hud.finalCam && hud.finalCam->ActiveInHierarchy()) return hud.finalCam->Name();
+  for (const auto& cam : hud.cameras)
+    if (cam && cam->ActiveInHierarchy()) return cam->Name();
+  if (engine::SceneObject* dolly = runtime.FindActive(kDollyCameraName)) return dolly->Name();
+  return "-";
+}
+
+}  // namespace
+
+std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRaceOptions& options,
+                                          std::ostream& progress, std::string& error) {
+  auto wallStart = std::chrono::steady_clock::now();
+  if (options.laps < game::LevelSO::kMinLaps || options.laps > game::LevelSO::kMaxLaps) {
+    error = "laps must be 1 to 6";
+    return std::nullopt;
+  }
+  if (!race_frames::SameStep(options.replay, runtime, error)) return std::nullopt;
+  runtime.GetRandom().Seed(options.seed);
+  if (!runtime.LoadScene(game::scenes::kRaceTrack)) {
+    error = std::string("the scene ") + game::scenes::kRaceTrack + " is not in the scene list";
+    return std::nullopt;
+  }
+  // The bot (or a replay's hands) joins before the scene loads, as in the window, so
+  // both run the same race.
+  engine::SceneObject& driver = runtime.PersistentScene().CreateObject("OwnRaceBot");
+  RacePlayback* playback = nullptr;
+  if (options.replay) {
+    playback = &driver.AddComponent<RacePlayback>();
+    playback->record = options.replay;
+  } else {
+    driver.AddComponent<OwnRaceBot>();
+  }
+  RaceRecordHeader header;
+  header.kind = RaceKind::OwnCars;
+  header.laps = options.laps;
+  header.seed = options.seed;
+  if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
+  auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
+  frame();
+  DriftRace race = FindDriftRace();
+  if (!race.hud || !race.cars[0] || !race.trackers[0]) {
+    error = "the race scene has no race HUD with its cars";
+    return std::nullopt;
+  }
+  auto& telemetry = runtime.Service<RaceTelemetry>();
+  if (!options.telemetry.empty() && !telemetry.Open(options.telemetry)) {
+    error = "cannot write the telemetry file " + options.telemetry;
+    return std::nullopt;
+  }
+  game::UiManager& hud = *race.hud;
+
+  OwnRaceResult result;
+  result.laps = hud.totalLaps;
+  result.seed = options.seed;
+  for (size_t k = 0; k < race.cars.size(); ++k) {
+    OwnRaceCar car;
+    car.name = race.cars[k] ? race.cars[k]->GetSceneObject().Name() : "-";
+    car.player = k == 0;
+    car.gridSlot = kDriftRaceGridSlots[k];
+    car.lapTimes.reserve(static_cast<size_t>(hud.totalLaps));
+    result.cars.push_back(std::move(car));
+  }
+  std::vector<float> lastProgress(race.cars.size(), 0.0f), lastGain(race.cars.size(), 0.0f);
+
+  const float goal = static_cast<float>(hud.totalLaps) * game::TrackManager::kLapLength;
+  // Generous: a race that never ends still ends the run.
+  const double limit = 60.0 + 150.0 * hud.totalLaps;
+  double nextProgress = options.progressEvery;
+  float playerFinish = 0.0f;
+  const int startCash = game::progress::Get(game::keys::Cash);
+  auto& time = runtime.GetTime();
+  while (time.time < limit && frame()) {
+    ++result.frames;
+    const float now = time.time;
+    if (!result.releaseTime && hud.running) result.releaseTime = now;
+
+    bool rivalsHome = true;
+    for (size_t k = 0; k < race.trackers.size(); ++k) {
+      OwnRaceCar& car = result.cars[k];
+      if (!race.trackers[k] || car.finishTime) continue;
+      const float p = race.trackers[k]->_progressDistance;
+      // Still on the grid, behind the start line, is not being stuck.
+      if (p > lastProgress[k] || p <= 0.0f) lastGain[k] = now;
+      lastProgress[k] = p;
+      car.longestStall = std::max(car.longestStall, now - lastGain[k]);
+      if (result.releaseTime && p >= static_cast<float>(car.lapTimes.size() + 1) * game::TrackManager::kLapLength) {
+        const float lapStart = *result.releaseTime + std::accumulate(car.lapTimes.begin(), car.lapTimes.end(), 0.0f);
+        car.lapTimes.push_back(now - lapStart);
+      }
+      if (p >= goal) car.finishTime = now;
+      else if (k > 0) rivalsHome = false;
+    }
+    if (game::CarEngine* player = race.cars[0].Get()) {
+      result.topGear = std::max(result.topGear, player->GetCurrentGear() + 1);
+      result.topKph = std::max(result.topKph, player->GetCurrentKPH());
+    }
+    if (!result.finished && hud.lap > hud.totalLaps) {
+      result.finished = true;
+      result.finalSentence = TextOf(hud.txtFinal);
+      result.place = TextOf(hud.pos1);
+      playerFinish = now;
+    }
+    if (result.finished && (rivalsHome || now > playerFinish + options.rivalsAfterPlayer)) break;
+
+    if (options.progressEvery > 0.0f && now >= nextProgress && !result.finished) {
+      nextProgress += options.progressEvery;
+      char line[200];
+      std::snprintf(line, sizeof line, "t=%6.1fs  lap %s/%d  place %s  %s %s  gear %s  camera %s\n", now,
+                    TextOf(hud.txtLap).c_str(), hud.totalLaps, TextOf(hud.pos1).c_str(), TextOf(hud.txtSpeed).c_str(),
+                    TextOf(hud.txtKm).c_str(), GearShown(hud).c_str(), LiveCamera(runtime, hud).c_str());
+      progress << line << std::flush;
+    }
+  }
+
+  for (size_t k = 0; k < race.trackers.size(); ++k) {
+    if (!race.trackers[k]) continue;
+    result.cars[k].progress = race.trackers[k]->_progressDistance;
+    result.cars[k].lap = race.trackers[k]->CurrentLap();
+  }
+  // Places as a finish line would give them: finishers by time, then the rest by distance.
+  std::vector<size_t> order(result.cars.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const OwnRaceCar &x = result.cars[a], &y = result.cars[b];
+    if (x.finishTime && y.finishTime) return *x.finishTime < *y.finishTime;
+    if (x.finishTime || y.finishTime) return x.finishTime.has_value();
+    return x.progress > y.progress;
+  });
+  for (size_t i = 0; i < order.size(); ++i) result.cars[order[i]].place = static_cast<int>(i) + 1;
+  result.earnedXP = game::progress::Get(game::keys::Cash) - startCash;
+  if (auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>()) result.marshalResets = marshal->resets;
+  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
+  auto& recorder = runtime.Service<RaceRecorder>();
+  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
+  result.simSeconds = time.time;
+  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (options.afterRace) options.afterRace(runtime, result);
+  return result;
+}
+
+std::optional<OwnRaceResult> RunOwnRace(const OwnRaceOptions& options, std::ostream& progress, std::string& error) {
+  std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
+  engine::Runtime runtime(std::make_unique<engine::Store>(options.scratchStore ? std::string() : path));
+  PrepareGame(runtime);
+  if (options.onPrepared) options.onPrepared(runtime);
+  RaceSceneOptions scenes;
+  scenes.ownRaceLaps = options.laps;
+  AddGameScenes(runtime, scenes);
+  auto result = DriveOwnRace(runtime, options, progress, error);
+  runtime.GetStore().Flush();
+  return result;
+}
+
+OwnRaceOptions OwnReplayOptions(const RaceRecord& record) {
+  OwnRaceOptions options;
+  options.laps = record.header.laps;
+  options.seed = record.header.seed;
+  options.replay = &record;
+  options.scratchStore = true;
+  return options;
+}
+
+void PrintOwnRaceResult(const OwnRaceResult& r, std::ostream& out) {
+  out << "\n" << game::scenes::kRaceTrack << ", " << r.laps << (r.laps == 1 ? " lap" : " laps") << ", seed " << r.seed
+      << "\n";
+  char line[160];
+  if (r.releaseTime) {
+    std::snprintf(line, sizeof line, "Green light at %.2f s\n", *r.releaseTime);
+    out << line;
+  }
+  out << (r.finished ? r.finalSentence : std::string("The player did not finish the race.")) << "\n";
+  for (const auto& car : r.cars) {
+    char finish[48] = "still racing";
+    if (car.finishTime) std::snprintf(finish, sizeof finish, "finished at %.1f s", *car.finishTime);
+    std::snprintf(line, sizeof line, "  %-12s %7.1f m  lap %d  %-20s longest stall %.1f s%s\n", car.name.c_str(),
+                  car.progress, car.lap, finish, car.longestStall, car.player ? "   <" : "");
+    out << line;
+  }
+  std::snprintf(line, sizeof line, "Player's best: gear %d, %.0f Km/h\nMarshal resets: %d\n", r.topGear, r.topKph,
+                r.marshalResets);
+  out << line;
+  PrintPace(r.simSeconds, r.wallSeconds, out);
+}
+
+void PrintOwnRaceResultJson(const OwnRaceResult& r, std::ostream& out) {
+  auto optional = [](const std::optional<float>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
+  nlohmann::json cars = nlohmann::json::array();
+  for (const auto& car : r.cars)
+    cars.push_back({{"name", car.name},
+                    {"player", car.player},
+                    {"gridSlot", car.gridSlot},
+                    {"place", car.place},
+                    {"lapTimes", car.lapTimes},
+                    {"progress", car.progress},
+                    {"lap", car.lap},
+                    {"finishTime", optional(car.finishTime)},
+                    {"longestStall", car.longestStall}});
+  nlohmann::json j = {{"scene", game::scenes::kRaceTrack},
+                      {"laps", r.laps},
+                      {"seed", r.seed},
+                      {"releaseTime", optional(r.releaseTime)},
+                      {"finished", r.finished},
+                      {"finalSentence", r.finalSentence},
+                      {"place", r.place},
+                      {"topGear", r.topGear},
+                      {"topKph", r.topKph},
+                      {"marshalResets", r.marshalResets},
+                      {"earnedXP", r.earnedXP},
+                      {"cars", cars},
+                      {"simulatedSeconds", r.simSeconds},
+                      {"wallSeconds", r.wallSeconds}};
+  out << j.dump() << "\n";
+}
+
+}  // namespace content

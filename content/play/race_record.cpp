@@ -1,0 +1,229 @@
+#include "content/play/race_record.h"
+
+#include <cmath>
+
+#include "engine/core/binary_io.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+
+namespace content {
+
+// The file: "DRIFTREC", the version, the header, then tagged entries ('S' a step's
+// hands, 'F' the end of a frame with its step) and 'E' with the frame count and an
+// FNV-1a checksum of every byte before it. Numbers are little-endian.
+namespace {
+
+constexpr char kMagic[8] = {'D', 'R', 'I', 'F', 'T', 'R', 'E', 'C'};
+constexpr char kStepTag = 'S', kFrameTag = 'F', kEndTag = 'E';
+constexpr std::size_t kMaxText = 256;
+constexpr std::uint8_t kWaitForAllFlag = 1;  // in the header's race flags
+
+}  // namespace
+
+RaceRecorder::~RaceRecorder() { Close(); }
+
+void RaceRecorder::Put(const void* bytes, std::size_t size) {
+  hash_ = engine::binary::Hash(hash_, static_cast<const unsigned char*>(bytes), size);
+  if (std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+}
+
+bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) {
+    engine::Log::Error("Record: cannot write " + path);
+    return false;
+  }
+  streamBuffer_.assign(1 << 16, '\0');
+  std::setvbuf(file_, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
+  hash_ = engine::binary::kHashStart;
+  frames_ = 0;
+  failed_ = false;
+  backOnRoute_ = false;
+  Put(kMagic, sizeof kMagic);
+  engine::binary::Bytes b;
+  b.U32(RaceRecord::kVersion).U8(static_cast<std::uint8_t>(h.kind)).I32(h.level);
+  Put(b.data, b.size);
+  auto text = [this](const std::string& s) {
+    const std::size_t n = std::min(s.size(), kMaxText);
+    engine::binary::Bytes length;
+    length.U8(static_cast<std::uint8_t>(n & 0xff)).U8(static_cast<std::uint8_t>(n >> 8));
+    Put(length.data, length.size);
+    Put(s.data(), n);
+  };
+  text(h.levelName);
+  b = {};
+  b.I32(h.laps).U64(h.seed).I32(h.aiCars);
+  Put(b.data, b.size);
+  text(h.difficulty);
+  text(h.character);
+  b = {};
+  b.U8(h.offroadSpawner ? 1 : 0).I32(h.startCash).I32(h.startScores).F32(h.fixedStep);
+  b.U8(h.waitForAll ? kWaitForAllFlag : 0);
+  Put(b.data, b.size);
+  return !failed_;
+}
+
+bool RaceRecorder::Close() {
+  if (!file_) return !failed_;
+  engine::binary::Bytes b;
+  b.U8(kEndTag).U32(static_cast<std::uint32_t>(frames_));
+  Put(b.data, b.size);
+  engine::binary::Bytes sum;
+  sum.U32(hash_);
+  if (std::fwrite(sum.data, 1, sum.size, file_) != sum.size) failed_ = true;
+  failed_ = std::fclose(file_) != 0 || failed_;
+  file_ = nullptr;
+  if (failed_) engine::Log::Error("Record: a write failed; the record is incomplete");
+  return !failed_;
+}
+
+void RaceRecorder::OnPhysicsStep(float) {
+  if (!file_) return;
+  const auto& input = engine::Runtime::Current().Service<engine::Input>();
+  std::uint8_t buttons = 0;
+  if (input.GetButton("Jump")) buttons |= RecordedStep::kJumpButton;
+  if (backOnRoute_) buttons |= RecordedStep::kBackOnRoute;
+  backOnRoute_ = false;
+  engine::binary::Bytes b;
+  b.U8(kStepTag).F32(input.GetAxis("Vertical")).F32(input.GetAxis("Horizontal")).F32(input.GetAxis("Jump")).U8(buttons);
+  Put(b.data, b.size);
+}
+
+void RaceRecorder::OnEndFrame() {
+  if (!file_) return;
+  engine::binary::Bytes b;
+  b.U8(kFrameTag).F32(engine::Runtime::Current().GetTime().unscaledDeltaTime);
+  Put(b.data, b.size);
+  ++frames_;
+}
+
+std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string& error) {
+  const auto bytes = engine::binary::ReadFileOfKind(path, kMagic, "a race record", error);
+  if (!bytes) return std::nullopt;
+  const std::vector<unsigned char>& file = *bytes;
+  auto refuse = [&](const std::string& why) {
+    error = path + " " + why;
+    return std::nullopt;
+  };
+  engine::binary::Reader r{file, sizeof kMagic};
+  const std::uint32_t version = r.U32();
+  if (!r.shortRead && version != kVersion)
+    return refuse("is a race record of version " + std::to_string(version) + "; this game reads version " +
+                  std::to_string(kVersion));
+  RaceRecord record;
+  RaceRecordHeader& h = record.header;
+  const std::uint8_t kind = r.U8();
+  h.kind = static_cast<RaceKind>(kind);
+  h.level = r.I32();
+  h.levelName = r.Text();
+  h.laps = r.I32();
+  h.seed = r.U64();
+  h.aiCars = r.I32();
+  h.difficulty = r.Text();
+  h.character = r.Text();
+  h.offroadSpawner = r.U8() != 0;
+  h.startCash = r.I32();
+  h.startScores = r.I32();
+  h.fixedStep = r.F32();
+  h.waitForAll = (r.U8() & kWaitForAllFlag) != 0;
+  if (r.shortRead) return refuse("is cut short (in its header)");
+  if (kind > static_cast<std::uint8_t>(RaceKind::OwnCars) || h.level < 0 || h.laps < 1 || h.laps > 6 ||
+      h.aiCars < 0 || h.aiCars > 63 || !(h.fixedStep > 0.0f && h.fixedStep < 1.0f))
+    return refuse("has a damaged header");
+
+  std::uint32_t stepsInFrame = 0;
+  auto sane = [](float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
+  while (true) {
+    const std::size_t entry = r.at;
+    const char tag = static_cast<char>(r.U8());
+    if (r.shortRead) return refuse("is cut short (it has no end)");
+    if (tag == kStepTag) {
+      RecordedStep s;
+      s.vertical = r.F32();
+      s.horizontal = r.F32();
+      s.jump = r.F32();
+      s.buttons = r.U8();
+      if (!r.shortRead && !(sane(s.vertical, 1.0f) && sane(s.horizontal, 1.0f) && sane(s.jump, 1.0f)))
+        return refuse("is damaged (an input out of range)");
+      record.steps.push_back(s);
+      ++stepsInFrame;
+    } else if (tag == kFrameTag) {
+      const float delta = r.F32();
+      if (!r.shortRead && !(delta >= 0.0f && sane(delta, 1.0f))) return refuse("is damaged (a frame step out of range)");
+      record.frameDeltas.push_back(delta);
+      record.frameSteps.push_back(stepsInFrame);
+      stepsInFrame = 0;
+    } else if (tag == kEndTag) {
+      const std::uint32_t frames = r.U32();
+      const std::uint32_t expected = engine::binary::Hash(engine::binary::kHashStart, file.data(), r.at);
+      const std::uint32_t sum = r.U32();
+      if (r.shortRead) return refuse("is cut short (in its end)");
+      if (sum != expected || frames != record.frameDeltas.size() || stepsInFrame != 0)
+        return refuse("is damaged (its checksum does not match)");
+      if (r.at != file.size()) return refuse("has bytes after its end");
+      return record;
+    } else {
+      return refuse("is damaged (unknown entry at byte " + std::to_string(entry) + ")");
+    }
+    if (r.shortRead) return refuse("is cut short (it has no end)");
+  }
+}
+
+std::optional<float> RacePlayback::NextFrame() {
+  if (!record) return std::nullopt;
+  // The frame before ran as many steps as it had recorded, or the race left the record.
+  if (frame_ > 0 && played_ != record->frameSteps[frame_ - 1] && !outOfStep_) {
+    outOfStep_ = true;
+    engine::Log::Error("Replay: frame " + std::to_string(frame_) + " ran " + std::to_string(played_) +
+                       " physics steps where the record has " + std::to_string(record->frameSteps[frame_ - 1]) +
+                       "; the race no longer follows it");
+  }
+  if (frame_ >= record->frameDeltas.size()) return std::nullopt;
+  step_ = frameEnd_;
+  frameEnd_ += record->frameSteps[frame_];
+  played_ = 0;
+  return record->frameDeltas[frame_++];
+}
+
+void RacePlayback::OnPhysicsStep() {
+  backOnRoute_ = false;
+  ++played_;
+  if (!record || step_ >= frameEnd_) return;
+  const RecordedStep& s = record->steps[step_++];
+  auto& input = GetRuntime().Service<engine::Input>();
+  input.SetAxis("Vertical", s.vertical);
+  input.SetAxis("Horizontal", s.horizontal);
+  input.SetAxis("Jump", s.jump);
+  if (s.buttons & RecordedStep::kJumpButton) input.PressButton("Jump");
+  else input.ReleaseButton("Jump");
+  backOnRoute_ = (s.buttons & RecordedStep::kBackOnRoute) != 0;
+}
+
+namespace race_frames {
+
+bool SameStep(const RaceRecord* replay, engine::Runtime& runtime, std::string& error) {
+  if (!replay || replay->header.fixedStep == runtime.GetTime().fixedDeltaTime) return true;
+  error = "the record was made with another physics step";
+  return false;
+}
+
+bool StartRecording(engine::Runtime& runtime, const std::string& path, RaceRecordHeader header, std::string& error) {
+  if (path.empty()) return true;
+  header.fixedStep = runtime.GetTime().fixedDeltaTime;
+  if (runtime.Service<RaceRecorder>().Open(path, header)) return true;
+  error = "cannot write the record " + path;
+  return false;
+}
+
+bool Next(engine::Runtime& runtime, RacePlayback* playback, float step,
+          const std::function<bool(engine::Runtime&)>& beforeFrame) {
+  const std::optional<float> delta = playback ? playback->NextFrame() : std::optional<float>(step);
+  if (!delta || (beforeFrame && !beforeFrame(runtime))) return false;
+  runtime.Frame(*delta);
+  return true;
+}
+
+}  // namespace race_frames
+
+}  // namespace content

@@ -1,0 +1,383 @@
+#include "content/play/race_runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "content/art/game_art.h"
+#include "content/play/race_bot.h"
+#include "content/scenes/race_entry.h"
+#include "game/race/lap_clock.h"
+#include "content/scenes/race_hud.h"
+#include "content/play/race_record.h"
+#include "content/scenes/race_scene.h"
+#include "content/play/race_telemetry.h"
+#include "content/resource_root.h"
+#include "engine/core/log.h"
+#include "engine/scene/runtime.h"
+#include "engine/store/store.h"
+#include "engine/ui/text.h"
+#include "game/drift/drift_manager.h"
+#include "game/progression/level_so.h"
+#include "game/race/car_laps.h"
+#include "game/race/laps_manager.h"
+#include "game/state/progress_keys.h"
+#include "game/vehicles/player_spawn_point.h"
+#include "vehicle_kit/ai_car_controller.h"
+#include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/car_registry.h"
+#include "vehicle_kit/player_registry.h"
+
+namespace content {
+
+namespace {
+
+// The player's place in the live standings (finished cars first), 0 if not racing.
+int LivePlace(const game::LapsManager& laps) {
+  int place = static_cast<int>(laps.finishedCars.size());
+  for (const auto& c : laps.cars) {
+    ++place;
+    if (c && c->isPlayer) return place;
+  }
+  for (size_t i = 0; i < laps.finishedCars.size(); ++i)
+    if (laps.finishedCars[i].isPlayer) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+// A car as it stands on the grid: model, slot and AI driver; place and times come later.
+RaceRow EntryOf(const game::CarLaps& laps, const RaceEntry* playerSpawn) {
+  RaceRow row;
+  const engine::SceneObject& car = laps.GetSceneObject();
+  row.player = laps.isPlayer;
+  row.driver = game::LapsManager::LineOf(laps).driver;
+  if (auto* entry = car.GetComponent<RaceEntry>()) row.car = entry->car;
+  // The slot is on the car, or on the object that made it there.
+  for (const engine::Transform* t = &car.GetTransform(); t && row.gridSlot < 0; t = t->Parent())
+    if (auto* entry = t->GetSceneObject().GetComponent<RaceEntry>()) row.gridSlot = entry->gridSlot;
+  if (row.gridSlot < 0 && laps.isPlayer && playerSpawn) row.gridSlot = playerSpawn->gridSlot;
+  if (auto* ai = car.GetComponent<vehicle_kit::AICarController>(); ai && ai->Enabled()) {
+    row.skill = ai->skill;
+    row.aggression = ai->aggression;
+  }
+  return row;
+}
+
+}  // namespace
+
+void PrepareGame(engine::Runtime& runtime) {
+  runtime.GetResources().SetRoot(ResourceRoot());
+  AddGameArt(runtime);
+  AddCarTemplates(runtime);
+  AddLeaderboardRowTemplate(runtime);
+}
+
+std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& options, std::string& error) {
+  RaceSceneOptions sceneOptions;
+  sceneOptions.aiCars = options.aiCars;
+  sceneOptions.offroadSpawner = options.offroadSpawner;
+  if (options.aiCars < 0 || options.aiCars > kMaxAICars) {
+    error = "--ai must be 0 to " + std::to_string(kMaxAICars);
+    return std::nullopt;
+  }
+  // The spawner's car is one of the AI cars, so a full grid leaves it out.
+  if (options.aiCars == kMaxAICars) sceneOptions.offroadSpawner = false;
+  if (!options.difficulty.empty()) {
+    sceneOptions.difficulty = DifficultyLevel(options.difficulty);
+    if (!sceneOptions.difficulty) {
+      error = "difficulty must be easy, normal, hard or expert";
+      return std::nullopt;
+    }
+  }
+  AddGameScenes(runtime, sceneOptions);
+  runtime.GetRandom().Seed(options.seed);
+
+  auto catalogue = game::LevelSO::LoadCatalogue();
+  if (catalogue.empty()) {
+    error = "the level catalogue is empty (no files in " + (runtime.GetResources().Root() / "levels").string() + ")";
+    return std::nullopt;
+  }
+  int index = options.level.value_or(game::progress::Get(game::keys::LastLevel));
+  if (index < 0 || index >= static_cast<int>(catalogue.size())) {
+    if (options.level) {
+      error = "there is no level " + std::to_string(index) + " (the catalogue has " +
+              std::to_string(catalogue.size()) + ")";
+      return std::nullopt;
+    }
+    index = 0;
+  }
+  const game::LevelSO& level = *catalogue[index];
+  // Level 0 is always open; the others must have been bought on the level select screen.
+  if (index != 0 && game::progress::Store().GetInt(game::keys::LevelBought(level.uniqueLevelName), 0) != 1) {
+    error = "level " + std::to_string(index) + " (" + level.uniqueLevelName + ") is locked: it costs " +
+            std::to_string(level.cost) + " XP, the balance is " + std::to_string(game::progress::Get(game::keys::Cash)) +
+            " XP";
+    return std::nullopt;
+  }
+  int lapCount = options.laps.value_or(level.defLapsCount);
+  if (lapCount < game::LevelSO::kMinLaps || lapCount > game::LevelSO::kMaxLaps) {
+    error = "laps must be 1 to 6";
+    return std::nullopt;
+  }
+  // --character picks the car as the character store would; a player who never
+  // chose one drives the first character.
+  if (!options.character.empty() || game::progress::Get(game::keys::CharacterSelected).empty()) {
+    std::string character = options.character.empty() ? CharacterNames().front() : options.character;
+    if (!runtime.GetResources().FindTemplate(character)) {
+      error = "no character named " + character;
+      return std::nullopt;
+    }
+    game::progress::Set(game::keys::CharacterSelected, character);
+  }
+  // The hand-over of the level select screen, in its order.
+  game::progress::Set(game::keys::MapName, level.uniqueLevelName);
+  game::progress::Set(game::keys::LapsCount, lapCount);
+  game::progress::Set(game::keys::CurrentLevel, index);
+  game::progress::Set(game::keys::LastLevel, index);
+  if (!runtime.LoadScene(level.sceneName)) {
+    error = "the scene " + level.sceneName + " is not in the scene list";
+    return std::nullopt;
+  }
+  RaceStart start;
+  start.level = index;
+  start.levelName = level.uniqueLevelName;
+  start.laps = lapCount;
+  start.prizes[0] = level.FirstXP_Prize;
+  start.prizes[1] = level.SecondXP_Prize;
+  start.prizes[2] = level.ThirdXP_Prize;
+  return start;
+}
+
+std::unique_ptr<engine::Store> OpenProgressStore(const std::string& path, std::string& error) {
+  const std::string file = path.empty() ? engine::Store::DefaultPath() : path;
+  auto store = std::make_unique<engine::Store>(file);
+  if (store->IsPersistent()) return store;
+  if (!path.empty()) {
+    error = "cannot use the store " + path + " (see the line above); progress would not be saved";
+    return nullptr;
+  }
+  engine::Log::Error("Progress is not being saved: the store " + (file.empty() ? std::string("folder") : file) +
+                     " cannot be used");
+  return store;
+}
+
+std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
+  auto wallStart = std::chrono::steady_clock::now();
+  auto store = options.scratchStore ? std::make_unique<engine::Store>() : OpenProgressStore(options.storePath, error);
+  if (!store) return std::nullopt;
+  engine::Runtime runtime(std::move(store));
+  PrepareGame(runtime);
+  if (options.onPrepared) options.onPrepared(runtime);
+  if (!race_frames::SameStep(options.replay, runtime, error)) return std::nullopt;
+  if (options.replay && options.scratchStore) {
+    // The store as the recorded race found it: the level owned, the same balance and drift total.
+    const RaceRecordHeader& h = options.replay->header;
+    game::progress::Store().SetInt(game::keys::LevelBought(h.levelName), 1);
+    game::progress::Set(game::keys::Cash, h.startCash);
+    game::progress::Set(game::keys::TotalScores, h.startScores);
+  }
+  auto start = StartRace(runtime, options, error);
+  if (!start) return std::nullopt;
+  const int lapCount = start->laps;
+
+  RaceResult result;
+  result.level = start->level;
+  result.levelName = start->levelName;
+  result.laps = lapCount;
+  result.seed = options.seed;
+
+  // The bot joins before the scene loads, as in the window, so both run the same race.
+  // A replay's hands go in ahead of it; the bot then only keeps its sense of the road.
+  engine::SceneObject& driver = runtime.PersistentScene().CreateObject("RaceBot");
+  RacePlayback* playback = nullptr;
+  if (options.replay) {
+    playback = &driver.AddComponent<RacePlayback>();
+    playback->record = options.replay;
+  }
+  driver.AddComponent<RaceBot>().playback = playback;
+  RaceRecordHeader header;
+  header.kind = RaceKind::Lap;
+  header.level = start->level;
+  header.levelName = start->levelName;
+  header.laps = lapCount;
+  header.seed = options.seed;
+  header.aiCars = options.aiCars;
+  header.difficulty = options.difficulty;
+  header.character = game::progress::Get(game::keys::CharacterSelected);
+  header.offroadSpawner = options.offroadSpawner && options.aiCars < kMaxAICars;
+  header.startCash = game::progress::Get(game::keys::Cash);
+  header.startScores = game::progress::Get(game::keys::TotalScores);
+  header.waitForAll = options.waitForAll;
+  if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
+  auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
+  frame();  // the race scene loads
+  game::LapsManager* laps = game::LapsManager::instance.Get();
+  if (!laps) {
+    error = "the race scene has no race manager";
+    return std::nullopt;
+  }
+  auto& telemetry = runtime.Service<RaceTelemetry>();
+  if (!options.telemetry.empty() && !telemetry.Open(options.telemetry)) {
+    error = "cannot write the telemetry file " + options.telemetry;
+    return std::nullopt;
+  }
+  // Every car has registered and drawn its driver on the first frame.
+  auto& lapClock = runtime.Service<game::LapClock>();
+  lapClock.Watch(*laps, lapCount);
+  std::vector<RaceRow> entries;
+  {
+    auto* spawn = runtime.FindObjectOfType<game::PlayerSpawnPoint>();
+    const RaceEntry* playerSpawn = spawn ? spawn->GetSceneObject().GetComponent<RaceEntry>() : nullptr;
+    for (const game::LapClock::Car& car : lapClock.Cars()) entries.push_back(EntryOf(*car.laps, playerSpawn));
+  }
+  result.aiLevel = runtime.Service<vehicle_kit::AIDifficulty>().level;
+  const int startCash = game::progress::Get(game::keys::Cash);
+  const int startDrift = game::progress::Get(game::keys::TotalScores);
+
+  // Generous: a bot that never finishes still ends the run.
+  const double limit = 120.0 + 240.0 * lapCount;
+  double nextProgress = options.progressEvery;
+  auto& time = runtime.GetTime();
+  while (time.time < limit && frame()) {
+    ++result.frames;
+    if (options.onFrame) options.onFrame(runtime);
+    if (laps->finished && laps->positionsAnimators.empty() && (!options.waitForAll || laps->cars.empty())) break;
+    if (options.progressEvery > 0.0f && time.time >= nextProgress && !laps->finished) {
+      nextProgress += options.progressEvery;
+      auto* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
+      auto* playerLaps = car ? car->GetSceneObject().GetComponent<game::CarLaps>() : nullptr;
+      auto* drift = runtime.FindObjectOfType<game::DriftManager>();
+      char line[160];
+      std::snprintf(line, sizeof line, "t=%6.1fs  lap %d/%d  pos %d/%zu  %5.0f km/h  drift %d pts (now %d)\n",
+                    time.time, playerLaps ? std::min(playerLaps->currentLap + 1, lapCount) : 0, lapCount,
+                    LivePlace(*laps), laps->cars.size() + laps->finishedCars.size(), car ? car->SpeedKmh() : 0.0f,
+                    game::progress::Get(game::keys::TotalScores) - startDrift,
+                    drift ? static_cast<int>(drift->driftScore()) : 0);
+      progress << line << std::flush;
+    }
+  }
+
+  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
+  auto& recorder = runtime.Service<RaceRecorder>();
+  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
+  result.finished = laps->finished;
+  result.simSeconds = time.time;
+  // The rows from the race manager's records, in the finish screen's order.
+  if (result.finished) {
+    int place = 0;
+    for (const auto& line : laps->FinishLines()) {
+      RaceRow row;
+      row.place = ++place;
+      row.driver = line.driver;
+      row.timeText = line.time;
+      row.time = line.seconds;
+      row.player = line.isPlayer;
+      // Drivers' names are drawn without repeats; each entry goes to one row.
+      for (size_t k = 0; k < entries.size(); ++k)
+        if (!entries[k].driver.empty() && entries[k].driver == row.driver && entries[k].player == row.player) {
+          row.car = entries[k].car;
+          row.gridSlot = entries[k].gridSlot;
+          row.skill = entries[k].skill;
+          row.aggression = entries[k].aggression;
+          row.lapTimes = lapClock.Cars()[k].lapTimes;
+          entries[k].driver.clear();
+          break;
+        }
+      result.rows.push_back(row);
+    }
+  }
+  for (const auto& row : result.rows)
+    if (row.player) result.playerPlace = row.place;
+  result.prize = result.finished && result.playerPlace >= 1 && result.playerPlace <= 3
+                     ? start->prizes[result.playerPlace - 1]
+                     : 0;
+  result.cash = game::progress::Get(game::keys::Cash);
+  result.driftPoints = game::progress::Get(game::keys::TotalScores) - startDrift;
+  result.earnedXP = result.cash - result.prize - startCash;
+  runtime.GetStore().Flush();
+  result.saved = runtime.GetStore().IsPersistent();
+  result.scratch = options.scratchStore;
+  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (options.afterRace) options.afterRace(runtime, result);
+  return result;
+}
+
+RaceOptions ReplayOptions(const RaceRecord& record) {
+  const RaceRecordHeader& h = record.header;
+  RaceOptions options;
+  options.level = h.level;
+  options.laps = h.laps;
+  options.seed = h.seed;
+  options.aiCars = h.aiCars;
+  options.difficulty = h.difficulty;
+  options.character = h.character;
+  options.offroadSpawner = h.offroadSpawner;
+  options.waitForAll = h.waitForAll;
+  options.replay = &record;
+  options.scratchStore = true;
+  return options;
+}
+
+void PrintResult(const RaceResult& r, std::ostream& out) {
+  out << "\n" << r.levelName << ", " << r.laps << (r.laps == 1 ? " lap" : " laps") << ", seed " << r.seed << "\n";
+  if (!r.finished) {
+    out << "The player did not finish the race.\n";
+  } else {
+    for (const auto& row : r.rows) {
+      char line[128];
+      std::snprintf(line, sizeof line, "  %-5s %-10s %s%s\n", game::LapsManager::serialNum(row.place).c_str(), row.driver.c_str(),
+                    row.timeText.c_str(), row.player ? "   <" : "");
+      out << line;
+    }
+    out << "Place: " << game::LapsManager::serialNum(r.playerPlace) << "\n";
+  }
+  out << "Earned: " << r.earnedXP << " XP\n"
+      << "Drift: " << r.driftPoints << " PTS\n"
+      << "Prize: +" << r.prize << " XP\n"
+      << "Cash: " << r.cash << " XP\n";
+  if (r.scratch) out << "Raced on a scratch store: the player's progress is untouched.\n";
+  else if (!r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
+  PrintPace(r.simSeconds, r.wallSeconds, out);
+}
+
+void PrintPace(double simSeconds, double wallSeconds, std::ostream& out) {
+  const double factor = wallSeconds > 0 ? simSeconds / wallSeconds : 0.0;
+  char line[128];
+  std::snprintf(line, sizeof line, "Simulated %.1f s in %.2f s of wall time (%.*fx real time)\n", simSeconds,
+                wallSeconds, factor < 10.0 ? 1 : 0, factor);
+  out << line;
+}
+
+void PrintResultJson(const RaceResult& r, std::ostream& out) {
+  auto optional = [](const std::optional<float>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& row : r.rows)
+    rows.push_back({{"place", row.place},
+                    {"driver", row.driver},
+                    {"time", optional(row.time)},
+                    {"player", row.player},
+                    {"car", row.car},
+                    {"gridSlot", row.gridSlot},
+                    {"skill", optional(row.skill)},
+                    {"aggression", optional(row.aggression)},
+                    {"lapTimes", row.lapTimes}});
+  nlohmann::json j = {{"level", r.level},
+                      {"levelName", r.levelName},
+                      {"laps", r.laps},
+                      {"seed", r.seed},
+                      {"aiLevel", r.aiLevel},
+                      {"finished", r.finished},
+                      {"saved", r.saved},
+                      {"rows", rows},
+                      {"playerPlace", r.playerPlace},
+                      {"earnedXP", r.earnedXP},
+                      {"driftPoints", r.driftPoints},
+                      {"prize", r.prize},
+                      {"cash", r.cash},
+                      {"simulatedSeconds", r.simSeconds},
+                      {"wallSeconds", r.wallSeconds}};
+  out << j.dump() << "\n";
+}
+
+}  // namespace content

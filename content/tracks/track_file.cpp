@@ -1,0 +1,290 @@
+#include "content/tracks/track_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/scene/runtime.h"
+
+namespace content {
+
+namespace {
+
+using Json = nlohmann::json;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr const char* kFolder = "tracks";
+constexpr float kBankBlend = 25.0f;  // metres over which banking fades in and out of a corner
+
+class Reader {
+ public:
+  explicit Reader(std::string_view fileName) : file_(fileName) {}
+
+  void Bad(const std::string& where, const char* why) const {
+    engine::Log::Error("Track file " + file_ + ": " + where + " " + why + ", using its default");
+  }
+  // A number within lo..hi, else the default stays.
+  void Number(const Json& object, const char* field, float& out, float lo, float hi, const std::string& where) const {
+    auto it = object.find(field);
+    if (it == object.end()) return;
+    if (!it->is_number()) return Bad(where + field, "is not a number");
+    float v = it->get<float>();
+    if (!std::isfinite(v) || v < lo || v > hi) return Bad(where + field, "is out of range");
+    out = v;
+  }
+  void Int(const Json& object, const char* field, int& out, int lo, int hi, const std::string& where) const {
+    float v = static_cast<float>(out);
+    Number(object, field, v, static_cast<float>(lo), static_cast<float>(hi), where);
+    out = static_cast<int>(v);
+  }
+  void String(const Json& object, const char* field, std::string& out, const std::string& where) const {
+    auto it = object.find(field);
+    if (it == object.end()) return;
+    if (!it->is_string()) return Bad(where + field, "is not a string");
+    out = it->get<std::string>();
+  }
+  const std::string& File() const { return file_; }
+
+ private:
+  std::string file_;
+};
+
+struct Corner {
+  Vec2 at;
+  float radius = 20.0f;
+  float height = 0.0f;
+  float bank = 0.0f;  // degrees toward the inside of the corner
+  bool kerbInside = false, kerbOutside = false;
+};
+
+// Cumulative arc length of a closed loop at each point (size n + 1).
+std::vector<float> Cumulative(const std::vector<Vec3>& loop) {
+  std::vector<float> c(loop.size() + 1, 0.0f);
+  for (size_t i = 0; i < loop.size(); ++i) c[i + 1] = c[i] + engine::Distance(loop[i], loop[(i + 1) % loop.size()]);
+  return c;
+}
+
+// Forward distance from a to b around a loop of that length.
+float Ahead(float a, float b, float length) {
+  float d = std::fmod(b - a, length);
+  return d < 0.0f ? d + length : d;
+}
+
+// Builds centreline, heights, banking and kerbs from the corners.
+void Shape(const std::vector<Corner>& corners, float step, TrackSetup& desc,
+           std::vector<float>& cornerMid, std::vector<float>& turns) {
+  const size_t n = corners.size();
+  std::vector<Vec2> at(n);
+  std::vector<float> radii(n);
+  for (size_t i = 0; i < n; ++i) at[i] = corners[i].at, radii[i] = corners[i].radius;
+  std::vector<int> cornerOf;
+  desc.centreline = RoundedPolygon(at, radii, step, &cornerOf);
+  const std::vector<float> cum = Cumulative(desc.centreline);
+  const float length = cum.back();
+  const size_t m = desc.centreline.size();
+
+  // Each corner's arc: first and last point on it (a corner without an arc is its own point).
+  std::vector<float> from(n, -1.0f), to(n, -1.0f);
+  for (size_t k = 0; k < m; ++k) {
+    int c = cornerOf[k];
+    if (c < 0) continue;
+    if (from[static_cast<size_t>(c)] < 0.0f) from[static_cast<size_t>(c)] = cum[k];
+    to[static_cast<size_t>(c)] = cum[k];
+  }
+  // Corners with no arc sit at the point the polygon passes through: find it by distance.
+  cornerMid.assign(n, 0.0f);
+  turns.assign(n, 0.0f);
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 prev = at[(i + n - 1) % n], here = at[i], next = at[(i + 1) % n];
+    float yawIn = std::atan2(here.x - prev.x, here.y - prev.y), yawOut = std::atan2(next.x - here.x, next.y - here.y);
+    turns[i] = engine::DeltaAngle(yawIn * engine::kRad2Deg, yawOut * engine::kRad2Deg);
+    if (from[i] < 0.0f) {
+      float best = 1e30f;
+      for (size_t k = 0; k < m; ++k) {
+        float d = std::hypot(desc.centreline[k].x - here.x, desc.centreline[k].z - here.y);
+        if (d < best) best = d, from[i] = to[i] = cum[k];
+      }
+    }
+    cornerMid[i] = 0.5f * (from[i] + to[i]);
+  }
+
+  // Height: smooth steps from one corner's middle to the next.
+  for (size_t k = 0; k < m; ++k) {
+    const float s = cum[k];
+    size_t a = n - 1;
+    for (size_t i = 0; i < n; ++i)
+      if (cornerMid[i] <= s) a = i;
+    size_t b = (a + 1) % n;
+    float span = Ahead(cornerMid[a], cornerMid[b], length);
+    float t = span > 0.0f ? Ahead(cornerMid[a], s, length) / span : 0.0f;
+    t = t * t * (3.0f - 2.0f * t);
+    desc.centreline[k].y = corners[a].height + (corners[b].height - corners[a].height) * t;
+  }
+
+  // Banking: full over the corner's arc, fading over kBankBlend either side; positive
+  // lowers the right edge, so a right-hand corner gets a positive bank.
+  desc.banking.assign(m, 0.0f);
+  for (size_t i = 0; i < n; ++i) {
+    if (corners[i].bank == 0.0f || turns[i] == 0.0f) continue;
+    const float signedBank = corners[i].bank * (turns[i] > 0.0f ? 1.0f : -1.0f);
+    const float arc = Ahead(from[i], to[i], length);
+    for (size_t k = 0; k < m; ++k) {
+      float into = Ahead(from[i] - kBankBlend, cum[k], length);  // metres since the fade-in began
+      float w = 0.0f;
+      if (into < kBankBlend) w = into / kBankBlend;
+      else if (into <= kBankBlend + arc) w = 1.0f;
+      else if (into < 2.0f * kBankBlend + arc) w = (2.0f * kBankBlend + arc - into) / kBankBlend;
+      if (std::fabs(signedBank * w) > std::fabs(desc.banking[k])) desc.banking[k] = signedBank * w;
+    }
+  }
+
+  // Kerbs over each corner's arc and a few metres either side.
+  for (size_t i = 0; i < n; ++i) {
+    if (turns[i] == 0.0f) continue;
+    const TrackSide inside = turns[i] > 0.0f ? TrackSide::Right : TrackSide::Left;
+    const TrackSide outside = inside == TrackSide::Right ? TrackSide::Left : TrackSide::Right;
+    const float a = from[i] - 4.0f, b = from[i] + Ahead(from[i], to[i], length) + 4.0f;
+    if (corners[i].kerbInside) desc.kerbs.push_back({a, b, inside});
+    if (corners[i].kerbOutside) desc.kerbs.push_back({a, b, outside});
+  }
+}
+
+bool ReadSide(const Json& v, TrackSide& side, float turn) {
+  if (!v.is_string()) return false;
+  std::string s = v.get<std::string>();
+  const TrackSide inside = turn > 0.0f ? TrackSide::Right : TrackSide::Left;
+  if (s == "left") side = TrackSide::Left;
+  else if (s == "right") side = TrackSide::Right;
+  else if (s == "inside") side = inside;
+  else if (s == "outside") side = inside == TrackSide::Right ? TrackSide::Left : TrackSide::Right;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+float LoopLength(const std::vector<Vec3>& loop) { return Cumulative(loop).back(); }
+
+std::string LengthText(float metres) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f km", static_cast<double>(metres) / 1000.0);
+  return text;
+}
+
+TrackSetup FallbackTrack() {
+  const Vec2 corners[] = {{0, -60}, {0, 60}, {200, 60}, {200, -60}};
+  TrackSetup desc;
+  desc.name = "Fallback Loop";
+  desc.centreline = RoundedPolygon(corners, 25.0f, 1.0f);
+  return desc;
+}
+
+TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
+  TrackFile out;
+  Reader r(fileName);
+  Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  auto fallback = [&](const char* why) {
+    engine::Log::Error("Track file " + r.File() + " " + why + ", using the fallback loop");
+    out.desc = FallbackTrack();
+    return out;
+  };
+  if (doc.is_discarded() || !doc.is_object()) return fallback("is not a JSON object");
+  TrackSetup& desc = out.desc;
+  r.String(doc, "name", desc.name, "");
+  r.String(doc, "character", out.character, "");
+  r.Number(doc, "width", desc.roadWidth, 6.0f, 40.0f, "");
+  r.Number(doc, "wallHeight", desc.wallHeight, 0.3f, 10.0f, "");
+  r.Number(doc, "startOffset", desc.startOffset, -1e5f, 1e5f, "");
+  if (auto g = doc.find("grid"); g != doc.end() && g->is_object()) {
+    r.Int(*g, "columns", desc.gridColumns, 1, 4, "grid.");
+    r.Number(*g, "rowSpacing", desc.gridRowSpacing, 5.0f, 30.0f, "grid.");
+    r.Number(*g, "firstOffset", desc.gridFirstOffset, 2.0f, 50.0f, "grid.");
+    r.Number(*g, "lateral", desc.gridLateralOffset, 0.0f, 0.5f * desc.roadWidth - 1.5f, "grid.");
+  }
+
+  std::vector<Corner> corners;
+  auto points = doc.find("points");
+  if (points == doc.end() || !points->is_array()) return fallback("has no points");
+  for (size_t i = 0; i < points->size(); ++i) {
+    const Json& p = (*points)[i];
+    const std::string where = "points[" + std::to_string(i) + "].";
+    if (!p.is_object() || !p.contains("x") || !p.contains("z") || !p["x"].is_number() || !p["z"].is_number()) {
+      engine::Log::Error("Track file " + r.File() + ": " + where + " has no x and z, left out");
+      continue;
+    }
+    Corner c;
+    c.at = {p["x"].get<float>(), p["z"].get<float>()};
+    r.Number(p, "radius", c.radius, 3.0f, 1000.0f, where);
+    r.Number(p, "y", c.height, -500.0f, 500.0f, where);
+    r.Number(p, "bank", c.bank, 0.0f, 20.0f, where);
+    std::string kerb;
+    r.String(p, "kerb", kerb, where);
+    c.kerbInside = kerb == "inside" || kerb == "both";
+    c.kerbOutside = kerb == "outside" || kerb == "both";
+    if (!kerb.empty() && !c.kerbInside && !c.kerbOutside) r.Bad(where + "kerb", "is not inside, outside or both");
+    corners.push_back(c);
+  }
+  if (corners.size() < 3) return fallback("has fewer than three usable points");
+
+  std::vector<float> cornerMid, turns;
+  Shape(corners, 1.0f, desc, cornerMid, turns);
+  const float length = LoopLength(desc.centreline);
+
+  if (auto pit = doc.find("pit"); pit != doc.end() && pit->is_object()) {
+    if (auto side = pit->find("side"); side != pit->end() && !ReadSide(*side, desc.pit.side, 0.0f))
+      r.Bad("pit.side", "is not left or right");
+    r.Number(*pit, "from", desc.pit.from, -length, length, "pit.");
+    r.Number(*pit, "length", desc.pit.length, 10.0f, 0.5f * length, "pit.");
+    r.Int(*pit, "boxes", desc.pit.boxes, 0, 64, "pit.");
+  }
+
+  // Trackside objects in rows: at a corner's middle or an arc length from the start line.
+  if (auto objects = doc.find("objects"); objects != doc.end() && objects->is_array()) {
+    for (size_t i = 0; i < objects->size(); ++i) {
+      const Json& o = (*objects)[i];
+      const std::string where = "objects[" + std::to_string(i) + "].";
+      if (!o.is_object()) continue;
+      TracksideSetup item;
+      r.String(o, "kind", item.kind, where);
+      int corner = -1, count = 1;
+      float at = 0.0f, spacing = 10.0f;
+      r.Int(o, "corner", corner, -1, static_cast<int>(corners.size()) - 1, where);
+      r.Number(o, "at", at, -length, length, where);
+      r.Number(o, "offset", item.offset, 0.0f, 500.0f, where);
+      r.Int(o, "count", count, 1, 200, where);
+      r.Number(o, "spacing", spacing, 0.0f, 500.0f, where);
+      if (item.kind.empty()) {
+        engine::Log::Error("Track file " + r.File() + ": " + where + " has no kind, left out");
+        continue;
+      }
+      const float turn = corner >= 0 ? turns[static_cast<size_t>(corner)] : 0.0f;
+      if (auto side = o.find("side"); side != o.end() && !ReadSide(*side, item.side, turn))
+        r.Bad(where + "side", "is not left, right, inside or outside");
+      // A row is centred on its corner; one from an arc length starts there.
+      float first = corner >= 0 ? cornerMid[static_cast<size_t>(corner)] - 0.5f * spacing * static_cast<float>(count - 1)
+                                : at + desc.startOffset;
+      // Rows stop short of a full lap, so nothing stands twice in one place.
+      count = std::min(count, spacing > 0.0f ? static_cast<int>(length / spacing) : 1);
+      for (int k = 0; k < count; ++k) {
+        item.along = first + spacing * static_cast<float>(k);
+        desc.objects.push_back(item);
+      }
+    }
+  }
+  return out;
+}
+
+TrackFile LoadTrackFile(std::string_view name) {
+  for (const engine::TextAsset& asset : engine::Runtime::Current().GetResources().LoadAll(kFolder))
+    if (asset.name == name) return TrackFromJson(asset.name + ".json", asset.text);
+  engine::Log::Error("Track file " + std::string(name) + " not found in " + kFolder + ", using the fallback loop");
+  TrackFile out;
+  out.desc = FallbackTrack();
+  return out;
+}
+
+}  // namespace content

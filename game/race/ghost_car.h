@@ -1,0 +1,112 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class SceneObject;
+class Text;
+}  // namespace engine
+namespace game {
+class CarLaps;
+class TrackManager;
+class UiManager;
+
+// Where the player's car was, `time` seconds into a lap.
+struct GhostPose {
+  float time = 0.0f;
+  engine::Vec3 position;
+  engine::Quat rotation;
+};
+
+// The best lap driven on a track: its time and the car's pose every frame of it.
+struct GhostLap {
+  static constexpr std::uint32_t kVersion = 1;
+  float lapTime = 0.0f;
+  std::vector<GhostPose> poses;
+
+  // The pose `time` seconds into the lap, between the two frames around it. `hint` is
+  // where the last call found its frame (start at 0 for a new lap), so a lap played
+  // forward costs one step per frame.
+  GhostPose At(float time, std::size_t& hint) const;
+  // Written to a file beside `path`, then moved over it, so a crash leaves the old lap.
+  bool Save(const std::string& path) const;
+  // Empty (the reason in `error`, one line) unless `path` holds a whole ghost lap.
+  static std::optional<GhostLap> Load(const std::string& path, std::string& error);
+};
+
+// The player's best lap on this track, driven again as a see-through car with no
+// collider, and the laps driven now, timed from the race start or the last crossing of
+// the line: a lap faster than the saved one replaces it in `<store dir>/ghosts/<track>.ghost`.
+// Shown while the setting "GhostCar" says so; the key H switches it.
+class GhostCar : public engine::Component {
+ public:
+  // The race of the game's own cars sets these: the player's car, the route tracker
+  // that counts its laps and the HUD that releases the cars and ends the race. A lap
+  // race leaves them empty: the registered player vehicle and its lap counter serve.
+  engine::Handle<engine::SceneObject> car;
+  engine::Handle<game::TrackManager> tracker;
+  engine::Handle<game::UiManager> hud;
+  std::string track;  // names the ghost file; "" = the level being raced
+
+  static constexpr int kMaxPosesPerSecond = 60;
+  static constexpr float kMaxLapSeconds = 600.0f;  // longer laps are not kept
+  float alpha = 0.35f;                             // how much of the ghost shows
+
+  bool Shown() const { return shown_; }
+  void SetShown(bool on);  // and stores the choice
+  // The saved lap being driven, if any; the ghost's time into it.
+  const GhostLap* Best() const { return hasBest_ ? &best_ : nullptr; }
+  float GhostTime() const { return ghostTime_; }
+  // Whether the ghost car is on the road this frame.
+  bool Visible() const;
+  engine::SceneObject* Body() const { return body_.Get(); }
+  const std::string& FilePath() const { return path_; }
+
+  void OnFirstFrame() override;
+  void OnFrame() override;
+
+ private:
+  struct LapState {
+    int lapsDone = 0;
+    bool started = true;   // the cars are released
+    bool finished = false; // the player is through
+  };
+  bool Attach();
+  LapState ReadLaps() const;
+  void BuildBody(const engine::SceneObject& car);
+  void LapDone(float lapTime);
+
+  engine::Handle<engine::SceneObject> car_;
+  engine::Handle<game::CarLaps> laps_;
+  engine::Handle<engine::SceneObject> body_;
+  GhostLap best_;
+  bool hasBest_ = false;
+  GhostLap current_;
+  std::string path_;  // "" = no file (a store without one)
+  float lapStart_ = 0.0f;
+  float ghostTime_ = 0.0f;
+  int lapsSeen_ = 0;
+  std::size_t hint_ = 0;
+  bool shown_ = true;
+  bool started_ = false;
+  bool recording_ = true;
+};
+
+// The pause menu's GHOST button: switches the race's ghost and shows the setting.
+class GhostSwitch : public engine::Component {
+ public:
+  engine::Handle<engine::Text> label;
+  void Toggle();
+  void OnEnable() override;
+
+ private:
+  void Show(bool on);
+};
+
+}  // namespace game
