@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the window need.
-# Safe to run again: it only installs what is missing. With --bench it also
-# installs TORCS, which bench/race_bench times as a yardstick.
+# Installs the Debian packages a path needs; safe to run again: it only installs
+# what is missing.
+#   setup.sh          what the game needs to build and run (window, sound, plots)
+#   setup.sh --test   that, plus the test and benchmark tools and a virtual display
+#   setup.sh --bench  that, plus TORCS, which bench/race_bench times as a yardstick
+#   setup.sh --list [--test|--bench]   prints the package names and installs nothing
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config git
+game=(
+  g++ cmake make pkg-config
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libstb-dev
   libopengl-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  xvfb xauth fonts-dejavu-core
-  libplplot-dev plplot-driver-cairo
+  fonts-dejavu-core libfontconfig-dev libcairo2-dev
 )
-if [ "${1:-}" = "--bench" ]; then packages+=(torcs time python3); fi
+testing=(git libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 desktop-file-utils appstream man-db)
+bench=(torcs time)
+
+list=false
+[ "${1:-}" = "--list" ] && { list=true; shift; }
+packages=("${game[@]}")
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${testing[@]}") ;;
+  --bench) packages+=("${testing[@]}" "${bench[@]}") ;;
+  *) echo "setup: unknown option '$1' (--test, --bench, --list)" >&2; exit 2 ;;
+esac
+if $list; then printf '%s\n' "${packages[@]}"; exit 0; fi
 
 missing=()
 for p in "${packages[@]}"; do

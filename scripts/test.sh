@@ -3,7 +3,7 @@
 # --sanitize the tests run a second time with AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh --test
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Under CI a warning fails the build.

@@ -26,7 +26,7 @@
 #include "game/progression/level_so.h"
 #include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
-#include "plot_page.h"
+#include "chart.h"
 #include "report_plots.h"
 
 extern char** environ;
@@ -452,7 +452,7 @@ int RunBalanceReport(const ReportOptions& options) {
   // The plots, beside report.md.
   md << "\n## Plots\n\n";
   if (!kPlotsBuilt) {
-    md << "Plots are not available: this drift was built without PLplot (scripts/setup.sh installs it).\n";
+    md << "Plots are not available: this drift was built without cairo (scripts/setup.sh installs it).\n";
   } else {
     auto link = [&](bool drawn, const std::string& file, const std::string& caption) {
       if (drawn) md << "![" << caption << "](" << file << ")\n\n";

@@ -359,6 +359,7 @@ int main(int argc, char** argv) {
 
   CLI::App app{"The drift racing game.", "drift"};
   app.require_subcommand(1, 1);
+  app.set_version_flag("--version", std::string("drift ") + DRIFT_VERSION, "the game's version");
   // Before the subcommands: they take the parent's message format.
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return "drift: " + std::string(e.what()) + " (drift --help lists the commands and flags)\n";
@@ -428,6 +429,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);  // help on stdout, exit 0
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);  // the message on stderr

@@ -6,7 +6,7 @@
 #include "content/play/career_curve.h"
 
 // The pictures of `drift report`. Each returns false when nothing was drawn
-// (built without PLplot, or no data).
+// (built without cairo, or no data).
 
 struct PlotSeries {
   std::string label;

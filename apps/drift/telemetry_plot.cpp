@@ -1,6 +1,7 @@
 #include "telemetry_plot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,10 +10,9 @@
 #include <sstream>
 #include <vector>
 
-#include "plot_page.h"
+#include "chart.h"
 
-#ifdef DRIFT_HAS_PLPLOT
-#include <plplot.h>
+#ifdef DRIFT_HAS_CAIRO
 
 namespace {
 
@@ -118,39 +118,39 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
     return 2;
   }
   const std::filesystem::path dir(outDir);
+  bool written = true;
+  auto save = [&](Chart& chart, const char* name) {
+    if (!written) return;
+    if (!chart.Save(dir / name, error)) {
+      std::fprintf(stderr, "drift: %s\n", error.c_str());
+      written = false;
+    }
+  };
 
   // Speed over the lap, each car's best lap one coloured line.
   {
+    Chart chart("Speed over each car's best lap", "distance along the lap (m)", "speed (km/h)");
     struct Line { std::string label; std::vector<double> d, v; };
     std::vector<Line> lines;
-    double x0 = 1e30, x1 = -1e30, y0 = 0.0, y1 = -1e30;
     for (const Car& car : cars) {
       double lapTime = 0.0;
       auto lap = BestLap(car, lapTime);
       if (lap.empty()) continue;
       char label[96];
-      std::snprintf(label, sizeof label, "%s %.2f s", car.name.c_str(), lapTime);
+      std::snprintf(label, sizeof label, "%s%s %.2f s", car.name.c_str(), car.player ? " (you)" : "", lapTime);
       Line l{label, {}, {}};
       for (const Sample& s : lap) l.d.push_back(s.distance), l.v.push_back(s.speed);
-      Extent(l.d, x0, x1);
-      Extent(l.v, y0, y1);
+      chart.HoldX(l.d);
+      chart.HoldY(l.v);
       lines.push_back(std::move(l));
     }
-    BeginPlot(dir / "speed_by_distance.png");
-    if (lines.empty()) {
-      plenv(0, 1, 0, 1, 0, 0);
-      pllab("distance along the lap (m)", "speed (km/h)", "no car completed a lap");
-    } else {
-      plenv(x0, x1, y0, y1 * 1.08, 0, 0);
-      pllab("distance along the lap (m)", "speed (km/h)", "Speed over each car's best lap");
-      for (size_t i = 0; i < lines.size(); ++i) {
-        plcol0(SeriesColour(i));
-        plline(static_cast<int>(lines[i].d.size()), lines[i].d.data(), lines[i].v.data());
-        plmtex("t", -1.5 - 1.3 * static_cast<double>(i), 0.02, 0.0, lines[i].label.c_str());
-      }
-      plcol0(15);
-    }
-    plend();
+    chart.HoldY(0.0, 0.0);
+    chart.Pad(0.0, 0.06);
+    for (size_t i = 0; i < lines.size(); ++i) chart.Legend(lines[i].label, SeriesColour(i));
+    if (lines.empty()) chart.Note("no car completed a lap");
+    chart.Frame();
+    for (size_t i = 0; i < lines.size(); ++i) chart.Line(lines[i].d, lines[i].v, SeriesColour(i));
+    save(chart, "speed_by_distance.png");
   }
 
   auto found = std::find_if(cars.begin(), cars.end(), [](const Car& c) { return c.player; });
@@ -161,44 +161,42 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
 
   // The drift multiplier of the player's car through the race.
   {
-    double t0 = 1e30, t1 = -1e30, m0 = 0.0, m1 = -1e30;
-    Extent(t, t0, t1);
-    Extent(m, m0, m1);
-    BeginPlot(dir / "drift_multiplier.png");
-    plenv(t0, t1, 0.0, m1 + 1.0, 0, 0);
-    pllab("race time (s)", "multiplier", ("Drift multiplier of " + player.name).c_str());
-    plcol0(2);
-    plline(static_cast<int>(t.size()), t.data(), m.data());
-    plend();
+    Chart chart("Drift multiplier of " + player.name, "race time (s)", "multiplier");
+    chart.HoldX(t);
+    chart.HoldY(m);
+    chart.HoldY(0.0, 1.0);
+    chart.Pad(0.0, 0.08);
+    chart.Frame();
+    chart.Line(t, m, SeriesColour(2));
+    save(chart, "drift_multiplier.png");
   }
 
-  // The track as the player's car drove it, slow blue to fast red.
+  // The track as the player's car drove it, slow blue to fast red; speeds never read
+  // below 0 (a car rolling back reads its speed, not a sign).
   {
-    double x0 = 1e30, x1 = -1e30, z0 = 1e30, z1 = -1e30, v0 = 1e30, v1 = -1e30;
-    Extent(x, x0, x1);
-    Extent(z, z0, z1);
-    Extent(v, v0, v1);
-    BeginPlot(dir / "track_speed_map.png");
-    plenv(x0 - 10, x1 + 10, z0 - 10, z1 + 10, 1, 0);  // equal scales: the track's real shape
-    char title[128];
-    std::snprintf(title, sizeof title, "Track by speed, %s: blue %.0f km/h, green, red %.0f km/h", player.name.c_str(), v0, v1);
-    pllab("x (m)", "z (m)", title);
-    // Bright all the way: blue, green, red.
-    PLFLT at[] = {0.0, 0.5, 1.0}, r[] = {0.1, 0.1, 0.9}, g[] = {0.3, 0.75, 0.1}, b[] = {0.95, 0.2, 0.1};
-    plscmap1l(1, 3, at, r, g, b, nullptr);
-    plwidth(3.0);
-    for (size_t i = 1; i < x.size(); ++i) {
-      plcol1((v[i] - v0) / (v1 - v0));
-      plline(2, &x[i - 1], &z[i - 1]);
-    }
-    plend();
+    for (double& s : v) s = std::fabs(s);
+    double v0 = 1e30, v1 = -1e30;
+    for (double s : v) v0 = std::min(v0, s), v1 = std::max(v1, s);
+    if (v1 <= v0) v1 = v0 + 1.0;
+    Chart chart("Track by speed, " + player.name, "x (m)", "z (m)");
+    // Ten metres clear of the road's outermost point.
+    const auto [xLo, xHi] = std::minmax_element(x.begin(), x.end());
+    const auto [zLo, zHi] = std::minmax_element(z.begin(), z.end());
+    chart.HoldX(*xLo - 10.0, *xHi + 10.0);
+    chart.HoldY(*zLo - 10.0, *zHi + 10.0);
+    chart.EqualScales();
+    chart.ColourBar("speed (km/h)", v0, v1);
+    chart.Frame();
+    for (size_t i = 1; i < x.size(); ++i) chart.Segment(x[i - 1], z[i - 1], x[i], z[i], Heat((v[i] - v0) / (v1 - v0)), 3.0);
+    save(chart, "track_speed_map.png");
   }
+  if (!written) return 1;
   std::printf("Wrote speed_by_distance.png, drift_multiplier.png and track_speed_map.png to %s\n", outDir.c_str());
   return 0;
 }
 #else
 int PlotTelemetry(const std::string&, const std::string&) {
-  std::fputs("drift: built without PLplot (scripts/setup.sh installs it), so no plots\n", stderr);
+  std::fputs("drift: built without cairo (scripts/setup.sh installs it), so no plots\n", stderr);
   return 2;
 }
 #endif

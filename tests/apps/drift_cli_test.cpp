@@ -258,10 +258,10 @@ TEST(DriftCli, PlotDrawsTheTelemetryOfARace) {
   testing_support::TempDir dir;
   const std::string csv = dir.File("race.csv");
   ASSERT_EQ(Drift("race --laps 1 --seed 2 --json --telemetry " + csv + " --store " + dir.File("p.db")).status, 0);
-  // Fontconfig and PLplot's driver loader keep caches to the end of the process.
+  // Fontconfig keeps its caches to the end of the process.
   const std::string noLeakCheck = "ASAN_OPTIONS=detect_leaks=0 ";
   CliRun plot = Drift("plot " + csv + " --out " + dir.File("plots"), true, noLeakCheck);
-  if (plot.out.find("built without PLplot") != std::string::npos) GTEST_SKIP() << plot.out;
+  if (plot.out.find("built without cairo") != std::string::npos) GTEST_SKIP() << plot.out;
   ASSERT_EQ(plot.status, 0) << plot.out;
   for (const char* name : {"speed_by_distance.png", "drift_multiplier.png", "track_speed_map.png"}) {
     std::ifstream png(dir.File("plots/") + name, std::ios::binary);
@@ -300,7 +300,7 @@ double PercentSum(const std::vector<std::string>& cells, size_t from) {
 // plots are there beside it.
 TEST(DriftCli, ReportSumsUpTheRacesItRan) {
   testing_support::TempDir dir;
-  // Fontconfig and PLplot's driver loader keep caches to the end of the process.
+  // Fontconfig keeps its caches to the end of the process.
   CliRun run = Drift("report --races 1 --level 0 --scene Drift_RaceTrack --jobs 2 --out " + dir.File("report"), true,
                      "ASAN_OPTIONS=detect_leaks=0 ");
   ASSERT_EQ(run.status, 0) << run.out;

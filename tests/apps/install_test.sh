@@ -6,8 +6,22 @@ build=$(cd "$1" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
-drift="$tmp/prefix/bin/drift"
-data="$tmp/prefix/share/drift/resources"
+drift="$tmp/prefix/games/drift"
+data="$tmp/prefix/share/games/drift/resources"
+
+# A desktop finds the game: menu entry, icon, manual page, software centre entry, licence.
+for f in share/applications/drift.desktop share/icons/hicolor/scalable/apps/drift.svg share/man/man6/drift.6 \
+         share/metainfo/drift.metainfo.xml share/doc/drift/LICENSE; do
+  [ -s "$tmp/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+desktop-file-validate "$tmp/prefix/share/applications/drift.desktop"
+appstreamcli validate --no-net --pedantic "$tmp/prefix/share/metainfo/drift.metainfo.xml" >/dev/null ||
+  { appstreamcli validate --no-net --pedantic "$tmp/prefix/share/metainfo/drift.metainfo.xml"; exit 1; }
+man -l "$tmp/prefix/share/man/man6/drift.6" 2>&1 | grep -q "drift - a car racing and drifting game" ||
+  { echo "the manual page does not read"; exit 1; }
+version=$("$drift" --version)
+[ "$version" = "drift $(sed -n 's/^project(drift VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
+  { echo "--version says: $version"; exit 1; }
 # A level name only the installed copy has shows which copy was read.
 sed -i 's/"uniqueLevelName": *"[^"]*"/"uniqueLevelName": "Installed Copy"/' "$data/levels/00_city.json"
 mkdir "$tmp/elsewhere"
