@@ -2,6 +2,7 @@
 
 #include "engine/ui/texture_image.h"
 #include "frontend/scene_renderer.h"
+#include "frontend/ui_font.h"
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
@@ -51,12 +53,21 @@ constexpr float kFontSizes[] = {16.0f, 32.0f, 64.0f};
 void UiRenderer::LoadFonts(const std::string& ttfPath) {
   ImGuiIO& io = ImGui::GetIO();
   fonts_.clear();
-  if (std::FILE* f = std::fopen(ttfPath.c_str(), "rb")) {
+  const std::string path = ttfPath.empty() ? FindUiFont() : ttfPath;
+  if (std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
     std::fclose(f);
     for (float size : kFontSizes)
-      if (ImFont* font = io.Fonts->AddFontFromFileTTF(ttfPath.c_str(), size)) fonts_.emplace_back(size, font);
+      if (ImFont* font = io.Fonts->AddFontFromFileTTF(path.c_str(), size)) fonts_.emplace_back(size, font);
   }
-  if (fonts_.empty()) fonts_.emplace_back(13.0f, io.Fonts->AddFontDefault());
+  if (fonts_.empty()) {
+    // Once per process: a window reopened says nothing new.
+    static bool said = false;
+    if (!said)
+      engine::Log::Error(path.empty() ? "no TrueType font found through fontconfig; the UI uses the small built-in font"
+                                      : "cannot read the UI font " + path + "; the UI uses the small built-in font");
+    said = true;
+    fonts_.emplace_back(13.0f, io.Fonts->AddFontDefault());
+  }
 }
 
 ImFont* UiRenderer::FontFor(float pixelSize) const {

@@ -46,7 +46,7 @@ struct WindowOptions {
   bool audio = true;
   int msaaSamples = 4;          // 0 for none
   int maxFrameRate = 60;        // Run()'s cap when Application::targetFrameRate is not set
-  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string fontPath;         // the UI font; "" asks fontconfig
 };
 
 // A game window: SDL2 with an OpenGL 3.3 core context and Dear ImGui for the UI.
