@@ -12,7 +12,6 @@
 #include <string>
 
 #include "content/play/own_race_bot.h"
-#include "content/play/own_race_runner.h"
 #include "content/play/race_runner.h"
 #include "content/scenes/race_scene.h"
 #include "engine/core/log.h"
@@ -134,7 +133,8 @@ double AllocationsPerFrame() {
 // A whole race of three laps, as the drift command runs it.
 double RealTimeFactor() {
   engine::Log::Capture quiet;
-  content::OwnRaceOptions options;
+  content::RaceOptions options;
+  options.kind = content::RaceKind::OwnRace;
   options.laps = 3;
   options.seed = 3;
   options.progressEvery = 0.0f;
@@ -143,14 +143,14 @@ double RealTimeFactor() {
   options.storePath = std::string(path) + "/progress.db";
   std::ostringstream sink;
   std::string error;
-  auto result = content::RunOwnRace(options, sink, error);
+  auto result = content::RunRace(options, sink, error);
   std::filesystem::remove_all(path);
   if (!result || result->wallSeconds <= 0.0) {
     std::printf("race failed: %s\n", error.c_str());
     return 0.0;
   }
   std::printf("4-car race of our own cars: %.1f simulated s in %.3f wall s, %s\n", result->simSeconds,
-              result->wallSeconds, result->finalSentence.c_str());
+              result->wallSeconds, result->own.finalSentence.c_str());
   return result->simSeconds / result->wallSeconds;
 }
 

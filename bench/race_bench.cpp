@@ -248,8 +248,8 @@ void CarSweep() {
 void RealTimeFactor() {
   engine::Log::Capture quiet;
   content::RaceOptions options;
-  options.aiCars = 7;
-  options.offroadSpawner = false;
+  options.lap.aiCars = 7;
+  options.lap.offroadSpawner = false;
   options.laps = 2;
   options.seed = 3;
   options.progressEvery = 0.0f;

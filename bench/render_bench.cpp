@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   content::PrepareGame(runtime);
   window->PumpEvents(runtime, 1.0f / 60.0f);
   content::RaceOptions race;
-  race.aiCars = 7;
-  race.offroadSpawner = false;
+  race.lap.aiCars = 7;
+  race.lap.offroadSpawner = false;
   race.laps = 3;
   if (!content::StartRace(runtime, race, error)) {
     std::printf("render_bench: %s\n", error.c_str());

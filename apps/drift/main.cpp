@@ -23,7 +23,6 @@
 #include "engine/store/store.h"
 #include "content/play/race_bot.h"
 #include "content/play/own_race_bot.h"
-#include "content/play/own_race_runner.h"
 #include "game/state/scene_names.h"
 #include "game/progression/level_so.h"
 #include "game/race/laps_manager.h"
@@ -88,7 +87,7 @@ struct CommandOptions {
 // The flags of a race, shared by `race` and `play`.
 void AddRaceFlags(CLI::App& command, CommandOptions& o) {
   content::RaceOptions& race = o.race;
-  command.add_option_function<int>("--level", [&race](const int& n) { race.level = n; }, "catalogue index of the level")
+  command.add_option_function<int>("--level", [&race](const int& n) { race.lap.level = n; }, "catalogue index of the level")
       ->check(kValue)
       ->check(WholeNumber(0, 9999));
   command.add_option_function<int>("--laps", [&race](const int& n) { race.laps = n; }, "laps")
@@ -98,12 +97,12 @@ void AddRaceFlags(CLI::App& command, CommandOptions& o) {
   command.add_option("--store", race.storePath, "progress file (default: the user's own)")
       ->check(kValue)
       ->check(CLI::Validator([](std::string& v) { return v.empty() ? "the path is empty" : std::string(); }, ""));
-  command.add_option("--character", race.character, "the character to drive (and keep selected)")->check(kValue);
-  command.add_option("--ai", race.aiCars, "AI cars")->check(kValue)->check(WholeNumber(0, content::kMaxAICars));
-  command.add_option("--difficulty", race.difficulty, "AI level: easy, normal, hard or expert (default: the level's)")
+  command.add_option("--character", race.lap.character, "the character to drive (and keep selected)")->check(kValue);
+  command.add_option("--ai", race.lap.aiCars, "AI cars")->check(kValue)->check(WholeNumber(0, content::kMaxAICars));
+  command.add_option("--difficulty", race.lap.difficulty, "AI level: easy, normal, hard or expert (default: the level's)")
       ->check(kValue)
       ->check(CLI::IsMember({"easy", "normal", "hard", "expert"}));
-  command.add_flag_callback("--no-spawner", [&race] { race.offroadSpawner = false; }, "no off-road AI car");
+  command.add_flag_callback("--no-spawner", [&race] { race.lap.offroadSpawner = false; }, "no off-road AI car");
 }
 
 void AddWindowFlags(CLI::App& command, CommandOptions& o) {
@@ -133,13 +132,10 @@ void AddWindowFlags(CLI::App& command, CommandOptions& o) {
       ->type_name("PNG");
 }
 
-content::OwnRaceOptions OwnRaceOptionsOf(const CommandOptions& command) {
-  content::OwnRaceOptions options;
-  options.laps = command.race.laps.value_or(options.laps);
-  options.seed = command.race.seed;
-  options.storePath = command.race.storePath;
-  options.telemetry = command.race.telemetry;
-  options.record = command.race.record;
+// The race the command names: the own race with --scene Drift_RaceTrack, else a lap race.
+content::RaceOptions RaceOptionsOf(const CommandOptions& command) {
+  content::RaceOptions options = command.race;
+  if (command.scene == game::scenes::kRaceTrack) options.kind = content::RaceKind::OwnRace;
   return options;
 }
 
@@ -152,40 +148,24 @@ bool RaceLevelScene(CommandOptions& command) {
   const auto catalogue = game::LevelSO::LoadCatalogue();
   for (size_t i = 0; i < catalogue.size(); ++i) {
     if (catalogue[i]->sceneName != command.scene) continue;
-    if (command.race.level && *command.race.level != static_cast<int>(i)) {
+    if (command.race.lap.level && *command.race.lap.level != static_cast<int>(i)) {
       std::fprintf(stderr, "drift: --scene %s is level %zu, not --level %d\n", command.scene.c_str(), i,
-                   *command.race.level);
+                   *command.race.lap.level);
       return false;
     }
-    command.race.level = static_cast<int>(i);
+    command.race.lap.level = static_cast<int>(i);
     command.scene.clear();
     return true;
   }
   return true;
 }
 
-// The race of the game's own cars, headless with the bot at the wheel.
-int OwnRaceHeadless(const CommandOptions& command) {
-  content::OwnRaceOptions options = OwnRaceOptionsOf(command);
-  if (command.json) options.progressEvery = 0.0f;
-  std::string error;
-  auto result = content::RunOwnRace(options, std::cout, error);
-  if (!result) {
-    std::fprintf(stderr, "drift: %s\n", error.c_str());
-    return 2;
-  }
-  if (command.json) content::PrintOwnRaceResultJson(*result, std::cout);
-  else content::PrintOwnRaceResult(*result, std::cout);
-  return result->finished ? 0 : 1;
-}
-
 int RaceHeadless(CommandOptions& command) {
-  if (command.scene == game::scenes::kRaceTrack) return OwnRaceHeadless(command);
-  if (!command.scene.empty()) {
+  if (!command.scene.empty() && command.scene != game::scenes::kRaceTrack) {
     std::fprintf(stderr, "drift: race --scene takes %s; the lap races go by --level\n", game::scenes::kRaceTrack);
     return 2;
   }
-  content::RaceOptions& options = command.race;
+  content::RaceOptions options = RaceOptionsOf(command);
   const bool json = command.json;
   if (json) options.progressEvery = 0.0f;
   std::string error;
@@ -218,17 +198,9 @@ int PlayBotRace(GameWindow& window, CommandOptions& command) {
   show.window = &window;
   show.screenshot = command.screenshot;
   std::string error;
-  bool started = false;
-  if (command.scene == game::scenes::kRaceTrack) {
-    content::OwnRaceOptions options = OwnRaceOptionsOf(command);
-    show.Attach(options);
-    started = content::RunOwnRace(options, std::cout, error).has_value();
-  } else {
-    content::RaceOptions options = command.race;
-    show.Attach(options);
-    started = content::RunRace(options, std::cout, error).has_value();
-  }
-  if (!started) {
+  content::RaceOptions options = RaceOptionsOf(command);
+  show.Attach(options);
+  if (!content::RunRace(options, std::cout, error)) {
     std::fprintf(stderr, "drift: %s\n", error.c_str());
     return 2;
   }
@@ -245,7 +217,7 @@ int Play(CommandOptions& command) {
   windowOptions.keyboardAxes = !bot;
   windowOptions.touchControls = command.touch;
   auto window = frontend::DisplayAnnounced() ? GameWindow::Open(windowOptions, error) : nullptr;
-  const bool botRace = bot && ((command.scene.empty() && options.level.has_value()) || command.scene == game::scenes::kRaceTrack);
+  const bool botRace = bot && ((command.scene.empty() && options.lap.level.has_value()) || command.scene == game::scenes::kRaceTrack);
   if (window && botRace) return PlayBotRace(*window, command);
   if (window) {
     auto store = content::OpenProgressStore(options.storePath, error);
@@ -258,7 +230,7 @@ int Play(CommandOptions& command) {
     runtime.Service<engine::Application>().allowExternalOpen = true;
     window->PumpEvents(runtime);  // the screen size, before the first scene is built
     // The garage is the first screen; --level races at once.
-    const bool race = command.scene.empty() && options.level.has_value();
+    const bool race = command.scene.empty() && options.lap.level.has_value();
     if (race) {
       if (!content::StartRace(runtime, options, error)) {
         std::fprintf(stderr, "drift: %s\n", error.c_str());
@@ -367,7 +339,7 @@ int main(int argc, char** argv) {
   CLI::App* race = app.add_subcommand("race", "a lap race headless, the bot at the wheel");
   AddRaceFlags(*race, command);
   race->add_flag("--json", command.json, "the results as JSON");
-  race->add_flag("--wait-all", command.race.waitForAll, "race on after the player's finish until every car is through");
+  race->add_flag("--wait-all", command.race.lap.waitForAll, "race on after the player's finish until every car is through");
   race->add_option("--telemetry", command.race.telemetry, "write every car at every physics step to this CSV file")
       ->check(kValue)
       ->type_name("FILE.csv");

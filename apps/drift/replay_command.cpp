@@ -4,7 +4,6 @@
 #include <iostream>
 #include <memory>
 
-#include "content/play/own_race_runner.h"
 #include "content/play/race_record.h"
 #include "content/play/race_runner.h"
 #include "game_window.h"
@@ -17,16 +16,12 @@ int RunReplay(const ReplayCommand& command) {
     std::fprintf(stderr, "drift: %s\n", error.c_str());
     return 2;
   }
-  const bool lapRace = record->header.kind == content::RaceKind::Lap;
-  content::RaceOptions lap;
-  content::OwnRaceOptions own;
-  if (lapRace) lap = content::ReplayOptions(*record);
-  else own = content::OwnReplayOptions(*record);
+  content::RaceOptions options = content::ReplayOptions(*record);
   if (!command.storePath.empty()) {
-    lap.scratchStore = own.scratchStore = false;
-    lap.storePath = own.storePath = command.storePath;
+    options.scratchStore = false;
+    options.storePath = command.storePath;
   }
-  if (command.json) lap.progressEvery = own.progressEvery = 0.0f;
+  if (command.json) options.progressEvery = 0.0f;
 
   bool shown = false;
   std::unique_ptr<GameWindow> window;
@@ -38,8 +33,7 @@ int RunReplay(const ReplayCommand& command) {
     if (window) {
       show.window = window.get();
       show.json = command.json;
-      if (lapRace) show.Attach(lap);
-      else show.Attach(own);
+      show.Attach(options);
       shown = true;
     } else {
       std::fprintf(stderr, "drift: no window (%s); replaying headless instead\n",
@@ -48,24 +42,13 @@ int RunReplay(const ReplayCommand& command) {
     }
   }
 
-  bool finished = false;
-  if (lapRace) {
-    auto result = content::RunRace(lap, std::cout, error);
-    if (result && !shown) {
-      if (command.json) content::PrintResultJson(*result, std::cout);
-      else content::PrintResult(*result, std::cout);
-    }
-    finished = result && result->finished;
-    if (!result) error = error.empty() ? "the record's race could not start" : error;
-  } else {
-    auto result = content::RunOwnRace(own, std::cout, error);
-    if (result && !shown) {
-      if (command.json) content::PrintOwnRaceResultJson(*result, std::cout);
-      else content::PrintOwnRaceResult(*result, std::cout);
-    }
-    finished = result && result->finished;
-    if (!result) error = error.empty() ? "the record's race could not start" : error;
+  auto result = content::RunRace(options, std::cout, error);
+  if (result && !shown) {
+    if (command.json) content::PrintResultJson(*result, std::cout);
+    else content::PrintResult(*result, std::cout);
   }
+  const bool finished = result && result->finished;
+  if (!result) error = error.empty() ? "the record's race could not start" : error;
   if (!error.empty()) {
     std::fprintf(stderr, "drift: %s\n", error.c_str());
     return 2;

@@ -32,14 +32,3 @@ void WindowRace::Attach(content::RaceOptions& options) {
     Finish(*this, runtime, step);
   };
 }
-
-void WindowRace::Attach(content::OwnRaceOptions& options) {
-  options.progressEvery = 0.0f;
-  frontend::ShowRaceInWindow(*window, options, screenshot.empty());
-  options.afterRace = [this, step = options.frameDelta](engine::Runtime& runtime, const content::OwnRaceResult& result) {
-    if (json) content::PrintOwnRaceResultJson(result, std::cout);
-    else content::PrintOwnRaceResult(result, std::cout);
-    std::cout << std::flush;
-    Finish(*this, runtime, step);
-  };
-}

@@ -3,7 +3,6 @@
 // (or a record) gives the same race on screen as without one.
 #include <string>
 
-#include "content/play/own_race_runner.h"
 #include "content/play/race_runner.h"
 
 class GameWindow;
@@ -17,5 +16,4 @@ struct WindowRace {
   // Hooks the window into a race's options (frontend::ShowRaceInWindow) and prints the
   // results at the finish.
   void Attach(content::RaceOptions& options);
-  void Attach(content::OwnRaceOptions& options);
 };

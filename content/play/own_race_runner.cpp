@@ -1,7 +1,6 @@
 #include "content/play/own_race_runner.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <numeric>
 #include <ostream>
@@ -15,10 +14,8 @@
 #include "content/scenes/race_scene.h"
 #include "content/play/race_telemetry.h"
 #include "content/scenes/drift_race_hud.h"
-#include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
-#include "engine/store/store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/presentation/ui_manager.h"
@@ -54,10 +51,10 @@ std::string LiveCamera(engine::Runtime& runtime, const game::UiManager& hud) {
 
 }  // namespace
 
-std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRaceOptions& options,
-                                          std::ostream& progress, std::string& error) {
-  auto wallStart = std::chrono::steady_clock::now();
-  if (options.laps < game::LevelSO::kMinLaps || options.laps > game::LevelSO::kMaxLaps) {
+std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptions& options, std::ostream& progress,
+                                       std::string& error) {
+  const int laps = options.laps.value_or(kDriftRaceTrackLaps);
+  if (laps < game::LevelSO::kMinLaps || laps > game::LevelSO::kMaxLaps) {
     error = "laps must be 1 to 6";
     return std::nullopt;
   }
@@ -78,8 +75,8 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
     driver.AddComponent<OwnRaceBot>();
   }
   RaceRecordHeader header;
-  header.kind = RaceKind::OwnCars;
-  header.laps = options.laps;
+  header.kind = RaceKind::OwnRace;
+  header.laps = laps;
   header.seed = options.seed;
   if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
   auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
@@ -96,16 +93,18 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
   }
   game::UiManager& hud = *race.hud;
 
-  OwnRaceResult result;
-  result.laps = hud.totalLaps;
+  RaceResult result;
+  result.kind = RaceKind::OwnRace;
   result.seed = options.seed;
+  OwnRaceResult& own = result.own;
+  result.laps = hud.totalLaps;
   for (size_t k = 0; k < race.cars.size(); ++k) {
     OwnRaceCar car;
     car.name = race.cars[k] ? race.cars[k]->GetSceneObject().Name() : "-";
     car.player = k == 0;
     car.gridSlot = kDriftRaceGridSlots[k];
     car.lapTimes.reserve(static_cast<size_t>(hud.totalLaps));
-    result.cars.push_back(std::move(car));
+    own.cars.push_back(std::move(car));
   }
   std::vector<float> lastProgress(race.cars.size(), 0.0f), lastGain(race.cars.size(), 0.0f);
 
@@ -118,36 +117,37 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
   auto& time = runtime.GetTime();
   while (time.time < limit && frame()) {
     ++result.frames;
+    if (options.onFrame) options.onFrame(runtime);
     const float now = time.time;
-    if (!result.releaseTime && hud.running) result.releaseTime = now;
+    if (!own.releaseTime && hud.running) own.releaseTime = now;
 
     bool rivalsHome = true;
     for (size_t k = 0; k < race.trackers.size(); ++k) {
-      OwnRaceCar& car = result.cars[k];
+      OwnRaceCar& car = own.cars[k];
       if (!race.trackers[k] || car.finishTime) continue;
       const float p = race.trackers[k]->_progressDistance;
       // Still on the grid, behind the start line, is not being stuck.
       if (p > lastProgress[k] || p <= 0.0f) lastGain[k] = now;
       lastProgress[k] = p;
       car.longestStall = std::max(car.longestStall, now - lastGain[k]);
-      if (result.releaseTime && p >= static_cast<float>(car.lapTimes.size() + 1) * game::TrackManager::kLapLength) {
-        const float lapStart = *result.releaseTime + std::accumulate(car.lapTimes.begin(), car.lapTimes.end(), 0.0f);
+      if (own.releaseTime && p >= static_cast<float>(car.lapTimes.size() + 1) * game::TrackManager::kLapLength) {
+        const float lapStart = *own.releaseTime + std::accumulate(car.lapTimes.begin(), car.lapTimes.end(), 0.0f);
         car.lapTimes.push_back(now - lapStart);
       }
       if (p >= goal) car.finishTime = now;
       else if (k > 0) rivalsHome = false;
     }
     if (game::CarEngine* player = race.cars[0].Get()) {
-      result.topGear = std::max(result.topGear, player->GetCurrentGear() + 1);
-      result.topKph = std::max(result.topKph, player->GetCurrentKPH());
+      own.topGear = std::max(own.topGear, player->GetCurrentGear() + 1);
+      own.topKph = std::max(own.topKph, player->GetCurrentKPH());
     }
     if (!result.finished && hud.lap > hud.totalLaps) {
       result.finished = true;
-      result.finalSentence = TextOf(hud.txtFinal);
-      result.place = TextOf(hud.pos1);
+      own.finalSentence = TextOf(hud.txtFinal);
+      own.place = TextOf(hud.pos1);
       playerFinish = now;
     }
-    if (result.finished && (rivalsHome || now > playerFinish + options.rivalsAfterPlayer)) break;
+    if (result.finished && (rivalsHome || now > playerFinish + options.own.rivalsAfterPlayer)) break;
 
     if (options.progressEvery > 0.0f && now >= nextProgress && !result.finished) {
       nextProgress += options.progressEvery;
@@ -161,78 +161,53 @@ std::optional<OwnRaceResult> DriveOwnRace(engine::Runtime& runtime, const OwnRac
 
   for (size_t k = 0; k < race.trackers.size(); ++k) {
     if (!race.trackers[k]) continue;
-    result.cars[k].progress = race.trackers[k]->_progressDistance;
-    result.cars[k].lap = race.trackers[k]->CurrentLap();
+    own.cars[k].progress = race.trackers[k]->_progressDistance;
+    own.cars[k].lap = race.trackers[k]->CurrentLap();
   }
   // Places as a finish line would give them: finishers by time, then the rest by distance.
-  std::vector<size_t> order(result.cars.size());
+  std::vector<size_t> order(own.cars.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const OwnRaceCar &x = result.cars[a], &y = result.cars[b];
+    const OwnRaceCar &x = own.cars[a], &y = own.cars[b];
     if (x.finishTime && y.finishTime) return *x.finishTime < *y.finishTime;
     if (x.finishTime || y.finishTime) return x.finishTime.has_value();
     return x.progress > y.progress;
   });
-  for (size_t i = 0; i < order.size(); ++i) result.cars[order[i]].place = static_cast<int>(i) + 1;
+  for (size_t i = 0; i < order.size(); ++i) own.cars[order[i]].place = static_cast<int>(i) + 1;
   result.earnedXP = game::progress::Get(game::keys::Cash) - startCash;
-  if (auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>()) result.marshalResets = marshal->resets;
-  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
-  auto& recorder = runtime.Service<RaceRecorder>();
-  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
+  if (auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>()) own.marshalResets = marshal->resets;
   result.simSeconds = time.time;
-  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  if (options.afterRace) options.afterRace(runtime, result);
   return result;
 }
 
-std::optional<OwnRaceResult> RunOwnRace(const OwnRaceOptions& options, std::ostream& progress, std::string& error) {
-  std::string path = options.storePath.empty() ? engine::Store::DefaultPath() : options.storePath;
-  engine::Runtime runtime(std::make_unique<engine::Store>(options.scratchStore ? std::string() : path));
-  PrepareGame(runtime);
-  if (options.onPrepared) options.onPrepared(runtime);
-  RaceSceneOptions scenes;
-  scenes.ownRaceLaps = options.laps;
-  AddGameScenes(runtime, scenes);
-  auto result = DriveOwnRace(runtime, options, progress, error);
-  runtime.GetStore().Flush();
-  return result;
-}
-
-OwnRaceOptions OwnReplayOptions(const RaceRecord& record) {
-  OwnRaceOptions options;
-  options.laps = record.header.laps;
-  options.seed = record.header.seed;
-  options.replay = &record;
-  options.scratchStore = true;
-  return options;
-}
-
-void PrintOwnRaceResult(const OwnRaceResult& r, std::ostream& out) {
+void PrintOwnRaceResult(const RaceResult& r, std::ostream& out) {
+  const OwnRaceResult& own = r.own;
   out << "\n" << game::scenes::kRaceTrack << ", " << r.laps << (r.laps == 1 ? " lap" : " laps") << ", seed " << r.seed
       << "\n";
   char line[160];
-  if (r.releaseTime) {
-    std::snprintf(line, sizeof line, "Green light at %.2f s\n", *r.releaseTime);
+  if (own.releaseTime) {
+    std::snprintf(line, sizeof line, "Green light at %.2f s\n", *own.releaseTime);
     out << line;
   }
-  out << (r.finished ? r.finalSentence : std::string("The player did not finish the race.")) << "\n";
-  for (const auto& car : r.cars) {
+  out << (r.finished ? own.finalSentence : std::string("The player did not finish the race.")) << "\n";
+  for (const auto& car : own.cars) {
     char finish[48] = "still racing";
     if (car.finishTime) std::snprintf(finish, sizeof finish, "finished at %.1f s", *car.finishTime);
     std::snprintf(line, sizeof line, "  %-12s %7.1f m  lap %d  %-20s longest stall %.1f s%s\n", car.name.c_str(),
                   car.progress, car.lap, finish, car.longestStall, car.player ? "   <" : "");
     out << line;
   }
-  std::snprintf(line, sizeof line, "Player's best: gear %d, %.0f Km/h\nMarshal resets: %d\n", r.topGear, r.topKph,
-                r.marshalResets);
+  std::snprintf(line, sizeof line, "Player's best: gear %d, %.0f Km/h\nMarshal resets: %d\n", own.topGear, own.topKph,
+                own.marshalResets);
   out << line;
   PrintPace(r.simSeconds, r.wallSeconds, out);
 }
 
-void PrintOwnRaceResultJson(const OwnRaceResult& r, std::ostream& out) {
+void PrintOwnRaceResultJson(const RaceResult& r, std::ostream& out) {
+  const OwnRaceResult& own = r.own;
   auto optional = [](const std::optional<float>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
   nlohmann::json cars = nlohmann::json::array();
-  for (const auto& car : r.cars)
+  for (const auto& car : own.cars)
     cars.push_back({{"name", car.name},
                     {"player", car.player},
                     {"gridSlot", car.gridSlot},
@@ -245,13 +220,13 @@ void PrintOwnRaceResultJson(const OwnRaceResult& r, std::ostream& out) {
   nlohmann::json j = {{"scene", game::scenes::kRaceTrack},
                       {"laps", r.laps},
                       {"seed", r.seed},
-                      {"releaseTime", optional(r.releaseTime)},
+                      {"releaseTime", optional(own.releaseTime)},
                       {"finished", r.finished},
-                      {"finalSentence", r.finalSentence},
-                      {"place", r.place},
-                      {"topGear", r.topGear},
-                      {"topKph", r.topKph},
-                      {"marshalResets", r.marshalResets},
+                      {"finalSentence", own.finalSentence},
+                      {"place", own.place},
+                      {"topGear", own.topGear},
+                      {"topKph", own.topKph},
+                      {"marshalResets", own.marshalResets},
                       {"earnedXP", r.earnedXP},
                       {"cars", cars},
                       {"simulatedSeconds", r.simSeconds},

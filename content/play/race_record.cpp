@@ -128,7 +128,7 @@ std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string&
   h.fixedStep = r.F32();
   h.waitForAll = (r.U8() & kWaitForAllFlag) != 0;
   if (r.shortRead) return refuse("is cut short (in its header)");
-  if (kind > static_cast<std::uint8_t>(RaceKind::OwnCars) || h.level < 0 || h.laps < 1 || h.laps > 6 ||
+  if (kind > static_cast<std::uint8_t>(RaceKind::OwnRace) || h.level < 0 || h.laps < 1 || h.laps > 6 ||
       h.aiCars < 0 || h.aiCars > 63 || !(h.fixedStep > 0.0f && h.fixedStep < 1.0f))
     return refuse("has a damaged header");
 

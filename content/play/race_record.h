@@ -11,7 +11,7 @@
 
 namespace content {
 
-enum class RaceKind : std::uint8_t { Lap = 0, OwnCars = 1 };
+enum class RaceKind : std::uint8_t { Lap = 0, OwnRace = 1 };
 
 // Everything besides the driver's hands that makes a race what it is: enough to
 // build the same race again on any store.

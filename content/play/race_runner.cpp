@@ -1,4 +1,5 @@
 #include "content/play/race_runner.h"
+#include "content/play/own_race_runner.h"
 
 #include <chrono>
 #include <cstdio>
@@ -75,16 +76,17 @@ void PrepareGame(engine::Runtime& runtime) {
 
 std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& options, std::string& error) {
   RaceSceneOptions sceneOptions;
-  sceneOptions.aiCars = options.aiCars;
-  sceneOptions.offroadSpawner = options.offroadSpawner;
-  if (options.aiCars < 0 || options.aiCars > kMaxAICars) {
+  const LapRaceOptions& lap = options.lap;
+  sceneOptions.aiCars = lap.aiCars;
+  sceneOptions.offroadSpawner = lap.offroadSpawner;
+  if (lap.aiCars < 0 || lap.aiCars > kMaxAICars) {
     error = "--ai must be 0 to " + std::to_string(kMaxAICars);
     return std::nullopt;
   }
   // The spawner's car is one of the AI cars, so a full grid leaves it out.
-  if (options.aiCars == kMaxAICars) sceneOptions.offroadSpawner = false;
-  if (!options.difficulty.empty()) {
-    sceneOptions.difficulty = DifficultyLevel(options.difficulty);
+  if (lap.aiCars == kMaxAICars) sceneOptions.offroadSpawner = false;
+  if (!lap.difficulty.empty()) {
+    sceneOptions.difficulty = DifficultyLevel(lap.difficulty);
     if (!sceneOptions.difficulty) {
       error = "difficulty must be easy, normal, hard or expert";
       return std::nullopt;
@@ -98,9 +100,9 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
     error = "the level catalogue is empty (no files in " + (runtime.GetResources().Root() / "levels").string() + ")";
     return std::nullopt;
   }
-  int index = options.level.value_or(game::progress::Get(game::keys::LastLevel));
+  int index = lap.level.value_or(game::progress::Get(game::keys::LastLevel));
   if (index < 0 || index >= static_cast<int>(catalogue.size())) {
-    if (options.level) {
+    if (lap.level) {
       error = "there is no level " + std::to_string(index) + " (the catalogue has " +
               std::to_string(catalogue.size()) + ")";
       return std::nullopt;
@@ -122,8 +124,8 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
   }
   // --character picks the car as the character store would; a player who never
   // chose one drives the first character.
-  if (!options.character.empty() || game::progress::Get(game::keys::CharacterSelected).empty()) {
-    std::string character = options.character.empty() ? CharacterNames().front() : options.character;
+  if (!lap.character.empty() || game::progress::Get(game::keys::CharacterSelected).empty()) {
+    std::string character = lap.character.empty() ? CharacterNames().front() : lap.character;
     if (!runtime.GetResources().FindTemplate(character)) {
       error = "no character named " + character;
       return std::nullopt;
@@ -162,13 +164,13 @@ std::unique_ptr<engine::Store> OpenProgressStore(const std::string& path, std::s
   return store;
 }
 
-std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
-  auto wallStart = std::chrono::steady_clock::now();
-  auto store = options.scratchStore ? std::make_unique<engine::Store>() : OpenProgressStore(options.storePath, error);
-  if (!store) return std::nullopt;
-  engine::Runtime runtime(std::move(store));
-  PrepareGame(runtime);
-  if (options.onPrepared) options.onPrepared(runtime);
+namespace {
+
+// A lap race on a prepared runtime: the level select's hand-over, the bot at the wheel,
+// then the rows from the race manager. `result` has the shared part filled as it goes.
+std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptions& options, std::ostream& progress,
+                                       std::string& error) {
+  const LapRaceOptions& lap = options.lap;
   if (!race_frames::SameStep(options.replay, runtime, error)) return std::nullopt;
   if (options.replay && options.scratchStore) {
     // The store as the recorded race found it: the level owned, the same balance and drift total.
@@ -182,10 +184,12 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   const int lapCount = start->laps;
 
   RaceResult result;
-  result.level = start->level;
-  result.levelName = start->levelName;
-  result.laps = lapCount;
+  result.kind = RaceKind::Lap;
   result.seed = options.seed;
+  LapRaceResult& out = result.lap;
+  out.level = start->level;
+  out.levelName = start->levelName;
+  result.laps = lapCount;
 
   // The bot joins before the scene loads, as in the window, so both run the same race.
   // A replay's hands go in ahead of it; the bot then only keeps its sense of the road.
@@ -202,13 +206,13 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   header.levelName = start->levelName;
   header.laps = lapCount;
   header.seed = options.seed;
-  header.aiCars = options.aiCars;
-  header.difficulty = options.difficulty;
+  header.aiCars = lap.aiCars;
+  header.difficulty = lap.difficulty;
   header.character = game::progress::Get(game::keys::CharacterSelected);
-  header.offroadSpawner = options.offroadSpawner && options.aiCars < kMaxAICars;
+  header.offroadSpawner = lap.offroadSpawner && lap.aiCars < kMaxAICars;
   header.startCash = game::progress::Get(game::keys::Cash);
   header.startScores = game::progress::Get(game::keys::TotalScores);
-  header.waitForAll = options.waitForAll;
+  header.waitForAll = lap.waitForAll;
   if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
   auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
   frame();  // the race scene loads
@@ -231,7 +235,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     const RaceEntry* playerSpawn = spawn ? spawn->GetSceneObject().GetComponent<RaceEntry>() : nullptr;
     for (const game::LapClock::Car& car : lapClock.Cars()) entries.push_back(EntryOf(*car.laps, playerSpawn));
   }
-  result.aiLevel = runtime.Service<vehicle_kit::AIDifficulty>().level;
+  out.aiLevel = runtime.Service<vehicle_kit::AIDifficulty>().level;
   const int startCash = game::progress::Get(game::keys::Cash);
   const int startDrift = game::progress::Get(game::keys::TotalScores);
 
@@ -242,7 +246,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
   while (time.time < limit && frame()) {
     ++result.frames;
     if (options.onFrame) options.onFrame(runtime);
-    if (laps->finished && laps->positionsAnimators.empty() && (!options.waitForAll || laps->cars.empty())) break;
+    if (laps->finished && laps->positionsAnimators.empty() && (!lap.waitForAll || laps->cars.empty())) break;
     if (options.progressEvery > 0.0f && time.time >= nextProgress && !laps->finished) {
       nextProgress += options.progressEvery;
       auto* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
@@ -258,9 +262,6 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     }
   }
 
-  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
-  auto& recorder = runtime.Service<RaceRecorder>();
-  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
   result.finished = laps->finished;
   result.simSeconds = time.time;
   // The rows from the race manager's records, in the finish screen's order.
@@ -284,58 +285,88 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
           entries[k].driver.clear();
           break;
         }
-      result.rows.push_back(row);
+      out.rows.push_back(row);
     }
   }
-  for (const auto& row : result.rows)
-    if (row.player) result.playerPlace = row.place;
-  result.prize = result.finished && result.playerPlace >= 1 && result.playerPlace <= 3
-                     ? start->prizes[result.playerPlace - 1]
-                     : 0;
-  result.cash = game::progress::Get(game::keys::Cash);
-  result.driftPoints = game::progress::Get(game::keys::TotalScores) - startDrift;
-  result.earnedXP = result.cash - result.prize - startCash;
+  for (const auto& row : out.rows)
+    if (row.player) out.playerPlace = row.place;
+  out.prize = result.finished && out.playerPlace >= 1 && out.playerPlace <= 3 ? start->prizes[out.playerPlace - 1] : 0;
+  out.cash = game::progress::Get(game::keys::Cash);
+  out.driftPoints = game::progress::Get(game::keys::TotalScores) - startDrift;
+  result.earnedXP = out.cash - out.prize - startCash;
+  return result;
+}
+
+}  // namespace
+
+std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
+  auto wallStart = std::chrono::steady_clock::now();
+  auto store = options.scratchStore ? std::make_unique<engine::Store>() : OpenProgressStore(options.storePath, error);
+  if (!store) return std::nullopt;
+  engine::Runtime runtime(std::move(store));
+  PrepareGame(runtime);
+  if (options.onPrepared) options.onPrepared(runtime);
+  std::optional<RaceResult> result;
+  if (options.kind == RaceKind::Lap) {
+    result = DriveLapRace(runtime, options, progress, error);
+  } else {
+    RaceSceneOptions scenes;
+    scenes.ownRaceLaps = options.laps.value_or(scenes.ownRaceLaps);
+    AddGameScenes(runtime, scenes);
+    result = DriveOwnRace(runtime, options, progress, error);
+  }
+  if (!result) return std::nullopt;
+  auto& telemetry = runtime.Service<RaceTelemetry>();
+  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
+  auto& recorder = runtime.Service<RaceRecorder>();
+  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
   runtime.GetStore().Flush();
-  result.saved = runtime.GetStore().IsPersistent();
-  result.scratch = options.scratchStore;
-  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  if (options.afterRace) options.afterRace(runtime, result);
+  result->saved = runtime.GetStore().IsPersistent();
+  result->scratch = options.scratchStore;
+  result->wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (options.afterRace) options.afterRace(runtime, *result);
   return result;
 }
 
 RaceOptions ReplayOptions(const RaceRecord& record) {
   const RaceRecordHeader& h = record.header;
   RaceOptions options;
-  options.level = h.level;
+  options.kind = h.kind;
   options.laps = h.laps;
   options.seed = h.seed;
-  options.aiCars = h.aiCars;
-  options.difficulty = h.difficulty;
-  options.character = h.character;
-  options.offroadSpawner = h.offroadSpawner;
-  options.waitForAll = h.waitForAll;
   options.replay = &record;
   options.scratchStore = true;
+  if (h.kind == RaceKind::Lap) {
+    options.lap.level = h.level;
+    options.lap.aiCars = h.aiCars;
+    options.lap.difficulty = h.difficulty;
+    options.lap.character = h.character;
+    options.lap.offroadSpawner = h.offroadSpawner;
+    options.lap.waitForAll = h.waitForAll;
+  }
   return options;
 }
 
-void PrintResult(const RaceResult& r, std::ostream& out) {
-  out << "\n" << r.levelName << ", " << r.laps << (r.laps == 1 ? " lap" : " laps") << ", seed " << r.seed << "\n";
+void PrintResult(const RaceResult& result, std::ostream& out) {
+  if (result.kind == RaceKind::OwnRace) return PrintOwnRaceResult(result, out);
+  const RaceResult& r = result;
+  const LapRaceResult& lap = result.lap;
+  out << "\n" << lap.levelName << ", " << r.laps << (r.laps == 1 ? " lap" : " laps") << ", seed " << r.seed << "\n";
   if (!r.finished) {
     out << "The player did not finish the race.\n";
   } else {
-    for (const auto& row : r.rows) {
+    for (const auto& row : lap.rows) {
       char line[128];
       std::snprintf(line, sizeof line, "  %-5s %-10s %s%s\n", game::LapsManager::serialNum(row.place).c_str(), row.driver.c_str(),
                     row.timeText.c_str(), row.player ? "   <" : "");
       out << line;
     }
-    out << "Place: " << game::LapsManager::serialNum(r.playerPlace) << "\n";
+    out << "Place: " << game::LapsManager::serialNum(lap.playerPlace) << "\n";
   }
   out << "Earned: " << r.earnedXP << " XP\n"
-      << "Drift: " << r.driftPoints << " PTS\n"
-      << "Prize: +" << r.prize << " XP\n"
-      << "Cash: " << r.cash << " XP\n";
+      << "Drift: " << lap.driftPoints << " PTS\n"
+      << "Prize: +" << lap.prize << " XP\n"
+      << "Cash: " << lap.cash << " XP\n";
   if (r.scratch) out << "Raced on a scratch store: the player's progress is untouched.\n";
   else if (!r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
   PrintPace(r.simSeconds, r.wallSeconds, out);
@@ -349,10 +380,13 @@ void PrintPace(double simSeconds, double wallSeconds, std::ostream& out) {
   out << line;
 }
 
-void PrintResultJson(const RaceResult& r, std::ostream& out) {
+void PrintResultJson(const RaceResult& result, std::ostream& out) {
+  if (result.kind == RaceKind::OwnRace) return PrintOwnRaceResultJson(result, out);
+  const RaceResult& r = result;
+  const LapRaceResult& lap = result.lap;
   auto optional = [](const std::optional<float>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); };
   nlohmann::json rows = nlohmann::json::array();
-  for (const auto& row : r.rows)
+  for (const auto& row : lap.rows)
     rows.push_back({{"place", row.place},
                     {"driver", row.driver},
                     {"time", optional(row.time)},
@@ -362,19 +396,19 @@ void PrintResultJson(const RaceResult& r, std::ostream& out) {
                     {"skill", optional(row.skill)},
                     {"aggression", optional(row.aggression)},
                     {"lapTimes", row.lapTimes}});
-  nlohmann::json j = {{"level", r.level},
-                      {"levelName", r.levelName},
+  nlohmann::json j = {{"level", lap.level},
+                      {"levelName", lap.levelName},
                       {"laps", r.laps},
                       {"seed", r.seed},
-                      {"aiLevel", r.aiLevel},
+                      {"aiLevel", lap.aiLevel},
                       {"finished", r.finished},
                       {"saved", r.saved},
                       {"rows", rows},
-                      {"playerPlace", r.playerPlace},
+                      {"playerPlace", lap.playerPlace},
                       {"earnedXP", r.earnedXP},
-                      {"driftPoints", r.driftPoints},
-                      {"prize", r.prize},
-                      {"cash", r.cash},
+                      {"driftPoints", lap.driftPoints},
+                      {"prize", lap.prize},
+                      {"cash", lap.cash},
                       {"simulatedSeconds", r.simSeconds},
                       {"wallSeconds", r.wallSeconds}};
   out << j.dump() << "\n";

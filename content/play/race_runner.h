@@ -1,4 +1,7 @@
 #pragma once
+// One runner for both kinds of race: a lap race of the level catalogue and the own
+// race (the game's own four cars on the route track). The options and the result share
+// what both kinds have; each kind has its own part.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -7,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "content/play/race_record.h"
+
 namespace engine {
 class Runtime;
 class Store;
@@ -14,26 +19,38 @@ class Store;
 
 namespace content {
 
-struct RaceRecord;
 struct RaceResult;
 
-struct RaceOptions {
-  std::optional<int> level;  // catalogue index; default: "LastLevel"
-  std::optional<int> laps;   // 1..6; default: the level's own
-  uint64_t seed = 1;
-  std::string storePath;     // "" = the user's default store
-  std::string character;     // "" = the stored choice (the first character if none)
+// A full grid is 64 cars: the player and 63 AI cars (the off-road spawner's among them).
+constexpr int kMaxAICars = 63;
+
+struct LapRaceOptions {
+  std::optional<int> level;   // catalogue index; default: "LastLevel"
+  std::string character;      // "" = the stored choice (the first character if none)
   int aiCars = 3;             // 0..kMaxAICars
   std::string difficulty;     // "easy", "normal", "hard", "expert"; "" = the level file's
   bool offroadSpawner = true;
+  bool waitForAll = false;    // race on after the finish screen until every car is through
+};
+
+struct OwnRaceOptions {
+  float rivalsAfterPlayer = 90.0f;  // seconds the rivals get to finish once the player has
+};
+
+struct RaceOptions {
+  RaceKind kind = RaceKind::Lap;
+  std::optional<int> laps;    // 1..6; default: the level's own (a lap race) or kOwnRaceLaps
+  uint64_t seed = 1;
+  std::string storePath;      // "" = the user's default store
   float frameDelta = 1.0f / 60.0f;
   float progressEvery = 5.0f;  // simulated seconds between progress lines; 0 = none
-  std::string telemetry;     // CSV file of every car at every physics step; "" = none
-  bool waitForAll = false;  // race on after the finish screen until every car is through
-  std::function<void(engine::Runtime&)> onFrame;  // after every race frame (tests watch the cars)
+  std::string telemetry;      // CSV file of every car at every physics step; "" = none
   std::string record;                   // the race's record (frame steps and the player's hands); "" = none
   const RaceRecord* replay = nullptr;   // these hands and frame steps in place of the bot's
-  bool scratchStore = false;            // a memory-only store, seeded from the replay's header
+  bool scratchStore = false;            // a memory-only store (a lap race's seeded from the replay's header)
+  LapRaceOptions lap;
+  OwnRaceOptions own;
+  std::function<void(engine::Runtime&)> onFrame;  // after every race frame (tests watch the cars)
   // A window's part in the race; headless leaves them empty. onPrepared: before the race
   // starts (screen size, drawing); beforeFrame: its events, before every frame (false:
   // the player closed it); afterRace: once the results are in, the runtime still alive.
@@ -41,9 +58,6 @@ struct RaceOptions {
   std::function<bool(engine::Runtime&)> beforeFrame;
   std::function<void(engine::Runtime&, const RaceResult&)> afterRace;
 };
-
-// A full grid is 64 cars: the player and 63 AI cars (the off-road spawner's among them).
-constexpr int kMaxAICars = 63;
 
 struct RaceRow {
   int place = 0;
@@ -57,24 +71,52 @@ struct RaceRow {
   std::vector<float> lapTimes;  // seconds of each lap it completed
 };
 
-struct RaceResult {
+struct LapRaceResult {
   int level = 0;
   std::string levelName;
-  int laps = 0;
-  uint64_t seed = 0;
   float aiLevel = 0.0f;   // 0 easy .. 1 expert, what the AI drivers' skill is drawn around
-  bool finished = false;  // the player reached the finish screen
   std::vector<RaceRow> rows;
   int playerPlace = 0;
-  int earnedXP = 0;
   int driftPoints = 0;
   int prize = 0;
   int cash = 0;
-  bool saved = true;  // the progress reached the store file
-  bool scratch = false;  // raced on a scratch store (a replay): nothing was meant to be saved
+};
+
+struct OwnRaceCar {
+  std::string name;
+  bool player = false;
+  int gridSlot = 0;                  // 0 = the front row's first
+  int place = 0;                     // finishers by time, then the rest by progress
+  float progress = 0.0f;             // route distance reached
+  int lap = 0;                       // the tracker's CurrentLap
+  std::optional<float> finishTime;   // seconds of game time; none = still racing
+  float longestStall = 0.0f;         // seconds without progress once over the start line
+  std::vector<float> lapTimes;       // seconds of each lap completed, the first from the green light
+};
+
+struct OwnRaceResult {
+  std::optional<float> releaseTime;  // game time of the green light
+  std::string finalSentence;         // the HUD's, when the player finished
+  std::string place;                 // the HUD's place then
+  int topGear = 0;                   // the player's highest gear, 1..6
+  float topKph = 0.0f;               // the player's highest KPH reading
+  int marshalResets = 0;
+  std::vector<OwnRaceCar> cars;      // car 0 is the player's
+};
+
+struct RaceResult {
+  RaceKind kind = RaceKind::Lap;
+  int laps = 0;
+  uint64_t seed = 0;
+  bool finished = false;  // the player reached the finish
+  int earnedXP = 0;       // what the race paid, prizes aside
+  bool saved = true;      // the progress reached the store file
+  bool scratch = false;   // raced on a scratch store (a replay): nothing was meant to be saved
   double simSeconds = 0.0;
   double wallSeconds = 0.0;
   long frames = 0;
+  LapRaceResult lap;
+  OwnRaceResult own;
 };
 
 // The player's progress store at `path`, or at the default place when empty. An
@@ -92,13 +134,13 @@ struct RaceStart {
   int prizes[3] = {0, 0, 0};
 };
 
-// On a prepared runtime: adds the scene list, checks the options against the level
-// catalogue and the saved progress, then hands the race over the way the level
+// On a prepared runtime: adds the scene list, checks a lap race's options against the
+// level catalogue and the saved progress, then hands the race over the way the level
 // select screen does and asks for the level's scene. Empty on bad options.
 std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& options, std::string& error);
 
-// Plays one lap race headless as the level select screen would start it, with a
-// bot at the player's wheel. Progress lines go to `progress`. Empty on bad
+// Plays one race headless, in a runtime of its own, as the game's screens would start
+// it, with a bot at the player's wheel. Progress lines go to `progress`. Empty on bad
 // options (the reason in `error`).
 std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error);
 

@@ -92,7 +92,8 @@ TEST_F(DriftRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
 }
 
 TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
-  content::OwnRaceOptions options;
+  content::RaceOptions options;
+  options.kind = content::RaceKind::OwnRace;
   options.laps = kLaps;
   std::ostringstream progress;
   std::string error;
@@ -102,18 +103,18 @@ TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
   ASSERT_TRUE(race.hud);
 
   // Lamps at 5, 7 and 9 s, green at 11 s, by the HUD's default wait.
-  ASSERT_TRUE(result->releaseTime);
-  EXPECT_NEAR(*result->releaseTime, 11.0f, 2.0f / 60.0f);
+  ASSERT_TRUE(result->own.releaseTime);
+  EXPECT_NEAR(*result->own.releaseTime, 11.0f, 2.0f / 60.0f);
 
   ASSERT_TRUE(result->finished);
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(result->finalSentence, m, std::regex("You finished ([1-4])(st|nd|rd|th)\\.")));
-  EXPECT_EQ(m[1].str(), result->place);
-  EXPECT_EQ(m[1].str() + m[2].str(), game::LapsManager::serialNum(std::stoi(result->place)));
+  ASSERT_TRUE(std::regex_match(result->own.finalSentence, m, std::regex("You finished ([1-4])(st|nd|rd|th)\\.")));
+  EXPECT_EQ(m[1].str(), result->own.place);
+  EXPECT_EQ(m[1].str() + m[2].str(), game::LapsManager::serialNum(std::stoi(result->own.place)));
 
   std::set<int> places;
-  for (size_t k = 0; k < result->cars.size(); ++k) {
-    const content::OwnRaceCar& car = result->cars[k];
+  for (size_t k = 0; k < result->own.cars.size(); ++k) {
+    const content::OwnRaceCar& car = result->own.cars[k];
     SCOPED_TRACE(car.name);
     ASSERT_TRUE(car.finishTime);
     EXPECT_GE(car.progress, kLaps * TrackManager::kLapLength);
@@ -121,26 +122,26 @@ TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
     EXPECT_EQ(car.gridSlot, content::kDriftRaceGridSlots[k]);
     // Laps from the green light, adding up to the finish.
     ASSERT_EQ(car.lapTimes.size(), static_cast<size_t>(kLaps));
-    EXPECT_NEAR(car.lapTimes[0] + car.lapTimes[1], *car.finishTime - *result->releaseTime, 1e-3f);
+    EXPECT_NEAR(car.lapTimes[0] + car.lapTimes[1], *car.finishTime - *result->own.releaseTime, 1e-3f);
     places.insert(car.place);
     // Finishers by time: an earlier finish is a better place.
-    for (const content::OwnRaceCar& other : result->cars) {
+    for (const content::OwnRaceCar& other : result->own.cars) {
       if (*other.finishTime < *car.finishTime) {
         EXPECT_LT(other.place, car.place) << other.name;
       }
     }
   }
   EXPECT_EQ(places, (std::set<int>{1, 2, 3, 4}));
-  EXPECT_EQ(std::to_string(result->cars[0].place), result->place) << "the HUD's place is the player's";
+  EXPECT_EQ(std::to_string(result->own.cars[0].place), result->own.place) << "the HUD's place is the player's";
   EXPECT_EQ(result->earnedXP, 0) << "the race of the game's own cars pays no XP";
   // The HUD's lap is the player's tracker's lap: both divide the same progress by 1860.
   EXPECT_EQ(race.hud->lap, race.trackers[0]->CurrentLap());
   EXPECT_EQ(race.hud->lap, kLaps + 1);
 
   // The main straight is long enough for the sixth gear and the top speed (KPH reads m/s x 4.6).
-  EXPECT_EQ(result->topGear, 6);
+  EXPECT_EQ(result->own.topGear, 6);
   const float topKph = race.cars[0]->GetTopSpeed() / 3.2369363f * 4.6f;
-  EXPECT_GT(result->topKph, 0.95f * topKph);
+  EXPECT_GT(result->own.topKph, 0.95f * topKph);
 
   // Progress lines carry the HUD's texts.
   const std::regex line(R"(t=\s*\d+\.\ds  lap [1-2]/2  place [1-4-]+  \d+ (Km/h|mph)  gear [1-6]  camera .+)");
@@ -160,7 +161,8 @@ TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
 TEST_F(DriftRaceTrackTest, RunnerRefusesBadLapsAndAMissingScene) {
   std::ostringstream progress;
   std::string error;
-  content::OwnRaceOptions options;
+  content::RaceOptions options;
+  options.kind = content::RaceKind::OwnRace;
   for (int laps : {0, 7}) {
     options.laps = laps;
     EXPECT_FALSE(content::DriveOwnRace(runtime, options, progress, error));

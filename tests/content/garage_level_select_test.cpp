@@ -223,7 +223,7 @@ TEST_F(GarageLevelSelectTest, XPWonInARaceBuysALevelThatThenRaces) {
   race.storePath = dir.File("progress.db");
   race.laps = 1;
   race.progressEvery = 0.0f;
-  race.level = 0;
+  race.lap.level = 0;
   runtime.reset();  // one game at a time on the store
   std::ostringstream progress;
   std::string error;
@@ -233,7 +233,7 @@ TEST_F(GarageLevelSelectTest, XPWonInARaceBuysALevelThatThenRaces) {
     auto result = content::RunRace(race, progress, error);
     ASSERT_TRUE(result) << error;
     ASSERT_TRUE(result->finished);
-    cash = result->cash;
+    cash = result->lap.cash;
   }
   ASSERT_GE(cash, level.cost) << "the races paid for the level";
   Open();
@@ -245,11 +245,11 @@ TEST_F(GarageLevelSelectTest, XPWonInARaceBuysALevelThatThenRaces) {
   Tap(std::string(kHolder) + "/BuyButton");
   EXPECT_EQ(Scene(), level.sceneName);
   runtime.reset();
-  race.level = 1;
+  race.lap.level = 1;
   auto result = content::RunRace(race, progress, error);
   ASSERT_TRUE(result) << error;
   EXPECT_TRUE(result->finished);
-  EXPECT_EQ(result->levelName, level.uniqueLevelName);
+  EXPECT_EQ(result->lap.levelName, level.uniqueLevelName);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "game/race/ghost_car.h"
-#include "content/play/own_race_runner.h"
 #include "content/play/race_bot.h"
 #include "content/play/race_runner.h"
 #include "content/ui/screen_player.h"
@@ -36,11 +35,11 @@ class GhostCarTest : public ::testing::Test {
 
   content::RaceResult Race(std::function<void(engine::Runtime&)> onFrame = {}) {
     content::RaceOptions options;
-    options.level = 0;
+    options.lap.level = 0;
     options.laps = 1;
     options.seed = 3;
-    options.aiCars = 0;
-    options.offroadSpawner = false;
+    options.lap.aiCars = 0;
+    options.lap.offroadSpawner = false;
     options.storePath = store;
     options.progressEvery = 0.0f;
     options.onFrame = std::move(onFrame);
@@ -65,7 +64,7 @@ class GhostCarTest : public ::testing::Test {
     return lap ? lap->lapTime : -1.0f;
   }
   static float PlayerTime(const content::RaceResult& r) {
-    for (const auto& row : r.rows)
+    for (const auto& row : r.lap.rows)
       if (row.player && row.time) return *row.time;
     return -1.0f;
   }
@@ -105,8 +104,8 @@ TEST_F(GhostCarTest, KeepingTheLapAllocatesNothing) {
   content::RaceOptions options;
   options.laps = 2;
   options.seed = 3;
-  options.aiCars = 0;
-  options.offroadSpawner = false;
+  options.lap.aiCars = 0;
+  options.lap.offroadSpawner = false;
   options.scratchStore = true;
   options.progressEvery = 0.0f;
   long allocations = 0, frames = 0, last = 0;
@@ -131,18 +130,19 @@ TEST_F(GhostCarTest, KeepingTheLapAllocatesNothing) {
 
 // Timed from the green light to the line, by the route tracker that counts its laps.
 TEST_F(GhostCarTest, TheRaceOfOwnCarsKeepsItsBestLapToo) {
-  content::OwnRaceOptions options;
+  content::RaceOptions options;
+  options.kind = content::RaceKind::OwnRace;
   options.laps = 1;
   options.seed = 2;
   options.storePath = store;
   options.progressEvery = 0.0f;
   std::ostringstream progress;
   std::string error;
-  auto r = content::RunOwnRace(options, progress, error);
+  auto r = content::RunRace(options, progress, error);
   ASSERT_TRUE(r) << error;
-  ASSERT_TRUE(r->releaseTime && r->cars[0].finishTime);
+  ASSERT_TRUE(r->own.releaseTime && r->own.cars[0].finishTime);
   ghostFile = dir.File("ghosts/drift_racetrack.ghost");
-  EXPECT_NEAR(SavedLapTime(), *r->cars[0].finishTime - *r->releaseTime, 2.0f / 60.0f);
+  EXPECT_NEAR(SavedLapTime(), *r->own.cars[0].finishTime - *r->own.releaseTime, 2.0f / 60.0f);
 }
 
 TEST_F(GhostCarTest, TheGhostFollowsTheSavedPosesInTime) {
@@ -175,8 +175,8 @@ TEST_F(GhostCarTest, TheSwitchHidesItAndIsStored) {
     engine::Runtime runtime(std::make_unique<engine::Store>(store));
     content::PrepareGame(runtime);
     content::RaceOptions options;
-    options.aiCars = 0;
-    options.offroadSpawner = false;
+    options.lap.aiCars = 0;
+    options.lap.offroadSpawner = false;
     std::string error;
     ASSERT_TRUE(content::StartRace(runtime, options, error)) << error;
     runtime.PersistentScene().CreateObject("RaceBot").AddComponent<content::RaceBot>();

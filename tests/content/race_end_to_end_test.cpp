@@ -34,8 +34,8 @@ class RaceEndToEnd : public ::testing::Test {
     engine::Runtime runtime;
     runtime.GetResources().SetRoot(content::ResourceRoot());
     auto levels = game::LevelSO::LoadCatalogue();
-    const auto& level = *levels.at(r.level);
-    switch (r.playerPlace) {
+    const auto& level = *levels.at(r.lap.level);
+    switch (r.lap.playerPlace) {
       case 1: return level.FirstXP_Prize;
       case 2: return level.SecondXP_Prize;
       case 3: return level.ThirdXP_Prize;
@@ -50,11 +50,11 @@ TEST_F(RaceEndToEnd, AFinishedRaceListsEveryCarAndPaysThePlace) {
   options.seed = 11;
   RaceResult r = Race(options);
   ASSERT_TRUE(r.finished);
-  ASSERT_EQ(r.rows.size(), 5u) << "player, three AI cars and the off-road spawner's car";
+  ASSERT_EQ(r.lap.rows.size(), 5u) << "player, three AI cars and the off-road spawner's car";
   bool sawDnf = false;
   int players = 0;
-  for (size_t i = 0; i < r.rows.size(); ++i) {
-    const auto& row = r.rows[i];
+  for (size_t i = 0; i < r.lap.rows.size(); ++i) {
+    const auto& row = r.lap.rows[i];
     EXPECT_EQ(row.place, static_cast<int>(i) + 1);
     EXPECT_FALSE(row.driver.empty());
     if (row.time) {
@@ -67,20 +67,20 @@ TEST_F(RaceEndToEnd, AFinishedRaceListsEveryCarAndPaysThePlace) {
     players += row.player;
   }
   EXPECT_EQ(players, 1);
-  EXPECT_EQ(r.rows[r.playerPlace - 1].driver, "You");
-  EXPECT_TRUE(r.rows[r.playerPlace - 1].time) << "the player's own row has a time";
-  EXPECT_EQ(r.prize, Prize(r));
+  EXPECT_EQ(r.lap.rows[r.lap.playerPlace - 1].driver, "You");
+  EXPECT_TRUE(r.lap.rows[r.lap.playerPlace - 1].time) << "the player's own row has a time";
+  EXPECT_EQ(r.lap.prize, Prize(r));
 
   engine::Store store(dir.File("progress.db"));
-  EXPECT_EQ(store.GetInt(game::keys::Cash.name), r.cash);
-  EXPECT_EQ(r.cash, r.earnedXP + r.prize) << "a fresh store starts at 0 XP";
-  EXPECT_GE(r.driftPoints, 0);
-  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), r.driftPoints);
-  const std::string best = game::keys::BestScore(r.levelName);
-  if (r.driftPoints > 0) EXPECT_EQ(store.GetInt(best), r.driftPoints);
+  EXPECT_EQ(store.GetInt(game::keys::Cash.name), r.lap.cash);
+  EXPECT_EQ(r.lap.cash, r.earnedXP + r.lap.prize) << "a fresh store starts at 0 XP";
+  EXPECT_GE(r.lap.driftPoints, 0);
+  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), r.lap.driftPoints);
+  const std::string best = game::keys::BestScore(r.lap.levelName);
+  if (r.lap.driftPoints > 0) EXPECT_EQ(store.GetInt(best), r.lap.driftPoints);
   else EXPECT_FALSE(store.HasKey(best));
   EXPECT_EQ(store.GetInt(game::keys::LapsCount.name), 1);
-  EXPECT_EQ(store.GetString(game::keys::MapName.name), r.levelName);
+  EXPECT_EQ(store.GetString(game::keys::MapName.name), r.lap.levelName);
 }
 
 TEST_F(RaceEndToEnd, ASecondRaceOnTheSameStoreAddsUp) {
@@ -91,10 +91,10 @@ TEST_F(RaceEndToEnd, ASecondRaceOnTheSameStoreAddsUp) {
   options.seed = 6;
   RaceResult second = Race(options);
   ASSERT_TRUE(first.finished && second.finished);
-  EXPECT_EQ(second.cash, first.cash + second.earnedXP + second.prize);
+  EXPECT_EQ(second.lap.cash, first.lap.cash + second.earnedXP + second.lap.prize);
   engine::Store store(dir.File("progress.db"));
-  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), first.driftPoints + second.driftPoints);
-  EXPECT_EQ(store.GetInt(game::keys::BestScore(first.levelName)), std::max(first.driftPoints, second.driftPoints));
+  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), first.lap.driftPoints + second.lap.driftPoints);
+  EXPECT_EQ(store.GetInt(game::keys::BestScore(first.lap.levelName)), std::max(first.lap.driftPoints, second.lap.driftPoints));
 }
 
 TEST_F(RaceEndToEnd, TheSameSeedGivesTheSameRace) {
@@ -110,13 +110,13 @@ TEST_F(RaceEndToEnd, TheSameSeedGivesTheSameRace) {
   Race(other);
   options.storePath = dir.File("b.db");
   RaceResult b = Race(options);
-  ASSERT_EQ(a.rows.size(), b.rows.size());
-  for (size_t i = 0; i < a.rows.size(); ++i) {
-    EXPECT_EQ(a.rows[i].driver, b.rows[i].driver);
-    EXPECT_EQ(a.rows[i].timeText, b.rows[i].timeText);
+  ASSERT_EQ(a.lap.rows.size(), b.lap.rows.size());
+  for (size_t i = 0; i < a.lap.rows.size(); ++i) {
+    EXPECT_EQ(a.lap.rows[i].driver, b.lap.rows[i].driver);
+    EXPECT_EQ(a.lap.rows[i].timeText, b.lap.rows[i].timeText);
   }
-  EXPECT_EQ(a.driftPoints, b.driftPoints);
-  EXPECT_EQ(a.cash, b.cash);
+  EXPECT_EQ(a.lap.driftPoints, b.lap.driftPoints);
+  EXPECT_EQ(a.lap.cash, b.lap.cash);
   EXPECT_EQ(a.frames, b.frames);
 }
 
@@ -126,13 +126,13 @@ TEST_F(RaceEndToEnd, BadOptionsAreRefused) {
     RaceOptions options;
   };
   RaceOptions noLevel;
-  noLevel.level = 99;
+  noLevel.lap.level = 99;
   RaceOptions locked;
-  locked.level = 1;
+  locked.lap.level = 1;
   RaceOptions tooManyLaps;
   tooManyLaps.laps = 7;
   RaceOptions noCharacter;
-  noCharacter.character = "Nobody";
+  noCharacter.lap.character = "Nobody";
   for (const Case& c : {Case{"unknown level", noLevel}, Case{"locked level", locked}, Case{"laps", tooManyLaps},
                         Case{"character", noCharacter}}) {
     RaceOptions o = c.options;

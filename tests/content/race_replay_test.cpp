@@ -6,7 +6,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "content/play/own_race_runner.h"
 #include "content/play/race_record.h"
 #include "content/play/race_runner.h"
 #include "engine/input/input.h"
@@ -19,7 +18,6 @@
 namespace {
 
 using content::RaceRecord;
-using testing_support::ExpectSameOwnRace;
 using testing_support::ExpectSameRace;
 using content::RaceResult;
 
@@ -71,17 +69,17 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
     }
     content::RaceOptions options;
     options.storePath = store;
-    options.level = c.level;
+    options.lap.level = c.level;
     options.laps = c.laps;
     options.seed = c.seed;
-    options.aiCars = c.aiCars;
-    options.difficulty = c.difficulty;
-    options.offroadSpawner = c.spawner;
-    options.waitForAll = c.waitForAll;
+    options.lap.aiCars = c.aiCars;
+    options.lap.difficulty = c.difficulty;
+    options.lap.offroadSpawner = c.spawner;
+    options.lap.waitForAll = c.waitForAll;
     options.record = dir.File(std::string("r") + std::to_string(c.level) + ".rec");
     RaceResult recorded = Race(options);
     ASSERT_TRUE(recorded.finished);
-    driftPoints += recorded.driftPoints;
+    driftPoints += recorded.lap.driftPoints;
     const int cashAfter = engine::Store(store).GetInt("Cash");
 
     RaceRecord record = Load(options.record);
@@ -89,7 +87,7 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
     RaceResult replayed = Race(content::ReplayOptions(record));
     ExpectSameRace(recorded, replayed);
     if (c.waitForAll) {
-      for (const auto& row : replayed.rows) EXPECT_TRUE(row.time) << row.driver << " was not raced to the line";
+      for (const auto& row : replayed.lap.rows) EXPECT_TRUE(row.time) << row.driver << " was not raced to the line";
     }
     EXPECT_TRUE(replayed.scratch);
     EXPECT_EQ(engine::Store(store).GetInt("Cash"), cashAfter) << "a replay leaves the player's progress alone";
@@ -98,7 +96,8 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
 }
 
 TEST_F(RaceReplay, TheRaceOfOwnCarsReplaysToTheSameCars) {
-  content::OwnRaceOptions options;
+  content::RaceOptions options;
+  options.kind = content::RaceKind::OwnRace;
   options.laps = 1;
   options.seed = 6;
   options.storePath = dir.File("own.db");
@@ -106,17 +105,17 @@ TEST_F(RaceReplay, TheRaceOfOwnCarsReplaysToTheSameCars) {
   options.record = dir.File("own.rec");
   std::ostringstream progress;
   std::string error;
-  auto recorded = content::RunOwnRace(options, progress, error);
+  auto recorded = content::RunRace(options, progress, error);
   ASSERT_TRUE(recorded) << error;
   ASSERT_TRUE(recorded->finished);
 
   RaceRecord record = Load(options.record);
-  EXPECT_EQ(record.header.kind, content::RaceKind::OwnCars);
-  content::OwnRaceOptions again = content::OwnReplayOptions(record);
+  EXPECT_EQ(record.header.kind, content::RaceKind::OwnRace);
+  content::RaceOptions again = content::ReplayOptions(record);
   again.progressEvery = 0.0f;
-  auto replayed = content::RunOwnRace(again, progress, error);
+  auto replayed = content::RunRace(again, progress, error);
   ASSERT_TRUE(replayed) << error;
-  ExpectSameOwnRace(*recorded, *replayed);
+  ExpectSameRace(*recorded, *replayed);
 }
 
 // Replayed with nothing but the file, each record races its own grid and seed.
@@ -126,21 +125,21 @@ TEST_F(RaceReplay, TheHeaderDrivesTheRace) {
   full.laps = small.laps = 1;
   full.seed = small.seed = 5;
   full.record = dir.File("full.rec");
-  small.aiCars = 1;
-  small.offroadSpawner = false;
-  small.difficulty = "easy";
-  small.character = "Viper";
+  small.lap.aiCars = 1;
+  small.lap.offroadSpawner = false;
+  small.lap.difficulty = "easy";
+  small.lap.character = "Viper";
   small.record = dir.File("small.rec");
   RaceResult fullRace = Race(full), smallRace = Race(small);
-  ASSERT_EQ(fullRace.rows.size(), 5u);
-  ASSERT_EQ(smallRace.rows.size(), 2u);
+  ASSERT_EQ(fullRace.lap.rows.size(), 5u);
+  ASSERT_EQ(smallRace.lap.rows.size(), 2u);
 
   RaceRecord fullRecord = Load(full.record), smallRecord = Load(small.record);
   const content::RaceOptions o = content::ReplayOptions(smallRecord);
-  EXPECT_EQ(o.aiCars, 1);
-  EXPECT_FALSE(o.offroadSpawner);
-  EXPECT_EQ(o.difficulty, "easy");
-  EXPECT_EQ(o.character, "Viper");
+  EXPECT_EQ(o.lap.aiCars, 1);
+  EXPECT_FALSE(o.lap.offroadSpawner);
+  EXPECT_EQ(o.lap.difficulty, "easy");
+  EXPECT_EQ(o.lap.character, "Viper");
   EXPECT_EQ(o.seed, 5u);
   EXPECT_EQ(o.laps, 1);
   ExpectSameRace(Race(content::ReplayOptions(fullRecord)), fullRace);

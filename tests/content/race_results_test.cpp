@@ -33,13 +33,13 @@ TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
   engine::Log::Capture log;
   testing_support::TempDir dir;
   content::RaceOptions options;
-  options.level = 0;
+  options.lap.level = 0;
   options.laps = 2;
   options.seed = 3;
-  options.difficulty = "hard";
+  options.lap.difficulty = "hard";
   options.storePath = dir.File("progress.db");
   options.progressEvery = 0.0f;
-  options.waitForAll = true;
+  options.lap.waitForAll = true;
   // Every car as it stood once the race had begun, by driver.
   std::map<std::string, SeenCar> seen;
   options.onFrame = [&seen](engine::Runtime&) {
@@ -58,13 +58,13 @@ TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
   auto result = content::RunRace(options, progress, error);
   ASSERT_TRUE(result) << error;
   ASSERT_TRUE(result->finished);
-  EXPECT_FLOAT_EQ(result->aiLevel, *content::DifficultyLevel("hard"));
+  EXPECT_FLOAT_EQ(result->lap.aiLevel, *content::DifficultyLevel("hard"));
 
   // The grid the scene stood its cars on.
   engine::Runtime scratch;
   content::PrepareGame(scratch);
   content::TrackSetup setup = content::TrackForScene(game::LevelSO::LoadCatalogue().at(0)->sceneName);
-  setup.gridSlots = std::max(setup.gridSlots, 2 + options.aiCars);
+  setup.gridSlots = std::max(setup.gridSlots, 2 + options.lap.aiCars);
   const auto grid = content::BuildTrack(setup).grid;
   auto slotAt = [&grid](engine::Vec3 p) {
     int best = -1;
@@ -74,10 +74,10 @@ TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
     return best;
   };
 
-  ASSERT_EQ(result->rows.size(), 5u);  // the player, three AI cars and the off-road spawner's
+  ASSERT_EQ(result->lap.rows.size(), 5u);  // the player, three AI cars and the off-road spawner's
   ASSERT_EQ(seen.size(), 5u);
   std::set<int> slots;
-  for (const content::RaceRow& row : result->rows) {
+  for (const content::RaceRow& row : result->lap.rows) {
     SCOPED_TRACE(row.driver);
     ASSERT_TRUE(seen.count(row.driver));
     const SeenCar& car = seen[row.driver];
@@ -99,7 +99,7 @@ TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
     EXPECT_GT(row.lapTimes[1], 30.0f);
   }
   EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3, 4}));
-  for (const content::RaceRow& row : result->rows)
+  for (const content::RaceRow& row : result->lap.rows)
     if (row.player) {
       EXPECT_EQ(row.gridSlot, 0) << "the player starts on pole";
       EXPECT_EQ(row.car, "Nova") << "a fresh player drives the first character";

@@ -56,13 +56,13 @@ class RaceSweep : public ::testing::Test {
         game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
     }
     content::RaceOptions options;
-    options.level = level;
+    options.lap.level = level;
     options.laps = 1;
     options.seed = seed;
-    options.aiCars = aiCars;
+    options.lap.aiCars = aiCars;
     options.storePath = path;
     options.progressEvery = 0.0f;
-    options.waitForAll = true;
+    options.lap.waitForAll = true;
     Sweep s;
     std::map<const game::CarLaps*, size_t> slots;
     options.onFrame = [&](engine::Runtime& runtime) {

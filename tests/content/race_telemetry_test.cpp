@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tools/alloc_counter/alloc_counter.h"
-#include "content/play/own_race_runner.h"
 #include "content/play/race_runner.h"
 #include "content/play/race_telemetry.h"
 #include "engine/scene/runtime.h"
@@ -57,13 +56,13 @@ class RaceTelemetryTest : public ::testing::Test {
 // Seed 2 on the first circuit: the bot drifts for points and finishes second.
 TEST_F(RaceTelemetryTest, MatchesTheRaceResults) {
   content::RaceOptions options;
-  options.level = 0;
+  options.lap.level = 0;
   options.laps = 1;
   options.seed = 2;
   options.storePath = dir.File("progress.db");
   options.telemetry = dir.File("race.csv");
   options.progressEvery = 0.0f;
-  options.waitForAll = true;
+  options.lap.waitForAll = true;
   std::ostringstream progress;
   std::string error;
   auto result = content::RunRace(options, progress, error);
@@ -89,11 +88,11 @@ TEST_F(RaceTelemetryTest, MatchesTheRaceResults) {
       order.push_back(r.car);
     }
   }
-  ASSERT_GT(result->driftPoints, 0) << "this seed is meant to drift";
-  EXPECT_EQ(driftAtEnd - driftAtStart, result->driftPoints);
+  ASSERT_GT(result->lap.driftPoints, 0) << "this seed is meant to drift";
+  EXPECT_EQ(driftAtEnd - driftAtStart, result->lap.driftPoints);
 
   int finishedRows = 0;
-  for (const auto& row : result->rows) {
+  for (const auto& row : result->lap.rows) {
     if (!row.time) continue;
     ++finishedRows;
     const std::string car = row.player ? player : row.driver;
@@ -110,7 +109,8 @@ TEST_F(RaceTelemetryTest, MatchesTheRaceResults) {
 // time is read (the trackers move per frame, so a crossing shows at the next step;
 // a race that ends on that frame leaves its last step just before), and the gearbox shows.
 TEST_F(RaceTelemetryTest, OwnCarRaceMatchesItsFinishTimes) {
-  content::OwnRaceOptions options;
+  content::RaceOptions options;
+  options.kind = content::RaceKind::OwnRace;
   options.laps = 1;
   options.seed = 1;
   options.storePath = dir.File("progress.db");
@@ -118,7 +118,7 @@ TEST_F(RaceTelemetryTest, OwnCarRaceMatchesItsFinishTimes) {
   options.progressEvery = 0.0f;
   std::ostringstream progress;
   std::string error;
-  auto result = content::RunOwnRace(options, progress, error);
+  auto result = content::RunRace(options, progress, error);
   ASSERT_TRUE(result) << error;
   Read(options.telemetry);
   std::map<std::string, float> crossed, last;
@@ -128,7 +128,7 @@ TEST_F(RaceTelemetryTest, OwnCarRaceMatchesItsFinishTimes) {
   }
   const float end = rows.back().time;
   int finished = 0;
-  for (const auto& car : result->cars) {
+  for (const auto& car : result->own.cars) {
     if (!car.finishTime) continue;
     ++finished;
     const bool endedTheRace = std::abs(*car.finishTime - end) < 0.04f;
@@ -148,7 +148,7 @@ TEST_F(RaceTelemetryTest, OwnCarRaceMatchesItsFinishTimes) {
 TEST_F(RaceTelemetryTest, AStepAllocatesNothing) {
   long before = 0, steps = 0;
   content::RaceOptions options;
-  options.level = 0;
+  options.lap.level = 0;
   options.laps = 1;
   options.seed = 1;
   options.storePath = dir.File("progress.db");
@@ -171,7 +171,7 @@ TEST_F(RaceTelemetryTest, AStepAllocatesNothing) {
 
 TEST_F(RaceTelemetryTest, AFileThatCannotBeWrittenStopsTheRaceBeforeItStarts) {
   content::RaceOptions options;
-  options.level = 0;
+  options.lap.level = 0;
   options.storePath = dir.File("progress.db");
   options.telemetry = dir.File("no/such/folder/race.csv");
   options.progressEvery = 0.0f;

@@ -54,8 +54,8 @@ class RaceLookTest : public ::testing::Test {
     runtime->GetStore().SetString("ShadowsS", "Trye");
     window->PumpEvents(*runtime, kDt);
     content::RaceOptions race;
-    race.aiCars = 0;  // the player alone: nothing else moves between two pictures
-    race.offroadSpawner = false;
+    race.lap.aiCars = 0;  // the player alone: nothing else moves between two pictures
+    race.lap.offroadSpawner = false;
     race.laps = 1;
     ASSERT_TRUE(content::StartRace(*runtime, race, error)) << error;
     Simulate(20);

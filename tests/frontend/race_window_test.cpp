@@ -74,22 +74,23 @@ TEST_F(RaceWindow, ALapRaceInTheWindowIsTheHeadlessRace) {
 }
 
 TEST_F(RaceWindow, TheRaceOfOwnCarsInTheWindowIsTheHeadlessRace) {
-  content::OwnRaceOptions options;
+  content::RaceOptions options;
+  options.kind = content::RaceKind::OwnRace;
   options.laps = 1;
   options.seed = 4;
   options.progressEvery = 0.0f;
   options.storePath = dir.File("headless.db");
   std::ostringstream progress;
   std::string error;
-  auto headless = content::RunOwnRace(options, progress, error);
+  auto headless = content::RunRace(options, progress, error);
   ASSERT_TRUE(headless) << error;
 
   options.storePath = dir.File("window.db");
   Show(options);
-  auto shown = content::RunOwnRace(options, progress, error);
+  auto shown = content::RunRace(options, progress, error);
   ASSERT_TRUE(shown) << error;
   EXPECT_GT(frames, 0);
-  testing_support::ExpectSameOwnRace(*headless, *shown);
+  testing_support::ExpectSameRace(*headless, *shown);
 }
 
 // The best lap of a race with traffic, then a race alone beside its ghost: the ghost
@@ -104,8 +105,8 @@ TEST_F(RaceWindow, TheGhostCarIsDrawnSeeThrough) {
   std::string error;
   ASSERT_TRUE(content::RunRace(options, progress, error)) << error;
 
-  options.aiCars = 0;
-  options.offroadSpawner = false;
+  options.lap.aiCars = 0;
+  options.lap.offroadSpawner = false;
   Show(options);
   int shown = -1, hidden = -1;
   options.onFrame = [&](engine::Runtime& runtime) {
