@@ -34,6 +34,7 @@ constexpr float kSideBySideGap = 3.0f;   // metres between the centres of two ca
 constexpr float kRaceResetAfter = 2.5f;  // seconds a racing driver tries on its own before it is put back
 constexpr float kProgressStep = 2.0f;    // metres closer to the next waypoint that count as progress
 constexpr float kResetLift = 0.3f;       // metres above the road a car is put back at
+constexpr float kResetBefore = 8.0f;     // metres at least before the waypoint a car is put back heading for
 constexpr float kStuckSpeed = 0.5f;      // m/s: slower than this with the throttle open, a car is held by something
 constexpr float kOffsetRate = 3.0f;      // m/s the aim may move sideways off the route
 constexpr float kReverseSettle = 1.5f;   // seconds after a back-up during which rolling backwards is expected
@@ -350,14 +351,23 @@ void AICarController::PlaceOnRoute(CarController& car) {
   const AIWaypointContainer* container = waypointsContainer.Get();
   engine::Rigidbody* body = car.Body();
   if (!body || !container || !container->Usable()) return;
+  // A car that went wide past a waypoint without its lap counter seeing it goes back
+  // to drive through it: put back beyond it, it would need a whole extra lap.
+  if (const auto* lap = GetSceneObject().GetComponent<LapCounter>()) {
+    const int count = static_cast<int>(container->waypoints.size());
+    const int need = lap->NextWaypointToPass();
+    const int past = ((container->Wrap(currentWaypoint) - need) % count + count) % count;
+    if (need >= 0 && need < count && past > 0 && past < count / 2) currentWaypoint = need;
+  }
   // On the leg it was driving, just behind where it got to, facing along the road; beside
   // the route if another car stands there.
   Vec3 a = container->Position(currentWaypoint - 1), b = container->Position(currentWaypoint);
   Vec3 dir = Flat(b - a).Normalized();
   Vec3 right{dir.z, 0.0f, -dir.x};
   Vec3 here = car.GetTransform().Position();
-  float along = engine::Clamp(engine::Dot(Flat(here - a), dir), 0.0f, Flat(b - a).Length());
-  Vec3 spot = a + (b - a) * (along / std::max(1e-3f, Flat(b - a).Length()));
+  const float legLength = Flat(b - a).Length();
+  float along = engine::Clamp(engine::Dot(Flat(here - a), dir), 0.0f, std::max(0.0f, legLength - kResetBefore));
+  Vec3 spot = a + (b - a) * (along / std::max(1e-3f, legLength));
   const float room = std::max(0.0f, 0.5f * container->roadWidth - kWallClearance);
   for (float side : {0.0f, room, -room}) {
     Vec3 candidate = spot + right * side;

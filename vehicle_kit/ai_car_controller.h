@@ -18,6 +18,14 @@ class CarController;
 
 enum class AIMode { FollowWaypoints, Idle };
 
+// The lap counter on a car's object, as the driver sees it: the index (in the
+// driver's waypoint container) of the waypoint the car must still pass for its
+// lap to count. A car put back on the route is put back before that waypoint.
+class LapCounter : public engine::Component {
+ public:
+  virtual int NextWaypointToPass() const = 0;  // -1: none in particular
+};
+
 // What a driver does in one physics step.
 struct DriveCommands {
   float throttle = 0.0f;  // -1..1, negative reverses
@@ -66,7 +74,8 @@ class AICarController : public engine::Component {
 
   // No progress along the route for resetAfter seconds, whatever it tried.
   bool NeedsReset() const;
-  // Puts the car back on the route where it got to, facing along it, at rest.
+  // Puts the car back on the route where it got to, facing along it, at rest; never
+  // beyond a waypoint its lap counter still waits for.
   void PlaceOnRoute(CarController& car);
   int Resets() const { return resets_; }
   // Writes the car's commands for this physics step. Called by the car controller.

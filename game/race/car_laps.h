@@ -3,6 +3,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "vehicle_kit/ai_car_controller.h"
 
 namespace game {
 
@@ -10,8 +11,9 @@ class Waypoint;
 
 // Lap counter of a racing car, on the object that holds its controllers. Accepts
 // checkpoints only in driving order; the car starts as if checkpoints 0 and 1 were
-// behind it, so the first one it can take is 2.
-class CarLaps : public engine::Component {
+// behind it, so the first one it can take is 2. Checkpoint k is the AI waypoint
+// container's waypoint k, so an AI driver knows which one it still owes.
+class CarLaps : public vehicle_kit::LapCounter {
  public:
   static constexpr float kFinishedAIDestroyDelay = 5.0f;
 
@@ -24,6 +26,8 @@ class CarLaps : public engine::Component {
   void OnCreate() override;
   void OnFirstFrame() override;
   bool OnMessage(std::string_view name, engine::MessageArg arg) override;
+
+  int NextWaypointToPass() const override { return isLastWaypoint ? 0 : currentWaypoint + 1; }
 
   // Receiver of the checkpoints' "OnWaypoint" message.
   void OnWaypoint(const Waypoint& waypoint);

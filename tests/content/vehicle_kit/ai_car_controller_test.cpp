@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/physics/collision.h"
+#include "game/race/car_laps.h"
 #include "kit_test_support.h"
 #include "vehicle_kit/ai_waypoint_container.h"
 
@@ -279,6 +280,48 @@ TEST_F(AICarTest, SlowsForAndSteersAroundACarInItsSensor) {
   EXPECT_GT(car.GetTransform().Position().z, obstacle.GetTransform().Position().z);  // got past
   EXPECT_GT(maxOffset, 1.5f);
   EXPECT_EQ(contacts.count, 0);
+}
+
+// A car put back on the route after going wide past a waypoint its lap counter never
+// saw is put back before that waypoint, so the lap still counts; otherwise where it got to.
+TEST_F(AICarTest, IsPutBackBeforeTheWaypointItsLapCounterStillWaitsFor) {
+  struct Case {
+    const char* name;
+    int heading;        // the driver's waypoint when it is put back
+    int counted;        // the last checkpoint its lap counter took
+    int expected;       // the waypoint it heads for afterwards
+  };
+  const Case cases[] = {
+      {"went wide past one", 5, 3, 4},
+      {"went wide past two", 6, 3, 4},
+      {"counter up to date", 4, 3, 4},
+      {"counter on the last checkpoint, driver past the line", 1, 12, 0},
+  };
+  MakeLoop();
+  const int n = static_cast<int>(route->waypoints.size());
+  float y = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CarController& car = AICar({200.0f, 0.05f, 300.0f + y});  // far off the road
+    y += 20.0f;
+    auto& laps = car.GetSceneObject().AddComponent<game::CarLaps>();
+    Steps(1);
+    laps.currentWaypoint = c.counted;
+    laps.isLastWaypoint = c.counted == n - 1;
+    AICarController& ai = AI(car);
+    ai.currentWaypoint = c.heading;
+    ai.PlaceOnRoute(car);
+    EXPECT_EQ(ai.currentWaypoint, c.expected);
+    // On the leg into that waypoint, short of it: driving on crosses its checkpoint.
+    Vec3 a = route->waypoints[(c.expected + n - 1) % n]->Position(), b = route->waypoints[c.expected]->Position();
+    Vec3 p = car.GetTransform().Position();
+    Vec3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+    const float along = engine::Dot(ap, ab) / ab.Length();
+    EXPECT_LE(along, ab.Length() - 7.9f);
+    EXPECT_GE(along, -0.1f);
+    EXPECT_LT((ap - ab * (along / ab.Length())).Length(), 4.0f);  // on the road, not where it was
+    car.GetSceneObject().SetActive(false);
+  }
 }
 
 }  // namespace
