@@ -35,7 +35,7 @@ double gRouteQueryNs = 0.0, gCarStepUs = 0.0, gFrameUs = 0.0, gAllocsPerFrame = 
 struct OwnRace {
   engine::Log::Capture quiet;
   engine::Runtime runtime;
-  content::DriftRace race;
+  content::OwnRaceScene race;
   explicit OwnRace(float seconds) {
     content::PrepareGame(runtime);
     content::RaceSceneOptions scenes;
@@ -43,7 +43,7 @@ struct OwnRace {
     content::AddGameScenes(runtime, scenes);
     runtime.LoadScene(game::scenes::kRaceTrack);
     runtime.Frame(kFrame);
-    race = content::FindDriftRace();
+    race = content::FindOwnRace();
     runtime.CreateObject("OwnRaceBot").AddComponent<content::OwnRaceBot>();
     while (runtime.GetTime().time < seconds) runtime.Frame(kFrame);
   }

@@ -34,7 +34,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* kDifficulties[] = {"easy", "normal", "hard", "expert"};
-constexpr const char* kOwnRace = "own-car race";
+constexpr const char* kOwnRace = "own race";
 constexpr int kSkillBands = 5;  // of 0.2 each
 
 struct Job {
@@ -333,7 +333,7 @@ int RunBalanceReport(const ReportOptions& options) {
   md << ", " << jobs.size() << " races in all, " << runs.size() << " finished by the player-bot";
   if (failed) md << " (" << failed << " gave no result)";
   md << ". The lap races run on until every car is through, so every car's lap is timed. "
-     << "The player-bot starts from slot 0 of a lap race and slot " << content::kDriftRaceGridSlots[0] << " of the "
+     << "The player-bot starts from slot 0 of a lap race and slot " << content::kOwnRaceGridSlots[0] << " of the "
      << kOwnRace << " (slot 0 is pole).\n";
 
   md << "\n## Lap times per car (s)\n\nA one-lap race's lap starts from the grid.\n\n"

@@ -6,9 +6,9 @@
 // race of the game's own cars, run by `drift race` processes side by side,
 // summed up in DIR/report.md with its plots beside it.
 struct ReportOptions {
-  int races = 4;   // seeds per level and AI level, and of the own-car race
+  int races = 4;   // seeds per level and AI level, and of the own race
   int jobs = 0;    // 0 = the machine's cores
-  // Which races: the lap races of this catalogue level, the own-car race
+  // Which races: the lap races of this catalogue level, the own race
   // (`ownRace`); neither given, all of them.
   std::optional<int> level;
   bool ownRace = false;

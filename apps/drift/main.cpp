@@ -365,9 +365,9 @@ int main(int argc, char** argv) {
   plot->add_option("--out", plotDir, "folder for the PNG files")->required()->check(kValue)->type_name("DIR");
   ReportOptions report;
   CLI::App* reportCommand = app.add_subcommand("report", "seeded races of every level summed up for a designer");
-  reportCommand->add_option("--races", report.races, "seeds per level and AI level, and of the own-car race")->check(kValue)->check(WholeNumber(1, 10000));
+  reportCommand->add_option("--races", report.races, "seeds per level and AI level, and of the own race")->check(kValue)->check(WholeNumber(1, 10000));
   reportCommand->add_option("--jobs", report.jobs, "races side by side (default: the cores)")->check(kValue)->check(WholeNumber(1, 1024));
-  reportCommand->add_option_function<int>("--level", [&report](const int& n) { report.level = n; }, "only the lap races of this catalogue level (--scene adds the own-car race)")
+  reportCommand->add_option_function<int>("--level", [&report](const int& n) { report.level = n; }, "only the lap races of this catalogue level (--scene adds the own race)")
       ->check(kValue)
       ->check(WholeNumber(0, 9999));
   reportCommand

@@ -13,7 +13,7 @@
 #include "content/play/race_runner.h"
 #include "content/scenes/race_scene.h"
 #include "content/play/race_telemetry.h"
-#include "content/scenes/drift_race_hud.h"
+#include "content/scenes/own_race_hud.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/image.h"
@@ -53,7 +53,7 @@ std::string LiveCamera(engine::Runtime& runtime, const game::UiManager& hud) {
 
 std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptions& options, std::ostream& progress,
                                        std::string& error) {
-  const int laps = options.laps.value_or(kDriftRaceTrackLaps);
+  const int laps = options.laps.value_or(kOwnRaceLaps);
   if (laps < game::LevelSO::kMinLaps || laps > game::LevelSO::kMaxLaps) {
     error = "laps must be 1 to 6";
     return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
   if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
   auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
   frame();
-  DriftRace race = FindDriftRace();
+  OwnRaceScene race = FindOwnRace();
   if (!race.hud || !race.cars[0] || !race.trackers[0]) {
     error = "the race scene has no race HUD with its cars";
     return std::nullopt;
@@ -102,7 +102,7 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
     OwnRaceCar car;
     car.name = race.cars[k] ? race.cars[k]->GetSceneObject().Name() : "-";
     car.player = k == 0;
-    car.gridSlot = kDriftRaceGridSlots[k];
+    car.gridSlot = kOwnRaceGridSlots[k];
     car.lapTimes.reserve(static_cast<size_t>(hud.totalLaps));
     own.cars.push_back(std::move(car));
   }

@@ -142,7 +142,7 @@ void RaceTelemetry::OnPhysicsStep(float) {
 // The race of the game's own cars: its four cars and their route trackers, found once.
 void RaceTelemetry::OwnRaceStep(engine::Runtime& runtime) {
   if (!ownRaceRead_) {
-    ownRace_ = FindDriftRace();
+    ownRace_ = FindOwnRace();
     ownRaceRead_ = static_cast<bool>(ownRace_.hud);
     if (!ownRaceRead_) return;
     if (auto* drift = runtime.FindObjectOfType<game::DriftManager>()) drift_ = *drift;

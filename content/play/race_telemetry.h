@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "content/scenes/drift_race_track.h"
+#include "content/scenes/own_race_track.h"
 #include "engine/core/math.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene/object.h"
@@ -60,7 +60,7 @@ class RaceTelemetry : public engine::RuntimeService {
   std::vector<engine::Vec3> route_;
   std::vector<float> routeStart_;
   engine::Handle<game::DriftManager> drift_;
-  DriftRace ownRace_;
+  OwnRaceScene ownRace_;
   engine::WheelHit hit_;
   bool routeRead_ = false;
   bool ownRaceRead_ = false;

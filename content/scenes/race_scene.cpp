@@ -12,7 +12,7 @@
 #include "content/scenes/race_hud.h"
 #include "content/scenes/title_scene.h"
 #include "content/ui/pause_menu.h"
-#include "content/scenes/drift_race_track.h"
+#include "content/scenes/own_race_track.h"
 #include "content/ui/ui_builder.h"
 #include "content/scenes/character_selection_scene.h"
 #include "content/tracks/track_file.h"
@@ -251,7 +251,7 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
   // The race of the game's own cars, after the levels so the list's first entries stay;
   // the character store's play button loads it.
   runtime.AddScene(game::scenes::kRaceTrack, [laps = options.ownRaceLaps](engine::Scene& s) {
-    BuildDriftRaceTrackScene(s, laps);
+    BuildOwnRaceScene(s, laps);
   });
 }
 

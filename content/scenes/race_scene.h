@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/scenes/drift_race_track.h"
+#include "content/scenes/own_race_track.h"
 #include "content/tracks/track_builder.h"
 #include "engine/render/material.h"
 #include "engine/scene/runtime.h"
@@ -26,7 +26,7 @@ void AddCarTemplates(engine::Runtime& runtime);
 struct RaceSceneOptions {
   int aiCars = 3;               // placed on the grid, named from the name list
   bool offroadSpawner = true;   // adds one more AI car at the back of the grid
-  int ownRaceLaps = kDriftRaceTrackLaps;  // of "Drift_RaceTrack", the race of the game's own cars
+  int ownRaceLaps = kOwnRaceLaps;  // of "Drift_RaceTrack", the race of the game's own cars
   std::optional<float> difficulty;  // AI level 0..1; default: the level file's "aiDifficulty"
 };
 

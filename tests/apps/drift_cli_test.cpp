@@ -74,7 +74,7 @@ TEST(DriftCli, TextRacePrintsProgressAndResults) {
 
 // The race of the game's own cars: the HUD's texts while it runs, its final sentence and
 // every car's progress at the end, or the same as one JSON object.
-TEST(DriftCli, OwnCarRaceByItsSceneName) {
+TEST(DriftCli, OwnRaceByItsSceneName) {
   testing_support::TempDir dir;
   CliRun text = Drift("race --scene Drift_RaceTrack --laps 1 --store " + dir.File("t.db"));
   ASSERT_EQ(text.status, 0) << text.out;
@@ -369,17 +369,17 @@ TEST(DriftCli, ReportSumsUpTheRacesItRan) {
   auto o = nlohmann::json::parse(own.out);
   ASSERT_EQ(o["cars"].size(), 4u);
   char ownLap[96];
-  std::snprintf(ownLap, sizeof ownLap, "| own-car race | %d | you (Player Car) | 1 | %.2f |", o["cars"][0]["gridSlot"].get<int>(),
+  std::snprintf(ownLap, sizeof ownLap, "| own race | %d | you (Player Car) | 1 | %.2f |", o["cars"][0]["gridSlot"].get<int>(),
                 o["cars"][0]["lapTimes"][0].get<double>());
   EXPECT_NE(report.find(ownLap), std::string::npos) << ownLap << "\n" << report;
-  auto ownSlots = RowCells(report, "Win share by grid slot", "| own-car race | 1 |");
+  auto ownSlots = RowCells(report, "Win share by grid slot", "| own race | 1 |");
   ASSERT_EQ(ownSlots.size(), 7u) << report;
   for (const auto& car : o["cars"]) {
     if (car["place"] == 1) {
       EXPECT_EQ(ownSlots[2 + car["gridSlot"].get<size_t>()], "100.0 %") << car;
     }
   }
-  EXPECT_NE(report.find("own-car race paid no XP in any of its races"), std::string::npos) << report;
+  EXPECT_NE(report.find("own race paid no XP in any of its races"), std::string::npos) << report;
 
   // Plots beside the report, each linked from it; or a word that there are none.
   if (report.find("Plots are not available") != std::string::npos) return;

@@ -129,7 +129,7 @@ TEST_F(GhostCarTest, KeepingTheLapAllocatesNothing) {
 }
 
 // Timed from the green light to the line, by the route tracker that counts its laps.
-TEST_F(GhostCarTest, TheRaceOfOwnCarsKeepsItsBestLapToo) {
+TEST_F(GhostCarTest, TheOwnRaceKeepsItsBestLapToo) {
   content::RaceOptions options;
   options.kind = content::RaceKind::OwnRace;
   options.laps = 1;

@@ -95,7 +95,7 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
   EXPECT_GT(driftPoints, 0) << "no race here scored drift points, so their replay went unchecked";
 }
 
-TEST_F(RaceReplay, TheRaceOfOwnCarsReplaysToTheSameCars) {
+TEST_F(RaceReplay, TheOwnRaceReplaysToTheSameCars) {
   content::RaceOptions options;
   options.kind = content::RaceKind::OwnRace;
   options.laps = 1;

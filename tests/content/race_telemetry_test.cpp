@@ -108,7 +108,7 @@ TEST_F(RaceTelemetryTest, MatchesTheRaceResults) {
 // The race of the game's own cars: each car crosses the line on the step its finish
 // time is read (the trackers move per frame, so a crossing shows at the next step;
 // a race that ends on that frame leaves its last step just before), and the gearbox shows.
-TEST_F(RaceTelemetryTest, OwnCarRaceMatchesItsFinishTimes) {
+TEST_F(RaceTelemetryTest, OwnRaceMatchesItsFinishTimes) {
   content::RaceOptions options;
   options.kind = content::RaceKind::OwnRace;
   options.laps = 1;

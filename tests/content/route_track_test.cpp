@@ -1,4 +1,4 @@
-// The circuit of the own-car race: a route whose lap is the tracker's lap length,
+// The circuit of the own race: a route whose lap is the tracker's lap length,
 // lying on the road, starting at the start line just ahead of the grid; and the
 // reading of its data file.
 #include <gtest/gtest.h>

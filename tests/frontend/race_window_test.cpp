@@ -73,7 +73,7 @@ TEST_F(RaceWindow, ALapRaceInTheWindowIsTheHeadlessRace) {
   testing_support::ExpectSameRace(*headless, *shown);
 }
 
-TEST_F(RaceWindow, TheRaceOfOwnCarsInTheWindowIsTheHeadlessRace) {
+TEST_F(RaceWindow, TheOwnRaceInTheWindowIsTheHeadlessRace) {
   content::RaceOptions options;
   options.kind = content::RaceKind::OwnRace;
   options.laps = 1;

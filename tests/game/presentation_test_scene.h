@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of an own-car race built in code for the HUD and camera tests: cars
+// Pieces of an own race built in code for the HUD and camera tests: cars
 // that stand still unless given a velocity, and the HUD wired to them.
 #include <array>
 #include <memory>

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "content/cars/own_car.h"
-#include "content/scenes/drift_race_hud.h"
+#include "content/scenes/own_race_hud.h"
 #include "engine/app/application.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -30,17 +30,17 @@ void BuildHudRace(engine::Scene& scene) {
   engine::SceneObject& ground = scene.CreateObject("Ground");
   ground.GetTransform().SetPosition({0, -0.5f, 0});
   ground.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
-  content::DriftRaceHudSetup setup;
+  content::OwnRaceHudSetup setup;
   for (int k = 0; k < 4; ++k) {
     engine::SceneObject& root = scene.CreateObject("Car " + std::to_string(k));
     root.GetTransform().SetPosition({(k % 2) * 4.0f - 2.0f, 0, -6.0f * (k / 2)});
     setup.cars[k] = &content::BuildOwnCar(root);
     root.AddComponent<game::TrackManager>();
   }
-  content::BuildDriftRaceHud(scene, setup);
+  content::BuildOwnRaceHud(scene, setup);
 }
 
-class DriftRaceHudTest : public testing_support::GameTest {
+class OwnRaceHudTest : public testing_support::GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
@@ -63,7 +63,7 @@ class DriftRaceHudTest : public testing_support::GameTest {
   game::UiManager* hud = nullptr;
 };
 
-TEST_F(DriftRaceHudTest, TheSceneHoldsEveryPieceTheHudNeeds) {
+TEST_F(OwnRaceHudTest, TheSceneHoldsEveryPieceTheHudNeeds) {
   EXPECT_EQ(hud->car.size(), 4u);
   for (int k = 0; k < 4; ++k) {
     EXPECT_TRUE(hud->carControl[k]) << k;
@@ -94,7 +94,7 @@ TEST_F(DriftRaceHudTest, TheSceneHoldsEveryPieceTheHudNeeds) {
   }
 }
 
-TEST_F(DriftRaceHudTest, TheCameraButtonCyclesTheRigsOnceTheDollyHasHandedOver) {
+TEST_F(OwnRaceHudTest, TheCameraButtonCyclesTheRigsOnceTheDollyHasHandedOver) {
   EXPECT_FALSE(Get("Race HUD/Camera Button").ActiveSelf());
   SkipOpening();
   ASSERT_TRUE(Get("Race HUD/Camera Button").ActiveInHierarchy());
@@ -117,7 +117,7 @@ TEST_F(DriftRaceHudTest, TheCameraButtonCyclesTheRigsOnceTheDollyHasHandedOver) 
   }
 }
 
-TEST_F(DriftRaceHudTest, PastTheLastLapTheFinalMenuButtonsRestartAndQuit) {
+TEST_F(OwnRaceHudTest, PastTheLastLapTheFinalMenuButtonsRestartAndQuit) {
   SkipOpening();
   hud->carControl[0]->_progressDistance = hud->totalLaps * game::TrackManager::kLapLength;
   Frames(1);
@@ -135,7 +135,7 @@ TEST_F(DriftRaceHudTest, PastTheLastLapTheFinalMenuButtonsRestartAndQuit) {
   EXPECT_TRUE(Get(content::kDollyCameraName).ActiveSelf()) << "the race opens again with the dolly";
 }
 
-TEST_F(DriftRaceHudTest, TheTimersDialogueIsDismissedWithItsButton) {
+TEST_F(OwnRaceHudTest, TheTimersDialogueIsDismissedWithItsButton) {
   game::TimeShow* timer = game::TimeShow::instance.Get();
   ASSERT_NE(timer, nullptr);
   timer->Minutes = 0;

@@ -15,24 +15,24 @@ class WaypointManager;
 
 namespace content {
 
-inline constexpr int kDriftRaceTrackLaps = 3;
+inline constexpr int kOwnRaceLaps = 3;
 // Grid slot of cars 0..3 (0 = the front row's first): the player starts from the back.
-inline constexpr std::array<int, 4> kDriftRaceGridSlots = {3, 0, 1, 2};
+inline constexpr std::array<int, 4> kOwnRaceGridSlots = {3, 0, 1, 2};
 
 // The race of the game's own cars: the route track, four CarEngine cars on the
 // grid (car 0 the player's with CarControl, cars 1-3 with AiControl), each
 // followed by its TrackManager, a marshal for stuck cars, and the race HUD with
 // its start lights, cameras, mirror, mini-map and the dolly camera.
-void BuildDriftRaceTrackScene(engine::Scene& scene, int laps = kDriftRaceTrackLaps);
+void BuildOwnRaceScene(engine::Scene& scene, int laps = kOwnRaceLaps);
 
 // What a runner, a test or a bench wants to hold of a built race.
-struct DriftRace {
+struct OwnRaceScene {
   engine::Handle<game::UiManager> hud;
   engine::Handle<game::WaypointManager> route;
   std::array<engine::Handle<game::CarEngine>, 4> cars;
   std::array<engine::Handle<game::TrackManager>, 4> trackers;
 };
 // The parts of the loaded race scene, found through its HUD; empty when it is not loaded.
-DriftRace FindDriftRace();
+OwnRaceScene FindOwnRace();
 
 }  // namespace content

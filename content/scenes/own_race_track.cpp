@@ -1,11 +1,11 @@
-#include "content/scenes/drift_race_track.h"
+#include "content/scenes/own_race_track.h"
 
 #include <string>
 
 #include "content/cars/own_car.h"
 #include "game/race/ghost_car.h"
 #include "game/race/race_marshal.h"
-#include "content/scenes/drift_race_hud.h"
+#include "content/scenes/own_race_hud.h"
 #include "content/tracks/route_track.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
@@ -32,17 +32,17 @@ constexpr float kTracksideHeight = 6.0f;
 
 }  // namespace
 
-void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
+void BuildOwnRaceScene(engine::Scene& scene, int laps) {
   engine::Runtime& runtime = scene.GetRuntime();
   RouteTrack track = BuildRouteTrack(LoadRouteTrack("drift_race_track"), game::TrackManager::kLapLength);
   const OwnCarSetup carSetup = LoadOwnCar("own_car");
 
   engine::Runtime::BuildScope scope(runtime);
   auto& marshal = scene.CreateObject("Race Marshal").AddComponent<game::RaceMarshal>();
-  DriftRaceHudSetup hud;
+  OwnRaceHudSetup hud;
   hud.totalLaps = laps;
   for (int k = 0; k < 4; ++k) {
-    const GridSlot& slot = track.track.grid[static_cast<size_t>(kDriftRaceGridSlots[static_cast<size_t>(k)]) % track.track.grid.size()];
+    const GridSlot& slot = track.track.grid[static_cast<size_t>(kOwnRaceGridSlots[static_cast<size_t>(k)]) % track.track.grid.size()];
     const std::string name = k == 0 ? "Player Car" : "Rival Car " + std::to_string(k);
     // The look-ahead target the tracker moves and the AI steers for.
     engine::SceneObject& target = scene.CreateObject(name + " Target");
@@ -66,7 +66,7 @@ void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
   const engine::Vec3 right{along.z, 0.0f, -along.x};
   hud.tracksidePosition =
       track.track.PointAt(kTracksideAt) + right * kTracksideAside + engine::Vec3{0.0f, kTracksideHeight, 0.0f};
-  game::UiManager& ui = BuildDriftRaceHud(scene, hud);
+  game::UiManager& ui = BuildOwnRaceHud(scene, hud);
   // The best lap of this circuit drives again beside the player.
   auto& ghost = scene.CreateObject("GhostCar").AddComponent<game::GhostCar>();
   ghost.car = hud.cars[0]->GetSceneObject();
@@ -75,8 +75,8 @@ void BuildDriftRaceTrackScene(engine::Scene& scene, int laps) {
   ghost.track = game::scenes::kRaceTrack;
 }
 
-DriftRace FindDriftRace() {
-  DriftRace race;
+OwnRaceScene FindOwnRace() {
+  OwnRaceScene race;
   if (!engine::Runtime::HasCurrent()) return race;
   game::UiManager* hud = engine::Runtime::Current().FindObjectOfType<game::UiManager>();
   if (!hud) return race;

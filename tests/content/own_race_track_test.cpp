@@ -11,8 +11,8 @@
 #include "content/play/race_runner.h"
 #include "game/race/race_marshal.h"
 #include "content/scenes/race_scene.h"
-#include "content/scenes/drift_race_hud.h"
-#include "content/scenes/drift_race_track.h"
+#include "content/scenes/own_race_hud.h"
+#include "content/scenes/own_race_track.h"
 #include "content/tracks/route_track.h"
 #include "engine/core/random.h"
 #include "engine/physics/rigidbody.h"
@@ -33,7 +33,7 @@ using game::TrackManager;
 
 constexpr int kLaps = 2;
 
-class DriftRaceTrackTest : public testing_support::RuntimeTest {
+class OwnRaceTrackTest : public testing_support::RuntimeTest {
  protected:
   void SetUp() override {
     runtime.GetRandom().Seed(1);
@@ -42,15 +42,15 @@ class DriftRaceTrackTest : public testing_support::RuntimeTest {
     scenes.ownRaceLaps = kLaps;
     content::AddGameScenes(runtime, scenes);
   }
-  content::DriftRace Load() {
+  content::OwnRaceScene Load() {
     EXPECT_TRUE(runtime.LoadScene(game::scenes::kRaceTrack));
     Frames(1);
-    return content::FindDriftRace();
+    return content::FindOwnRace();
   }
 };
 
-TEST_F(DriftRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
-  content::DriftRace race = Load();
+TEST_F(OwnRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
+  content::OwnRaceScene race = Load();
   for (const auto& line : log.Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
   ASSERT_TRUE(race.hud);
   ASSERT_TRUE(race.route);
@@ -87,11 +87,11 @@ TEST_F(DriftRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
     size_t nearest = 0;
     for (size_t i = 1; i < grid.size(); ++i)
       if (engine::Distance(grid[i].position, start[k]) < engine::Distance(grid[nearest].position, start[k])) nearest = i;
-    EXPECT_EQ(static_cast<int>(nearest), content::kDriftRaceGridSlots[k]) << "car " << k;
+    EXPECT_EQ(static_cast<int>(nearest), content::kOwnRaceGridSlots[k]) << "car " << k;
   }
 }
 
-TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
+TEST_F(OwnRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
   content::RaceOptions options;
   options.kind = content::RaceKind::OwnRace;
   options.laps = kLaps;
@@ -99,7 +99,7 @@ TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
   std::string error;
   auto result = content::DriveOwnRace(runtime, options, progress, error);
   ASSERT_TRUE(result) << error;
-  content::DriftRace race = content::FindDriftRace();
+  content::OwnRaceScene race = content::FindOwnRace();
   ASSERT_TRUE(race.hud);
 
   // Lamps at 5, 7 and 9 s, green at 11 s, by the HUD's default wait.
@@ -119,7 +119,7 @@ TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
     ASSERT_TRUE(car.finishTime);
     EXPECT_GE(car.progress, kLaps * TrackManager::kLapLength);
     EXPECT_LT(car.longestStall, 3.0f);
-    EXPECT_EQ(car.gridSlot, content::kDriftRaceGridSlots[k]);
+    EXPECT_EQ(car.gridSlot, content::kOwnRaceGridSlots[k]);
     // Laps from the green light, adding up to the finish.
     ASSERT_EQ(car.lapTimes.size(), static_cast<size_t>(kLaps));
     EXPECT_NEAR(car.lapTimes[0] + car.lapTimes[1], *car.finishTime - *result->own.releaseTime, 1e-3f);
@@ -158,7 +158,7 @@ TEST_F(DriftRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
   EXPECT_TRUE(sixth);
 }
 
-TEST_F(DriftRaceTrackTest, RunnerRefusesBadLapsAndAMissingScene) {
+TEST_F(OwnRaceTrackTest, RunnerRefusesBadLapsAndAMissingScene) {
   std::ostringstream progress;
   std::string error;
   content::RaceOptions options;
@@ -174,8 +174,8 @@ TEST_F(DriftRaceTrackTest, RunnerRefusesBadLapsAndAMissingScene) {
   EXPECT_EQ(error, "the scene Drift_RaceTrack is not in the scene list");
 }
 
-TEST_F(DriftRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
-  content::DriftRace race = Load();
+TEST_F(OwnRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
+  content::OwnRaceScene race = Load();
   auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>();
   ASSERT_NE(marshal, nullptr);
   RunFor(19.0f);  // green at 11 s; the rivals are over the start line, the player with nobody driving is not

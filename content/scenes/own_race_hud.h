@@ -18,7 +18,7 @@ inline constexpr const char* kDriverCameraName = "Driver Camera";
 inline constexpr const char* kDollyCameraName = "Dolly Camera";
 inline constexpr const char* kCameraButtonName = "Camera Button";
 
-struct DriftRaceHudSetup {
+struct OwnRaceHudSetup {
   std::array<game::CarEngine*, 4> cars{};  // car 0 is the player's; each carries its TrackManager
   int totalLaps = 3;
   // The front of the starting grid, facing the way the race goes.
@@ -36,6 +36,6 @@ struct DriftRaceHudSetup {
 // render textures and on-screen surfaces; the dolly camera that opens the race;
 // the count-down timer with its dialogue; and the scene's event system.
 // Call after the cars (with their trackers) have been added to the scene.
-game::UiManager& BuildDriftRaceHud(engine::Scene& scene, const DriftRaceHudSetup& setup);
+game::UiManager& BuildOwnRaceHud(engine::Scene& scene, const OwnRaceHudSetup& setup);
 
 }  // namespace content

@@ -1,4 +1,4 @@
-#include "content/scenes/drift_race_hud.h"
+#include "content/scenes/own_race_hud.h"
 
 #include <memory>
 #include <string>
@@ -101,7 +101,7 @@ engine::TextureImage& Surface(engine::Scene& scene, const std::string& name, Tra
   return image;
 }
 
-void BuildStartLights(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud) {
+void BuildStartLights(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiManager& hud) {
   engine::Resources& resources = scene.GetRuntime().GetResources();
   hud.lightTextureR = resources.OwnMaterial("Start Light Red", kLampRed);
   hud.lightTextureG = resources.OwnMaterial("Start Light Green", kLampGreen);
@@ -121,7 +121,7 @@ void BuildStartLights(engine::Scene& scene, const DriftRaceHudSetup& setup, game
   }
 }
 
-void BuildCameras(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud) {
+void BuildCameras(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiManager& hud) {
   game::CarEngine* player = setup.cars[0];
   Transform& car = player->GetTransform();
 
@@ -165,7 +165,7 @@ void BuildCameras(engine::Scene& scene, const DriftRaceHudSetup& setup, game::Ui
   hud.finalCam = ending.GetSceneObject();
 }
 
-void BuildSurfaces(engine::Scene& scene, const DriftRaceHudSetup& setup, Transform& canvas) {
+void BuildSurfaces(engine::Scene& scene, const OwnRaceHudSetup& setup, Transform& canvas) {
   Transform& car = setup.cars[0]->GetTransform();
 
   auto mirrorMaterial = engine::Material::Create("Rear View Surface");
@@ -189,7 +189,7 @@ void BuildSurfaces(engine::Scene& scene, const DriftRaceHudSetup& setup, Transfo
   Surface(scene, "Mini Map", &canvas, {180, 200}, {300, 300}, mapMaterial);
 }
 
-void BuildPanels(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud, Transform& canvas) {
+void BuildPanels(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiManager& hud, Transform& canvas) {
   Handle<game::UiManager> h(hud);
 
   // Speed, unit, gear and the rev bar, bottom right.
@@ -260,7 +260,7 @@ void BuildTimer(engine::Scene& scene) {
   dialogue.GetSceneObject().SetActive(false);
 }
 
-void BuildDolly(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiManager& hud) {
+void BuildDolly(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiManager& hud) {
   SceneObject& grid = scene.CreateObject("Grid Point");
   grid.GetTransform().SetPositionAndRotation(setup.gridPosition, setup.gridRotation);
   SceneObject& o = scene.CreateObject(kDollyCameraName);
@@ -277,7 +277,7 @@ void BuildDolly(engine::Scene& scene, const DriftRaceHudSetup& setup, game::UiMa
 
 }  // namespace
 
-game::UiManager& BuildDriftRaceHud(engine::Scene& scene, const DriftRaceHudSetup& setup) {
+game::UiManager& BuildOwnRaceHud(engine::Scene& scene, const OwnRaceHudSetup& setup) {
   engine::Runtime::BuildScope scope(scene.GetRuntime());
   SceneObject& canvas = UiRect(scene, "Race HUD", nullptr, {960, 540}, {1920, 1080});
   auto& hud = canvas.AddComponent<game::UiManager>();
