@@ -36,7 +36,11 @@ struct LeanBroadphase::PairAdder : btDbvt::ICollide {
 };
 
 void LeanBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                             btDispatcher* /*dispatcher*/) {
+                             btDispatcher* dispatcher) {
+  if (!keepLeaves_) {
+    btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
+    return;
+  }
   auto* proxy = static_cast<btDbvtProxy*>(absproxy);
   ATTRIBUTE_ALIGNED16(btDbvtVolume) aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
   const btVector3 delta = aabbMin - proxy->m_aabbMin;
@@ -105,8 +109,14 @@ void LeanBroadphase::CollideKept(btDbvtProxy& proxy, const btVector3& travel, Pa
     auto keep = [&kept](const btDbvtNode* leaf) { kept.leaves.push_back(leaf); };
     ForEachLeafMeeting(m_sets[FIXED_SET].m_root, kept.region, keep);
   }
+  ++keptWalks_;
   for (const btDbvtNode* fixed : kept.leaves)
     if (Intersect(fixed->volume, leaf->volume)) pairs.Process(fixed, leaf);
+}
+
+void LeanBroadphase::KeepLeaves(bool on) {
+  keepLeaves_ = on;
+  kept_.clear();
 }
 
 void LeanBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) {

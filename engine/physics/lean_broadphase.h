@@ -32,6 +32,10 @@ class LeanBroadphase : public btDbvtBroadphase {
                btDispatcher* dispatcher) override;
   void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
 
+  // Off: Bullet's own walk of the whole static tree for every proxy (the reference).
+  void KeepLeaves(bool on);
+  long KeptWalks() const { return keptWalks_; }
+
  private:
   // What the static tree looked like when a list was gathered: leaves leaving
   // it (counted here), leaves joining it (its leaf count), its incremental
@@ -56,6 +60,8 @@ class LeanBroadphase : public btDbvtBroadphase {
 
   std::unordered_map<const btBroadphaseProxy*, Kept> kept_;
   uint64_t departures_ = 0;
+  bool keepLeaves_ = true;
+  long keptWalks_ = 0;
 };
 
 }  // namespace engine

@@ -12,7 +12,7 @@ LeanDynamicsWorld::LeanDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInter
 }
 
 void LeanDynamicsWorld::updateAabbs() {
-  if (m_forceUpdateAllAabbs) {
+  if (m_forceUpdateAllAabbs || !skipWork_) {
     btDiscreteDynamicsWorld::updateAabbs();
     return;
   }
@@ -44,6 +44,7 @@ void LeanDynamicsWorld::removeRigidBody(btRigidBody* body) {
 // Bullet walks every collision object to find the kinematic bodies; statics are
 // never rigid bodies here, so the moving list holds them all.
 void LeanDynamicsWorld::saveKinematicState(btScalar timeStep) {
+  if (!skipWork_) return btDiscreteDynamicsWorld::saveKinematicState(timeStep);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
@@ -53,6 +54,7 @@ void LeanDynamicsWorld::saveKinematicState(btScalar timeStep) {
 // Bullet predicts every body's pose here, though only bodies with swept
 // collision use it.
 void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+  if (!skipWork_) return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
   releasePredictiveContacts();
   const bool swept = getDispatchInfo().m_useContinuous;
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -68,6 +70,7 @@ void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
 // Damping of zero scales by pow(1, dt) = 1: the two pow calls per body are
 // skipped (our bodies are made without Bullet's extra damping).
 void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  if (!skipWork_) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (body->isStaticOrKinematicObject()) continue;

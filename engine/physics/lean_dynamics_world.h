@@ -23,6 +23,9 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
   void removeCollisionObject(btCollisionObject* object) override;
   void removeRigidBody(btRigidBody* body) override;
 
+  // Off: every pass is Bullet's own (the reference).
+  void SkipWork(bool on) { skipWork_ = on; }
+
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void createPredictiveContacts(btScalar timeStep) override;
@@ -35,6 +38,7 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
   btAlignedObjectArray<btPersistentManifold*> contacts_;
   btAlignedObjectArray<btCollisionObject*> awake_;
   bool awakeStale_ = true;
+  bool skipWork_ = true;
 };
 
 }  // namespace engine

@@ -194,12 +194,14 @@ void PhysicsWorld::Impl::NearPair(btBroadphasePair& pair, btCollisionDispatcher&
   auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   Impl& impl = *static_cast<WorldDispatcher&>(dispatcher).impl;
-  if (pair.m_algorithm) {
+  if (pair.m_algorithm && impl.shortcuts) {
     const btCollisionObject* body = o0->getUserIndex() == kKindBody ? o0 : o1->getUserIndex() == kKindBody ? o1 : nullptr;
     const btCollisionObject* other = body == o0 ? o1 : o0;
     if (body && other->getUserIndex() == kKindStatic &&
-        (impl.BodyClearOfMesh(*body, *other, pair) || impl.PartsClearOfBox(*body, *other, pair)))
+        (impl.BodyClearOfMesh(*body, *other, pair) || impl.PartsClearOfBox(*body, *other, pair))) {
+      ++impl.uses.pairsClear;
       return;
+    }
   }
   const btCollisionObject* trigger = nullptr;
   const btCollisionObject* body = nullptr;

@@ -251,7 +251,8 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
   float dist = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
   btVector3 from = engine::ToBt(origin), to = engine::ToBt(origin + dir * dist);
   ClosestRay ray(from, to);
-  if (kept && Covers(*kept, broadphase, serial, staticsVersion, from, to, ray)) {
+  if (kept && shortcuts && Covers(*kept, broadphase, serial, staticsVersion, from, to, ray)) {
+    ++uses.regionCasts;
     RayThrough through(from, to, ray);
     for (Rigidbody* b : bodies.Slots())
       if (b && b->state_->body) through.Test(b->state_->body.get());

@@ -39,13 +39,16 @@ void PhysicsWorld::Impl::Watch(ColliderState& st, Transform* transform) {
 
 void PhysicsWorld::Impl::SyncStatics() {
   const uint64_t moves = Transform::WatchedMoves();
-  if (!staticsTouched && moves == staticsMovesSeen) return;
+  if (shortcuts && !staticsTouched && moves == staticsMovesSeen) {
+    ++uses.staticsAsleep;
+    return;
+  }
   staticsTouched = false;
   staticsMovesSeen = moves;
   for (StaticEntry& e : statics) {
     Collider* c = e.collider;
     const uint64_t version = e.transform->WorldVersion();
-    if (version == e.version && c->IsTrigger() == e.trigger &&
+    if (shortcuts && version == e.version && c->IsTrigger() == e.trigger &&
         (e.box ? SameBits(static_cast<const BoxCollider*>(c)->Center(), e.center) &&
                      SameBits(static_cast<const BoxCollider*>(c)->Size(), e.size)
                : static_cast<const MeshCollider*>(c)->meshVersion_ == e.meshVersion))
@@ -68,7 +71,7 @@ void PhysicsWorld::Impl::SyncStatic(const StaticEntry& e) {
   Collider* c = e.collider;
   ColliderState& st = *e.state;
   const uint64_t version = e.transform->WorldVersion();
-  if (version == st.syncedVersion && !ShapeFieldsChanged(*c, st.builtScale) && c->IsTrigger() == st.trigger) return;
+  if (shortcuts && version == st.syncedVersion && !ShapeFieldsChanged(*c, st.builtScale) && c->IsTrigger() == st.trigger) return;
   st.syncedVersion = version;
   Vec3 pos, scale;
   Quat rot;

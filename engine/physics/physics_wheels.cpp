@@ -67,8 +67,10 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   const btVector3 pad(0.01f, 0.01f, 0.01f);
   caster.world = &world;
   if (!st.keptStatics) st.keptStatics = std::make_unique<WheelCaster::KeptStatics>();
-  caster.Gather(broadphase, lo - pad, hi + pad, st.slot, st.keptStatics.get(), staticsVersion, kKeepMargin,
-                rb.getLinearVelocity() * kKeepLead);
+  WheelCaster::KeptStatics* kept = shortcuts ? st.keptStatics.get() : nullptr;
+  if (caster.Gather(broadphase, lo - pad, hi + pad, st.slot, kept, staticsVersion, kKeepMargin,
+                    rb.getLinearVelocity() * kKeepLead))
+    ++uses.keptStatics;
 
   const btVector3 gravity = rb.getGravity();
   const btVector3 predictedDv = rb.getTotalForce() * rb.getInvMass() * step;

@@ -100,6 +100,24 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
     if (b && b->state_->body) impl_->ApplyGravity(*b);
 }
 
+void PhysicsWorld::SetShortcuts(bool on) {
+  Impl& im = *impl_;
+  im.shortcuts = on;
+  im.broadphase.KeepLeaves(on);
+  im.world.SkipWork(on);
+  // What the shortcuts kept was not kept while they were off.
+  ++im.staticsVersion;
+  im.staticsTouched = true;
+}
+
+bool PhysicsWorld::Shortcuts() const { return impl_->shortcuts; }
+
+PhysicsWorld::ShortcutUses PhysicsWorld::Uses() const {
+  ShortcutUses uses = impl_->uses;
+  uses.keptLeaves = impl_->broadphase.KeptWalks();
+  return uses;
+}
+
 int PhysicsWorld::BodyCount() const {
   return impl_->bodies.Count();
 }

@@ -67,6 +67,37 @@ class PhysicsWorld : public RuntimeService {
   Vec3 Gravity() const;
   void SetGravity(Vec3 gravity);
 
+  // The physics reference switch. Each speed shortcut below claims Bullet's own
+  // results bit for bit; with shortcuts off the world takes the plain path, so a
+  // test races both ways and compares. Set it before the first step or at any
+  // step: what the shortcuts kept is dropped. What each one relies on:
+  //   kept broadphase leaves  the static tree changes only by leaves in or out and
+  //                           its incremental re-sort (optimize() is never called)
+  //   pair shortcuts          a car over a road mesh or beside a static box: meshes
+  //                           at identity, at most four parts, no tree of parts
+  //                           (else Bullet's way); the wheels' kept triangles current
+  //   kept statics (wheels)   statics change only through the world (staticsVersion)
+  //   ray regions             the same
+  //   statics watch           a static collider changes only through its transform
+  //                           (watched) or a field setter (ColliderFieldSet)
+  //   dynamics world passes   bodies never sleep, no joints, no damping in Bullet
+  // Not under the switch, since they are the game's own answers rather than Bullet's
+  // (each changes the order of the contacts the solver sees): one solve for all
+  // bodies instead of islands, and trigger boxes against bodies of boxes answered by
+  // an overlap test instead of contact manifolds.
+  void SetShortcuts(bool on);
+  bool Shortcuts() const;
+  // How often each shortcut answered since the world was made: a test that races
+  // both ways checks that its race reaches every one.
+  struct ShortcutUses {
+    long keptLeaves = 0;    // a moving proxy's static pairs found from its kept leaves
+    long pairsClear = 0;    // a body and a static found clear without Bullet's test
+    long keptStatics = 0;   // a car's wheel rays served from its kept statics
+    long regionCasts = 0;   // a ray cast through a region's kept statics
+    long staticsAsleep = 0; // a step that found no static collider to look at
+  };
+  ShortcutUses Uses() const;
+
   // Counts for tests and tools.
   int BodyCount() const;
   int StaticColliderCount() const;

@@ -88,6 +88,8 @@ struct PhysicsWorld::Impl {
   // Bodies parents first, so a body on a moving body's child is written after its parent.
   std::vector<Rigidbody*> writeOrder;
   bool dirty = true;
+  bool shortcuts = true;  // the reference switch (PhysicsWorld::SetShortcuts)
+  PhysicsWorld::ShortcutUses uses;
 
   WheelCaster caster;
   // Scratch of one body's wheel step, made once.

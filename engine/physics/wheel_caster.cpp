@@ -239,7 +239,7 @@ void WheelCaster::AddObject(const btCollisionObject* object) {
     overflow = true;
 }
 
-void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int own,
+bool WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int own,
                          KeptStatics* kept, uint64_t staticsVersion, float keepMargin, const btVector3& lead) {
   triangleCount = 0;
   termsValid = false;
@@ -291,7 +291,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
         }
         gathered[triangleCount++] = &kept->triangles[i];
       }
-      if (kept) return;
+      if (kept) return true;
       triangleCount = objectCount = 0;
       overflow = false;
       skipStatics = false;
@@ -299,6 +299,7 @@ void WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
   }
   CollectBox(broadphase, aabbMin - slack, aabbMax + slack, collector);
   for (int i = 0; i < triangleCount; ++i) gathered[i] = &triangles[i];
+  return false;
 }
 
 bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit) {

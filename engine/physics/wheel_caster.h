@@ -58,7 +58,8 @@ class WheelCaster {
   // `keepMargin` and stretched by `lead` when the box leaves it or
   // `staticsVersion` moved on) and only the broadphase's set of moving proxies
   // is searched for bodies.
-  void Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int ownSlot,
+  // True when the kept statics served (none was gathered from the broadphase's static tree).
+  bool Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int ownSlot,
               KeptStatics* kept = nullptr, uint64_t staticsVersion = 0, float keepMargin = 0.0f,
               const btVector3& lead = btVector3(0, 0, 0));
   // Closest hit along from + dir * [0, length]; dir is unit length.
