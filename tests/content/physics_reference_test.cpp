@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "content/play/own_race_runner.h"
 #include "content/play/race_runner.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/runtime.h"
@@ -76,11 +75,9 @@ std::array<long, kShortcuts> Uses(const engine::PhysicsWorld::ShortcutUses& u) {
   return {u.keptLeaves, u.pairsClear, u.keptStatics, u.regionCasts, u.staticsAsleep};
 }
 
-enum class Kind { Lap, OwnCars };
-
 struct SeededRace {
   const char* what;
-  Kind kind;
+  content::RaceKind kind;
   int level;
   int aiCars;
   uint64_t seed;
@@ -91,8 +88,7 @@ struct Raced {
   std::string telemetry;
   uint64_t bodies = 0;
   long steps = 0;
-  content::RaceResult lap;
-  content::OwnRaceResult own;
+  content::RaceResult result;
 };
 
 class PhysicsReference : public ::testing::Test {
@@ -119,33 +115,20 @@ class PhysicsReference : public ::testing::Test {
       run.bodies = bits->hash;
       run.steps = bits->steps;
     };
-    if (race.kind == Kind::Lap) {
-      content::RaceOptions options;
-      options.level = race.level;
-      options.laps = 1;
-      options.aiCars = race.aiCars;
-      options.seed = race.seed;
-      options.storePath = store;
-      options.telemetry = csv;
-      options.progressEvery = 0.0f;
-      options.onPrepared = prepare;
-      options.afterRace = [&](engine::Runtime&, const content::RaceResult&) { keep(); };
-      auto result = content::RunRace(options, progress, error);
-      EXPECT_TRUE(result) << error;
-      if (result) run.lap = *result;
-    } else {
-      content::OwnRaceOptions options;
-      options.laps = 1;
-      options.seed = race.seed;
-      options.storePath = store;
-      options.telemetry = csv;
-      options.progressEvery = 0.0f;
-      options.onPrepared = prepare;
-      options.afterRace = [&](engine::Runtime&, const content::OwnRaceResult&) { keep(); };
-      auto result = content::RunOwnRace(options, progress, error);
-      EXPECT_TRUE(result) << error;
-      if (result) run.own = *result;
-    }
+    content::RaceOptions options;
+    options.kind = race.kind;
+    options.laps = 1;
+    options.seed = race.seed;
+    options.storePath = store;
+    options.telemetry = csv;
+    options.progressEvery = 0.0f;
+    options.lap.level = race.level;
+    options.lap.aiCars = race.aiCars;
+    options.onPrepared = prepare;
+    options.afterRace = [&](engine::Runtime&, const content::RaceResult&) { keep(); };
+    auto result = content::RunRace(options, progress, error);
+    EXPECT_TRUE(result) << error;
+    if (result) run.result = *result;
     run.telemetry = ReadFile(csv);
     return run;
   }
@@ -153,9 +136,9 @@ class PhysicsReference : public ::testing::Test {
 
 TEST_F(PhysicsReference, ShortcutsMatchTheReference) {
   const SeededRace races[] = {
-      {"a lap race, 4 cars", Kind::Lap, 0, 3, 2},
-      {"a lap race, 16 cars", Kind::Lap, 0, 15, 3},
-      {"the race of the game's own cars", Kind::OwnCars, 0, 0, 1},
+      {"a lap race, 4 cars", content::RaceKind::Lap, 0, 3, 2},
+      {"a lap race, 16 cars", content::RaceKind::Lap, 0, 15, 3},
+      {"the race of the game's own cars", content::RaceKind::OwnRace, 0, 0, 1},
   };
   long answered[kShortcuts] = {};
   for (const SeededRace& race : races) {
@@ -172,10 +155,7 @@ TEST_F(PhysicsReference, ShortcutsMatchTheReference) {
     ASSERT_FALSE(fast.telemetry.empty());
     EXPECT_TRUE(fast.telemetry == plain.telemetry)
         << "the telemetry differs first at " << FirstDifference(fast.telemetry, plain.telemetry);
-    if (race.kind == Kind::Lap)
-      testing_support::ExpectSameRace(fast.lap, plain.lap);
-    else
-      testing_support::ExpectSameOwnRace(fast.own, plain.own);
+    testing_support::ExpectSameRace(fast.result, plain.result);
   }
   // The races reach every shortcut, so the comparison covers them all.
   for (int k = 0; k < kShortcuts; ++k) EXPECT_GT(answered[k], 0) << kShortcutNames[k] << " never answered";
@@ -186,7 +166,7 @@ TEST_F(PhysicsReference, ShortcutsMatchTheReference) {
 // that (and why) seeded race results change.
 TEST_F(PhysicsReference, SeededRaceTelemetryIsPinned) {
   constexpr uint64_t kPinned = 0xa796e4149b784c88ull;
-  const Raced run = Drive({"a lap race, 4 cars", Kind::Lap, 0, 3, 2}, true);
+  const Raced run = Drive({"a lap race, 4 cars", content::RaceKind::Lap, 0, 3, 2}, true);
   ASSERT_FALSE(run.telemetry.empty());
   const uint64_t hash = Fnv(kFnvStart, run.telemetry.data(), run.telemetry.size());
   char shown[32];
