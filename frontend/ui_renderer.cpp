@@ -207,6 +207,13 @@ void UiRenderer::DrawWidget(engine::SceneObject& object, const engine::RectTrans
       draw_->AddRectFilled(p0, p1, ToU32(Tint(kFrame, rgb, alpha)), 4.0f);
     }
   }
+  // The gamepad's selection: a ring a player sees from the sofa.
+  if (const engine::EventSystem* events = engine::EventSystem::Current();
+      events && events->SelectionShown() && events->SelectedObject() == &object) {
+    const float pad = 4.0f * view_.scale;
+    draw_->AddRect(ImVec2(b.x0 - pad, b.y0 - pad), ImVec2(b.x1 + pad, b.y1 + pad), ToU32(Tint(kAccent, 1, 1)),
+                   8.0f * view_.scale, 0, std::max(2.0f, 4.0f * view_.scale));
+  }
 }
 
 namespace {

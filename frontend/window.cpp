@@ -82,6 +82,7 @@ bool Window::Init(std::string* error) {
   if (major * 10 + minor < 33)
     return fail("OpenGL 3.3 needed, got " + std::to_string(major) + "." + std::to_string(minor));
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+  gamepad_ = std::make_unique<Gamepad>();
 
   IMGUI_CHECKVERSION();
   imgui_ = ImGui::CreateContext();
@@ -123,6 +124,7 @@ Window::~Window() {
     if (imguiSdl_) ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(imgui_);
   }
+  gamepad_.reset();
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -184,8 +186,17 @@ int Window::FingerSlot(SDL_FingerID id, bool create) {
   return static_cast<int>(fingers_.size() - 1);
 }
 
+bool Window::Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::SetFullscreen(bool on) {
+  // The desktop's own mode: no mode switch, and the UI keeps its layout at any size.
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  UpdateViewport();
+}
+
 void Window::ReleaseAll(engine::Input& input) {
   input.ResetInputAxes();
+  if (gamepad_) gamepad_->ReleaseAll(input);
   held_.fill(false);
   horizontal_.Reset();
   vertical_.Reset();
@@ -216,6 +227,7 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
 
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (gamepad_ && gamepad_->Handle(e, input)) continue;
     switch (e.type) {
       case SDL_QUIT:
         keepRunning = false;
@@ -241,6 +253,8 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
           input.PressButton("Cancel");
           if (options_.escapeQuits) keepRunning = false;
         }
+        if (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))
+          SetFullscreen(!Fullscreen());
         break;
       }
       case SDL_KEYUP: {
@@ -319,11 +333,20 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
 
   auto held = [&](SDL_Scancode a, SDL_Scancode b) { return held_[a] || held_[b]; };
   if (options_.keyboardAxes) {
-    input.SetAxis("Horizontal", horizontal_.Update(held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A),
-                                                   held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D), deltaSeconds));
-    input.SetAxis("Vertical", vertical_.Update(held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S),
-                                               held(SDL_SCANCODE_UP, SDL_SCANCODE_W), deltaSeconds));
-    input.SetAxis("Jump", jump_.Update(false, held_[SDL_SCANCODE_SPACE], deltaSeconds));
+    float steer = horizontal_.Update(held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A), held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D),
+                                     deltaSeconds);
+    float throttle = vertical_.Update(held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S), held(SDL_SCANCODE_UP, SDL_SCANCODE_W),
+                                      deltaSeconds);
+    float handbrake = jump_.Update(false, held_[SDL_SCANCODE_SPACE], deltaSeconds);
+    // A pad in use speaks over the keys; at rest it leaves them alone.
+    if (gamepad_ && gamepad_->Connected()) {
+      if (const float pad = gamepad_->Steer(); pad != 0.0f) steer = pad;
+      if (const float pad = gamepad_->Throttle(); pad != 0.0f) throttle = pad;
+      if (gamepad_->Handbrake()) handbrake = 1.0f;
+    }
+    input.SetAxis("Horizontal", steer);
+    input.SetAxis("Vertical", throttle);
+    input.SetAxis("Jump", handbrake);
   }
 
   // The driving pads, only where the scene has room for them (a race's "Controls").

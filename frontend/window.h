@@ -9,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "frontend/audio_output.h"
+#include "frontend/gamepad.h"
 #include "frontend/gl_api.h"
 #include "frontend/key_axis.h"
 #include "frontend/scene_renderer.h"
@@ -39,7 +40,7 @@ struct WindowOptions {
   int screenHeight = 1080;
   bool hidden = false;          // tests and screenshots
   bool vsync = true;
-  bool escapeQuits = true;      // Escape still reaches Input as a key first
+  bool escapeQuits = true;      // Escape still reaches Input as a key (and "Cancel") first
   bool keyboardAxes = true;     // false while something else (a bot) writes the driving axes
   bool drawTriggers = false;    // debug: trigger volumes as faint boxes
   bool touchControls = false;   // show the driving pads before any touch
@@ -102,6 +103,8 @@ class Window {
   int UiWidgetCount() const { return ui_.LastWidgetCount(); }
   const std::vector<UiRenderer::TextBox>& UiTextBoxes() const { return ui_.LastTextBoxes(); }
   SDL_Window* NativeWindow() const { return window_; }
+  bool Fullscreen() const;
+  void SetFullscreen(bool on);
 
  private:
   explicit Window(const WindowOptions& options) : options_(options) {}
@@ -140,6 +143,7 @@ class Window {
   bool controlsFound_ = false;
   bool padsShown_ = false;
 
+  std::unique_ptr<Gamepad> gamepad_;
   KeyAxis horizontal_, vertical_, jump_;
   std::array<bool, SDL_NUM_SCANCODES> held_{};
   struct Finger {

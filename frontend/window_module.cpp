@@ -15,6 +15,7 @@ DriftWindow* Open(const DriftWindowOptions* options, char* error, std::size_t er
   frontend::WindowOptions windowOptions;
   windowOptions.keyboardAxes = options->keyboardAxes;
   windowOptions.touchControls = options->touchControls;
+  windowOptions.escapeQuits = !options->escapeGoesBack;
   std::string reason;
   auto window = frontend::Window::Open(windowOptions, &reason);
   if (!window) {

@@ -19,6 +19,7 @@ struct DriftWindow;  // a frontend::Window behind the table
 struct DriftWindowOptions {
   bool keyboardAxes;   // false while something else (a bot) writes the driving axes
   bool touchControls;  // the driving pads before any touch
+  bool escapeGoesBack; // Escape goes back through the game's screens instead of closing
 };
 
 struct DriftWindowApi {
@@ -43,7 +44,7 @@ const DriftWindowApi* drift_window_entry(std::uint32_t version);
 }
 
 namespace frontend {
-inline constexpr std::uint32_t kWindowApiVersion = 1;
+inline constexpr std::uint32_t kWindowApiVersion = 2;
 inline constexpr const char* kWindowEntryName = "drift_window_entry";
 
 // Whether a windowing system is announced (DISPLAY or WAYLAND_DISPLAY); asked

@@ -23,6 +23,7 @@
 #include "engine/store/store.h"
 #include "content/play/race_bot.h"
 #include "content/play/own_race_bot.h"
+#include "game/menus/back_key.h"
 #include "game/state/scene_names.h"
 #include "game/progression/level_so.h"
 #include "game/race/laps_manager.h"
@@ -216,6 +217,7 @@ int Play(CommandOptions& command) {
   DriftWindowOptions windowOptions{};
   windowOptions.keyboardAxes = !bot;
   windowOptions.touchControls = command.touch;
+  windowOptions.escapeGoesBack = true;
   auto window = frontend::DisplayAnnounced() ? GameWindow::Open(windowOptions, error) : nullptr;
   const bool botRace = bot && ((command.scene.empty() && options.lap.level.has_value()) || command.scene == game::scenes::kRaceTrack);
   if (window && botRace) return PlayBotRace(*window, command);
@@ -229,6 +231,8 @@ int Play(CommandOptions& command) {
     content::PrepareGame(runtime);
     runtime.Service<engine::Application>().allowExternalOpen = true;
     window->PumpEvents(runtime);  // the screen size, before the first scene is built
+    // Escape and a gamepad's B or Start go back on every screen, across scene loads.
+    runtime.PersistentScene().CreateObject("BackKey").AddComponent<game::BackKey>();
     // The garage is the first screen; --level races at once.
     const bool race = command.scene.empty() && options.lap.level.has_value();
     if (race) {

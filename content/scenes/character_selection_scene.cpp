@@ -100,7 +100,7 @@ void BuildCarKit(engine::Scene& scene, SceneObject& canvas) {
 void BuildCharacterSelectionScene(engine::Scene& scene) {
   AddEventSystem(scene);
   SceneObject& canvas = scene.CreateObject("Canvas");
-  BuildCharacterStore(canvas, {"GARAGE", game::scenes::kMenu});
+  BuildCharacterStore(canvas, {"GARAGE", game::scenes::kMenu, true});
   BuildCarKit(scene, canvas);
 }
 

@@ -20,6 +20,7 @@
 #include "game/progression/r_character.h"
 #include "game/progression/r_menu_costume.h"
 #include "game/state/scene_names.h"
+#include "game/menus/back_key.h"
 
 namespace content {
 
@@ -205,10 +206,12 @@ game::r_Character& BuildCharacterStore(SceneObject& parent, const CharacterStore
   });
   SceneObject& nav = scene.CreateObject("SceneLink", &root.GetTransform());
   auto& link = nav.AddComponent<game::LoadLevelBack>();
-  FaceButton(scene, "NavButton", root, {kCentreX - 220.0f, 90.0f}, options.navLabel, {280.0f, 90.0f},
-             [l = Handle<game::LoadLevelBack>(link), sceneName = options.navScene] {
-               if (l) l->LoadLevel(sceneName);
-             });
+  engine::Button& navButton =
+      FaceButton(scene, "NavButton", root, {kCentreX - 220.0f, 90.0f}, options.navLabel, {280.0f, 90.0f},
+                 [l = Handle<game::LoadLevelBack>(link), sceneName = options.navScene] {
+                   if (l) l->LoadLevel(sceneName);
+                 });
+  if (options.navGoesBack) navButton.GetSceneObject().AddComponent<game::BackTarget>();
   return store;
 }
 

@@ -16,6 +16,7 @@ struct CharacterStoreOptions {
   // The button beside PLAY that leaves for another menu scene.
   std::string navLabel = "COSTUME";
   std::string navScene = game::scenes::kCharacterSelection;
+  bool navGoesBack = false;  // Escape presses it
 };
 
 // The character store as the menu scenes carry it, under `parent` (a canvas): the

@@ -34,6 +34,7 @@
 #include "game/progression/random_color_manager.h"
 #include "game/progression/shop_alert.h"
 #include "game/state/scene_names.h"
+#include "game/menus/back_key.h"
 
 namespace content {
 
@@ -162,7 +163,9 @@ game::LevelSelectMenu& BuildLevelSelect(engine::Scene& scene, Transform* canvas)
                                [](game::LevelSelectMenu& s) { s.OnBuyButton(); });
   menu.buyBtnTxt = buy.GetTransform().Find("Label")->GetSceneObject().GetComponent<engine::Text>();
   Action(scene, "CloseButton", h, {760, 190}, {300, 90}, "BACK", kDim, m,
-         [](game::LevelSelectMenu& s) { s.CloseMenu(); });
+         [](game::LevelSelectMenu& s) { s.CloseMenu(); })
+      .GetSceneObject()
+      .AddComponent<game::BackTarget>();
   holder.GetSceneObject().SetActive(false);
   return menu;
 }
@@ -198,7 +201,7 @@ SceneObject& BuildUnlockGrid(engine::Scene& scene, Transform* canvas, Handle<gam
     if (self) self->SetActive(false);
     for (const auto& o : garagePanels)
       if (o) o->SetActive(true);
-  });
+  }).GetSceneObject().AddComponent<game::BackTarget>();
   screen.GetSceneObject().SetActive(false);
   return screen.GetSceneObject();
 }

@@ -30,6 +30,7 @@
 #include "game/presentation/ui_manager.h"
 #include "game/state/scene_names.h"
 #include "game/vehicles/car_engine.h"
+#include "game/menus/back_key.h"
 
 namespace content {
 
@@ -241,6 +242,7 @@ void BuildPanels(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiMan
   UiButton(scene, "Restart", m, {730, 420}, {220, 80}, "Restart", kButton, [h] { if (h) h->SceneLoad(); });
   // Back to the garage by name, as any screen's scene button does.
   engine::Button& garage = UiButton(scene, "Garage", m, {960, 420}, {220, 80}, "Garage", menu_colors::kGo);
+  garage.GetSceneObject().AddComponent<game::BackTarget>();
   Handle<game::LoadSceneManager> loader(garage.GetSceneObject().AddComponent<game::LoadSceneManager>());
   garage.onClick.AddListener([loader] { if (loader) loader->LoadSceneName(game::scenes::kMenu); });
   UiButton(scene, "Quit", m, {1190, 420}, {220, 80}, "Quit", menu_colors::kDim, [h] { if (h) h->Quit(); });

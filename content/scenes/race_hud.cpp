@@ -23,6 +23,7 @@
 #include "engine/ui/vertical_layout_group.h"
 #include "game/drift/drift_manager.h"
 #include "game/race/laps_manager.h"
+#include "game/menus/back_key.h"
 
 namespace content {
 
@@ -214,6 +215,7 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
       if (game::LapsManager* m = manager.Get()) (m->*action)();
     });
     Label(scene, name + "Label", &o.GetTransform(), {at.x - 100, at.y}, name == "RestartButton" ? "RESTART" : "GARAGE");
+    if (name == "GarageButton") o.AddComponent<game::BackTarget>();
   };
   button("RestartButton", {760, 140}, &game::LapsManager::Restart);
   button("GarageButton", {1160, 140}, &game::LapsManager::Garage);

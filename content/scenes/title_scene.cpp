@@ -10,6 +10,7 @@
 #include "game/menus/sound_players.h"
 #include "game/menus/timed_objects.h"
 #include "game/state/scene_names.h"
+#include "game/menus/back_key.h"
 
 namespace content {
 
@@ -34,6 +35,7 @@ void BuildTitleScene(engine::Scene& scene) {
   Handle<game::LoadSceneManager> loader(play.GetSceneObject().AddComponent<game::LoadSceneManager>());
   play.onClick.AddListener([loader] { if (loader) loader->LoadSceneName(game::scenes::kMenu); });
   engine::Button& quit = UiButton(scene, "QuitButton", c, {960, 260}, {300, 80}, "QUIT", kDim);
+  quit.GetSceneObject().AddComponent<game::BackTarget>();
   Handle<game::ApplicationManager> app(quit.GetSceneObject().AddComponent<game::ApplicationManager>());
   quit.onClick.AddListener([app] { if (app) app->Quit(); });
 

@@ -16,6 +16,7 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/menu_pause.h"
 #include "game/menus/timed_objects.h"
+#include "game/menus/back_key.h"
 
 namespace content {
 
@@ -60,6 +61,7 @@ SceneObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec
   auto& toggle = button.GetSceneObject().AddComponent<engine::Toggle>();
   toggle.SetIsOnWithoutNotify(false);
   auto& pause = button.GetSceneObject().AddComponent<game::MenuPause>();
+  button.GetSceneObject().AddComponent<game::BackTarget>();
   Handle<engine::Toggle> t(toggle);
 
   // Shown while paused; the settings screen replaces it until CONTINUE.
@@ -85,7 +87,7 @@ SceneObject& BuildPauseMenu(engine::Scene& scene, engine::Transform* parent, Vec
     if (m) m->Resume();
     if (t) t->SetIsOnWithoutNotify(false);
     SetActive(pausePanel, false);
-  });
+  }).GetSceneObject().AddComponent<game::BackTarget>();
   UiButton(scene, "RestartButton", p, {960, 545}, {360, 80}, "RESTART", kButton, [m] {
     if (m) m->SceneLoad();
   });

@@ -15,6 +15,7 @@
 #include "engine/ui/toggle.h"
 #include "game/menus/pause_menu_scr.h"
 #include "game/menus/rating_android.h"
+#include "game/menus/back_key.h"
 
 namespace content {
 
@@ -52,7 +53,9 @@ SceneObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent
   using P = game::PauseMenuScr;
   engine::Transform* r = &root.GetTransform();
   const float bx = c.x - 300;
-  UiButton(scene, "ContinueButton", r, {bx, c.y + 150}, {260, 70}, "CONTINUE", kButton, Call(s, &P::ContinueF));
+  UiButton(scene, "ContinueButton", r, {bx, c.y + 150}, {260, 70}, "CONTINUE", kButton, Call(s, &P::ContinueF))
+      .GetSceneObject()
+      .AddComponent<game::BackTarget>();
   UiButton(scene, "OptionsButton", r, {bx, c.y + 60}, {260, 70}, "OPTIONS", kButton, Call(s, &P::OptionsF));
   UiButton(scene, "SaveButton", r, {bx, c.y - 30}, {260, 70}, "SAVE", kButton, Call(s, &P::SaveProgressF));
   UiButton(scene, "ExitButton", r, {bx, c.y - 120}, {260, 70}, "EXIT", kDim, Call(s, &P::GameExitF));
@@ -100,7 +103,9 @@ SceneObject& BuildSettingsScreen(engine::Scene& scene, engine::Transform* parent
   scr.shadowstoggle = toggle("Shadows", oc.y - 45, "SHADOWS", &P::ShadowsChangedboolean);
   scr.fogtoggle = toggle("Fog", oc.y - 110, "FOG", &P::FogChangedboolean);
   UiButton(scene, "CloseButton", &o.GetTransform(), {oc.x, oc.y - 195}, {240, 64}, "CLOSE", kDim,
-           Call(s, &P::CloseOptionsF));
+           Call(s, &P::CloseOptionsF))
+      .GetSceneObject()
+      .AddComponent<game::BackTarget>();
   o.SetActive(false);
 
   auto& click = scene.CreateObject("ClickSound", r).AddComponent<engine::AudioSource>();
@@ -119,7 +124,9 @@ SceneObject& BuildRatingPrompt(engine::Scene& scene, engine::Transform* parent, 
   UiLabel(scene, "Question", &p.GetTransform(), {c.x, c.y + 38}, {520, 44}, "Enjoying the drift? Rate us on the store!", 24);
   UiButton(scene, "RateNowButton", &p.GetTransform(), {c.x - 175, c.y - 30}, {160, 56}, "RATE NOW", kButton,
            Call(r, &R::OkRateNow));
-  UiButton(scene, "AskLaterButton", &p.GetTransform(), {c.x, c.y - 30}, {160, 56}, "LATER", kDim, Call(r, &R::OkAskLater));
+  UiButton(scene, "AskLaterButton", &p.GetTransform(), {c.x, c.y - 30}, {160, 56}, "LATER", kDim, Call(r, &R::OkAskLater))
+      .GetSceneObject()
+      .AddComponent<game::BackTarget>();
   UiButton(scene, "NeverAskButton", &p.GetTransform(), {c.x + 175, c.y - 30}, {160, 56}, "NEVER", kDim,
            Call(r, &R::OkNeverAsk));
   return p;

@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -124,6 +125,73 @@ void EventSystem::OnFrame() {
         break;
     }
   }
+
+  const std::pair<const char*, Vec2> ways[] = {
+      {"NavigateUp", {0, 1}}, {"NavigateDown", {0, -1}}, {"NavigateLeft", {-1, 0}}, {"NavigateRight", {1, 0}}};
+  for (const auto& [button, direction] : ways)
+    if (input.GetButtonDown(button)) Navigate(direction);
+  if (input.GetButtonDown("Submit")) SubmitSelected();
+}
+
+void EventSystem::UsableWidgets(std::vector<std::pair<SceneObject*, Vec2>>& out) const {
+  Runtime& rt = GetRuntime();
+  auto scan = [&](const Scene& scene) {
+    for (const auto& o : scene.Objects()) {
+      if (!o->ActiveInHierarchy()) continue;
+      auto* selectable = o->GetComponent<Selectable>();
+      auto* rect = o->GetComponent<RectTransform>();
+      if (!selectable || !rect || !selectable->IsInteractable()) continue;
+      const Rect r = rect->ScreenRect();
+      const Vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+      // Covered by a panel, or not where a tap lands: not a way to go.
+      if (FindHandlerObject<IPointerClickHandler>(RaycastTop(centre)) == o.get()) out.emplace_back(o.get(), centre);
+    }
+  };
+  if (rt.HasActiveScene()) scan(rt.ActiveScene());
+  scan(rt.PersistentScene());
+}
+
+void EventSystem::Navigate(Vec2 direction) {
+  std::vector<std::pair<SceneObject*, Vec2>> widgets;
+  UsableWidgets(widgets);
+  if (widgets.empty()) return;
+  const auto current = std::find_if(widgets.begin(), widgets.end(),
+                                    [this](const auto& w) { return w.first == selected_.Get(); });
+  SceneObject* best = nullptr;
+  if (current == widgets.end()) {
+    // Nothing selected yet: start at the top left, as a reader does.
+    float bestScore = 0.0f;
+    for (const auto& [object, at] : widgets)
+      if (const float score = at.x - 2.0f * at.y; !best || score < bestScore) best = object, bestScore = score;
+  } else {
+    // Nearest along the way, a sideways step counting double.
+    float bestScore = 0.0f;
+    for (const auto& [object, at] : widgets) {
+      const Vec2 v = at - current->second;
+      const float along = v.x * direction.x + v.y * direction.y;
+      const float across = std::fabs(v.x * direction.y - v.y * direction.x);
+      if (object == current->first || along <= 1.0f || across > along * 2.0f) continue;
+      if (const float score = along + 2.0f * across; !best || score < bestScore) best = object, bestScore = score;
+    }
+    if (!best) return;  // the edge of the screen: stay
+  }
+  selected_ = best;
+  navigated_ = true;
+}
+
+bool EventSystem::SubmitSelected() {
+  if (!navigated_ || !selected_) return false;
+  std::vector<std::pair<SceneObject*, Vec2>> widgets;
+  UsableWidgets(widgets);
+  for (const auto& [object, at] : widgets)
+    if (object == selected_.Get()) {
+      Click(at);
+      // A tap clears the highlight; the gamepad's selection stays where it was.
+      selected_ = object;
+      navigated_ = true;
+      return true;
+    }
+  return false;
 }
 
 EventSystem::PointerState& EventSystem::State(int pointerId) {
@@ -209,6 +277,7 @@ void EventSystem::PointerDown(Vec2 screen, int pointerId) {
   s.pressed = data.pressed;
   s.clickTarget = clickObject;
   selected_ = data.pressed && data.pressed->GetComponent<Selectable>() ? data.pressed : nullptr;
+  navigated_ = false;
 
   Execute<IPointerDownHandler>(downObject, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
 }

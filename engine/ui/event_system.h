@@ -53,6 +53,15 @@ class EventSystem : public Component {
   SceneObject* SelectedObject() const { return selected_.Get(); }
   void SelectObject(SceneObject* object) { selected_ = object; }
 
+  // A gamepad's or keyboard's way through the UI: the selection moves to the nearest
+  // usable widget that way (the first one when nothing is selected), and submitting
+  // clicks its centre as a tap would. Read from Input's buttons "NavigateUp",
+  // "NavigateDown", "NavigateLeft", "NavigateRight" and "Submit".
+  void Navigate(Vec2 direction);
+  bool SubmitSelected();
+  // Whether the selection came from navigating (shown with a highlight), not a tap.
+  bool SelectionShown() const { return navigated_ && selected_; }
+
   void OnEnable() override;
   void OnDisable() override;
   // Reads mouse button 0 and touches from Input.
@@ -75,8 +84,12 @@ class EventSystem : public Component {
   SceneObject* RaycastObject(SceneObject& object, Vec2 screen) const;
   bool IsHit(SceneObject& object, Vec2 screen) const;
 
+  // Interactable widgets that a tap at their centre reaches, with those centres.
+  void UsableWidgets(std::vector<std::pair<SceneObject*, Vec2>>& out) const;
+
   std::vector<PointerState> pointers_;
   Handle<SceneObject> selected_;
+  bool navigated_ = false;
 };
 
 }  // namespace engine

@@ -312,3 +312,52 @@ TEST_F(EventSystemTest, RectTransformMapsScreenPointsAroundItsPivot) {
 }
 
 }  // namespace
+
+// A gamepad's D-pad walks the buttons a tap could reach and A presses the one
+// selected; a button under a panel is passed over.
+TEST_F(EventSystemTest, TheDpadWalksTheReachableButtonsAndSubmitPressesOne) {
+  auto button = [&](const std::string& name, float x, float y) {
+    Widget(name, x, y, 100, 50, nullptr, /*record=*/false).AddComponent<engine::Button>().onClick.AddListener([this, name] {
+      journal.push_back(name);
+    });
+  };
+  // Top row: Play, Shop; bottom row: Quit, and Hidden under a panel.
+  button("Play", 100, 500);
+  button("Shop", 400, 500);
+  button("Quit", 100, 200);
+  button("Hidden", 400, 200);
+  Widget("Panel", 350, 150, 300, 200, nullptr, /*record=*/false);
+  Frames(1);
+
+  auto& input = runtime.Service<engine::Input>();
+  auto press = [&](const char* name) {
+    input.PressButton(name);
+    Frames(1);
+    input.ReleaseButton(name);
+    Frames(1);
+  };
+  EXPECT_FALSE(events.SubmitSelected()) << "nothing selected yet";
+  struct Step {
+    const char* button;
+    const char* selected;
+  };
+  const Step steps[] = {
+      {"NavigateDown", "Play"},   // the first press selects the top-left button
+      {"NavigateRight", "Shop"},  //
+      {"NavigateRight", "Shop"},  // the edge: stay
+      {"NavigateDown", "Quit"},   // Hidden below is covered: the reachable one down there
+      {"NavigateLeft", "Quit"},   //
+      {"NavigateUp", "Play"},     // straight up beats the diagonal
+  };
+  for (const Step& s : steps) {
+    press(s.button);
+    ASSERT_NE(events.SelectedObject(), nullptr) << s.button;
+    EXPECT_EQ(events.SelectedObject()->Name(), s.selected) << s.button;
+    EXPECT_TRUE(events.SelectionShown());
+  }
+  press("Submit");
+  EXPECT_EQ(Take(), Journal{"Play"});
+  events.Click({450, 525});  // a tap on Shop: its press, and no highlight any more
+  EXPECT_FALSE(events.SelectionShown());
+  EXPECT_EQ(Take(), Journal{"Shop"});
+}
