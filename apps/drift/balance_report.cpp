@@ -27,6 +27,7 @@
 #include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
 #include "chart.h"
+#include "command_line.h"
 #include "report_plots.h"
 
 extern char** environ;
@@ -191,42 +192,30 @@ void MakeScratchStore(const Job& job) {
   store.Flush();
 }
 
-}  // namespace
+namespace fs = std::filesystem;
 
-int RunBalanceReport(const ReportOptions& options) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path out(options.outDir), scratch = out / "scratch";
-  fs::create_directories(scratch, ec);
-  if (ec) {
-    std::fprintf(stderr, "drift: cannot make %s: %s\n", scratch.string().c_str(), ec.message().c_str());
-    return 2;
-  }
-  // The catalogue and price lists, read the way the game reads them.
-  engine::Runtime runtime;
-  content::PrepareGame(runtime);
-  const auto catalogue = game::LevelSO::LoadCatalogue();
-  if (catalogue.empty()) {
-    std::fputs("drift: the level catalogue is empty\n", stderr);
-    return 2;
-  }
-  if (options.level && (*options.level < 0 || *options.level >= static_cast<int>(catalogue.size()))) {
-    std::fprintf(stderr, "drift: there is no level %d (the catalogue has %zu)\n", *options.level, catalogue.size());
-    return 2;
-  }
-  const bool all = !options.level && !options.ownRace;
-
+// What a report races: the jobs in catalogue order, the own race's last.
+struct Plan {
   std::vector<Job> jobs;
   std::vector<std::string> raceNames;  // in catalogue order, the own race last
+  bool ownRace = false;                // the own race is among them
+};
+
+Plan PlanRaces(const ReportOptions& options, const std::vector<std::shared_ptr<const game::LevelSO>>& catalogue,
+               const fs::path& scratch) {
+  Plan plan;
+  const bool ownRaceAsked = !options.scene.empty();
+  const bool all = !options.level && !ownRaceAsked;
+  plan.ownRace = all || ownRaceAsked;
   auto addJob = [&](Job job) {
-    const std::string name = "race_" + std::to_string(jobs.size());
+    const std::string name = "race_" + std::to_string(plan.jobs.size());
     job.store = (scratch / (name + ".db")).string();
     job.output = (scratch / (name + ".json")).string();
-    jobs.push_back(std::move(job));
+    plan.jobs.push_back(std::move(job));
   };
   for (size_t l = 0; l < catalogue.size(); ++l) {
     if (!all && options.level != static_cast<int>(l)) continue;
-    raceNames.push_back(catalogue[l]->uniqueLevelName);
+    plan.raceNames.push_back(catalogue[l]->uniqueLevelName);
     const float ownAI = content::LevelDifficulty(catalogue[l]->sceneName);
     for (const char* difficulty : kDifficulties)
       for (int seed = 1; seed <= options.races; ++seed) {
@@ -239,8 +228,8 @@ int RunBalanceReport(const ReportOptions& options) {
         addJob(std::move(job));
       }
   }
-  if (all || options.ownRace) {
-    raceNames.push_back(kOwnRace);
+  if (plan.ownRace) {
+    plan.raceNames.push_back(kOwnRace);
     for (int seed = 1; seed <= options.races; ++seed) {
       Job job;
       job.ownRace = true;
@@ -249,8 +238,12 @@ int RunBalanceReport(const ReportOptions& options) {
       addJob(std::move(job));
     }
   }
+  return plan;
+}
 
-  const int width = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+// Runs the jobs `width` at a time, each one's JSON result read once it ends. Returns
+// how many gave no result.
+int RunRaces(const std::string& binary, std::vector<Job>& jobs, int width) {
   // Each scratch store is written while other races run, the next one ready before
   // a race ends, so a finished race's place is filled at once.
   size_t next = 0, running = 0, prepared = 0;
@@ -258,7 +251,7 @@ int RunBalanceReport(const ReportOptions& options) {
   while (next < jobs.size() || running > 0) {
     while (running < static_cast<size_t>(width) && next < jobs.size()) {
       if (prepared == next) MakeScratchStore(jobs[prepared++]);
-      jobs[next].pid = Spawn(options.driftBinary, jobs[next]);
+      jobs[next].pid = Spawn(binary, jobs[next]);
       if (jobs[next].pid > 0) ++running;
       else ++failed;
       ++next;
@@ -282,13 +275,11 @@ int RunBalanceReport(const ReportOptions& options) {
         }
       }
   }
-  fs::remove_all(scratch, ec);
+  return failed;
+}
 
-  std::vector<RaceRun> runs;
-  for (const Job& job : jobs)
-    if (auto run = ReadRace(job)) runs.push_back(std::move(*run));
-
-  // Sums over the races, by race kind (a level, or the own race).
+// Sums over the finished races, by race kind (a level, or the own race).
+struct Tally {
   std::map<std::string, std::map<int, SlotSummary>> slots;  // race -> grid slot -> car
   std::map<std::string, std::map<int, int>> slotWins;       // race -> grid slot -> races won
   std::map<std::string, int> finishedRaces;
@@ -298,39 +289,79 @@ int RunBalanceReport(const ReportOptions& options) {
   std::map<std::string, std::map<int, std::vector<const RaceRun*>>> byPlace;  // race -> player place -> runs
   std::map<std::string, std::vector<double>> ownAIXP;  // level -> XP a race at the level's own AI level
   std::vector<double> ownRaceXP;
+  int slotCount = 0;  // grid slots of the largest grid
+};
+
+Tally Aggregate(const std::vector<RaceRun>& runs) {
+  Tally t;
   for (const RaceRun& run : runs) {
     const Job& job = *run.job;
-    ++finishedRaces[job.race];
+    ++t.finishedRaces[job.race];
     for (const CarRun& car : run.cars) {
-      SlotSummary& s = slots[job.race][car.slot];
+      SlotSummary& s = t.slots[job.race][car.slot];
       s.models.insert(car.model);
       s.player = s.player || car.player;
       s.laps.insert(s.laps.end(), car.laps.begin(), car.laps.end());
-      if (!job.ownRace && car.skill) ++skillCars[BandOf(*car.skill)];
+      if (!job.ownRace && car.skill) ++t.skillCars[BandOf(*car.skill)];
     }
     if (const CarRun* winner = run.Winner()) {
-      ++slotWins[job.race][winner->slot];
+      ++t.slotWins[job.race][winner->slot];
       if (!job.ownRace) {
-        if (winner->skill) ++skillWins[BandOf(*winner->skill)];
-        else playerLapWins += winner->player;
+        if (winner->skill) ++t.skillWins[BandOf(*winner->skill)];
+        else t.playerLapWins += winner->player;
       }
     }
     if (job.ownRace) {
-      ownRacePlaces.push_back(run.playerPlace);
-      ownRaceXP.push_back(run.driftXP);
+      t.ownRacePlaces.push_back(run.playerPlace);
+      t.ownRaceXP.push_back(run.driftXP);
     } else {
-      ++lapRaces;
-      places[job.difficulty][job.race].push_back(run.playerPlace);
-      places[job.difficulty][""].push_back(run.playerPlace);
-      if (job.levelsOwnAI) ownAIXP[job.race].push_back(run.driftXP + run.prize);
+      ++t.lapRaces;
+      t.places[job.difficulty][job.race].push_back(run.playerPlace);
+      t.places[job.difficulty][""].push_back(run.playerPlace);
+      if (job.levelsOwnAI) t.ownAIXP[job.race].push_back(run.driftXP + run.prize);
     }
-    byPlace[job.race][run.playerPlace].push_back(&run);
+    t.byPlace[job.race][run.playerPlace].push_back(&run);
   }
+  for (const auto& [race, bySlot] : t.slots)
+    if (!bySlot.empty()) t.slotCount = std::max(t.slotCount, bySlot.rbegin()->first + 1);
+  return t;
+}
 
-  std::ostringstream md;
+// The career of a fresh player who always races the best-paying level owned, at the
+// AI level its file sets, earning what those races earned here.
+struct Career {
+  std::vector<content::CareerItem> items;
+  std::optional<double> firstIncome;
+  int startCash = game::keys::kNewPlayerCash;
+  std::vector<content::CareerStep> curve;
+};
+
+Career CareerOf(const Tally& t, const std::vector<std::shared_ptr<const game::LevelSO>>& catalogue, engine::Runtime& runtime) {
+  Career c;
+  for (size_t l = 0; l < catalogue.size(); ++l) {
+    const auto found = t.ownAIXP.find(catalogue[l]->uniqueLevelName);
+    std::optional<double> income;
+    if (found != t.ownAIXP.end()) income = Mean(found->second);
+    if (l == 0) c.firstIncome = income;
+    else c.items.emplace_back("level " + catalogue[l]->uniqueLevelName, catalogue[l]->cost, income);
+  }
+  const auto colours = content::LoadPaintColors(runtime.GetResources());
+  for (size_t i = 1; i < colours.size(); ++i)  // colour 0 is free
+    c.items.emplace_back("colour " + colours[i].name, colours[i].cost);
+  const auto roster = content::LoadCharacterRoster(runtime.GetResources());
+  for (size_t i = 1; i < roster.characters.size(); ++i)  // the first character is free
+    c.items.emplace_back("character " + roster.characters[i].name, roster.characterPrice);
+  c.curve = content::CareerCurve(c.items, c.startCash, c.firstIncome.value_or(0.0));
+  return c;
+}
+
+// report.md's tables and prose.
+void WriteTables(std::ostream& md, const ReportOptions& options, const Plan& plan, size_t finished, int failed,
+                 Tally& t, const Career& career, const std::string& firstLevel) {
+  const std::vector<std::string>& raceNames = plan.raceNames;
   md << "# Balance report\n\n" << options.races << " seeded one-lap races per level and AI level";
-  if (all || options.ownRace) md << " and of the " << kOwnRace << " (`drift race --scene " << game::scenes::kRaceTrack << "`)";
-  md << ", " << jobs.size() << " races in all, " << runs.size() << " finished by the player-bot";
+  if (plan.ownRace) md << " and of the " << kOwnRace << " (`drift race --scene " << game::scenes::kRaceTrack << "`)";
+  md << ", " << plan.jobs.size() << " races in all, " << finished << " finished by the player-bot";
   if (failed) md << " (" << failed << " gave no result)";
   md << ". The lap races run on until every car is through, so every car's lap is timed. "
      << "The player-bot starts from slot 0 of a lap race and slot " << content::kOwnRaceGridSlots[0] << " of the "
@@ -339,7 +370,7 @@ int RunBalanceReport(const ReportOptions& options) {
   md << "\n## Lap times per car (s)\n\nA one-lap race's lap starts from the grid.\n\n"
      << "| Race | Slot | Car | Laps | Best | Median | Worst | Spread |\n|---|---|---|---|---|---|---|---|\n";
   for (const std::string& race : raceNames)
-    for (const auto& [slot, car] : slots[race]) {
+    for (const auto& [slot, car] : t.slots[race]) {
       if (car.laps.empty()) continue;
       const double best = *std::min_element(car.laps.begin(), car.laps.end());
       const double worst = *std::max_element(car.laps.begin(), car.laps.end());
@@ -347,51 +378,51 @@ int RunBalanceReport(const ReportOptions& options) {
          << " | " << Fixed(Median(car.laps), 2) << " | " << Fixed(worst, 2) << " | " << Fixed(worst - best, 2) << " |\n";
     }
 
-  int slotCount = 0;
-  for (const auto& [race, bySlot] : slots)
-    if (!bySlot.empty()) slotCount = std::max(slotCount, bySlot.rbegin()->first + 1);
+  const int slotCount = t.slotCount;
   md << "\n## Win share by grid slot\n\nShare of the finished races won by the car that started from each slot.\n\n| Race | Races |";
   for (int s = 0; s < slotCount; ++s) md << " slot " << s << " |";
   md << "\n|---|---|";
   for (int s = 0; s < slotCount; ++s) md << "---|";
   md << "\n";
   for (const std::string& race : raceNames) {
-    md << "| " << race << " | " << finishedRaces[race] << " |";
+    md << "| " << race << " | " << t.finishedRaces[race] << " |";
     for (int s = 0; s < slotCount; ++s)
-      md << " " << (slots[race].count(s) ? Percent(slotWins[race][s], finishedRaces[race]) : std::string("-")) << " |";
+      md << " " << (t.slots[race].count(s) ? Percent(t.slotWins[race][s], t.finishedRaces[race]) : std::string("-"))
+         << " |";
     md << "\n";
   }
 
   md << "\n## Win share by AI skill\n\n";
-  if (lapRaces > 0) {
+  if (t.lapRaces > 0) {
     md << "Lap races: each AI driver's skill is drawn from the seed around the AI level (easy 0.3, normal 0.6, hard 0.85, "
           "expert 1.0, give or take 0.25).\n\n| Driver skill | Cars | Races won | Share of races won | Wins per car |\n"
           "|---|---|---|---|---|\n"
-       << "| the player-bot | " << lapRaces << " | " << playerLapWins << " | " << Percent(playerLapWins, lapRaces) << " | "
-       << Fixed(static_cast<double>(playerLapWins) / lapRaces, 2) << " |\n";
+       << "| the player-bot | " << t.lapRaces << " | " << t.playerLapWins << " | " << Percent(t.playerLapWins, t.lapRaces)
+       << " | " << Fixed(static_cast<double>(t.playerLapWins) / t.lapRaces, 2) << " |\n";
     for (int b = 0; b < kSkillBands; ++b)
-      md << "| " << SkillBand(b) << " | " << skillCars[b] << " | " << skillWins[b] << " | " << Percent(skillWins[b], lapRaces)
-         << " | " << Fixed(skillCars[b] ? static_cast<double>(skillWins[b]) / skillCars[b] : 0.0, 2) << " |\n";
+      md << "| " << SkillBand(b) << " | " << t.skillCars[b] << " | " << t.skillWins[b] << " | "
+         << Percent(t.skillWins[b], t.lapRaces) << " | "
+         << Fixed(t.skillCars[b] ? static_cast<double>(t.skillWins[b]) / t.skillCars[b] : 0.0, 2) << " |\n";
   }
-  if (all || options.ownRace)
+  if (plan.ownRace)
     md << "\nThe " << kOwnRace << "'s rivals all drive with the AI settings of the car file; no skill is drawn per car "
        << "(the seed moves only where each one wanders on the road), so it has no skill bands: see its grid slots above.\n";
 
   md << "\n## The player-bot's places by AI level\n\n| AI level | Races | Mean place | Wins |";
-  std::vector<std::string> levelsRun(raceNames.begin(), raceNames.end() - (all || options.ownRace ? 1 : 0));
+  std::vector<std::string> levelsRun(raceNames.begin(), raceNames.end() - (plan.ownRace ? 1 : 0));
   for (const auto& race : levelsRun) md << " " << race << " |";
   md << "\n|---|---|---|---|";
   for (size_t i = 0; i < levelsRun.size(); ++i) md << "---|";
   md << "\n";
   auto wins = [](const std::vector<double>& p) { return std::count(p.begin(), p.end(), 1.0); };
   for (const char* d : kDifficulties) {
-    const auto& p = places[d][""];
+    const auto& p = t.places[d][""];
     md << "| " << d << " | " << p.size() << " | " << Fixed(Mean(p), 2) << " | " << wins(p) << " |";
-    for (const auto& race : levelsRun) md << " " << Fixed(Mean(places[d][race]), 2) << " |";
+    for (const auto& race : levelsRun) md << " " << Fixed(Mean(t.places[d][race]), 2) << " |";
     md << "\n";
   }
-  if (all || options.ownRace) {
-    const auto& p = ownRacePlaces;
+  if (plan.ownRace) {
+    const auto& p = t.ownRacePlaces;
     md << "\nThe " << kOwnRace << " has no AI levels: " << p.size() << " races, mean place " << Fixed(Mean(p), 2) << ", "
        << wins(p) << " wins.\n";
   }
@@ -399,103 +430,145 @@ int RunBalanceReport(const ReportOptions& options) {
   md << "\n## XP per race by place\n\nWhat the race paid the player: converted drift points and the place prize.\n\n"
      << "| Race | Place | Races | Mean XP | from drifts | prize | Drift points |\n|---|---|---|---|---|---|---|\n";
   for (const std::string& race : raceNames)
-    for (const auto& [place, list] : byPlace[race]) {
+    for (const auto& [place, list] : t.byPlace[race]) {
       std::vector<double> drift, prize, points;
       for (const RaceRun* r : list) drift.push_back(r->driftXP), prize.push_back(r->prize), points.push_back(r->driftPoints);
       md << "| " << race << " | " << place << " | " << list.size() << " | " << Fixed(Mean(drift) + Mean(prize)) << " | "
          << Fixed(Mean(drift)) << " | " << Fixed(Mean(prize)) << " | " << Fixed(Mean(points)) << " |\n";
     }
-  if (!ownRaceXP.empty()) {
-    const bool none = std::all_of(ownRaceXP.begin(), ownRaceXP.end(), [](double x) { return x == 0.0; });
+  if (!t.ownRaceXP.empty()) {
+    const bool none = std::all_of(t.ownRaceXP.begin(), t.ownRaceXP.end(), [](double x) { return x == 0.0; });
     md << "\nThe " << kOwnRace << (none ? " paid no XP in any of its races: it has no drift scorer and no prize."
                                         : " changed the XP balance in some races (see above).")
        << "\n";
   }
 
-  // The career of a fresh player who always races the best-paying level owned,
-  // at the AI level its file sets, earning what those races earned here.
-  std::vector<content::CareerItem> items;
-  std::optional<double> firstIncome;
-  for (size_t l = 0; l < catalogue.size(); ++l) {
-    const auto found = ownAIXP.find(catalogue[l]->uniqueLevelName);
-    std::optional<double> income;
-    if (found != ownAIXP.end()) income = Mean(found->second);
-    if (l == 0) firstIncome = income;
-    else items.emplace_back("level " + catalogue[l]->uniqueLevelName, catalogue[l]->cost, income);
-  }
-  const auto colours = content::LoadPaintColors(runtime.GetResources());
-  for (size_t i = 1; i < colours.size(); ++i)  // colour 0 is free
-    items.emplace_back("colour " + colours[i].name, colours[i].cost);
-  const auto roster = content::LoadCharacterRoster(runtime.GetResources());
-  for (size_t i = 1; i < roster.characters.size(); ++i)  // the first character is free
-    items.emplace_back("character " + roster.characters[i].name, roster.characterPrice);
-  const int startCash = game::keys::kNewPlayerCash;
-  const auto curve = content::CareerCurve(items, startCash, firstIncome.value_or(0.0));
   md << "\n## Career from a fresh store\n\n";
-  if (!firstIncome) {
+  if (!career.firstIncome) {
     md << "The career starts on the first level, which was not raced (run the report without --level, or with --level 0).\n";
   } else {
-    md << startCash << " XP to start. The player races the best-paying level owned at the AI level its file sets, "
-       << "earning the mean XP such races paid above (" << Fixed(*firstIncome) << " XP on " << catalogue[0]->uniqueLevelName
+    md << career.startCash << " XP to start. The player races the best-paying level owned at the AI level its file sets, "
+       << "earning the mean XP such races paid above (" << Fixed(*career.firstIncome) << " XP on " << firstLevel
        << "), and buys the levels, then the colours for the car, then the characters, each in catalogue order. "
        << "Prizes do not depend on the laps.\n\n"
        << "| Item | Cost | Races before it is affordable | XP earned by then | XP a race from then on |\n|---|---|---|---|---|\n";
-    double rate = *firstIncome;
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (items[i].xpPerRace) rate = std::max(rate, *items[i].xpPerRace);
-      md << "| " << items[i].what << " | " << items[i].cost << " | "
-         << (curve[i].races < 0 ? std::string("never") : std::to_string(curve[i].races)) << " | "
-         << Fixed(curve[i].earned - startCash, 0) << " | " << Fixed(rate, 0) << " |\n";
+    double rate = *career.firstIncome;
+    for (size_t i = 0; i < career.items.size(); ++i) {
+      if (career.items[i].xpPerRace) rate = std::max(rate, *career.items[i].xpPerRace);
+      md << "| " << career.items[i].what << " | " << career.items[i].cost << " | "
+         << (career.curve[i].races < 0 ? std::string("never") : std::to_string(career.curve[i].races)) << " | "
+         << Fixed(career.curve[i].earned - career.startCash, 0) << " | " << Fixed(rate, 0) << " |\n";
     }
   }
+}
 
-  // The plots, beside report.md.
+// The plots beside report.md, each linked from it.
+void WritePlots(std::ostream& md, const fs::path& out, const Plan& plan, Tally& t, const Career& career) {
   md << "\n## Plots\n\n";
   if (!kPlotsBuilt) {
     md << "Plots are not available: this drift was built without cairo (scripts/setup.sh installs it).\n";
-  } else {
-    auto link = [&](bool drawn, const std::string& file, const std::string& caption) {
-      if (drawn) md << "![" << caption << "](" << file << ")\n\n";
-    };
-    for (size_t r = 0; r < raceNames.size(); ++r) {
-      std::vector<PlotSeries> cars;
-      for (const auto& [slot, car] : slots[raceNames[r]])
-        if (!car.laps.empty()) cars.push_back({"slot " + std::to_string(slot) + ": " + car.Label(), car.laps});
-      const std::string file = "lap_times_" + std::to_string(r) + ".png";
-      link(PlotSpread(out / file, "Lap times per car, " + raceNames[r], "lap time (s)", cars), file,
-           "Lap times per car, " + raceNames[r]);
-    }
-    std::vector<std::string> slotNames;
-    for (int s = 0; s < slotCount; ++s) slotNames.push_back("slot " + std::to_string(s));
-    std::vector<PlotSeries> shares;
-    for (const std::string& race : raceNames) {
-      PlotSeries s{race, {}};
-      for (int k = 0; k < slotCount; ++k)
-        s.values.push_back(finishedRaces[race] ? 100.0 * slotWins[race][k] / finishedRaces[race] : 0.0);
-      shares.push_back(std::move(s));
-    }
-    link(PlotShares(out / "win_share_by_slot.png", "Share of races won from each grid slot", "grid slot", slotNames, shares),
-         "win_share_by_slot.png", "Win share by grid slot");
-    if (lapRaces > 0) {
-      std::vector<std::string> bands = {"the player-bot"};
-      PlotSeries share{"lap races", {100.0 * playerLapWins / lapRaces}};
-      for (int b = 0; b < kSkillBands; ++b) {
-        bands.push_back("skill " + SkillBand(b));
-        share.values.push_back(100.0 * skillWins[b] / lapRaces);
-      }
-      link(PlotShares(out / "win_share_by_skill.png", "Share of lap races won by driver skill", "AI driver skill", bands,
-                      {share}),
-           "win_share_by_skill.png", "Win share by AI skill");
-    }
-    if (firstIncome) link(PlotCareer(out / "career.png", startCash, items, curve), "career.png", "Career from a fresh store");
+    return;
   }
+  auto link = [&](bool drawn, const std::string& file, const std::string& caption) {
+    if (drawn) md << "![" << caption << "](" << file << ")\n\n";
+  };
+  const std::vector<std::string>& raceNames = plan.raceNames;
+  for (size_t r = 0; r < raceNames.size(); ++r) {
+    std::vector<PlotSeries> cars;
+    for (const auto& [slot, car] : t.slots[raceNames[r]])
+      if (!car.laps.empty()) cars.push_back({"slot " + std::to_string(slot) + ": " + car.Label(), car.laps});
+    const std::string file = "lap_times_" + std::to_string(r) + ".png";
+    link(PlotSpread(out / file, "Lap times per car, " + raceNames[r], "lap time (s)", cars), file,
+         "Lap times per car, " + raceNames[r]);
+  }
+  std::vector<std::string> slotNames;
+  for (int s = 0; s < t.slotCount; ++s) slotNames.push_back("slot " + std::to_string(s));
+  std::vector<PlotSeries> shares;
+  for (const std::string& race : raceNames) {
+    PlotSeries s{race, {}};
+    for (int k = 0; k < t.slotCount; ++k)
+      s.values.push_back(t.finishedRaces[race] ? 100.0 * t.slotWins[race][k] / t.finishedRaces[race] : 0.0);
+    shares.push_back(std::move(s));
+  }
+  link(PlotShares(out / "win_share_by_slot.png", "Share of races won from each grid slot", "grid slot", slotNames, shares),
+       "win_share_by_slot.png", "Win share by grid slot");
+  if (t.lapRaces > 0) {
+    std::vector<std::string> bands = {"the player-bot"};
+    PlotSeries skill{"lap races", {100.0 * t.playerLapWins / t.lapRaces}};
+    for (int b = 0; b < kSkillBands; ++b) {
+      bands.push_back("skill " + SkillBand(b));
+      skill.values.push_back(100.0 * t.skillWins[b] / t.lapRaces);
+    }
+    link(PlotShares(out / "win_share_by_skill.png", "Share of lap races won by driver skill", "AI driver skill", bands,
+                    {skill}),
+         "win_share_by_skill.png", "Win share by AI skill");
+  }
+  if (career.firstIncome)
+    link(PlotCareer(out / "career.png", career.startCash, career.items, career.curve), "career.png",
+         "Career from a fresh store");
+}
 
+// Races side by side: the cores, or fewer when asked; more than the cores only slows
+// every race down, so a larger --jobs is capped, and said.
+int JobWidth(int asked) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (asked <= 0) return cores;
+  if (asked > cores)
+    cli::Say("--jobs " + std::to_string(asked) + " is more than the " + std::to_string(cores) + " cores: running " +
+             std::to_string(cores) + " races at once");
+  return std::min(asked, cores);
+}
+
+}  // namespace
+
+int RunBalanceReport(const ReportOptions& options) {
+  std::error_code ec;
+  const fs::path out(options.outDir), scratch = out / "scratch";
+  fs::create_directories(scratch, ec);
+  if (ec) return cli::Fail("cannot make " + scratch.string() + ": " + ec.message());
+  // The catalogue and price lists, read the way the game reads them.
+  engine::Runtime runtime;
+  content::PrepareGame(runtime);
+  const auto catalogue = game::LevelSO::LoadCatalogue();
+  if (catalogue.empty()) return cli::Fail("the level catalogue is empty");
+  if (options.level && (*options.level < 0 || *options.level >= static_cast<int>(catalogue.size())))
+    return cli::Fail("there is no level " + std::to_string(*options.level) + " (the catalogue has " +
+                     std::to_string(catalogue.size()) + ")");
+
+  Plan plan = PlanRaces(options, catalogue, scratch);
+  const int width = JobWidth(options.jobs);
+  const int failed = RunRaces(options.driftBinary, plan.jobs, width);
+  fs::remove_all(scratch, ec);
+
+  std::vector<RaceRun> runs;
+  for (const Job& job : plan.jobs)
+    if (auto run = ReadRace(job)) runs.push_back(std::move(*run));
+  Tally tally = Aggregate(runs);
+  const Career career = CareerOf(tally, catalogue, runtime);
+
+  std::ostringstream md;
+  WriteTables(md, options, plan, runs.size(), failed, tally, career, catalogue[0]->uniqueLevelName);
+  WritePlots(md, out, plan, tally, career);
   std::ofstream file(out / "report.md");
   file << md.str();
-  if (!file) {
-    std::fprintf(stderr, "drift: cannot write %s\n", (out / "report.md").string().c_str());
-    return 2;
-  }
-  std::printf("Wrote %s: %zu races on %d jobs\n", (out / "report.md").string().c_str(), jobs.size(), width);
+  if (!file) return cli::Fail("cannot write " + (out / "report.md").string());
+  std::printf("Wrote %s: %zu races on %d jobs\n", (out / "report.md").string().c_str(), plan.jobs.size(), width);
   return failed ? 1 : 0;
+}
+
+void AddReportCommand(cli::CommandLine& commands) {
+  auto report = std::make_shared<ReportOptions>();
+  commands
+      .Command("report", "seeded races of every level summed up for a designer",
+               [report] {
+                 report->driftBinary = fs::canonical("/proc/self/exe").string();
+                 return RunBalanceReport(*report);
+               })
+      .Number("--races", report->races, 1, 10000, "seeds per level and AI level, and of the own race")
+      .Number("--jobs", report->jobs, 1, 1024, "races side by side (default and at most: the cores)")
+      .Level(report->level, "only the lap races of this catalogue level (--scene adds the own race)")
+      .Scene(report->scene,
+             std::string("only the race of the game's own cars, ") + game::scenes::kRaceTrack + " (--level adds that level)",
+             {game::scenes::kRaceTrack})
+      .Output("--out", report->outDir, "folder for report.md", "DIR", true);
 }

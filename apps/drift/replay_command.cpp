@@ -1,6 +1,5 @@
 #include "replay_command.h"
 
-#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -12,10 +11,7 @@
 int RunReplay(const ReplayCommand& command) {
   std::string error;
   const auto record = content::RaceRecord::Load(command.file, error);
-  if (!record) {
-    std::fprintf(stderr, "drift: %s\n", error.c_str());
-    return 2;
-  }
+  if (!record) return cli::Fail(error);
   content::RaceOptions options = content::ReplayOptions(*record);
   if (!command.storePath.empty()) {
     options.scratchStore = false;
@@ -36,8 +32,7 @@ int RunReplay(const ReplayCommand& command) {
       show.Attach(options);
       shown = true;
     } else {
-      std::fprintf(stderr, "drift: no window (%s); replaying headless instead\n",
-                   error.empty() ? "no display" : error.c_str());
+      cli::Say("no window (" + (error.empty() ? std::string("no display") : error) + "); replaying headless instead");
       error.clear();
     }
   }
@@ -47,11 +42,17 @@ int RunReplay(const ReplayCommand& command) {
     if (command.json) content::PrintResultJson(*result, std::cout);
     else content::PrintResult(*result, std::cout);
   }
-  const bool finished = result && result->finished;
-  if (!result) error = error.empty() ? "the record's race could not start" : error;
-  if (!error.empty()) {
-    std::fprintf(stderr, "drift: %s\n", error.c_str());
-    return 2;
-  }
-  return finished ? 0 : 1;
+  if (!result) return cli::Fail(error.empty() ? "the record's race could not start" : error);
+  return result->finished ? 0 : 1;
+}
+
+void AddReplayCommand(cli::CommandLine& commands) {
+  auto command = std::make_shared<ReplayCommand>();
+  commands
+      .Command("replay", "a recorded race (drift race --record) run again from its record",
+               [command] { return RunReplay(*command); })
+      .Input("file", command->file, "the record", "FILE")
+      .Switch("--json", command->json, "the results as JSON")
+      .Switch("--window", command->window, "show it in the window")
+      .Store(command->storePath, "race on this progress file (default: a scratch store)");
 }

@@ -1,5 +1,7 @@
 #include "report_plots.h"
 
+#include "command_line.h"
+
 #ifdef DRIFT_HAS_CAIRO
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +21,7 @@ double Quantile(const std::vector<double>& sorted, double q) {
 bool Save(Chart& chart, const std::filesystem::path& file) {
   std::string error;
   if (chart.Save(file, error)) return true;
-  std::fprintf(stderr, "drift: %s\n", error.c_str());
+  cli::Say(error);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -107,22 +108,16 @@ std::vector<Sample> BestLap(const Car& car, double& lapTime) {
 int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
   std::vector<Car> cars;
   std::string error;
-  if (!ReadTelemetry(csvPath, cars, error)) {
-    std::fprintf(stderr, "drift: %s\n", error.c_str());
-    return 2;
-  }
+  if (!ReadTelemetry(csvPath, cars, error)) return cli::Fail(error);
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
-  if (ec) {
-    std::fprintf(stderr, "drift: cannot make %s: %s\n", outDir.c_str(), ec.message().c_str());
-    return 2;
-  }
+  if (ec) return cli::Fail("cannot make " + outDir + ": " + ec.message());
   const std::filesystem::path dir(outDir);
   bool written = true;
   auto save = [&](Chart& chart, const char* name) {
     if (!written) return;
     if (!chart.Save(dir / name, error)) {
-      std::fprintf(stderr, "drift: %s\n", error.c_str());
+      cli::Say(error);
       written = false;
     }
   };
@@ -196,7 +191,15 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
 }
 #else
 int PlotTelemetry(const std::string&, const std::string&) {
-  std::fputs("drift: built without cairo (scripts/setup.sh installs it), so no plots\n", stderr);
-  return 2;
+  return cli::Fail("built without cairo (scripts/setup.sh installs it), so no plots");
 }
 #endif
+
+void AddPlotCommand(cli::CommandLine& commands) {
+  auto csv = std::make_shared<std::string>(), out = std::make_shared<std::string>();
+  commands
+      .Command("plot", "pictures of a race's telemetry (drift race --telemetry)",
+               [csv, out] { return PlotTelemetry(*csv, *out); }, false)
+      .Input("csv", *csv, "the telemetry file", "FILE.csv")
+      .Output("--out", *out, "folder for the PNG files", "DIR", true);
+}

@@ -1,8 +1,8 @@
 #include "window_race.h"
 
-#include <cstdio>
 #include <iostream>
 
+#include "command_line.h"
 #include "engine/scene/runtime.h"
 #include "frontend/race_window.h"
 #include "game_window.h"
@@ -12,8 +12,7 @@ namespace {
 // At the finish: the picture, or the window left to the player at the race's step.
 void Finish(const WindowRace& race, engine::Runtime& runtime, float step) {
   if (!race.screenshot.empty()) {
-    if (!race.window->SaveScreenshot(race.screenshot))
-      std::fprintf(stderr, "drift: cannot write %s\n", race.screenshot.c_str());
+    SaveScreenshot(*race.window, race.screenshot);
   } else {
     race.window->Run(runtime, step);
   }
@@ -31,4 +30,17 @@ void WindowRace::Attach(content::RaceOptions& options) {
     std::cout << std::flush;
     Finish(*this, runtime, step);
   };
+}
+
+void DrawFrames(GameWindow& window, engine::Runtime& runtime, const std::function<bool()>& done) {
+  constexpr float kStep = 1.0f / 60.0f;
+  runtime.onRender = [&] { window.Render(runtime); };
+  while (!done() && window.PumpEvents(runtime, kStep)) runtime.Frame(kStep);
+  runtime.onRender = nullptr;
+}
+
+bool SaveScreenshot(GameWindow& window, const std::string& path) {
+  if (window.SaveScreenshot(path)) return true;
+  cli::Say("cannot write " + path);
+  return false;
 }

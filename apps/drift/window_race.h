@@ -1,6 +1,7 @@
 #pragma once
 // A race shown in the window at the headless race's fixed frame step, so that a seed
-// (or a record) gives the same race on screen as without one.
+// (or a record) gives the same race on screen as without one; and the window's pictures.
+#include <functional>
 #include <string>
 
 #include "content/play/race_runner.h"
@@ -17,3 +18,8 @@ struct WindowRace {
   // results at the finish.
   void Attach(content::RaceOptions& options);
 };
+
+// Frames at 60 Hz, each drawn, until `done` says so or the window is closed.
+void DrawFrames(GameWindow& window, engine::Runtime& runtime, const std::function<bool()>& done);
+// The window's picture as it stands; false (said in one line) when it cannot be written.
+bool SaveScreenshot(GameWindow& window, const std::string& path);

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -133,11 +134,45 @@ TEST(DriftCli, ErrorsNameWhatIsWrong) {
       {"race --laps --json", {"--laps", "value is missing", "--json is the next option"}},
       {"race --laps 9", {"--laps", "9 is not in 1..6"}},
       {"race --ai x", {"--ai", "'x' is not a whole number"}},
+      {"race --level -1", {"--level", "-1 is not in 0..9999"}},
+      // A seed is never wrapped or clamped into range.
+      {"race --seed -1", {"--seed", "-1 is not in 0..18446744073709551615"}},
+      {"race --seed 99999999999999999999999", {"--seed", "99999999999999999999999 is not in 0.."}},
+      {"race --seed -18446744073709551615", {"--seed", "-18446744073709551615 is not in 0.."}},
+      {"tour --seed -5", {"--seed", "-5 is not in 0.."}},
+      {"race --seed 1.5", {"--seed", "'1.5' is not a whole number"}},
+      // An empty value would fall back to a default (the player's own store): refused.
+      {"tour --store ''", {"--store", "the value is empty"}},
+      {"replay x.rec --store ''", {"--store", "the value is empty"}},
+      {"menu-demo --store ''", {"--store", "the value is empty"}},
+      {"race --character ''", {"--character", "the value is empty"}},
+      {"race --scene ''", {"--scene", "the value is empty"}},
+      {"play --scene ''", {"--scene", "the value is empty"}},
+      {"race --record ''", {"--record", "the value is empty"}},
+      {"race --telemetry ''", {"--telemetry", "the value is empty"}},
   };
   for (const auto& c : cases) {
     CliRun r = Drift(c.args, true);
     EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << ": " << r.out;
+    // A value that is there but wrong is not called missing.
+    const bool missing = std::find(c.said.begin(), c.said.end(), "value is missing") != c.said.end();
+    if (!missing) {
+      EXPECT_EQ(r.out.find("value is missing"), std::string::npos) << c.args << ": " << r.out;
+    }
     for (const auto& text : c.said) EXPECT_NE(r.out.find(text), std::string::npos) << c.args << ": " << r.out;
+  }
+}
+
+// A path with a newline in it stays on the error's one line, the newline shown as \n.
+TEST(DriftCli, ANewlineInAPathKeepsTheErrorOnOneLine) {
+  testing_support::TempDir dir;
+  const std::string bent = "'" + dir.File("a\nb");
+  for (const std::string& args : {"replay " + bent + ".rec'", "plot " + bent + ".csv' --out " + dir.File("p")}) {
+    CliRun r = Drift(args, true);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
+    EXPECT_NE(r.out.find("a\\nb"), std::string::npos) << args << ": " << r.out;
   }
 }
 
@@ -298,6 +333,17 @@ double PercentSum(const std::vector<std::string>& cells, size_t from) {
 
 // The report's tables hold what the same races print on their own, and its
 // plots are there beside it.
+// More races side by side than there are cores only slow each other down.
+TEST(DriftCli, ReportJobsAreCappedAtTheCores) {
+  testing_support::TempDir dir;
+  const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  CliRun run = Drift("report --races 1 --level 0 --jobs 1000 --out " + dir.File("report"), true,
+                     "ASAN_OPTIONS=detect_leaks=0 ");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("--jobs 1000 is more than the " + cores + " cores"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("races on " + cores + " jobs"), std::string::npos) << run.out;
+}
+
 TEST(DriftCli, ReportSumsUpTheRacesItRan) {
   testing_support::TempDir dir;
   // Fontconfig keeps its caches to the end of the process.
