@@ -37,6 +37,8 @@ bool RaceTelemetry::Open(const std::string& path) {
 
 bool RaceTelemetry::Close() {
   if (!file_) return !failed_;
+  // The race as it ended: a car that finished on the last step shows its finished lap.
+  if (engine::Runtime::HasCurrent()) OnPhysicsStep(0.0f);
   failed_ = std::fclose(file_) != 0 || failed_;
   file_ = nullptr;
   if (failed_) engine::Log::Error("Telemetry: a write failed; the file is incomplete");

@@ -121,19 +121,16 @@ TEST_F(RaceTelemetryTest, OwnRaceMatchesItsFinishTimes) {
   auto result = content::RunRace(options, progress, error);
   ASSERT_TRUE(result) << error;
   Read(options.telemetry);
-  std::map<std::string, float> crossed, last;
-  for (const Row& r : rows) {
+  std::map<std::string, float> crossed;
+  for (const Row& r : rows)
     if (r.lap >= result->laps && !crossed.count(r.car)) crossed[r.car] = r.time;
-    last[r.car] = r.time;
-  }
-  const float end = rows.back().time;
   int finished = 0;
   for (const auto& car : result->own.cars) {
     if (!car.finishTime) continue;
     ++finished;
-    const bool endedTheRace = std::abs(*car.finishTime - end) < 0.04f;
-    ASSERT_TRUE(crossed.count(car.name) || endedTheRace) << car.name;
-    EXPECT_NEAR(crossed.count(car.name) ? crossed[car.name] : last[car.name], *car.finishTime, 0.04f) << car.name;
+    // The car whose finish ended the race too: its plot needs the finished lap.
+    ASSERT_TRUE(crossed.count(car.name)) << car.name << " never shows its finished lap";
+    EXPECT_NEAR(crossed[car.name], *car.finishTime, 0.04f) << car.name;
   }
   EXPECT_GE(finished, 2);
   std::ifstream in(options.telemetry);
