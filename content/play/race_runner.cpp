@@ -112,9 +112,11 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
   const game::LevelSO& level = *catalogue[index];
   // Level 0 is always open; the others must have been bought on the level select screen.
   if (index != 0 && game::progress::Store().GetInt(game::keys::LevelBought(level.uniqueLevelName), 0) != 1) {
-    error = "level " + std::to_string(index) + " (" + level.uniqueLevelName + ") is locked: it costs " +
-            std::to_string(level.cost) + " XP, the balance is " + std::to_string(game::progress::Get(game::keys::Cash)) +
-            " XP";
+    const std::string name = "level " + std::to_string(index) + " (" + level.uniqueLevelName + ")";
+    // A free level is still unlocked by its BUY on the level select screen, for 0 XP.
+    error = level.cost <= 0 ? name + " is not unlocked yet: it is free, BUY on the level select screen unlocks it"
+                            : name + " is locked: it costs " + std::to_string(level.cost) + " XP, the balance is " +
+                                  std::to_string(game::progress::Get(game::keys::Cash)) + " XP";
     return std::nullopt;
   }
   int lapCount = options.laps.value_or(level.defLapsCount);

@@ -442,3 +442,23 @@ TEST(DriftCli, ReportSumsUpTheRacesItRan) {
   // Lap times of both races, win share by slot and by skill, the career.
   EXPECT_EQ(linked, 5);
 }
+
+// A level a designer prices at 0 is free, not "locked: it costs 0 XP": its BUY on the
+// level select screen unlocks it for nothing, and the command says so.
+TEST(DriftCli, AFreeLevelIsNotCalledLocked) {
+  testing_support::TempDir dir;
+  const std::filesystem::path data = dir.Path() / "resources";
+  std::filesystem::copy(DRIFT_SOURCE_RESOURCES, data, std::filesystem::copy_options::recursive);
+  const std::filesystem::path level = data / "levels" / "01_harbour.json";
+  std::ifstream in(level);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const size_t at = text.find("\"cost\": ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find(',', at) - at, "\"cost\": 0");
+  std::ofstream(level) << text;
+  CliRun run = Drift("race --level 1 --laps 1 --store " + dir.File("p.db"), true, "DRIFT_RESOURCES=" + data.string() + " ");
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_NE(run.out.find("is not unlocked yet: it is free"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("costs 0 XP"), std::string::npos) << run.out;
+}
