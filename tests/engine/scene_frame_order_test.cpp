@@ -175,6 +175,26 @@ TEST_F(FrameOrderTest, DelayedDestroyWaitsGameTime) {
   EXPECT_FALSE(handle);
 }
 
+// Asked twice, an object goes at the sooner time, whichever was asked first.
+TEST_F(FrameOrderTest, TheSoonerOfTwoDestroysWins) {
+  const struct {
+    float first, second;
+    int goneAfterFrames;  // frames of 0.25 s
+  } cases[] = {{5.0f, 0.0f, 1}, {0.0f, 5.0f, 1}, {1.0f, 5.0f, 4}, {5.0f, 1.0f, 4}, {0.5f, 0.5f, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Destroy(o, " << c.first << ") then Destroy(o, " << c.second << ")");
+    SceneObject& o = Make("A").GetSceneObject();
+    engine::Handle<SceneObject> handle(o);
+    runtime.Destroy(o, c.first);
+    runtime.Destroy(o, c.second);
+    Frames(c.goneAfterFrames - 1, 0.25f);
+    EXPECT_TRUE(handle) << "gone too soon";
+    Frames(1, 0.25f);
+    EXPECT_FALSE(handle) << "still there at the sooner time";
+    Frames(24, 0.25f);  // whatever the case, the later time has passed
+  }
+}
+
 TEST_F(FrameOrderTest, SceneLoadReplacesTheSceneAtTheNextFrame) {
   runtime.AddScene("one", [&](engine::Scene& s) { s.CreateObject("X").AddComponent<Recorder>(journal, "X"); });
   runtime.AddScene("two", [&](engine::Scene& s) { s.CreateObject("Y").AddComponent<Recorder>(journal, "Y"); });

@@ -56,6 +56,25 @@ TEST_F(RoutineTest, FirstStepRunsAtOnceAndWaitsCountGameTime) {
   EXPECT_EQ(ticker.steps.back(), "t3");
 }
 
+// A wait that ends exactly on a frame's game time resumes in that frame, not the next:
+// frame times that add up exactly in binary leave no rounding to hide behind.
+TEST_F(RoutineTest, AWaitEndingExactlyOnAFrameResumesInThatFrame) {
+  const struct {
+    float wait, frame;
+    int resumesInFrame;
+  } cases[] = {{0.5f, 0.25f, 2}, {0.25f, 0.125f, 2}, {0.375f, 0.125f, 3}, {0.75f, 0.25f, 3}, {0.25f, 0.25f, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "WaitSeconds{" << c.wait << "} over frames of " << c.frame << " s");
+    ticker.steps.clear();
+    ticker.StartRoutine("tick", ticker.Every(c.wait, "t"));
+    Frames(c.resumesInFrame - 1, c.frame);
+    EXPECT_EQ(ticker.steps, (std::vector<std::string>{"t0"})) << "resumed too soon";
+    Frames(1, c.frame);
+    EXPECT_EQ(ticker.steps, (std::vector<std::string>{"t0", "t1"}));
+    ticker.StopRoutine("tick");
+  }
+}
+
 TEST_F(RoutineTest, TimeScaleZeroFreezesWaits) {
   ticker.StartRoutine("tick", ticker.Every(0.5f, "t"));
   runtime.GetTime().timeScale = 0.0f;
