@@ -72,13 +72,43 @@ double WidestGap(const btTransform& a, const btVector3& halfA, const btTransform
   return widest;
 }
 
+struct Tally {
+  int overlapping = 0, apartByFace = 0, apartByEdgeOnly = 0, apartFromAabb = 0;
+};
+
+// One sample against the reference, counted by how its answer is found.
+testing::AssertionResult AgreesWithTheReference(const btTransform& a, const btVector3& halfA, const btTransform& b,
+                                                const btVector3& halfB, Tally& tally) {
+  const double gap = WidestGap(a, halfA, b, halfB);
+  if (std::fabs(gap) < 1e-4) return testing::AssertionSuccess();  // too close to call in floats
+  const bool overlap = gap < 0;
+  const bool byFace = engine::BoxesApartByFace(a, halfA, b, halfB, 0.0f);
+  if (overlap) ++tally.overlapping;
+  else (byFace ? tally.apartByFace : tally.apartByEdgeOnly)++;
+  if (engine::BoxesOverlap(a, halfA, b, halfB) != overlap)
+    return testing::AssertionFailure() << "overlap " << !overlap << ", gap " << gap;
+  if (engine::BoxesOverlap(b, halfB, a, halfA) != overlap)
+    return testing::AssertionFailure() << "swapped: overlap " << !overlap << ", gap " << gap;
+  if (byFace && overlap) return testing::AssertionFailure() << "a face axis parts boxes that overlap, gap " << gap;
+  if (engine::BoxesApartByFace(a, halfA, b, halfB, 0.01f) && !(gap > 0.01 - 1e-4))
+    return testing::AssertionFailure() << "apart by a face by more than 0.01, gap " << gap;
+  // B's axis-aligned box holds B: apart from it is apart from B.
+  btVector3 reachB;
+  for (int i = 0; i < 3; ++i) reachB[i] = b.getBasis()[i].absolute().dot(halfB);
+  if (engine::BoxApartFromAabb(a, halfA, b.getOrigin() - reachB, b.getOrigin() + reachB, 0.01f)) {
+    ++tally.apartFromAabb;
+    if (!(gap > 0.01 - 1e-4)) return testing::AssertionFailure() << "apart from B's box, gap " << gap;
+  }
+  return testing::AssertionSuccess();
+}
+
 // Car parts of any size and turn all about wide thin gates and cubes, many of them
 // just past a face, an edge or a corner: the answer is the reference's.
 TEST(BoxOverlapTest, AgreesWithAPlainSeparatingAxisTestAroundGatesAndCubes) {
   std::mt19937 random(7);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
   const btVector3 gates[] = {{25, 22.5f, 0.5f}, {4, 2, 0.05f}, {0.5f, 0.5f, 0.5f}};
-  int overlapping = 0, apart = 0, apartFromAabb = 0;
+  Tally tally;
   for (int n = 0; n < 6000; ++n) {
     const btVector3& halfA = gates[n % 3];
     const btTransform a = Pose({uniform(-50, 50), uniform(-5, 5), uniform(-50, 50)}, uniform(0, 360));
@@ -88,26 +118,40 @@ TEST(BoxOverlapTest, AgreesWithAPlainSeparatingAxisTestAroundGatesAndCubes) {
     const btVector3 reach = halfA + btVector3(2.3f, 2.3f, 2.3f);
     const btVector3 local(uniform(-reach.x(), reach.x()), uniform(-reach.y(), reach.y()), uniform(-reach.z(), reach.z()));
     const btTransform b(a.getRotation() * q, a * local);
-    const double gap = WidestGap(a, halfA, b, halfB);
-    if (std::fabs(gap) < 1e-4) continue;  // too close to call in floats
-    const bool overlap = gap < 0;
-    (overlap ? overlapping : apart)++;
-    ASSERT_EQ(engine::BoxesOverlap(a, halfA, b, halfB), overlap) << "sample " << n << ", gap " << gap;
-    ASSERT_EQ(engine::BoxesOverlap(b, halfB, a, halfA), overlap) << "sample " << n << " (swapped), gap " << gap;
-    if (engine::BoxesApartByFace(a, halfA, b, halfB, 0.01f)) {
-      ASSERT_GT(gap, 0.01 - 1e-4) << "sample " << n;
-    }
-    // B's axis-aligned box holds B: apart from it is apart from B.
-    btVector3 reachB;
-    for (int i = 0; i < 3; ++i) reachB[i] = b.getBasis()[i].absolute().dot(halfB);
-    if (engine::BoxApartFromAabb(a, halfA, b.getOrigin() - reachB, b.getOrigin() + reachB, 0.01f)) {
-      ++apartFromAabb;
-      ASSERT_GT(gap, 0.01 - 1e-4) << "sample " << n << " (box of B)";
-    }
+    ASSERT_TRUE(AgreesWithTheReference(a, halfA, b, halfB, tally)) << "sample " << n;
   }
-  EXPECT_GT(overlapping, 500);
-  EXPECT_GT(apart, 500);
-  EXPECT_GT(apartFromAabb, 100);
+  EXPECT_GT(tally.overlapping, 500);
+  EXPECT_GT(tally.apartByFace + tally.apartByEdgeOnly, 500);
+  EXPECT_GT(tally.apartFromAabb, 100);
+}
+
+btQuaternion AnyTurn(std::mt19937& random) {
+  std::normal_distribution<float> normal;
+  btQuaternion q(normal(random), normal(random), normal(random), normal(random));
+  return q.normalized();
+}
+
+// Both boxes turned every way (a gate on a slope, a car rolled on a banked corner),
+// parts placed about the box's faces, edges and corners: the answer is the
+// reference's, and the samples reach each way an answer is found.
+TEST(BoxOverlapTest, AgreesWithThePlainTestForBoxesTurnedEveryWay) {
+  std::mt19937 random(11);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  const btVector3 gates[] = {{25, 22.5f, 0.5f}, {4, 2, 0.05f}, {0.5f, 0.5f, 0.5f}, {3, 0.3f, 1.5f}};
+  Tally tally;
+  for (int n = 0; n < 20000; ++n) {
+    const btVector3& halfA = gates[n % 4];
+    const btTransform a(AnyTurn(random), btVector3(uniform(-50, 50), uniform(-5, 5), uniform(-50, 50)));
+    const btVector3 halfB(uniform(0.2f, 1.0f), uniform(0.1f, 0.4f), uniform(0.5f, 2.2f));
+    const btVector3 reach = halfA + btVector3(2.0f, 2.0f, 2.0f);
+    const btVector3 local(uniform(-reach.x(), reach.x()), uniform(-reach.y(), reach.y()), uniform(-reach.z(), reach.z()));
+    const btTransform b(AnyTurn(random), a * local);
+    ASSERT_TRUE(AgreesWithTheReference(a, halfA, b, halfB, tally)) << "sample " << n;
+  }
+  EXPECT_GT(tally.overlapping, 2000);
+  EXPECT_GT(tally.apartByFace, 2000);
+  EXPECT_GT(tally.apartByEdgeOnly, 50);
+  EXPECT_GT(tally.apartFromAabb, 1000);
 }
 
 }  // namespace
