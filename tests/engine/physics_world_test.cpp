@@ -357,6 +357,13 @@ TEST_F(PhysicsWorldTest, RaycastThroughARegionHitsMeshesAndBodiesAsTheWorldDoes)
       {"mesh turned", [&] { ground.GetTransform().SetRotation(Quat::Euler(-6, 60, 2)); }},
       // Square to the world axes, the rim rays' boxes miss the triangles' boxes unless grown.
       {"mesh set square", [&] { ground.GetTransform().SetRotation(Quat::Identity()); }},
+      // Two meshes in one region: the second's triangles are kept after the first's.
+      {"a second mesh over part of the first", [&] {
+         SceneObject& over = Create("Over");
+         over.GetTransform().SetPositionAndRotation({1.2f, 0.9f, 1.4f}, Quat::Euler(4, -40, 0));
+         auto [overVertices, overIndices] = bumps(0.0f);
+         over.AddComponent<engine::MeshCollider>().SetMesh(overVertices, overIndices);
+       }},
   };
   const Vec3 directions[] = {{0, -1, 0}, {1, -0.8f, 0.3f}, {1, -0.3f, 0.2f}, {-0.5f, -0.6f, 1}, {0.7f, -0.05f, -0.7f}};
   for (const Case& c : cases) {
