@@ -229,6 +229,34 @@ TEST_F(DriftScoring, KeyJLogsTheStoredTotalOncePerPress) {
   EXPECT_EQ(log.Count("My score right now is 42"), 1);
 }
 
+// Through the scorer's own interface: once StopDrift() has started the timer, a car
+// that reports sliding until the timer runs out keeps its drift; one that does not ends it.
+TEST_F(DriftScoring, SlidingReportedUntilTheStopTimerRunsOutKeepsTheDrift) {
+  const struct {
+    bool slidingReported;
+    bool stillDrifting;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slidingReported ? "sliding reported" : "no sliding reported");
+    Build();
+    Frames(1);
+    carObject->SetActive(false);  // the scorer hears only this test
+    dm->StartDrfit();
+    dm->StopDrift();
+    ASSERT_EQ(dm->RunningRoutines("stopDriftNow"), 1);
+    const int frames = static_cast<int>(dm->driftTime / kFrame) + 3;
+    for (int i = 0; i < frames; ++i) {
+      dm->ReportSliding(c.slidingReported, 100.0f);
+      runtime.Frame(kFrame);
+    }
+    EXPECT_EQ(dm->RunningRoutines("stopDriftNow"), 0) << "the timer ran out";
+    EXPECT_EQ(dm->isDrifting, c.stillDrifting);
+    EXPECT_FALSE(dm->isRunningDrift) << "a later StopDrift() may start the timer again";
+    runtime.Destroy(dm->GetSceneObject());
+    Frames(1);
+  }
+}
+
 TEST_F(DriftScoring, StopDriftStartsOneTimerAndOnlyOnAnActiveScorer) {
   Build();
   Frames(1);
