@@ -205,6 +205,48 @@ TEST(RaceRecordFile, KeepsTheHeaderEveryFrameStepAndEveryPhysicsStepsHands) {
   }
 }
 
+// Reads the Jump button at every physics step, after the playback has set the hands.
+class JumpProbe : public engine::Component {
+ public:
+  std::vector<bool> held;
+  void OnPhysicsStep() override { held.push_back(GetRuntime().Service<engine::Input>().GetButton("Jump")); }
+};
+
+// The Jump button as it was held frame by frame (two physics steps each) comes back
+// the same in a replay: pressed where it was pressed, released where it was released.
+TEST(RaceRecordFile, TheJumpButtonReplaysPressedAndReleasedAsRecorded) {
+  const std::vector<std::vector<bool>> cases = {{true, false}, {false, true, false}, {true, true, false, true}};
+  for (const auto& frames : cases) {
+    SCOPED_TRACE(testing::PrintToString(frames));
+    testing_support::TempDir dir;
+    const std::string path = dir.File("jump.rec");
+    {
+      engine::Runtime runtime;
+      ASSERT_TRUE(runtime.Service<content::RaceRecorder>().Open(path, {}));
+      auto& input = runtime.Service<engine::Input>();
+      for (bool pressed : frames) {
+        if (pressed) input.PressButton("Jump");
+        else input.ReleaseButton("Jump");
+        runtime.Frame(0.04f);
+      }
+      ASSERT_TRUE(runtime.Service<content::RaceRecorder>().Close());
+    }
+    std::string error;
+    auto record = RaceRecord::Load(path, error);
+    ASSERT_TRUE(record) << error;
+    engine::Runtime runtime;
+    engine::SceneObject& driver = runtime.CreateObject("Playback");
+    auto& playback = driver.AddComponent<content::RacePlayback>();
+    playback.record = &*record;
+    auto& probe = driver.AddComponent<JumpProbe>();
+    runtime.Service<engine::Input>().PressButton("Jump");  // held before the replay starts
+    while (auto step = playback.NextFrame()) runtime.Frame(*step);
+    std::vector<bool> expected;
+    for (bool pressed : frames) expected.insert(expected.end(), {pressed, pressed});
+    EXPECT_EQ(probe.held, expected);
+  }
+}
+
 TEST(RaceRecordFile, RecordingAFrameAllocatesNothing) {
   testing_support::TempDir dir;
   engine::Runtime runtime;
