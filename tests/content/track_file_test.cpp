@@ -131,6 +131,40 @@ TEST_F(TrackFileTest, CornersBecomeArcsWithTheirHeightsAndBanking) {
   }
 }
 
+// A corner's "kerb" lays one on its inside, its outside or each side; built, each
+// kerb runs along the road edge of its side.
+TEST_F(TrackFileTest, ACornersKerbLiesOnTheSidesItNames) {
+  using content::TrackSide;
+  const struct {
+    const char* kerb;
+    std::vector<TrackSide> sides;  // corner 1 turns right: its inside is the right
+  } cases[] = {{"inside", {TrackSide::Right}},
+               {"outside", {TrackSide::Left}},
+               {"both", {TrackSide::Right, TrackSide::Left}},
+               {"", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("kerb \"") + c.kerb + "\"");
+    const std::string kerb = *c.kerb ? std::string(R"(, "kerb": ")") + c.kerb + "\"" : std::string();
+    const std::string text = R"({"name": "Square", "width": 10,
+      "points": [{"x": 0, "z": 0, "radius": 20}, {"x": 0, "z": 200, "radius": 20)" + kerb + R"(},
+                 {"x": 200, "z": 200, "radius": 20}, {"x": 200, "z": 0, "radius": 20}]})";
+    content::TrackFile file = content::TrackFromJson("square.json", text);
+    EXPECT_TRUE(log.Lines().empty());
+    std::vector<TrackSide> sides;
+    for (const auto& k : file.desc.kerbs) sides.push_back(k.side);
+    EXPECT_EQ(sides, c.sides);
+    const content::TrackBuild t = content::BuildTrack(file.desc);
+    ASSERT_EQ(t.kerbs.size(), c.sides.size());
+    for (const content::Kerb& k : t.kerbs) {
+      ASSERT_FALSE(k.edge.empty());
+      const std::vector<engine::Vec3>& edge = k.side == TrackSide::Left ? t.leftEdge : t.rightEdge;
+      float nearest = 1e9f;
+      for (const engine::Vec3& p : edge) nearest = std::min(nearest, engine::Distance(p, k.edge.front()));
+      EXPECT_LT(nearest, 0.01f) << "a kerb off its side's edge";
+    }
+  }
+}
+
 struct BadTrack {
   const char* text;
   const char* logged;
