@@ -200,8 +200,8 @@ DriveCommands AICarController::Plan(const CarController& car) {
   DriveCommands out;
   const AIWaypointContainer* container = waypointsContainer.Get();
   const bool routeOk = container && container->Usable();
-  if (!car.playerControlled || aiMode != AIMode::FollowWaypoints || !routeOk) {
-    out.brake = routeOk || !car.playerControlled ? 0.0f : 1.0f;
+  if (!car.CanDrive() || aiMode != AIMode::FollowWaypoints || !routeOk) {
+    out.brake = routeOk || !car.CanDrive() ? 0.0f : 1.0f;
     stuckTimer_ = reverseTimer_ = 0.0f;
     targetSpeed_ = 0.0f;
     noProgress_ = 0.0f;

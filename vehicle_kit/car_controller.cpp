@@ -83,7 +83,10 @@ void CarController::FindWheels() {
   }
 }
 
-void CarController::OnCreate() { FindParts(); }
+void CarController::OnCreate() {
+  gate_ = &GetRuntime().Service<StartGate>();
+  FindParts();
+}
 
 void CarController::OnEnable() { CarRegistry::Get().Add(*this); }
 void CarController::OnDisable() { CarRegistry::Get().Remove(*this); }

@@ -5,6 +5,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "vehicle_kit/car_registry.h"
 
 namespace engine {
 class Rigidbody;
@@ -90,7 +91,7 @@ class CarController : public engine::Component {
   float SteerLock(float forwardSpeed) const;
   // Whether this step's commands come from the input axes.
   bool ReadsPlayerInput() const;
-  bool CanDrive() const { return playerControlled && engineRunning; }
+  bool CanDrive() const { return playerControlled && engineRunning && !(gate_ && gate_->held); }
   DriftScorer* Scorer() const { return driftScorer_.Get(); }
 
   void OnCreate() override;
@@ -125,6 +126,7 @@ class CarController : public engine::Component {
   engine::Handle<engine::Rigidbody> body_;
   engine::Handle<AICarController> ai_;
   engine::Handle<DriftScorer> driftScorer_;
+  const StartGate* gate_ = nullptr;  // the runtime's, set on create
   float steerAngle_ = 0.0f;
   engine::Handle<WheelEffects> effects_[4];  // on the wheels' objects, FL FR RL RR
   bool sliding_[4] = {};

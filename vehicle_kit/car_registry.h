@@ -45,4 +45,12 @@ class AIDifficulty : public engine::RuntimeService {
   bool varyDrivers = false;   // each AI car draws skill, aggression and line on its first frame
 };
 
+// Cars on a grid wait for the start: while `held`, no car of the runtime drives
+// (engine idles, brakes hold, AI drivers plan nothing). Whoever runs the start
+// sequence sets and clears it.
+class StartGate : public engine::RuntimeService {
+ public:
+  bool held = false;
+};
+
 }  // namespace vehicle_kit

@@ -106,20 +106,30 @@ void BuildStartLights(engine::Scene& scene, const OwnRaceHudSetup& setup, game::
   engine::Resources& resources = scene.GetRuntime().GetResources();
   hud.lightTextureR = resources.OwnMaterial("Start Light Red", kLampRed);
   hud.lightTextureG = resources.OwnMaterial("Start Light Green", kLampGreen);
-  // Over the track ahead of the grid, high above the cars.
-  SceneObject& gantry = scene.CreateObject("Start Lights");
-  gantry.GetTransform().SetPositionAndRotation(setup.gridPosition + setup.gridRotation * Vec3{0, 5.5f, 14.0f},
-                                               setup.gridRotation);
-  for (int k = 0; k < 3; ++k) {
-    SceneObject& lamp = scene.CreateObject("Lamp " + std::to_string(k + 1), &gantry.GetTransform());
-    lamp.GetTransform().SetLocalPosition({(k - 1) * 1.8f, 0, 0});
-    lamp.AddComponent<engine::BoxCollider>().SetSize({1.2f, 1.2f, 0.3f});
-    auto& renderer = lamp.AddComponent<engine::MeshRenderer>();
-    renderer.material = hud.lightTextureR;
-    hud.startLights.emplace_back(lamp);
-    // The last lamp stays lit after the start and turns green with it.
-    if (k == 2) hud.rendStartLight = renderer;
+  // Lit lamps glow, so they read in the gantry's shadow too.
+  hud.lightTextureR->SetColor("_EmissionColor", {0.85f, 0.08f, 0.04f, 1.0f});
+  hud.lightTextureG->SetColor("_EmissionColor", {0.08f, 0.8f, 0.18f, 1.0f});
+  std::vector<engine::MeshRenderer*> lamps;
+  for (const auto& lamp : setup.startLamps)
+    if (lamp) lamps.push_back(lamp.Get());
+  if (lamps.empty()) {
+    // Over the track ahead of the grid, high above the cars.
+    SceneObject& gantry = scene.CreateObject("Start Lights");
+    gantry.GetTransform().SetPositionAndRotation(setup.gridPosition + setup.gridRotation * Vec3{0, 5.5f, 14.0f},
+                                                 setup.gridRotation);
+    for (int k = 0; k < 3; ++k) {
+      SceneObject& lamp = scene.CreateObject("Lamp " + std::to_string(k + 1), &gantry.GetTransform());
+      lamp.GetTransform().SetLocalPosition({(k - 1) * 1.8f, 0, 0});
+      lamp.AddComponent<engine::BoxCollider>().SetSize({1.2f, 1.2f, 0.3f});
+      lamps.push_back(&lamp.AddComponent<engine::MeshRenderer>());
+    }
   }
+  for (engine::MeshRenderer* lamp : lamps) {
+    lamp->material = hud.lightTextureR;
+    hud.startLights.emplace_back(lamp->GetSceneObject());
+  }
+  // The last lamp stays lit after the start and turns green with it.
+  hud.rendStartLight = *lamps.back();
 }
 
 void BuildCameras(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiManager& hud) {
@@ -175,7 +185,8 @@ void BuildSurfaces(engine::Scene& scene, const OwnRaceHudSetup& setup, Transform
   auto& mirror = mirrorCam.GetSceneObject().AddComponent<game::MirrorCam>();
   mirror.RearViewMaterial = mirrorMaterial;
   mirror.mirrorTarget = Point(scene, "Mirror Point", car, {0, 1.3f, 0.2f}, Quat::Euler(4, 180, 0));
-  Surface(scene, "Rear View Mirror", &canvas, {960, 1000}, {480, 140}, mirrorMaterial);
+  // Right of centre, so the start lamps on the gantry above the road stay in sight.
+  Surface(scene, "Rear View Mirror", &canvas, {1330, 1010}, {420, 120}, mirrorMaterial);
 
   // Straight down from high above the car, turning with it.
   auto mapMaterial = engine::Material::Create("Mini Map Surface");

@@ -1,9 +1,12 @@
 #pragma once
 #include <array>
+#include <vector>
 
 #include "engine/core/math.h"
+#include "engine/scene/object.h"
 
 namespace engine {
+class MeshRenderer;
 class Scene;
 }
 namespace game {
@@ -26,6 +29,8 @@ struct OwnRaceHudSetup {
   engine::Quat gridRotation;
   // Where the trackside camera stands (it turns to follow the player).
   engine::Vec3 tracksidePosition{20.0f, 6.0f, 0.0f};
+  // The three start lamps on the track's gantry; none: lamps of their own over the grid.
+  std::vector<engine::Handle<engine::MeshRenderer>> startLamps;
 };
 
 // The race HUD of a race of our own cars, as an editor would lay it out: the

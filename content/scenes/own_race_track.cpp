@@ -7,6 +7,7 @@
 #include "game/race/race_marshal.h"
 #include "content/scenes/own_race_hud.h"
 #include "content/tracks/route_track.h"
+#include "content/visuals/track_dressing.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
@@ -61,6 +62,7 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
   const GridSlot& front = track.track.grid.front();
   hud.gridPosition = front.position;
   hud.gridRotation = front.rotation;
+  hud.startLamps = BuildStartLamps(track.track, 3, nullptr);
   // From the road's centreline: the route answers no queries before its on-create.
   const engine::Vec3 along = track.track.DirectionAt(kTracksideAt);
   const engine::Vec3 right{along.z, 0.0f, -along.x};

@@ -22,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "game/drift/drift_collision.h"
 #include "game/drift/drift_manager.h"
+#include "game/presentation/start_gantry.h"
 #include "game/progression/car_random_color.h"
 #include "game/progression/level_manager.h"
 #include "game/progression/level_so.h"
@@ -133,6 +134,20 @@ std::optional<LevelFile> LevelFileOf(const std::string& sceneName) {
 
 }  // namespace
 
+namespace {
+
+// Five red lamps on the gantry, lit one by one; the cars wait on the grid until they go out.
+void AddStartGantry(engine::Scene& scene, const TrackBuild& track) {
+  auto& resources = scene.GetRuntime().GetResources();
+  auto& start = scene.CreateObject("Start Gantry").AddComponent<game::StartGantry>();
+  start.lampOff = resources.OwnMaterial("Start Lamp Off", {0.16f, 0.05f, 0.05f, 1.0f});
+  start.lampOn = resources.OwnMaterial("Start Lamp On", {1.0f, 0.12f, 0.08f, 1.0f});
+  start.lampOn->SetColor("_EmissionColor", {0.9f, 0.1f, 0.05f, 1.0f});
+  start.lamps = BuildStartLamps(track, 5, start.lampOff);
+}
+
+}  // namespace
+
 float LevelDifficulty(const std::string& sceneName) {
   auto file = LevelFileOf(sceneName);
   if (!file) return kDefaultDifficulty;
@@ -169,6 +184,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
   TrackBuild track = BuildTrack(trackSetup);
   const TrackScenery scenery = SceneryForTrack(trackSetup);
   DressTrack(track, trackSetup, scenery);
+  AddStartGantry(scene, track);
 
   SceneObject& managerObject = scene.CreateObject("LapsManager");
   auto& laps = managerObject.AddComponent<game::LapsManager>();

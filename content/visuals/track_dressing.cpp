@@ -238,6 +238,10 @@ void Stand(MeshBuilder& b, Vec3 at, float yaw, float length, Dice& dice) {
   b.ResetPose();
 }
 
+// The start lamps' row on the gantry: its height above the line and the lamps' spacing.
+constexpr float kLampHeight = 6.0f;
+constexpr float kLampSpacing = 1.0f;
+
 void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSetup& desc) {
   const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir), c = track.PointAt(0.0f);
   const float span = 0.5f * desc.roadWidth + desc.wallThickness + 0.6f;
@@ -252,7 +256,8 @@ void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSetup& desc) {
       const float x = -span + 0.4f + 0.8f * static_cast<float>(i);
       b.Box({x, 5.8f + 0.4f * static_cast<float>(row), 0}, {0.8f, 0.4f, 0.64f}, (i + row) % 2 ? kBlack : kLine);
     }
-  for (int i = 0; i < 5; ++i) b.Box({-1.6f + 0.8f * static_cast<float>(i), 6.8f, 0}, {0.5f, 0.5f, 0.3f}, {0.9f, 0.15f, 0.1f, 1});
+  // The lamp board on the beam's face toward the grid; the lamps are objects of the race.
+  b.Box({0, kLampHeight, -0.42f}, {kLampSpacing * 5.0f + 0.4f, 1.1f, 0.2f}, kBlack);
   b.ResetPose();
   (void)right;
 }
@@ -419,6 +424,33 @@ void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScen
   }
   engine::SceneObject& dressing = root->GetScene().CreateObject("Scenery", &root->GetTransform());
   Show(dressing, b.Build("Scenery"), true);
+}
+
+std::vector<engine::Handle<engine::MeshRenderer>> BuildStartLamps(const TrackBuild& track, int count,
+                                                                  const std::shared_ptr<engine::Material>& off) {
+  std::vector<engine::Handle<engine::MeshRenderer>> lamps;
+  engine::SceneObject* root = track.root.Get();
+  if (!root || track.centreline.size() < 3) return lamps;
+  static const std::shared_ptr<engine::Mesh> lens = [] {
+    MeshBuilder b;
+    b.Box(Vec3::Zero(), {0.75f, 0.75f, 0.12f}, Color::White());
+    return b.Build("Start Lamp");
+  }();
+  const Vec3 dir = track.DirectionAt(0.0f);
+  const Quat facing = Quat::Euler(0, std::atan2(dir.x, dir.z) * engine::kRad2Deg, 0);
+  engine::SceneObject& row = root->GetScene().CreateObject("Start Lamps", &root->GetTransform());
+  // On the board's face toward the grid.
+  row.GetTransform().SetPositionAndRotation(track.PointAt(0.0f) + facing * Vec3{0, kLampHeight, -0.58f}, facing);
+  for (int k = 0; k < count; ++k) {
+    engine::SceneObject& lamp = root->GetScene().CreateObject("Start Lamp " + std::to_string(k + 1), &row.GetTransform());
+    lamp.GetTransform().SetLocalPosition({(static_cast<float>(k) - 0.5f * static_cast<float>(count - 1)) * kLampSpacing, 0, 0});
+    auto& r = lamp.AddComponent<engine::MeshRenderer>();
+    r.mesh = lens;
+    r.material = off;
+    r.castShadows = false;
+    lamps.emplace_back(r);
+  }
+  return lamps;
 }
 
 }  // namespace content

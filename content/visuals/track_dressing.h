@@ -1,11 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "content/tracks/track_builder.h"
 #include "engine/core/math.h"
+#include "engine/scene/object.h"
 
 namespace engine {
 class Camera;
+class Material;
+class MeshRenderer;
 class Scene;
 }  // namespace engine
 
@@ -43,5 +48,10 @@ void AddSceneLight(engine::Scene& scene, const SceneryLight& light, engine::Came
 // the walls, a patchy ground, and a "Scenery" object under the track root holding the
 // start gantry, stands and the theme's trackside objects. Colliders stay as they are.
 void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScenery& scenery);
+
+// `count` start lamps in a row on the gantry's lamp board, facing the grid, under the
+// track root, in lighting order (left to right as the grid sees them), in `off`.
+std::vector<engine::Handle<engine::MeshRenderer>> BuildStartLamps(const TrackBuild& track, int count,
+                                                                  const std::shared_ptr<engine::Material>& off);
 
 }  // namespace content

@@ -178,6 +178,7 @@ GhostCar::LapState GhostCar::ReadLaps() const {
     return state;
   }
   const game::LapsManager* manager = game::LapsManager::instance.Get();
+  state.started = !GetRuntime().Service<vehicle_kit::StartGate>().held;
   state.lapsDone = laps_ ? laps_->currentLap : 0;
   state.finished = manager && manager->finished;
   return state;
@@ -242,7 +243,7 @@ void GhostCar::OnFrame() {
   const float now = GetRuntime().GetTime().time;
   if (GetRuntime().Service<engine::Input>().GetKeyDown(engine::KeyCode::H)) SetShown(!shown_);
   const LapState laps = ReadLaps();
-  // The first lap runs from the race's start: the lap race's first frame, or the green light.
+  // The first lap runs from the race's start: the lamps going out, or the green light.
   if (!started_ && laps.started) {
     started_ = true;
     const game::LapsManager* manager = hud ? nullptr : game::LapsManager::instance.Get();

@@ -147,14 +147,14 @@ TEST_F(GhostCarTest, TheOwnRaceKeepsItsBestLapToo) {
 
 TEST_F(GhostCarTest, TheGhostFollowsTheSavedPosesInTime) {
   SaveStraightGhost(30.0f);
-  int shown = 0, hiddenAfterItsLap = 0;
+  int shown = 0, waiting = 0, hiddenAfterItsLap = 0;
   Race([&](engine::Runtime& runtime) {
     const game::GhostCar* ghost = runtime.FindObjectOfType<game::GhostCar>();
     ASSERT_NE(ghost, nullptr);
     ASSERT_NE(ghost->Best(), nullptr);
     const float t = ghost->GhostTime();
     if (ghost->Visible()) {
-      ++shown;
+      ++(t > 0.0f ? shown : waiting);
       const engine::Vec3 at = ghost->Body()->GetTransform().Position();
       EXPECT_NEAR(at.x, 10.0f * t, 1e-3f) << "at " << t << " s";
       EXPECT_NEAR(at.y, 5.0f, 1e-4f);
@@ -164,6 +164,7 @@ TEST_F(GhostCarTest, TheGhostFollowsTheSavedPosesInTime) {
     }
   });
   EXPECT_NEAR(shown, 30 * 60, 3) << "the ghost drove its whole lap";
+  EXPECT_GT(waiting, 60) << "on its first pose while the start lamps ran";
   EXPECT_GT(hiddenAfterItsLap, 0) << "and left the road when its lap was over";
 }
 

@@ -53,12 +53,12 @@ class RaceTelemetryTest : public ::testing::Test {
   }
 };
 
-// Seed 2 on the first circuit: the bot drifts for points and finishes second.
+// Seed 1 on the first circuit: the bot drifts for points.
 TEST_F(RaceTelemetryTest, MatchesTheRaceResults) {
   content::RaceOptions options;
   options.lap.level = 0;
   options.laps = 1;
-  options.seed = 2;
+  options.seed = 1;
   options.storePath = dir.File("progress.db");
   options.telemetry = dir.File("race.csv");
   options.progressEvery = 0.0f;

@@ -1,0 +1,69 @@
+// The lap race's start as a player meets it: the gantry's lamps light one at a time,
+// every car waits on the grid until they all go out, and the race clock starts then.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "content/play/race_runner.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/runtime.h"
+#include "engine/scene/scene.h"
+#include "game/presentation/start_gantry.h"
+#include "game/race/laps_manager.h"
+#include "runtime_fixture.h"
+#include "vehicle_kit/car_controller.h"
+
+namespace {
+
+TEST(RaceStart, LampsLightInTurnAndTheCarsWaitForThemToGoOut) {
+  engine::Log::Capture log;
+  testing_support::TempDir dir;
+  content::RaceOptions options;
+  options.lap.level = 0;
+  options.laps = 1;
+  options.seed = 1;
+  options.storePath = dir.File("progress.db");
+  options.progressEvery = 0.0f;
+  std::vector<int> litSteps;  // each new number of lit lamps
+  int wrongLamps = 0, cars = 0;
+  float fastestWhileHeld = 0.0f, releasedAt = -1.0f, clockAtRelease = -1.0f, goTime = 0.0f, firstFrame = -1.0f;
+  bool movedAfter = false;
+  options.onFrame = [&](engine::Runtime& runtime) {
+    const float now = runtime.GetTime().time;
+    if (firstFrame < 0.0f) firstFrame = now;
+    auto* gantry = runtime.FindObjectOfType<game::StartGantry>();
+    ASSERT_NE(gantry, nullptr);
+    ASSERT_EQ(gantry->lamps.size(), 5u);
+    goTime = gantry->GoTime();
+    if (litSteps.empty() || litSteps.back() != gantry->Lit()) litSteps.push_back(gantry->Lit());
+    for (size_t k = 0; k < gantry->lamps.size(); ++k)
+      wrongLamps += gantry->lamps[k]->material != (static_cast<int>(k) < gantry->Lit() ? gantry->lampOn : gantry->lampOff);
+    std::vector<vehicle_kit::CarController*> found;
+    runtime.ActiveScene().FindObjectsOfType(found);
+    cars = std::max(cars, static_cast<int>(found.size()));
+    for (auto* car : found) {
+      const float speed = car->Body() ? car->Body()->Velocity().Length() : 0.0f;
+      if (!gantry->Released()) fastestWhileHeld = std::max(fastestWhileHeld, speed);
+      else if (speed > 5.0f) movedAfter = true;
+    }
+    if (gantry->Released() && releasedAt < 0.0f) {
+      releasedAt = now;
+      clockAtRelease = game::LapsManager::instance->startTime;
+    }
+  };
+  std::ostringstream progress;
+  std::string error;
+  auto result = content::RunRace(options, progress, error);
+  ASSERT_TRUE(result) << error;
+  EXPECT_EQ(litSteps, (std::vector<int>{0, 1, 2, 3, 4, 5, 0})) << "one lamp after another, then all out";
+  EXPECT_EQ(wrongLamps, 0);
+  EXPECT_EQ(cars, 5) << "the player, three AI cars and the off-road spawner's";
+  EXPECT_LT(fastestWhileHeld, 0.5f) << "m/s: no car leaves the grid before the go";
+  EXPECT_TRUE(movedAfter);
+  EXPECT_NEAR(releasedAt - firstFrame, goTime, 0.05f);
+  EXPECT_NEAR(clockAtRelease, releasedAt, 0.021f) << "the race is timed from the go";
+}
+
+}  // namespace
