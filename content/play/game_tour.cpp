@@ -22,6 +22,7 @@
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
+#include "game/state/xp_text.h"
 
 namespace content {
 
@@ -126,7 +127,7 @@ class Tour {
     const std::string name = p_.TextAt(Path(kLevels, "LevelName"));
     const bool locked = p_.TextAt(Path(kLevels, "BuyButton/Label")) == "BUY";
     const int cost = locked ? NumberIn(p_.TextAt(Path(kLevels, "Lock/Cost"))) : 0;
-    out_ << "  next track: " << name << (locked ? ", locked, " + std::to_string(cost) + " XP" : ", open") << "\n";
+    out_ << "  next track: " << name << (locked ? ", locked, " + game::XpText(cost) : ", open") << "\n";
     p_.Tap(Path(kLevels, "CloseButton"));
     return std::max(cost, 0);
   }

@@ -54,10 +54,7 @@ std::string LiveCamera(engine::Runtime& runtime, const game::UiManager& hud) {
 std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptions& options, std::ostream& progress,
                                        std::string& error) {
   const int laps = options.laps.value_or(kOwnRaceLaps);
-  if (laps < game::LevelSO::kMinLaps || laps > game::LevelSO::kMaxLaps) {
-    error = "laps must be 1 to 6";
-    return std::nullopt;
-  }
+  if (!game::LevelSO::CheckLaps(laps, error)) return std::nullopt;
   if (!race_frames::SameStep(options.replay, runtime, error)) return std::nullopt;
   runtime.GetRandom().Seed(options.seed);
   if (!runtime.LoadScene(game::scenes::kRaceTrack)) {

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "content/play/race_runner.h"
 #include "engine/core/binary_io.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "game/progression/level_so.h"
 
 namespace content {
 
@@ -128,8 +130,8 @@ std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string&
   h.fixedStep = r.F32();
   h.waitForAll = (r.U8() & kWaitForAllFlag) != 0;
   if (r.shortRead) return refuse("is cut short (in its header)");
-  if (kind > static_cast<std::uint8_t>(RaceKind::OwnRace) || h.level < 0 || h.laps < 1 || h.laps > 6 ||
-      h.aiCars < 0 || h.aiCars > 63 || !(h.fixedStep > 0.0f && h.fixedStep < 1.0f))
+  if (kind > static_cast<std::uint8_t>(RaceKind::OwnRace) || h.level < 0 || !game::LevelSO::LapsInRange(h.laps) ||
+      h.aiCars < 0 || h.aiCars > kMaxAICars || !(h.fixedStep > 0.0f && h.fixedStep < 1.0f))
     return refuse("has a damaged header");
 
   std::uint32_t stepsInFrame = 0;

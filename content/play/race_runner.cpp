@@ -25,6 +25,7 @@
 #include "game/race/car_laps.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
+#include "game/state/xp_text.h"
 #include "game/vehicles/player_spawn_point.h"
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/car_controller.h"
@@ -115,15 +116,12 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
     const std::string name = "level " + std::to_string(index) + " (" + level.uniqueLevelName + ")";
     // A free level is still unlocked by its BUY on the level select screen, for 0 XP.
     error = level.cost <= 0 ? name + " is not unlocked yet: it is free, BUY on the level select screen unlocks it"
-                            : name + " is locked: it costs " + std::to_string(level.cost) + " XP, the balance is " +
-                                  std::to_string(game::progress::Get(game::keys::Cash)) + " XP";
+                            : name + " is locked: it costs " + game::XpText(level.cost) + ", the balance is " +
+                                  game::XpText(game::progress::Get(game::keys::Cash));
     return std::nullopt;
   }
   int lapCount = options.laps.value_or(level.defLapsCount);
-  if (lapCount < game::LevelSO::kMinLaps || lapCount > game::LevelSO::kMaxLaps) {
-    error = "laps must be 1 to 6";
-    return std::nullopt;
-  }
+  if (!game::LevelSO::CheckLaps(lapCount, error)) return std::nullopt;
   // --character picks the car as the character store would; a player who never
   // chose one drives the first character.
   if (!lap.character.empty() || game::progress::Get(game::keys::CharacterSelected).empty()) {
@@ -365,10 +363,10 @@ void PrintResult(const RaceResult& result, std::ostream& out) {
     }
     out << "Place: " << game::LapsManager::serialNum(lap.playerPlace) << "\n";
   }
-  out << "Earned: " << r.earnedXP << " XP\n"
+  out << "Earned: " << game::XpText(r.earnedXP) << "\n"
       << "Drift: " << lap.driftPoints << " PTS\n"
-      << "Prize: +" << lap.prize << " XP\n"
-      << "Cash: " << lap.cash << " XP\n";
+      << "Prize: +" << game::XpText(lap.prize) << "\n"
+      << "Cash: " << game::XpText(lap.cash) << "\n";
   if (r.scratch) out << "Raced on a scratch store: the player's progress is untouched.\n";
   else if (!r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
   PrintPace(r.simSeconds, r.wallSeconds, out);

@@ -39,7 +39,7 @@ struct OwnRaceOptions {
 
 struct RaceOptions {
   RaceKind kind = RaceKind::Lap;
-  std::optional<int> laps;    // 1..6; default: the level's own (a lap race) or kOwnRaceLaps
+  std::optional<int> laps;    // LevelSO::kMinLaps..kMaxLaps; default: the level's own (a lap race) or kOwnRaceLaps
   uint64_t seed = 1;
   std::string storePath;      // "" = the user's default store
   float frameDelta = 1.0f / 60.0f;

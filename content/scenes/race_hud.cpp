@@ -24,6 +24,7 @@
 #include "game/drift/drift_manager.h"
 #include "game/race/laps_manager.h"
 #include "game/menus/back_key.h"
+#include "game/state/xp_text.h"
 
 namespace content {
 
@@ -147,7 +148,7 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   drift.driftScoreText = Label(scene, "DriftScore", &driftPanel.GetTransform(), {900, 880}, "0");
   drift.driftFactorText = Label(scene, "DriftFactor", &driftPanel.GetTransform(), {900, 838}, "1x");
   driftPanel.SetActive(false);
-  drift.totalCashText = Label(scene, "TotalCash", c, {1560, 770}, " XP");
+  drift.totalCashText = Label(scene, "TotalCash", c, {1560, 770}, std::string(game::kXpUnit));
   drift.totalDriftScoreText = Label(scene, "TotalDrift", c, {1560, 728}, " PTS");
   SceneObject& health = Widget(scene, "DamageGauge", c, {200, 700}, {300, 30});
   drift.healthSlider = health.AddComponent<engine::Slider>();

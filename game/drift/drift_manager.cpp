@@ -15,6 +15,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/state/progress_keys.h"
+#include "game/state/xp_text.h"
 
 namespace game {
 
@@ -205,7 +206,7 @@ void DriftManager::Bank() {
 
   cashLabel_.clear();
   AppendInt(cashLabel_, totalCash);
-  cashLabel_.append(" XP");
+  cashLabel_.append(kXpUnit);
   ShowLabel(totalCashText, cashLabel_);
 }
 

@@ -5,7 +5,6 @@
 #include "game/progression/p_deadbody.h"
 #include "game/progression/random_car_names.h"
 #include "game/progression/random_color_manager.h"
-#include "game/race/car_laps.h"
 
 namespace game {
 
@@ -19,7 +18,8 @@ void CarRandomColor::OnEnable() {
 }
 
 void CarRandomColor::NewColor(engine::Color c) {
-  if (auto* laps = GetSceneObject().GetComponent<CarLaps>()) laps->carColor = c;
+  // The lap counter keeps the colour for the finish screen; it lives above this layer.
+  GetSceneObject().SendMessageUpwards(kPaintedMessage, c);
   auto* body = GetSceneObject().GetComponentInChildren<p_Deadbody>();
   if (!body) return;
   // The renderer's own copy, so other cars sharing the material keep their paint.

@@ -4,6 +4,9 @@
 
 namespace game {
 
+// Sent to a car (an engine::Color) when it is given its paint.
+inline constexpr const char* kPaintedMessage = "OnPainted";
+
 // Gives an AI car a random paint colour (once) and a random display name.
 class CarRandomColor : public engine::Component {
  public:

@@ -12,6 +12,7 @@
 #include "game/progression/shop_alert.h"
 #include "game/progression/xp_label.h"
 #include "game/state/progress_keys.h"
+#include "game/state/xp_text.h"
 
 namespace game {
 
@@ -48,7 +49,7 @@ void LevelSelectMenu::OnCreate() {
 }
 
 void LevelSelectMenu::UpdateUI() {
-  SetText(xpTxt, std::to_string(progress::Get(keys::Cash)) + " XP");
+  SetText(xpTxt, XpText(progress::Get(keys::Cash)));
   if (levels.empty()) return;
   const LevelSO& level = *levels[static_cast<size_t>(current)];
   if (largerImage) largerImage->sprite = level.largerImage;
@@ -63,7 +64,7 @@ void LevelSelectMenu::UpdateUI() {
   SetLapButtons();
   const bool locked = store.GetInt(keys::LevelBought(level.uniqueLevelName), 0) != 1 && current != 0;
   SetText(buyBtnTxt, locked ? "BUY" : "PLAY");
-  if (locked) SetText(costTxt, std::to_string(level.cost) + " XP");
+  if (locked) SetText(costTxt, XpText(level.cost));
   Show(lockGO, locked);
   Show(lapsHolder, !locked);
 }

@@ -78,6 +78,12 @@ void ResolveSprite(engine::Resources& resources, const std::string& fileName, st
 
 }  // namespace
 
+bool LevelSO::CheckLaps(int laps, std::string& error) {
+  if (LapsInRange(laps)) return true;
+  error = "laps must be " + std::to_string(kMinLaps) + " to " + std::to_string(kMaxLaps);
+  return false;
+}
+
 LevelSO LevelSO::FromJson(std::string_view fileName, std::string_view text) {
   LevelSO level;
   Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);

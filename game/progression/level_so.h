@@ -20,14 +20,18 @@ struct LevelSO {
   // (a name the resources lack stays a named sprite without pixels). Null when none is named.
   std::shared_ptr<engine::Sprite> largerImage;
   std::shared_ptr<engine::Sprite> smallerImage;
-  int defLapsCount = 2;  // 1..6
+  int defLapsCount = 2;  // kMinLaps..kMaxLaps
   int FirstXP_Prize = 1000;
   int SecondXP_Prize = 650;
   int ThirdXP_Prize = 300;
 
   static constexpr const char* kFolder = "levels";
+  // The lap counts a race may have: every lap count read or asked for is checked here.
   static constexpr int kMinLaps = 1;
   static constexpr int kMaxLaps = 6;
+  static constexpr bool LapsInRange(int laps) { return laps >= kMinLaps && laps <= kMaxLaps; }
+  // False, with "laps must be 1 to 6" in `error`, for a count out of range.
+  static bool CheckLaps(int laps, std::string& error);
   // Largest price or prize a level file may name.
   static constexpr int kMaxXP = 1000000;
 

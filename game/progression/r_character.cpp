@@ -8,6 +8,7 @@
 #include "game/progression/store_browse.h"
 #include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
+#include "game/state/xp_text.h"
 
 namespace game {
 
@@ -140,7 +141,7 @@ engine::Routine r_Character::TriggerPopupText(std::string text) {
 void r_Character::SetCash() {
   if (!progress::Store().HasKey(keys::Cash.name))
     if (const r_MenuCostume* costume = CostumeOf(Shown())) progress::Set(keys::Cash, costume->m_DefaultCash);
-  if (txtRewardAmount) txtRewardAmount->text = store_browse::XpText(GetCash());
+  if (txtRewardAmount) txtRewardAmount->text = XpText(GetCash());
 }
 
 int r_Character::GetCash() const { return progress::Get(keys::Cash); }

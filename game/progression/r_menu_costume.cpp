@@ -7,6 +7,7 @@
 #include "game/progression/store_browse.h"
 #include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
+#include "game/state/xp_text.h"
 
 namespace game {
 
@@ -65,7 +66,7 @@ void r_MenuCostume::OnFirstFrame() {
 void r_MenuCostume::SetCash() {
   // A new player's balance starts here.
   if (!progress::Store().HasKey(keys::Cash.name)) progress::Set(keys::Cash, m_DefaultCash);
-  if (txtRewardAmount) txtRewardAmount->text = store_browse::XpText(GetCash());
+  if (txtRewardAmount) txtRewardAmount->text = XpText(GetCash());
 }
 
 int r_MenuCostume::LoadSlot(const Slot& slot) {
@@ -144,7 +145,7 @@ void r_MenuCostume::DisableUI(bool enabled) {
 int r_MenuCostume::GetCash() const { return progress::Get(keys::Cash); }
 
 void r_MenuCostume::PurchaseItem(bool head, bool body, bool legs) {
-  if (txtRewardAmount) txtRewardAmount->text = store_browse::XpText(GetCash());
+  if (txtRewardAmount) txtRewardAmount->text = XpText(GetCash());
   Slot slot = SlotOf(head, body, legs);
   if (slot.index < 0 || slot.index >= static_cast<int>(slot.parts.size()) || !slot.parts[slot.index]) return;
   r_StoreItem* item = slot.parts[slot.index]->GetSceneObject().GetComponent<r_StoreItem>();

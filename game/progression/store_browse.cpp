@@ -5,8 +5,6 @@
 
 namespace game::store_browse {
 
-std::string XpText(int cash) { return std::to_string(cash) + " XP"; }
-
 void SetShown(const std::vector<engine::Handle<engine::Transform>>& items, int index, bool shown) {
   if (index < 0 || index >= static_cast<int>(items.size()) || !items[index]) return;
   items[index]->GetSceneObject().SetActive(shown);

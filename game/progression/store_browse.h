@@ -9,9 +9,6 @@
 
 namespace game::store_browse {
 
-// The XP balance as every screen shows it.
-std::string XpText(int cash);
-
 // Shows or hides the item at index; an index outside the list or a destroyed item is skipped.
 void SetShown(const std::vector<engine::Handle<engine::Transform>>& items, int index, bool shown);
 

@@ -24,7 +24,7 @@ void CarLaps::OnFirstFrame() {
   LapsManager::RegisterCar(*this);
 
   engine::SceneObject& car = GetSceneObject();
-  // With random colours on, CarRandomColor hands the colour over itself.
+  // With random colours on, CarRandomColor says the colour itself (kPaintedMessage).
   auto* randomColor = car.GetComponent<CarRandomColor>();
   if (!randomColor || !randomColor->Enabled()) {
     if (auto* body = car.GetComponentInChildren<p_Deadbody>(/*includeInactive=*/true)) {
@@ -41,6 +41,10 @@ void CarLaps::OnFirstFrame() {
 }
 
 bool CarLaps::OnMessage(std::string_view name, engine::MessageArg arg) {
+  if (name == kPaintedMessage) {
+    if (const engine::Color* color = arg.As<engine::Color>()) carColor = *color;
+    return true;
+  }
   if (name != "OnWaypoint") return false;
   if (const Waypoint* waypoint = arg.As<Waypoint>()) OnWaypoint(*waypoint);
   return true;

@@ -15,6 +15,7 @@
 #include "game/race/finish_row.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
+#include "game/state/xp_text.h"
 
 namespace game {
 
@@ -130,7 +131,7 @@ void LapsManager::UpdatePlayerStatsFinish(int pos) {
   const int drift = progress::Get(keys::TotalScores) - startDrift;
   // XP the drift scoring converted during the race; the prize is not in it yet.
   const int earned = progress::Get(keys::Cash) - startXP;
-  SetText(totalTrackXP, "Earned: " + std::to_string(earned) + " XP");
+  SetText(totalTrackXP, "Earned: " + XpText(earned));
   SetText(totalDriftXP, "Drift: " + std::to_string(drift) + " PTS");
   SetText(positionText, "POS " + std::to_string(pos + 1) + "/" + std::to_string(cars.size() + finishedCars.size()));
 
@@ -160,7 +161,7 @@ void LapsManager::UpdatePlayerStatsFinish(int pos) {
   } else if (pos >= 0 && pos < 3) {
     engine::Log::Error("No level published by a LevelManager: no place prize paid");
   }
-  SetText(bonusTxt, "+" + std::to_string(prize) + " XP");
+  SetText(bonusTxt, "+" + XpText(prize));
   if (prize != 0) FireTrigger(bonusTxt, "animate");
   progress::Add(keys::Cash, prize);
 }

@@ -23,7 +23,7 @@ struct StringKey {
 };
 
 namespace keys {
-// The XP balance, shown as the number followed by " XP".
+// The XP balance, shown by XpText (game/state/xp_text.h).
 inline constexpr IntKey Cash{"Cash", 0};
 // Lifetime drift points, always whole.
 inline constexpr IntKey TotalScores{"TotalScores", 0};
