@@ -1,5 +1,6 @@
 #include "vehicle_kit/camera_rig.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/physics_world.h"
@@ -7,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/car_registry.h"
 #include "vehicle_kit/drift_source.h"
 #include "vehicle_kit/player_registry.h"
 
@@ -69,6 +71,39 @@ Vec3 CameraRig::KeepClearOfWalls(Vec3 focus, Vec3 desired) const {
   return desired;
 }
 
+Vec3 CameraRig::KeepClearOfCars(const CarController& followed, Vec3 focus, Vec3 desired) const {
+  const Vec3 from = focus + Vec3::Up() * clearanceHeight;
+  const Vec3 ray = desired - from;
+  const float length = ray.Length();
+  if (length < 1e-3f) return desired;
+  const Vec3 half = carHalfSize + Vec3::One() * carMargin;
+  const float reach = length + half.z + half.x;  // a car farther than this from both ends is clear
+  float nearest = 1.0f;  // share of the ray up to the first car it enters
+  for (const CarRegistry::Entry& e : CarRegistry::Get().Cars()) {
+    if (e.car == &followed) continue;
+    const engine::Transform& t = e.car->GetTransform();
+    const Vec3 centre = t.TransformPoint({0.0f, carCentreHeight, 0.0f});
+    if (Distance(centre, desired) > reach && Distance(centre, from) > reach) continue;
+    // The segment in the car's own axes against its box (slabs).
+    const Vec3 a = t.InverseTransformPoint(from) - Vec3{0.0f, carCentreHeight, 0.0f};
+    const Vec3 d = t.InverseTransformDirection(ray);
+    float enter = 0.0f, leave = 1.0f;
+    const float o[3] = {a.x, a.y, a.z}, v[3] = {d.x, d.y, d.z}, h[3] = {half.x, half.y, half.z};
+    for (int i = 0; i < 3 && enter <= leave; ++i) {
+      if (std::fabs(v[i]) < 1e-6f) {
+        if (std::fabs(o[i]) > h[i]) leave = -1.0f;
+        continue;
+      }
+      float t0 = (-h[i] - o[i]) / v[i], t1 = (h[i] - o[i]) / v[i];
+      if (t0 > t1) std::swap(t0, t1);
+      enter = std::max(enter, t0);
+      leave = std::min(leave, t1);
+    }
+    if (enter <= leave) nearest = std::min(nearest, enter);
+  }
+  return nearest < 1.0f ? from + ray * nearest : desired;
+}
+
 void CameraRig::Place(float dt, bool snap) {
   CarController* car = Followed();
   if (!car) return;
@@ -93,15 +128,21 @@ void CameraRig::Place(float dt, bool snap) {
     if (forward == Vec3::Zero()) forward = Vec3::Forward();
     desired = focus - forward * distance + Vec3::Up() * height;
   }
-  desired = KeepClearOfWalls(focus, desired);
+  desired = KeepClear(*car, focus, desired);
   placedMode_ = mode;
   placed_ = true;
   float k = snap ? 1.0f : 1.0f - std::exp(-followSharpness * dt);
   Vec3 next = engine::Lerp(current, desired, k);
-  // Easing in must not carry the camera through a wall either.
-  if (mode == CameraMode::Chase) next = KeepClearOfWalls(focus, next);
+  // Easing in must not carry the camera through a wall or a car either.
+  if (mode == CameraMode::Chase) next = KeepClear(*car, focus, next);
   moved.SetPosition(next);
-  moved.LookAt(focus + Vec3::Up() * lookHeight);
+  // Pulled in close (a car right behind), it looks up the road rather than down at the roof.
+  float look = lookHeight;
+  if (mode == CameraMode::Chase && distance > 0.0f) {
+    const float reach = std::hypot(next.x - focus.x, next.z - focus.z);
+    look += closeLookRise * engine::Clamp01(1.0f - reach / distance);
+  }
+  moved.LookAt(focus + Vec3::Up() * look);
 }
 
 }  // namespace vehicle_kit

@@ -33,6 +33,13 @@ class CameraRig : public engine::Component {
   float orbitSpeed = 12.0f;       // degrees per second
   float clearanceHeight = 1.8f;   // the wall check starts this far above the target (over its roof)
   float wallMargin = 0.4f;        // the camera keeps this far in front of a wall
+  // Other cars as boxes about their origin, reaching up over the camera's height: the
+  // camera stays in front of them (by carMargin), as it stays out of walls, so no car
+  // close behind fills the lower screen.
+  engine::Vec3 carHalfSize{1.0f, 1.6f, 2.25f};
+  float carCentreHeight = 0.8f;
+  float carMargin = 0.3f;
+  float closeLookRise = 1.8f;     // metres the look point rises as the camera is pulled in to the car
 
   void SetCinematicMode(bool on) { mode = on ? CameraMode::Cinematic : CameraMode::Chase; }
   bool CinematicMode() const { return mode == CameraMode::Cinematic; }
@@ -53,6 +60,11 @@ class CameraRig : public engine::Component {
   void Place(float dt, bool snap);
   // `desired`, or the point in front of the first wall between it and the target.
   engine::Vec3 KeepClearOfWalls(engine::Vec3 focus, engine::Vec3 desired) const;
+  // `desired`, or the point in front of the first other car between it and the target.
+  engine::Vec3 KeepClearOfCars(const CarController& followed, engine::Vec3 focus, engine::Vec3 desired) const;
+  engine::Vec3 KeepClear(const CarController& followed, engine::Vec3 focus, engine::Vec3 desired) const {
+    return KeepClearOfCars(followed, focus, KeepClearOfWalls(focus, desired));
+  }
   engine::Handle<engine::Camera> camera_;
   // The walls around the camera's rays, kept from frame to frame.
   mutable engine::RayRegion wallRays_;

@@ -17,6 +17,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
+#include "game/presentation/start_gantry.h"
 #include "frontend/gl_math.h"
 #include "frontend/window.h"
 #include "runtime_fixture.h"
@@ -54,12 +55,13 @@ class RaceLookTest : public ::testing::Test {
     runtime->GetStore().SetString("ShadowsS", "Trye");
     window->PumpEvents(*runtime, kDt);
     content::RaceOptions race;
-    race.lap.aiCars = 0;  // the player alone: nothing else moves between two pictures
+    race.lap.aiCars = AiCars();  // by default the player alone: nothing else moves between two pictures
     race.lap.offroadSpawner = false;
     race.laps = 1;
     ASSERT_TRUE(content::StartRace(*runtime, race, error)) << error;
     Simulate(20);
   }
+  virtual int AiCars() const { return 0; }
   void TearDown() override {
     if (runtime) runtime->onRender = nullptr;
     runtime.reset();
@@ -83,6 +85,16 @@ class RaceLookTest : public ::testing::Test {
     return rgba;
   }
   vehicle_kit::CarController* Player() { return vehicle_kit::PlayerRegistry::Get().PlayerVehicle(); }
+  // Where a world point lands in the picture, by the main camera's own projection.
+  engine::Vec2 OnScreen(engine::Vec3 world) const {
+    const engine::Camera* cam = engine::Camera::Main();
+    const engine::Transform& ct = cam->GetTransform();
+    const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(kWidth) / kHeight,
+                                                                cam->nearClip, cam->farClip) *
+                                    frontend::Mat4::View(ct.Position(), ct.Rotation());
+    const engine::Vec3 ndc = viewProj.TransformPoint(world);
+    return {(ndc.x * 0.5f + 0.5f) * kWidth, (0.5f - ndc.y * 0.5f) * kHeight};
+  }
   engine::Input& Input() { return runtime->Service<engine::Input>(); }
 };
 
@@ -173,6 +185,56 @@ TEST_F(RaceLookTest, HudLabelsDoNotOverlap) {
       const bool overlap = p.x0 < q.x1 - 1 && q.x0 < p.x1 - 1 && p.y0 < q.y1 - 1 && q.y0 < p.y1 - 1;
       EXPECT_FALSE(overlap) << p.object->Name() << " and " << q.object->Name();
     }
+}
+
+// On the grid, three cars behind the player.
+class RaceStartLookTest : public RaceLookTest {
+ protected:
+  int AiCars() const override { return 3; }
+};
+
+// The chase camera on the grid: the cars behind are out of the lower third of the
+// picture (once the camera sat inside the next car, a flat slab over the bottom).
+TEST_F(RaceStartLookTest, TheCarsBehindStayOutOfTheLowerThird) {
+  const auto shown = Picture();
+  std::vector<vehicle_kit::CarController*> cars;
+  runtime->ActiveScene().FindObjectsOfType(cars);
+  ASSERT_EQ(cars.size(), 4u);
+  for (auto* car : cars)
+    if (car != Player())
+      for (auto* r : car->GetSceneObject().GetComponentsInChildren<engine::MeshRenderer>()) r->visible = false;
+  const auto hidden = Picture();
+  int changed = 0, total = 0;
+  for (int y = 2 * kHeight / 3; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x, ++total) {
+      const size_t i = 4 * (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x));
+      if (std::fabs(Luma(shown, i) - Luma(hidden, i)) > 10.0f) ++changed;
+    }
+  EXPECT_LT(changed, total / 50) << "pixels of the lower third that other cars cover";
+}
+
+// The gantry's lamps, seen from the chase camera: lit ones bright red, in turn.
+TEST_F(RaceStartLookTest, TheStartLampsLightInOrderOnScreen) {
+  auto* gantry = runtime->FindObjectOfType<game::StartGantry>();
+  ASSERT_NE(gantry, nullptr);
+  std::vector<int> seen;  // lamps bright on screen, each time the count changed
+  while (!gantry->Released()) {
+    const int lit = gantry->Lit();
+    const auto picture = Picture();
+    int bright = 0, expectedOrder = 0;
+    for (size_t k = 0; k < gantry->lamps.size(); ++k) {
+      const engine::Vec2 at = OnScreen(gantry->lamps[k]->GetTransform().Position());
+      ASSERT_TRUE(at.x > 0 && at.x < kWidth && at.y > 0 && at.y < kHeight) << "lamp " << k << " in view";
+      const size_t i = 4 * (static_cast<size_t>(at.y) * kWidth + static_cast<size_t>(at.x));
+      const bool on = picture[i] > 180 && picture[i + 1] < 90;
+      bright += on;
+      expectedOrder += on == (static_cast<int>(k) < lit);
+    }
+    EXPECT_EQ(expectedOrder, static_cast<int>(gantry->lamps.size())) << "with " << lit << " lit";
+    if (seen.empty() || seen.back() != bright) seen.push_back(bright);
+    Simulate(5);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -73,6 +73,38 @@ TEST_F(CameraRigTest, ChaseModeSitsBehindAndAboveTheMovingTarget) {
   EXPECT_LT(engine::Angle(rig.GetTransform().Forward(), toTarget), 1.0f);
 }
 
+// On a grid the next car stands a row behind, closer than the chase distance: the
+// camera stays in the gap in front of it (never inside it), still looking at the car.
+TEST_F(CameraRigTest, ChaseModeKeepsInFrontOfACarCloseBehind) {
+  struct Case {
+    const char* what;
+    float behind;  // metres from the followed car's origin back to the other car's
+    float side;
+  } cases[] = {{"a row behind", 6.5f, 0.0f}, {"nose to tail", 4.8f, 0.0f}, {"offset half a car", 6.5f, 0.9f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CarController& car = MakeCar(Driven());
+    CarController& other = MakeCar({}, {c.side, 0.05f, -c.behind}, "Behind");
+    CameraRig& rig = MakeRig(&car);
+    Seconds(1.0f);
+    const Vec3 cam = rig.GetTransform().Position();
+    const Vec3 otherNose = other.GetTransform().Position() + Vec3{0, 0, 2.1f};
+    EXPECT_GT(cam.z, otherNose.z) << "in front of the other car's nose";
+    EXPECT_LT(cam.z, car.GetTransform().Position().z - 2.1f) << "behind the followed car's tail";
+    EXPECT_GT(cam.y, 1.5f);
+    EXPECT_GT(rig.GetTransform().Forward().z, 0.9f) << "looking up the road";
+    runtime.Destroy(car.GetSceneObject());
+    runtime.Destroy(other.GetSceneObject());
+    runtime.Destroy(rig.GetSceneObject());
+    Frames(1);
+  }
+  // With nobody behind, it sits at its full distance.
+  CarController& alone = MakeCar(Driven());
+  CameraRig& rig = MakeRig(&alone);
+  Seconds(1.0f);
+  EXPECT_NEAR(Horizontal(rig.GetTransform().Position(), alone.GetTransform().Position()), rig.distance, 0.2f);
+}
+
 TEST_F(CameraRigTest, FollowsThePlayerVehicleWhenNoTargetIsSet) {
   CarController& car = MakeCar(Driven(), {40, 0.05f, 10});
   vehicle_kit::PlayerRegistry::Get().RegisterPlayerVehicle(car, true);
