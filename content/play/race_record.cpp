@@ -19,6 +19,7 @@ constexpr char kMagic[8] = {'D', 'R', 'I', 'F', 'T', 'R', 'E', 'C'};
 constexpr char kStepTag = 'S', kFrameTag = 'F', kEndTag = 'E';
 constexpr std::size_t kMaxText = 256;
 constexpr std::uint8_t kWaitForAllFlag = 1;  // in the header's race flags
+constexpr engine::OutputKind kRecordKind{"a race record", {kMagic, sizeof kMagic}};
 
 }  // namespace
 
@@ -26,21 +27,20 @@ RaceRecorder::~RaceRecorder() { Close(); }
 
 void RaceRecorder::Put(const void* bytes, std::size_t size) {
   hash_ = engine::binary::Hash(hash_, static_cast<const unsigned char*>(bytes), size);
-  if (std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+  out_.Write(bytes, size);
 }
 
 bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    engine::Log::Error("Record: cannot write " + path);
+  std::string error;
+  if (!out_.Open(path, kRecordKind, error)) {
+    engine::Log::Error("Record: " + error);
     return false;
   }
   streamBuffer_.assign(1 << 16, '\0');
-  std::setvbuf(file_, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
+  std::setvbuf(out_.Stream(), streamBuffer_.data(), _IOFBF, streamBuffer_.size());
   hash_ = engine::binary::kHashStart;
   frames_ = 0;
-  failed_ = false;
   backOnRoute_ = false;
   Put(kMagic, sizeof kMagic);
   engine::binary::Bytes b;
@@ -63,25 +63,25 @@ bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
   b.U8(h.offroadSpawner ? 1 : 0).I32(h.startCash).I32(h.startScores).F32(h.fixedStep);
   b.U8(h.waitForAll ? kWaitForAllFlag : 0);
   Put(b.data, b.size);
-  return !failed_;
+  return !out_.Failed();
 }
 
 bool RaceRecorder::Close() {
-  if (!file_) return !failed_;
+  if (!out_.IsOpen()) return true;
   engine::binary::Bytes b;
   b.U8(kEndTag).U32(static_cast<std::uint32_t>(frames_));
   Put(b.data, b.size);
   engine::binary::Bytes sum;
   sum.U32(hash_);
-  if (std::fwrite(sum.data, 1, sum.size, file_) != sum.size) failed_ = true;
-  failed_ = std::fclose(file_) != 0 || failed_;
-  file_ = nullptr;
-  if (failed_) engine::Log::Error("Record: a write failed; the record is incomplete");
-  return !failed_;
+  out_.Write(sum.data, sum.size);
+  std::string error;
+  if (out_.Commit(error)) return true;
+  engine::Log::Error("Record: " + error);
+  return false;
 }
 
 void RaceRecorder::OnPhysicsStep(float) {
-  if (!file_) return;
+  if (!out_.IsOpen()) return;
   const auto& input = engine::Runtime::Current().Service<engine::Input>();
   std::uint8_t buttons = 0;
   if (input.GetButton("Jump")) buttons |= RecordedStep::kJumpButton;
@@ -93,7 +93,7 @@ void RaceRecorder::OnPhysicsStep(float) {
 }
 
 void RaceRecorder::OnEndFrame() {
-  if (!file_) return;
+  if (!out_.IsOpen()) return;
   engine::binary::Bytes b;
   b.U8(kFrameTag).F32(engine::Runtime::Current().GetTime().unscaledDeltaTime);
   Put(b.data, b.size);
@@ -101,11 +101,11 @@ void RaceRecorder::OnEndFrame() {
 }
 
 std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string& error) {
-  const auto bytes = engine::binary::ReadFileOfKind(path, kMagic, "a race record", error);
+  const auto bytes = engine::binary::ReadFileOfKind(path, kMagic, "a race record", kMaxBytes, error);
   if (!bytes) return std::nullopt;
   const std::vector<unsigned char>& file = *bytes;
   auto refuse = [&](const std::string& why) {
-    error = path + " " + why;
+    error = engine::ShownPath(path) + " " + why;
     return std::nullopt;
   };
   engine::binary::Reader r{file, sizeof kMagic};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file_io.h"
 #include "engine/scene/component.h"
 #include "engine/scene/runtime.h"
 
@@ -47,6 +48,7 @@ struct RecordedStep {
 // physics step (the steps of frame i follow those of frame i-1).
 struct RaceRecord {
   static constexpr std::uint32_t kVersion = 2;  // 2: race flags after the physics step
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;  // hours of driving
   RaceRecordHeader header;
   std::vector<float> frameDeltas;
   std::vector<std::uint32_t> frameSteps;  // physics steps run in each frame
@@ -66,9 +68,10 @@ class RaceRecorder : public engine::RuntimeService {
   ~RaceRecorder() override;
   // False (with a log line) when the file cannot be written.
   bool Open(const std::string& path, const RaceRecordHeader& header);
-  // Writes the closing entry (frame count and checksum); false when a write failed.
+  // Writes the closing entry (frame count and checksum) and puts the record in place;
+  // false, with a log line, when a write failed (the target is left as it was).
   bool Close();
-  bool Recording() const { return file_ != nullptr; }
+  bool Recording() const { return out_.IsOpen(); }
   long Frames() const { return frames_; }
   // The driver put its car back on the road during this step.
   void MarkBackOnRoute() { backOnRoute_ = true; }
@@ -79,12 +82,11 @@ class RaceRecorder : public engine::RuntimeService {
  private:
   void Put(const void* bytes, std::size_t size);
 
-  std::FILE* file_ = nullptr;
+  engine::OutputFile out_;
   std::vector<char> streamBuffer_;
   std::uint32_t hash_ = 0;
   long frames_ = 0;
   bool backOnRoute_ = false;
-  bool failed_ = false;
 };
 
 // Plays a record's hands back through the input axes, one recorded step per physics

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/wheel_collider.h"
@@ -20,15 +21,16 @@ RaceTelemetry::~RaceTelemetry() { Close(); }
 
 bool RaceTelemetry::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) {
-    engine::Log::Error("Telemetry: cannot write " + path + "; the race runs without it");
+  std::string error;
+  if (!out_.Open(path, kKind, error)) {
+    engine::Log::Error("Telemetry: " + error + "; the race runs without it");
     return false;
   }
   // Our own buffer, so the stream never allocates one on the first row.
   streamBuffer_.assign(1 << 16, '\0');
-  std::setvbuf(file_, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
-  failed_ = std::fputs(kHeader, file_) < 0;
+  std::setvbuf(out_.Stream(), streamBuffer_.data(), _IOFBF, streamBuffer_.size());
+  failed_ = false;
+  out_.Write(kHeader, std::strlen(kHeader));
   rows_ = 0;
   routeRead_ = false;
   ownRaceRead_ = false;
@@ -36,12 +38,15 @@ bool RaceTelemetry::Open(const std::string& path) {
 }
 
 bool RaceTelemetry::Close() {
-  if (!file_) return !failed_;
+  if (!out_.IsOpen()) return true;
   // The race as it ended: a car that finished on the last step shows its finished lap.
   if (engine::Runtime::HasCurrent()) OnPhysicsStep(0.0f);
-  failed_ = std::fclose(file_) != 0 || failed_;
-  file_ = nullptr;
-  if (failed_) engine::Log::Error("Telemetry: a write failed; the file is incomplete");
+  std::string error;
+  if (!out_.Commit(error)) {
+    engine::Log::Error("Telemetry: " + error);
+    return false;
+  }
+  if (failed_) engine::Log::Error("Telemetry: a row did not fit its line; the file lacks it");
   return !failed_;
 }
 
@@ -80,9 +85,8 @@ void RaceTelemetry::WriteRow(const Row& r, const std::string& car) {
       r.time, car.c_str(), r.player ? 1 : 0, r.lap, r.distance, r.position.x, r.position.y, r.position.z, r.speed,
       engineFields, r.throttle, r.brake, r.steer, r.handbrake ? 1 : 0, r.slips[0], r.slips[1], r.slips[2], r.slips[3],
       r.slips[4], r.slips[5], r.slips[6], r.slips[7], r.drifting ? 1 : 0, r.multiplier, r.driftPoints);
-  if (n <= 0 || n >= static_cast<int>(sizeof line_) ||
-      std::fwrite(line_, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n))
-    failed_ = true;
+  if (n <= 0 || n >= static_cast<int>(sizeof line_)) failed_ = true;
+  else out_.Write(line_, static_cast<size_t>(n));
   ++rows_;
 }
 
@@ -106,7 +110,7 @@ void RaceTelemetry::ReadDrift(Row& row, bool carDrifting) const {
 }
 
 void RaceTelemetry::OnPhysicsStep(float) {
-  if (!file_) return;
+  if (!out_.IsOpen()) return;
   engine::Runtime& runtime = engine::Runtime::Current();
   game::LapsManager* laps = game::LapsManager::instance.Get();
   if (!laps) {

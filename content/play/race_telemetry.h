@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/scenes/own_race_track.h"
+#include "engine/core/file_io.h"
 #include "engine/core/math.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene/object.h"
@@ -31,9 +32,9 @@ class RaceTelemetry : public engine::RuntimeService {
   ~RaceTelemetry() override;
   // False (and nothing recorded) when the file cannot be written.
   bool Open(const std::string& path);
-  // Flushes and closes; false when a write failed on the way.
+  // Puts the whole file in place; false (a log line) when a write failed on the way.
   bool Close();
-  bool Recording() const { return file_ != nullptr; }
+  bool Recording() const { return out_.IsOpen(); }
   long Rows() const { return rows_; }
 
   void OnPhysicsStep(float fixedDelta) override;
@@ -55,7 +56,8 @@ class RaceTelemetry : public engine::RuntimeService {
   void ReadRoute(const game::LapsManager& laps);
   float LapDistance(int checkpoint, engine::Vec3 position) const;
 
-  std::FILE* file_ = nullptr;
+  static constexpr engine::OutputKind kKind{"a telemetry file", "time,car,player,"};
+  engine::OutputFile out_;
   std::vector<char> streamBuffer_;
   std::vector<engine::Vec3> route_;
   std::vector<float> routeStart_;

@@ -200,7 +200,9 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
   BuildRaceHud(scene, laps, drift, racers);
   BuildPauseMenu(scene, nullptr, {1850, 1010}, /*ghostSwitch=*/true);
   // The best lap on this track drives again beside the player (and a faster one replaces it).
-  scene.CreateObject("GhostCar").AddComponent<game::GhostCar>();
+  // Named by the track it was built for, not the shared store's last level: another copy
+  // of the game may have picked another level since.
+  scene.CreateObject("GhostCar").AddComponent<game::GhostCar>().track = trackSetup.name;
 
   // Grid: the player on pole, the AI cars behind, the off-road spawner last.
   auto slot = [&](int i) { return track.grid[std::min<size_t>(i, track.grid.size() - 1)]; };

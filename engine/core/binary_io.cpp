@@ -1,26 +1,18 @@
 #include "engine/core/binary_io.h"
 
-#include <fstream>
 #include <cstring>
-#include <iterator>
+
+#include "engine/core/file_io.h"
 
 namespace engine::binary {
 
-std::optional<std::vector<unsigned char>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<unsigned char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::optional<std::vector<unsigned char>> ReadFileOfKind(const std::string& path, const char (&magic)[8],
-                                                         const std::string& what, std::string& error) {
-  auto bytes = ReadFile(path);
-  if (!bytes) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
+                                                         const std::string& what, std::size_t maxBytes,
+                                                         std::string& error) {
+  auto bytes = ReadFileChecked(path, maxBytes, error);
+  if (!bytes) return std::nullopt;
   if (bytes->size() < sizeof magic || std::memcmp(bytes->data(), magic, sizeof magic) != 0) {
-    error = path + " is not " + what;
+    error = ShownPath(path) + " is not " + what;
     return std::nullopt;
   }
   return bytes;

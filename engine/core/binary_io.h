@@ -17,13 +17,12 @@ inline std::uint32_t Hash(std::uint32_t h, const unsigned char* bytes, std::size
   return h;
 }
 
-// The whole file, or none when it cannot be read.
-std::optional<std::vector<unsigned char>> ReadFile(const std::string& path);
-
-// The whole file when it begins with the 8-byte `magic`; else none, with one line in
-// `error`: "cannot read PATH" or "PATH is not WHAT".
+// The whole file when it is a regular file of at most `maxBytes` that begins with the
+// 8-byte `magic`; else none, with one line in `error` ("cannot read PATH (...)",
+// "PATH is a directory, not a file", "PATH is larger than N bytes", "PATH is not WHAT").
 std::optional<std::vector<unsigned char>> ReadFileOfKind(const std::string& path, const char (&magic)[8],
-                                                         const std::string& what, std::string& error);
+                                                         const std::string& what, std::size_t maxBytes,
+                                                         std::string& error);
 
 // Little-endian bytes into a small fixed buffer, so writing never allocates.
 struct Bytes {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <limits>
 #include <thread>
 
+#include "engine/core/binary_io.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -37,6 +40,14 @@ const char* const kCreateSchema =
     // value has no declared type so SQLite keeps each value's own storage class.
     "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;";
 static_assert(kApplicationId == 1146242644);
+// Added beside the values without a new schema version: older games ignore it.
+const char* const kCreateRecords =
+    "CREATE TABLE IF NOT EXISTS records(name TEXT PRIMARY KEY NOT NULL, version INTEGER NOT NULL,"
+    " rank REAL NOT NULL, checksum INTEGER NOT NULL, bytes BLOB NOT NULL);";
+
+std::uint32_t Checksum(const std::vector<unsigned char>& bytes) {
+  return binary::Hash(binary::kHashStart, bytes.data(), bytes.size());
+}
 
 // Files SQLite keeps next to the database; they belong to it and move with it.
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
@@ -137,10 +148,15 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
 }  // namespace
 
 Store::Store(std::string path) : path_(std::move(path)) {
+  // Even a store that cannot be written holds the player's progress: no output may replace it.
+  OutputFile::Protect(path_);
   if (!path_.empty()) Open();
 }
 
-Store::~Store() { Close(); }
+Store::~Store() {
+  Close();
+  OutputFile::Unprotect(path_);
+}
 
 void Store::Close() const {
   for (sqlite3_stmt** s : {&upsert_, &erase_, &eraseAll_, &dataVersion_}) {
@@ -164,6 +180,8 @@ void Store::Open() {
   if (!existed) {
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+  } else {
+    MatchCompanionModes();
   }
 
   // Some lock conflicts (two copies switching a new file to WAL at once) come
@@ -272,6 +290,7 @@ Store::OpenResult Store::TryOpen(bool existed, std::string& error) {
     if ((rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   }
   if (!fresh && !LoadValues(values_, true, error)) return fail(sqlite3_errcode(db_));
+  if ((rc = sqlite3_exec(db_, kCreateRecords, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
 
   const char* upsert =
       "INSERT INTO progress(key, type, value) VALUES(?1, ?2, ?3) "
@@ -468,6 +487,15 @@ bool Store::TakeInt(std::string_view key, int amount) {
   return true;
 }
 
+Store::Purchase Store::Buy(std::string_view ownedKey, std::string_view balanceKey, int price) {
+  // The write lock is taken first, so the ownership read is the file's as it is now.
+  Batch batch(*this);
+  if (GetInt(ownedKey) == 1) return Purchase::AlreadyOwned;
+  if (price < 0 || !TakeInt(balanceKey, price)) return Purchase::CannotAfford;
+  SetInt(ownedKey, 1);
+  return Purchase::Bought;
+}
+
 Store::Batch::Batch(Store& store) : store_(store) { store_.BeginBatch(); }
 Store::Batch::~Batch() { store_.EndBatch(); }
 
@@ -515,6 +543,57 @@ void Store::WriteValue(std::string_view key, const Value& value) {
   if (rc != SQLITE_DONE) WriteFailed("save \"" + std::string(key) + "\" to", rc, "the value is kept for this session only");
 }
 
+std::optional<Store::Record> Store::GetRecord(std::string_view name, std::string& error) const {
+  if (!db_) return std::nullopt;
+  Statement s(db_, "SELECT version, rank, checksum, bytes FROM records WHERE name = ?1");
+  sqlite3_bind_text64(s.Get(), 1, name.data() ? name.data() : "", name.size(), SQLITE_STATIC, SQLITE_UTF8);
+  const int rc = s.Step();
+  if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE) error = OneLine("cannot read \"" + std::string(name) + "\" from " + ShownPath(path_) + " (" + ErrorText(db_, rc) + ")");
+    return std::nullopt;
+  }
+  Record record;
+  record.version = sqlite3_column_int(s.Get(), 0);
+  record.rank = sqlite3_column_double(s.Get(), 1);
+  const long long checksum = sqlite3_column_int64(s.Get(), 2);
+  const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s.Get(), 3));
+  record.bytes.assign(bytes, bytes + sqlite3_column_bytes(s.Get(), 3));
+  if (checksum != static_cast<long long>(Checksum(record.bytes))) {
+    error = OneLine("\"" + std::string(name) + "\" in " + ShownPath(path_) + " is damaged (its checksum does not match); dropped it");
+    DeleteRecord(name);
+    return std::nullopt;
+  }
+  return record;
+}
+
+bool Store::PutRecordUnlessBetter(std::string_view name, const Record& record) {
+  if (!db_) return false;
+  Statement s(db_,
+              "INSERT INTO records(name, version, rank, checksum, bytes) VALUES(?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT(name) DO UPDATE SET version = excluded.version, rank = excluded.rank,"
+              " checksum = excluded.checksum, bytes = excluded.bytes "
+              "WHERE excluded.rank < records.rank OR excluded.version != records.version");
+  sqlite3_bind_text64(s.Get(), 1, name.data() ? name.data() : "", name.size(), SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_int(s.Get(), 2, record.version);
+  sqlite3_bind_double(s.Get(), 3, record.rank);
+  sqlite3_bind_int64(s.Get(), 4, static_cast<long long>(Checksum(record.bytes)));
+  sqlite3_bind_blob64(s.Get(), 5, record.bytes.data(), record.bytes.size(), SQLITE_STATIC);
+  const int rc = s.Step();
+  if (rc != SQLITE_DONE) {
+    WriteFailed("save \"" + std::string(name) + "\" to", rc, "it is kept for this session only");
+    return false;
+  }
+  return sqlite3_changes(db_) > 0;
+}
+
+void Store::DeleteRecord(std::string_view name) const {
+  if (!db_) return;
+  Statement s(db_, "DELETE FROM records WHERE name = ?1");
+  sqlite3_bind_text64(s.Get(), 1, name.data() ? name.data() : "", name.size(), SQLITE_STATIC, SQLITE_UTF8);
+  const int rc = s.Step();
+  if (rc != SQLITE_DONE) WriteFailed("delete \"" + std::string(name) + "\" from", rc, "it stays");
+}
+
 void Store::DeleteKey(std::string_view key) {
   Refresh();
   auto it = values_.find(key);
@@ -559,7 +638,36 @@ void Store::Flush() {
   if (!db_) return;
   // With synchronous=NORMAL a checkpoint syncs the WAL and then the database file.
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (Classify(rc) == Fault::Busy) {
+    // Other copies are reading or writing: not a fault. Every commit is in the WAL;
+    // syncing it makes them durable, and a later quiet flush truncates it.
+    rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (Classify(rc) == Fault::Busy) rc = SQLITE_OK;
+    const int wal = open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (wal >= 0) {
+      if (fsync(wal) != 0) rc = SQLITE_IOERR_FSYNC;
+      close(wal);
+    }
+  }
   if (rc != SQLITE_OK) Log::Error(OneLine("Store: could not flush " + path_ + " (" + ErrorText(db_, rc) + ")"));
+}
+
+// SQLite makes its -wal and -shm files with the database's mode: a store once opened
+// while read-only leaves them read-only, and its shared memory would keep the store
+// from being written after the player made the file writable again. They are ours:
+// they follow the database's mode again (a chmod, so copies running now are not disturbed).
+void Store::MatchCompanionModes() const {
+  struct stat db {};
+  if (stat(path_.c_str(), &db) != 0 || access(path_.c_str(), W_OK) != 0) return;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string companion = path_ + suffix;
+    struct stat s {};
+    if (lstat(companion.c_str(), &s) != 0 || !S_ISREG(s.st_mode) || s.st_uid != geteuid()) continue;
+    const mode_t wanted = db.st_mode & 0666;
+    if ((s.st_mode & 0666) == wanted) continue;
+    if (chmod(companion.c_str(), wanted) == 0)
+      Log::Info("Store: " + ShownPath(companion) + " was left read-only; it follows " + ShownPath(path_) + " again");
+  }
 }
 
 bool Store::MoveAside(std::string& movedTo, std::string& error) const {

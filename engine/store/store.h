@@ -1,10 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,6 +48,12 @@ class Store {
   // subtracts it and returns true; otherwise returns false and changes nothing.
   bool TakeInt(std::string_view key, int amount);
 
+  // Buying an item in one transaction: when `ownedKey` already holds 1 (another copy
+  // of the game bought it meanwhile) nothing is paid; else `price` is taken from
+  // `balanceKey` when it holds that much, and `ownedKey` is set to 1 with it.
+  enum class Purchase { Bought, AlreadyOwned, CannotAfford };
+  Purchase Buy(std::string_view ownedKey, std::string_view balanceKey, int price);
+
   // Every change made while a batch lives commits in one transaction when the
   // outermost batch ends: a kill keeps all of them or none. Nested batches join
   // the outer one. The file stays locked for writers meanwhile, so keep it short.
@@ -59,6 +67,21 @@ class Store {
    private:
     Store& store_;
   };
+
+  // Large records kept by name in a table of their own (a best lap's poses): read
+  // when asked for, never held in the copy. A store without a file keeps none.
+  struct Record {
+    int version = 0;
+    double rank = 0.0;  // lower is better: a lap time
+    std::vector<unsigned char> bytes;
+  };
+  // None when there is none; a row whose bytes do not match their checksum is
+  // deleted, and `error` says so in one line.
+  std::optional<Record> GetRecord(std::string_view name, std::string& error) const;
+  // In one statement: writes `record` unless one of the same version and a lower
+  // rank is stored under `name` (another copy's faster lap). True when written.
+  bool PutRecordUnlessBetter(std::string_view name, const Record& record);
+  void DeleteRecord(std::string_view name) const;
 
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
@@ -99,6 +122,7 @@ class Store {
   OpenResult TryOpen(bool existed, std::string& error);
   OpenResult CreateOrCheckSchema(bool& fresh, std::string& error);
   bool MoveAside(std::string& movedTo, std::string& error) const;
+  void MatchCompanionModes() const;
   bool LoadValues(Map& into, bool reportSkipped, std::string& error) const;
   void Close() const;
   // Reloads the copy when another connection has committed since the last look.

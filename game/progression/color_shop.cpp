@@ -103,13 +103,9 @@ void ColorShop::OnClick(int col) {
 bool ColorShop::BuyColor(int col) {
   ColorShopButton* button = Button(col);
   if (!button) return false;
-  {
-    // One check-and-take in the store, so a second game process cannot spend the same
-    // XP; the price and the colour commit together.
-    engine::Store::Batch batch(progress::Store());
-    if (!progress::SpendCash(button->cost)) return false;
-    progress::Store().SetInt(keys::ColorBought(currentCarName(), col), 1);
-  }
+  // Another copy of the game may have bought it meanwhile: then it is owned and costs nothing.
+  if (progress::Buy(keys::ColorBought(currentCarName(), col), button->cost) == engine::Store::Purchase::CannotAfford)
+    return false;
   ShopAlert::Alert("Color bought");
   RefreshXpLabel();
   return true;

@@ -124,14 +124,9 @@ void LevelSelectMenu::OnBuyButton() {
   engine::Store& store = progress::Store();
   const std::string bought = keys::LevelBought(level.uniqueLevelName);
   if (current != 0 && store.GetInt(bought, 0) == 0) {
-    bool paid = false;
-    if (progress::Get(keys::Cash) >= level.cost) {
-      // One check-and-take in the store, so a second game process cannot spend the
-      // same XP; the price and the level commit together.
-      engine::Store::Batch batch(store);
-      paid = progress::SpendCash(level.cost);
-      if (paid) store.SetInt(bought, 1);
-    }
+    // Another copy of the game may have bought it meanwhile: then it is owned and costs nothing.
+    const bool paid = progress::Get(keys::Cash) >= level.cost &&
+                      progress::Buy(bought, level.cost) != engine::Store::Purchase::CannotAfford;
     if (paid) {
       Sound(&ColorShop::BuySound);
       ShopAlert::Alert("Level unlocked");

@@ -21,12 +21,9 @@ bool r_StoreItem::IsUnlocked(std::string_view playerName) const {
 
 bool r_StoreItem::Purchase(int currentCash, std::string_view playerName) {
   if (currentCash < ItemPrice) return false;
-  // The stored balance is what pays (another copy of the game may have spent it since
-  // it was read), and the XP and the item go to disk together or not at all.
-  engine::Store::Batch batch(progress::Store());
-  if (!progress::SpendCash(ItemPrice)) return false;
-  progress::Store().SetInt(GetKey(playerName), 1);
-  return true;
+  // The stored balance is what pays (another copy of the game may have spent it, or
+  // bought this very item, since it was read).
+  return progress::Buy(GetKey(playerName), ItemPrice) != engine::Store::Purchase::CannotAfford;
 }
 
 }  // namespace game

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
-#include <unistd.h>
-
 #include "engine/core/binary_io.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/material.h"
@@ -34,6 +34,7 @@ namespace {
 constexpr char kMagic[8] = {'D', 'R', 'I', 'F', 'T', 'G', 'H', 'O'};
 constexpr std::size_t kPoseBytes = 32;
 constexpr std::size_t kMaxPoses = static_cast<std::size_t>(GhostCar::kMaxPosesPerSecond * GhostCar::kMaxLapSeconds);
+constexpr engine::OutputKind kGhostKind{"a ghost lap", {kMagic, sizeof kMagic}};
 
 // A track's name as a file name: letters and digits, the rest one underscore.
 std::string FileNameOf(const std::string& track) {
@@ -59,16 +60,12 @@ GhostPose GhostLap::At(float time, std::size_t& hint) const {
   return {time, engine::Lerp(a.position, b.position, f), engine::Slerp(a.rotation, b.rotation, f)};
 }
 
-bool GhostLap::Save(const std::string& path) const {
-  // Its own side file per process: two copies of the game on one store never mix their writes.
-  const std::string part = path + ".part" + std::to_string(static_cast<long>(getpid()));
-  std::FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return false;
-  std::uint32_t hash = engine::binary::kHashStart;
-  bool ok = true;
+void GhostLap::Encode(std::vector<unsigned char>& into) const {
+  into.resize(sizeof kMagic + 12 + poses.size() * kPoseBytes + 4);
+  std::size_t at = 0;
   auto put = [&](const void* bytes, std::size_t size) {
-    hash = engine::binary::Hash(hash, static_cast<const unsigned char*>(bytes), size);
-    ok = std::fwrite(bytes, 1, size, file) == size && ok;
+    std::memcpy(into.data() + at, bytes, size);
+    at += size;
   };
   put(kMagic, sizeof kMagic);
   engine::binary::Bytes head;
@@ -81,25 +78,30 @@ bool GhostLap::Save(const std::string& path) const {
     put(b.data, b.size);
   }
   engine::binary::Bytes sum;
-  sum.U32(hash);
-  ok = std::fwrite(sum.data, 1, sum.size, file) == sum.size && ok;
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
-    std::remove(part.c_str());
-    return false;
-  }
-  return true;
+  sum.U32(engine::binary::Hash(engine::binary::kHashStart, into.data(), at));
+  put(sum.data, sum.size);
+}
+
+bool GhostLap::Save(const std::string& path, std::string& error) const {
+  std::vector<unsigned char> bytes;
+  Encode(bytes);
+  return engine::OutputFile::WriteWhole(path, kGhostKind, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                        error);
 }
 
 std::optional<GhostLap> GhostLap::Load(const std::string& path, std::string& error) {
-  const auto bytes = engine::binary::ReadFileOfKind(path, kMagic, "a ghost lap", error);
+  const auto bytes = engine::binary::ReadFileOfKind(path, kMagic, "a ghost lap", kMaxBytes, error);
   if (!bytes) return std::nullopt;
-  const std::vector<unsigned char>& file = *bytes;
+  return Decode(*bytes, engine::ShownPath(path), error);
+}
+
+std::optional<GhostLap> GhostLap::Decode(const std::vector<unsigned char>& file, const std::string& name,
+                                         std::string& error) {
   auto refuse = [&](const std::string& why) {
-    error = path + " " + why;
+    error = name + " " + why;
     return std::nullopt;
   };
+  if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) return refuse("is not a ghost lap");
   engine::binary::Reader r{file, sizeof kMagic};
   const std::uint32_t version = r.U32();
   GhostLap lap;
@@ -127,21 +129,60 @@ std::optional<GhostLap> GhostLap::Load(const std::string& path, std::string& err
   return lap;
 }
 
+std::string GhostLap::RecordName(const std::string& track) {
+  const std::string name = FileNameOf(track);
+  return name.empty() ? "" : "ghost:" + name;
+}
+
+void GhostLap::MoveFolderIntoStore(engine::Store& store) {
+  if (!store.IsPersistent() || store.Path().empty() || game::progress::Get(game::keys::GhostFolderRead) != 0) return;
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(store.Path()).parent_path() / "ghosts";
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(folder, ec))) {
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      const fs::path file = entry.path();
+      if (file.extension() != ".ghost" || !entry.is_regular_file(ec)) continue;
+      std::string error;
+      auto lap = Load(file.string(), error);
+      if (!lap) {
+        engine::Log::Error("Ghost: " + error + "; left where it is");
+        continue;
+      }
+      std::vector<unsigned char> bytes;
+      lap->Encode(bytes);
+      store.PutRecordUnlessBetter("ghost:" + file.stem().string(), {static_cast<int>(kVersion), lap->lapTime, std::move(bytes)});
+      if (store.IsPersistent()) fs::remove(file, ec);
+    }
+    fs::remove(folder, ec);  // only when empty
+  }
+  if (store.IsPersistent()) game::progress::Set(game::keys::GhostFolderRead, 1);
+}
+
 void GhostCar::OnFirstFrame() {
   shown_ = game::progress::Get(game::keys::GhostCar) != 0;
   // Both laps' room up front: a lap done swaps the two, so racing allocates nothing.
   current_.poses.reserve(kMaxPoses);
   best_.poses.reserve(kMaxPoses);
-  // Beside the progress store; a store without a file keeps no ghosts.
-  const engine::Store& store = GetRuntime().GetStore();
-  const std::string track = FileNameOf(this->track.empty() ? game::progress::Get(game::keys::MapName) : this->track);
-  if (!store.IsPersistent() || store.Path().empty() || track.empty()) return;
-  path_ = (std::filesystem::path(store.Path()).parent_path() / "ghosts" / (track + ".ghost")).string();
-  std::error_code missing;
-  if (!std::filesystem::exists(path_, missing)) return;
+  // In the progress store; a store without a file keeps no ghosts.
+  engine::Store& store = GetRuntime().GetStore();
+  if (!store.IsPersistent()) return;
+  GhostLap::MoveFolderIntoStore(store);
+  record_ = GhostLap::RecordName(this->track.empty() ? game::progress::Get(game::keys::MapName) : this->track);
+  if (record_.empty()) return;
+  bytes_.reserve(GhostLap::kMaxBytes);
   std::string error;
-  auto saved = GhostLap::Load(path_, error);
+  auto stored = store.GetRecord(record_, error);
+  if (!stored) {
+    if (!error.empty()) engine::Log::Error("Ghost: " + error + "; racing without a ghost until a lap replaces it");
+    return;
+  }
+  auto saved = stored->version == static_cast<int>(GhostLap::kVersion)
+                   ? GhostLap::Decode(stored->bytes, "\"" + record_ + "\" in " + engine::ShownPath(store.Path()), error)
+                   : std::nullopt;
   if (!saved) {
+    if (error.empty()) error = "\"" + record_ + "\" is a ghost lap of version " + std::to_string(stored->version);
+    else store.DeleteRecord(record_);  // damaged: the next lap takes its place
     engine::Log::Error("Ghost: " + error + "; racing without a ghost until a lap replaces it");
     return;
   }
@@ -232,10 +273,10 @@ void GhostCar::LapDone(float lapTime) {
   std::swap(best_.poses, current_.poses);
   best_.lapTime = lapTime;
   hasBest_ = true;
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
-  if (!best_.Save(path_)) engine::Log::Error("Ghost: cannot write " + path_ + "; the best lap is kept for this race only");
+  if (record_.empty()) return;
+  // Unless another copy of the game stored a faster lap meanwhile.
+  best_.Encode(bytes_);
+  GetRuntime().GetStore().PutRecordUnlessBetter(record_, {static_cast<int>(GhostLap::kVersion), lapTime, bytes_});
 }
 
 void GhostCar::OnFrame() {

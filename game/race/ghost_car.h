@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 namespace engine {
 class SceneObject;
+class Store;
 class Text;
 }  // namespace engine
 namespace game {
@@ -34,15 +36,27 @@ struct GhostLap {
   // where the last call found its frame (start at 0 for a new lap), so a lap played
   // forward costs one step per frame.
   GhostPose At(float time, std::size_t& hint) const;
-  // Written to a file beside `path`, then moved over it, so a crash leaves the old lap.
-  bool Save(const std::string& path) const;
+  static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;  // more than the longest kept lap
+
+  // The lap as the bytes of a ghost file, into `into` (its room reused).
+  void Encode(std::vector<unsigned char>& into) const;
+  // Empty (the reason in `error`, one line starting with `name`) unless `bytes` are a whole ghost lap.
+  static std::optional<GhostLap> Decode(const std::vector<unsigned char>& bytes, const std::string& name,
+                                        std::string& error);
+  // Written whole through the game's one output path, so a crash leaves the old lap.
+  bool Save(const std::string& path, std::string& error) const;
   // Empty (the reason in `error`, one line) unless `path` holds a whole ghost lap.
   static std::optional<GhostLap> Load(const std::string& path, std::string& error);
+  // The store's name of a track's best lap; "" for a track without a name.
+  static std::string RecordName(const std::string& track);
+  // Laps an older game kept in a "ghosts" folder beside the store go into the store,
+  // once: the folder is read, emptied of what moved and removed.
+  static void MoveFolderIntoStore(engine::Store& store);
 };
 
 // The player's best lap on this track, driven again as a see-through car with no
 // collider, and the laps driven now, timed from the race start or the last crossing of
-// the line: a lap faster than the saved one replaces it in `<store dir>/ghosts/<track>.ghost`.
+// the line: a lap faster than the saved one replaces it in the progress store.
 // Shown while the setting "GhostCar" says so; the key H switches it.
 class GhostCar : public engine::Component {
  public:
@@ -66,7 +80,7 @@ class GhostCar : public engine::Component {
   // Whether the ghost car is on the road this frame.
   bool Visible() const;
   engine::SceneObject* Body() const { return body_.Get(); }
-  const std::string& FilePath() const { return path_; }
+  const std::string& RecordName() const { return record_; }
 
   void OnFirstFrame() override;
   void OnFrame() override;
@@ -88,7 +102,8 @@ class GhostCar : public engine::Component {
   GhostLap best_;
   bool hasBest_ = false;
   GhostLap current_;
-  std::string path_;  // "" = no file (a store without one)
+  std::string record_;                // "" = not kept (a store without a file)
+  std::vector<unsigned char> bytes_;  // the best lap as stored, its room reserved
   float lapStart_ = 0.0f;
   float ghostTime_ = 0.0f;
   int lapsSeen_ = 0;

@@ -26,6 +26,6 @@ std::string CurrentTexture(std::string_view weapon) { return Join(weapon, "_curr
 
 namespace game::progress {
 
-bool SpendCash(int amount) { return amount >= 0 && Store().TakeInt(keys::Cash.name, amount); }
+engine::Store::Purchase Buy(const std::string& ownedKey, int price) { return Store().Buy(ownedKey, keys::Cash.name, price); }
 
 }  // namespace game::progress

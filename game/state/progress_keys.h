@@ -45,6 +45,8 @@ inline constexpr StringKey ShadowsS{"ShadowsS", "Frye"};
 inline constexpr StringKey Fogs{"fogs", "FogFalse"};
 // The best lap's see-through ghost car in races: 1 shown, 0 hidden.
 inline constexpr IntKey GhostCar{"GhostCar", 1};
+// 1 once a "ghosts" folder an older game kept beside the store has been moved into it.
+inline constexpr IntKey GhostFolderRead{"GhostFolderRead", 0};
 // Presence tested: absent counts as 0 exits.
 inline constexpr IntKey ScaredExit{"ScaredExit", 0};
 // Rating prompt: 0 = may ask.
@@ -85,9 +87,9 @@ inline void Set(const StringKey& k, std::string_view v) { Store().SetString(k.na
 // One atomic add in the file (an award): another running copy of the game never
 // overwrites it. Saturates; returns the new balance.
 inline int Add(const IntKey& k, int delta) { return Store().AddInt(k.name, delta); }
-// Takes `amount` XP off "Cash" when the balance holds it; false, with nothing changed, when not.
-// One check-and-subtract in the file, so two copies of the game cannot both spend the same XP.
-bool SpendCash(int amount);
+// Buys the item whose ownership `ownedKey` holds for `price` XP of "Cash", in one
+// transaction: two copies of the game never both pay for one item or spend the same XP.
+engine::Store::Purchase Buy(const std::string& ownedKey, int price);
 }  // namespace progress
 
 }  // namespace game

@@ -490,21 +490,8 @@ TEST_F(StoreTest, EntriesThatDoNotFitTheirTypeReadAsDefaults) {
 
 // Runs body in a forked child and returns its exit code (-1 when it died otherwise).
 // The child leaves with _exit: no destructor of the parent's objects runs twice.
-int InChild(const std::function<int()>& body) {
-  pid_t child = fork();
-  if (child < 0) return -2;
-  if (child == 0) _exit(body());
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-// The file size limit makes every write fail as on a full disk.
-void LimitFileSize(rlim_t size) {
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{size, RLIM_INFINITY};
-  setrlimit(RLIMIT_FSIZE, &limit);
-}
+using testing_support::InChild;
+using testing_support::LimitFileSize;
 
 // A write that fails at run time (here: the file size limit, as on a full disk)
 // is logged once; the game keeps the value in memory and stops saving, and the
@@ -687,6 +674,89 @@ TEST_F(StoreTest, ProcessesAddingAtOnceLoseNothing) {
   EXPECT_EQ(store.GetInt("Cash"), kChildren * kAwards * 3);
   EXPECT_EQ(store.GetInt("TotalScores"), kChildren * kAwards * 30);
   EXPECT_EQ(ErrorCount(log), 0) << AllLines(log);
+}
+
+// Two copies of the game buy one item: the second finds it owned and pays nothing,
+// whether it read the item as unowned before the first bought it (two connections)
+// or both buy at the same moment (two processes).
+TEST_F(StoreTest, AnItemBoughtByAnotherCopyIsOwnedAndCostsNothing) {
+  {
+    Store first(path), second(path);
+    first.SetInt("Cash", 2000);
+    ASSERT_EQ(second.GetInt("Owned"), 0) << "the second copy's shop shows it for sale";
+    EXPECT_EQ(first.Buy("Owned", "Cash", 1650), Store::Purchase::Bought);
+    EXPECT_EQ(second.Buy("Owned", "Cash", 1650), Store::Purchase::AlreadyOwned);
+    EXPECT_EQ(second.GetInt("Cash"), 350);
+    EXPECT_EQ(first.Buy("Other", "Cash", 351), Store::Purchase::CannotAfford);
+    EXPECT_FALSE(first.HasKey("Other"));
+    EXPECT_EQ(first.GetInt("Cash"), 350);
+  }
+  constexpr int kBuyers = 4;
+  Store(path).SetInt("Cash", 3300);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::vector<pid_t> buyers;
+  for (int i = 0; i < kBuyers; ++i) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[1]);
+      Store store(path);
+      const bool forSale = store.GetInt("Car") == 0;
+      char go;
+      if (read(ready[0], &go, 1) != 0) _exit(10);
+      if (!forSale) _exit(11);
+      switch (store.Buy("Car", "Cash", 1650)) {
+        case Store::Purchase::Bought: _exit(0);
+        case Store::Purchase::AlreadyOwned: _exit(1);
+        case Store::Purchase::CannotAfford: _exit(2);
+      }
+      _exit(12);
+    }
+    buyers.push_back(child);
+  }
+  close(ready[0]);
+  close(ready[1]);
+  int outcomes[3] = {};
+  for (pid_t child : buyers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 2) << status;
+    ++outcomes[WEXITSTATUS(status)];
+  }
+  EXPECT_EQ(outcomes[0], 1) << "one copy bought it";
+  EXPECT_EQ(outcomes[1], kBuyers - 1) << "the others found it owned";
+  EXPECT_EQ(Store(path).GetInt("Cash"), 3300 - 1650);
+}
+
+// A store opened while its file was read-only leaves SQLite's shared-memory file
+// read-only; once the player makes the store writable again it is saved again.
+// Run as an ordinary user: root writes through read-only modes.
+TEST_F(StoreTest, AStoreOnceReadOnlyIsSavedAgainWhenWritable) {
+  const int bits = InChild([&] {
+    if (geteuid() == 0) {
+      if (chown(dir.Path().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 64;
+    }
+    int b = 0;
+    Store(path).SetInt("Cash", 70);
+    chmod(path.c_str(), 0444);
+    {
+      Log::Capture readOnlyLog;
+      Store store(path);
+      if (store.IsPersistent() || store.GetInt("Cash") != 70) b |= 1;
+    }
+    chmod(path.c_str(), 0644);
+    Log::Capture writableLog;
+    {
+      Store store(path);
+      if (!store.IsPersistent()) b |= 2;
+      store.AddInt("Cash", 5);
+    }
+    if (Store(path).GetInt("Cash") != 75) b |= 4;
+    if (ErrorCount(writableLog) != 0) b |= 8;
+    return b;
+  });
+  EXPECT_EQ(bits, 0) << "1: read-only open saved, 2: not saved once writable, 4: lost, 8: errors, 64: no user";
 }
 
 TEST_F(StoreTest, BatchCommitsTogetherAndOnlyAtItsEnd) {

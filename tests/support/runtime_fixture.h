@@ -1,7 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/log.h"
@@ -20,6 +23,11 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Runs `body` in a forked child; its return value (0..255), -1 when the child died, -2 when none forked.
+int InChild(const std::function<int()>& body);
+// The file size limit makes every write fail as on a full disk (EFBIG instead of ENOSPC).
+void LimitFileSize(rlim_t size);
 
 // A runtime with a memory store, captured log lines and a fixed frame delta.
 class RuntimeTest : public ::testing::Test {
