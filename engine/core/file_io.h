@@ -10,7 +10,7 @@
 namespace engine {
 
 // A path as it may appear inside a one-line message: control characters (a newline
-// in a file name) show as '?'.
+// in a file name) show escaped, as "\n" or "\x1b".
 std::string ShownPath(std::string_view path);
 
 // The whole of a regular file, at most `maxBytes` long; none, with one line in

@@ -198,7 +198,7 @@ TEST(CheckedRead, SpecialAndHugeFilesAreRefusedWithoutReadingThem) {
       {"an endless device", "/dev/zero", "is a device"},
       {"a huge file", dir.File("huge"), "is larger than 1024 bytes"},
       {"no file", dir.File("missing"), "cannot read"},
-      {"a name with a newline", dir.File("bad\nname"), "bad?name"},
+      {"a name with a newline", dir.File("bad\nname"), "bad\\nname"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

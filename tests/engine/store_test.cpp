@@ -693,16 +693,19 @@ TEST_F(StoreTest, AnItemBoughtByAnotherCopyIsOwnedAndCostsNothing) {
   }
   constexpr int kBuyers = 4;
   Store(path).SetInt("Cash", 3300);
-  int ready[2];
+  int ready[2], looked[2];  // go for all at once; each has seen the shop
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(looked), 0);
   std::vector<pid_t> buyers;
   for (int i = 0; i < kBuyers; ++i) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(ready[1]);
+      close(looked[0]);
       Store store(path);
       const bool forSale = store.GetInt("Car") == 0;
+      if (write(looked[1], "x", 1) != 1) _exit(13);
       char go;
       if (read(ready[0], &go, 1) != 0) _exit(10);
       if (!forSale) _exit(11);
@@ -715,13 +718,19 @@ TEST_F(StoreTest, AnItemBoughtByAnotherCopyIsOwnedAndCostsNothing) {
     }
     buyers.push_back(child);
   }
+  close(looked[1]);
+  for (int i = 0; i < kBuyers; ++i) {
+    char seen;
+    ASSERT_EQ(read(looked[0], &seen, 1), 1);
+  }
+  close(looked[0]);
   close(ready[0]);
   close(ready[1]);
   int outcomes[3] = {};
   for (pid_t child : buyers) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 2) << status;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 2) << "11: sold before the shop was seen; status " << status;
     ++outcomes[WEXITSTATUS(status)];
   }
   EXPECT_EQ(outcomes[0], 1) << "one copy bought it";
