@@ -26,6 +26,8 @@ struct UrlCase {
   std::string url;
   bool accepted;
 };
+// The case's label, not its bytes: the test's name stays the same from build to build.
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.label; }
 
 class OpenUrl : public ApplicationTest, public ::testing::WithParamInterface<UrlCase> {};
 

@@ -33,6 +33,7 @@ struct PlayCase {
   float after;  // seconds of real time
   bool playing;
 };
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.label; }
 
 class AudioPlayTime : public AudioTest, public ::testing::WithParamInterface<PlayCase> {};
 

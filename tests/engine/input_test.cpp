@@ -32,6 +32,7 @@ struct SwitchKind {
   std::function<void(Input&)> press, release;
   std::function<bool(const Input&)> held, down, up;
 };
+void PrintTo(const SwitchKind& k, std::ostream* os) { *os << k.label; }
 
 class InputSwitch : public InputTest, public ::testing::WithParamInterface<SwitchKind> {
  protected:

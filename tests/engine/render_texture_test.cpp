@@ -28,6 +28,7 @@ struct BilinearCase {
   float u, v;
   float red;
 };
+void PrintTo(const BilinearCase& c, std::ostream* os) { *os << "uv " << c.u << "," << c.v; }
 
 class TextureBilinear : public ::testing::TestWithParam<BilinearCase> {};
 

@@ -72,6 +72,7 @@ struct SliderCase {
   float expected;
   int events;
 };
+void PrintTo(const SliderCase& c, std::ostream* os) { *os << c.label; }
 
 class SliderSetValue : public WidgetTest, public ::testing::WithParamInterface<SliderCase> {};
 

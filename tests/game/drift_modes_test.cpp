@@ -5,6 +5,14 @@
 #include "drift_test_scene.h"
 #include "engine/core/math.h"
 
+namespace game {
+// The mode's name in the test's name, not its bytes.
+void PrintTo(DriftMode mode, std::ostream* os) {
+  constexpr const char* kNames[] = {"Normal", "Power", "Delay", "DelayPower"};
+  *os << kNames[static_cast<int>(mode)];
+}
+}  // namespace game
+
 namespace {
 
 using drift_test::DriftScene;
@@ -16,7 +24,7 @@ struct ModeSetup {
   bool damageGauge;
   bool delayGauge;
 };
-void PrintTo(const ModeSetup& c, std::ostream* os) { *os << "mode " << static_cast<int>(c.mode); }
+void PrintTo(const ModeSetup& c, std::ostream* os) { game::PrintTo(c.mode, os); }
 
 class DriftModeSetup : public DriftScene, public ::testing::WithParamInterface<ModeSetup> {};
 

@@ -25,6 +25,7 @@ struct LampCase {
   float waitTime;
   float lamp0, lamp1, lamp2, release;
 };
+void PrintTo(const LampCase& c, std::ostream* os) { *os << "wait " << c.waitTime << " s"; }
 
 class HudLampTimes : public HudLights, public ::testing::WithParamInterface<LampCase> {};
 
