@@ -3,8 +3,6 @@
 // pinned, so a change that moves race results has to say so.
 #include <gtest/gtest.h>
 
-#include <btBulletDynamicsCommon.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -16,37 +14,25 @@
 #include "content/play/race_runner.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/runtime.h"
+#include "body_bits.h"
 #include "runtime_fixture.h"
 #include "tests/content/race_compare.h"
 
 namespace {
 
-uint64_t Fnv(uint64_t h, const void* data, size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
-  return h;
-}
-constexpr uint64_t kFnvStart = 0xcbf29ce484222325ull;
+using testing_support::Fnv;
+using testing_support::kFnvStart;
 
 // Every Bullet body's pose and motion after every physics step, hashed to the bit:
 // the telemetry rounds, this does not.
-class BodyBits : public engine::RuntimeService {
+class BodyWatch : public engine::RuntimeService {
  public:
   engine::PhysicsWorld* world = nullptr;
   uint64_t hash = kFnvStart;
   long steps = 0;
 
   void OnPhysicsStep(float) override {
-    const auto& objects = world->BulletWorld().getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i) {
-      const btRigidBody* body = btRigidBody::upcast(objects[i]);
-      if (!body) continue;
-      const btTransform& pose = body->getWorldTransform();
-      for (int r = 0; r < 3; ++r) hash = Fnv(hash, pose.getBasis()[r].m_floats, 3 * sizeof(btScalar));
-      hash = Fnv(hash, pose.getOrigin().m_floats, 3 * sizeof(btScalar));
-      hash = Fnv(hash, body->getLinearVelocity().m_floats, 3 * sizeof(btScalar));
-      hash = Fnv(hash, body->getAngularVelocity().m_floats, 3 * sizeof(btScalar));
-    }
+    hash = testing_support::BodyBits(*world, hash);
     ++steps;
   }
 };
@@ -98,11 +84,11 @@ class PhysicsReference : public ::testing::Test {
 
   Raced Drive(const SeededRace& race, bool shortcuts) {
     Raced run;
-    BodyBits* bits = nullptr;
+    BodyWatch* bits = nullptr;
     auto prepare = [&](engine::Runtime& runtime) {
       auto& world = runtime.Service<engine::PhysicsWorld>();
       world.SetShortcuts(shortcuts);
-      bits = &runtime.Service<BodyBits>();  // after the world: it sees each step's end
+      bits = &runtime.Service<BodyWatch>();  // after the world: it sees each step's end
       bits->world = &world;
     };
     const std::string csv = dir.File(std::string(shortcuts ? "on" : "off") + ".csv");

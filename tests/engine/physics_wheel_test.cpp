@@ -14,6 +14,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/physics/wheel_solver.h"
 #include "runtime_fixture.h"
+#include "test_car.h"
 
 namespace {
 
@@ -28,34 +29,11 @@ using engine::WheelCollider;
 using engine::WheelFrictionCurve;
 using engine::WheelHit;
 
-constexpr float kRadius = 0.35f;
-constexpr float kTravel = 0.2f;
-constexpr float kTarget = 0.5f;
-// Root height that puts every wheel at its target position on flat ground at y = 0.
-constexpr float kRideHeight = kRadius + kTravel * (1.0f - kTarget);
-
-struct Car {
-  SceneObject* root = nullptr;
-  Rigidbody* body = nullptr;
-  WheelCollider* wheels[4] = {};  // FL, FR, RL, RR
-  WheelCollider& FL() const { return *wheels[0]; }
-  WheelCollider& FR() const { return *wheels[1]; }
-  WheelCollider& RL() const { return *wheels[2]; }
-  WheelCollider& RR() const { return *wheels[3]; }
-  Vec3 Position() const { return root->GetTransform().Position(); }
-  float Speed() const { return Dot(body->Velocity(), root->GetTransform().Forward()); }
-  void Drive(float rearTorque) const {
-    RL().motorTorque = rearTorque;
-    RR().motorTorque = rearTorque;
-  }
-  void Brake(float torque) const {
-    for (WheelCollider* w : wheels) w->brakeTorque = torque;
-  }
-  void Steer(float degrees) const {
-    FL().steerAngle = degrees;
-    FR().steerAngle = degrees;
-  }
-};
+using Car = testing_support::TestCar;
+constexpr float kRadius = Car::kRadius;
+constexpr float kTravel = Car::kTravel;
+constexpr float kTarget = Car::kTarget;
+constexpr float kRideHeight = Car::kRideHeight;
 
 class WheelColliderTest : public testing_support::RuntimeTest {
  protected:
@@ -75,29 +53,7 @@ class WheelColliderTest : public testing_support::RuntimeTest {
 
   // Box chassis of 1500 kg with four wheels, resting at its target height.
   Car MakeCar(Vec3 position = {0, kRideHeight, 0}, Quat rotation = Quat::Identity()) {
-    Car car;
-    car.root = &Create("Car");
-    car.root->GetTransform().SetPositionAndRotation(position, rotation);
-    car.body = &car.root->AddComponent<Rigidbody>();
-    car.body->mass = 1500.0f;
-    car.body->angularDrag = 0.05f;
-    auto& box = car.root->AddComponent<BoxCollider>();
-    box.SetSize({1.8f, 0.6f, 4.2f});
-    box.SetCenter({0, 0.35f, 0});
-    const char* names[4] = {"FL", "FR", "RL", "RR"};
-    const Vec3 spots[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
-    for (int i = 0; i < 4; ++i) {
-      SceneObject& w = Create(names[i], &car.root->GetTransform());
-      w.GetTransform().SetLocalPosition(spots[i]);
-      auto& wheel = w.AddComponent<WheelCollider>();
-      wheel.radius = kRadius;
-      wheel.suspensionDistance = kTravel;
-      wheel.suspensionSpring = {35000.0f, 4500.0f, kTarget};
-      wheel.mass = 20.0f;
-      wheel.forceAppPointDistance = 0.1f;
-      car.wheels[i] = &wheel;
-    }
-    return car;
+    return testing_support::MakeTestCar(runtime, position, rotation);
   }
 
   void Step(int steps = 1) {
