@@ -28,7 +28,9 @@
 #include "game/state/scene_names.h"
 #include "chart.h"
 #include "command_line.h"
+#include "report_compare.h"
 #include "report_plots.h"
+#include "report_progress.h"
 
 extern char** environ;
 
@@ -45,9 +47,11 @@ struct Job {
   std::string difficulty;  // of a lap race
   bool levelsOwnAI = false;  // the AI level the level's file sets, the one a player meets
   int seed = 0;
-  std::string store, output;
+  int index = 0;  // in the plan: shards split the plan by it
+  std::string store, output, errors;
   pid_t pid = 0;
   nlohmann::json result;
+  std::string error;  // why it gave no result: the race's last line on stderr
 };
 
 // One `drift race` on its own scratch store, stdout into a file.
@@ -55,7 +59,7 @@ pid_t Spawn(const std::string& binary, Job& job) {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 1, job.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, job.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const std::string level = std::to_string(job.level), seed = std::to_string(job.seed);
   std::vector<std::string> args = {binary, "race", "--laps", "1", "--seed", seed, "--json", "--store", job.store};
   if (job.ownRace) {
@@ -209,8 +213,10 @@ Plan PlanRaces(const ReportOptions& options, const std::vector<std::shared_ptr<c
   plan.ownRace = all || ownRaceAsked;
   auto addJob = [&](Job job) {
     const std::string name = "race_" + std::to_string(plan.jobs.size());
+    job.index = static_cast<int>(plan.jobs.size());
     job.store = (scratch / (name + ".db")).string();
     job.output = (scratch / (name + ".json")).string();
+    job.errors = (scratch / (name + ".err")).string();
     plan.jobs.push_back(std::move(job));
   };
   for (size_t l = 0; l < catalogue.size(); ++l) {
@@ -241,40 +247,63 @@ Plan PlanRaces(const ReportOptions& options, const std::vector<std::shared_ptr<c
   return plan;
 }
 
-// Runs the jobs `width` at a time, each one's JSON result read once it ends. Returns
-// how many gave no result.
-int RunRaces(const std::string& binary, std::vector<Job>& jobs, int width) {
+// The last non-empty line of a file, "" when there is none.
+std::string LastLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  return last;
+}
+
+std::string Describe(const Job& job) {
+  return "race " + std::to_string(job.index) + " (" + job.race + (job.ownRace ? "" : ", " + job.difficulty) +
+         ", seed " + std::to_string(job.seed) + ")";
+}
+
+// Runs the jobs `width` at a time, each one's JSON result read once it ends, its
+// progress on stderr. Returns how many gave no result; each says why on stderr.
+int RunRaces(const std::string& binary, std::vector<Job*> jobs, int width) {
+  ReportProgress progress(static_cast<int>(jobs.size()));
   // Each scratch store is written while other races run, the next one ready before
   // a race ends, so a finished race's place is filled at once.
   size_t next = 0, running = 0, prepared = 0;
   int failed = 0;
   while (next < jobs.size() || running > 0) {
     while (running < static_cast<size_t>(width) && next < jobs.size()) {
-      if (prepared == next) MakeScratchStore(jobs[prepared++]);
-      jobs[next].pid = Spawn(binary, jobs[next]);
-      if (jobs[next].pid > 0) ++running;
-      else ++failed;
+      if (prepared == next) MakeScratchStore(*jobs[prepared++]);
+      jobs[next]->pid = Spawn(binary, *jobs[next]);
+      if (jobs[next]->pid > 0) {
+        ++running;
+      } else {
+        ++failed;
+        jobs[next]->error = "could not be started";
+        cli::Say("report: " + Describe(*jobs[next]) + " could not be started");
+        progress.Done();
+      }
       ++next;
     }
     if (running == 0) continue;
-    if (prepared == next && prepared < jobs.size()) MakeScratchStore(jobs[prepared++]);
+    if (prepared == next && prepared < jobs.size()) MakeScratchStore(*jobs[prepared++]);
     int status = 0;
     const pid_t done = waitpid(-1, &status, 0);
     if (done <= 0) break;
     --running;
-    for (Job& job : jobs)
-      if (job.pid == done) {
-        std::ifstream in(job.output);
-        std::string line, last;
-        while (std::getline(in, line))
-          if (!line.empty()) last = line;
-        job.result = nlohmann::json::parse(last, nullptr, false);
-        if (job.result.is_discarded() || !job.result.is_object()) {
-          job.result = nullptr;
+    for (Job* job : jobs)
+      if (job->pid == done) {
+        job->result = nlohmann::json::parse(LastLine(job->output), nullptr, false);
+        if (job->result.is_discarded() || !job->result.is_object()) {
+          job->result = nullptr;
           ++failed;
+          // The race's own words, kept: a failing race in a report leaves a trace.
+          job->error = LastLine(job->errors);
+          if (job->error.empty()) job->error = "exit status " + std::to_string(WEXITSTATUS(status)) + ", nothing on stderr";
+          cli::Say("report: " + Describe(*job) + " gave no result: " + job->error);
         }
+        progress.Done();
       }
   }
+  progress.Finish();
   return failed;
 }
 
@@ -519,30 +548,115 @@ int JobWidth(int asked) {
   return std::min(asked, cores);
 }
 
-}  // namespace
+// report.json and the shard files: what each race was, and what it printed.
+nlohmann::json RacesJson(const std::vector<const Job*>& jobs) {
+  nlohmann::json races = nlohmann::json::array();
+  for (const Job* job : jobs) {
+    nlohmann::json race = {{"index", job->index}, {"race", job->race}, {"ownRace", job->ownRace},
+                           {"seed", job->seed}, {"result", job->result}};
+    // How long a race took is the machine's, not the race's: same races, same file.
+    if (race["result"].is_object()) race["result"].erase("wallSeconds");
+    if (!job->ownRace) race["level"] = job->level, race["difficulty"] = job->difficulty;
+    if (!job->error.empty()) race["error"] = job->error;
+    races.push_back(std::move(race));
+  }
+  return races;
+}
 
-int RunBalanceReport(const ReportOptions& options) {
+nlohmann::json OptionsJson(const ReportOptions& options) {
+  return {{"races", options.races}, {"level", options.level ? nlohmann::json(*options.level) : nlohmann::json()},
+          {"scene", options.scene}};
+}
+
+// Every table of report.md by its section, cells that are numbers as numbers.
+nlohmann::json TablesOf(const std::string& md) {
+  nlohmann::json tables = nlohmann::json::array();
+  std::istringstream in(md);
+  std::string line, section;
+  nlohmann::json* table = nullptr;
+  auto cells = [](const std::string& row) {
+    std::vector<std::string> out;
+    std::stringstream parts(row.substr(1));
+    for (std::string cell; std::getline(parts, cell, '|');) {
+      const size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+      out.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+    }
+    return out;
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("## ", 0) == 0) section = line.substr(3);
+    if (line.rfind("|", 0) != 0) {
+      table = nullptr;
+      continue;
+    }
+    if (line.rfind("|---", 0) == 0) continue;
+    if (!table) {
+      tables.push_back({{"section", section}, {"columns", cells(line)}, {"rows", nlohmann::json::array()}});
+      table = &tables.back();
+      continue;
+    }
+    nlohmann::json row = nlohmann::json::array();
+    for (const std::string& cell : cells(line)) {
+      char* end = nullptr;
+      const double v = std::strtod(cell.c_str(), &end);
+      if (!cell.empty() && end && *end == '\0') row.push_back(v);
+      else row.push_back(cell);
+    }
+    (*table)["rows"].push_back(std::move(row));
+  }
+  return tables;
+}
+
+// "K/N" with 1 <= K <= N.
+bool ParseShard(const std::string& text, int& k, int& n) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  try {
+    size_t used = 0;
+    k = std::stoi(text.substr(0, slash), &used);
+    if (used != slash) return false;
+    n = std::stoi(text.substr(slash + 1), &used);
+    if (used != text.size() - slash - 1) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return n >= 1 && n <= 100000 && k >= 1 && k <= n;
+}
+
+bool WriteJson(const fs::path& file, const nlohmann::json& json) {
+  std::ofstream out(file);
+  out << json.dump(1) << "\n";
+  return static_cast<bool>(out);
+}
+
+// A private scratch folder for the races' stores and outputs, removed after: a
+// report deletes nothing it did not make.
+struct Scratch {
+  fs::path path;
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "drift-report-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+// The report of races run (or merged from shards): report.md, report.json, plots,
+// and compare.md when asked.
+int WriteReport(const ReportOptions& options, const Plan& plan, int failed, const std::string& how,
+                const std::vector<std::shared_ptr<const game::LevelSO>>& catalogue, engine::Runtime& runtime) {
+  const fs::path out(options.outDir);
   std::error_code ec;
-  const fs::path out(options.outDir), scratch = out / "scratch";
-  fs::create_directories(scratch, ec);
-  if (ec) return cli::Fail("cannot make " + scratch.string() + ": " + ec.message());
-  // The catalogue and price lists, read the way the game reads them.
-  engine::Runtime runtime;
-  content::PrepareGame(runtime);
-  const auto catalogue = game::LevelSO::LoadCatalogue();
-  if (catalogue.empty()) return cli::Fail("the level catalogue is empty");
-  if (options.level && (*options.level < 0 || *options.level >= static_cast<int>(catalogue.size())))
-    return cli::Fail("there is no level " + std::to_string(*options.level) + " (the catalogue has " +
-                     std::to_string(catalogue.size()) + ")");
-
-  Plan plan = PlanRaces(options, catalogue, scratch);
-  const int width = JobWidth(options.jobs);
-  const int failed = RunRaces(options.driftBinary, plan.jobs, width);
-  fs::remove_all(scratch, ec);
-
+  fs::create_directories(out, ec);
+  if (ec) return cli::Fail("cannot make " + out.string() + ": " + ec.message());
   std::vector<RaceRun> runs;
-  for (const Job& job : plan.jobs)
+  std::vector<const Job*> all;
+  for (const Job& job : plan.jobs) {
+    all.push_back(&job);
     if (auto run = ReadRace(job)) runs.push_back(std::move(*run));
+  }
   Tally tally = Aggregate(runs);
   const Career career = CareerOf(tally, catalogue, runtime);
 
@@ -551,8 +665,118 @@ int RunBalanceReport(const ReportOptions& options) {
   WritePlots(md, out, plan, tally, career);
   std::ofstream file(out / "report.md");
   file << md.str();
+  file.close();
   if (!file) return cli::Fail("cannot write " + (out / "report.md").string());
-  std::printf("Wrote %s: %zu races on %d jobs\n", (out / "report.md").string().c_str(), plan.jobs.size(), width);
+  const nlohmann::json report = {{"version", 1}, {"options", OptionsJson(options)}, {"tables", TablesOf(md.str())},
+                                 {"races", RacesJson(all)}};
+  if (!WriteJson(out / "report.json", report)) return cli::Fail("cannot write " + (out / "report.json").string());
+  std::printf("Wrote %s and report.json: %zu races %s\n", (out / "report.md").string().c_str(), plan.jobs.size(),
+              how.c_str());
+  if (!options.compare.empty()) {
+    const fs::path other = fs::path(options.compare) / "report.json";
+    std::ifstream in(other);
+    const nlohmann::json before = nlohmann::json::parse(in, nullptr, false);
+    if (!in.is_open() || before.is_discarded() || !before.is_object())
+      return cli::Fail("cannot read the report to compare with: " + other.string());
+    std::string error;
+    if (CompareReports(before, report, options.compare, out, error) < 0) return cli::Fail(error);
+  }
+  return failed ? 1 : 0;
+}
+
+// `drift report merge`: the shards of one report put together, as if run at once.
+int MergeShards(const ReportOptions& asked, const std::vector<std::shared_ptr<const game::LevelSO>>& catalogue,
+                engine::Runtime& runtime) {
+  std::vector<nlohmann::json> shards;
+  for (const std::string& dir : asked.mergeDirs) {
+    std::error_code ec;
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (entry.path().filename().string().rfind("shard-", 0) != 0 || entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path());
+      nlohmann::json shard = nlohmann::json::parse(in, nullptr, false);
+      if (shard.is_discarded() || !shard.is_object() || !shard.contains("shard") || !shard.contains("races"))
+        return cli::Fail(entry.path().string() + " is not a report shard");
+      shards.push_back(std::move(shard));
+      found = true;
+    }
+    if (ec) return cli::Fail("cannot read " + dir + ": " + ec.message());
+    if (!found) return cli::Fail(dir + " holds no report shard (shard-K-of-N.json)");
+  }
+  const nlohmann::json& first = shards.front();
+  const int n = first["shard"].value("of", 0);
+  std::set<int> seen;
+  for (const nlohmann::json& shard : shards) {
+    if (shard["options"] != first["options"] || shard["shard"].value("of", 0) != n)
+      return cli::Fail("the shards are of different reports (their races, levels or shard counts differ)");
+    if (!seen.insert(shard["shard"].value("k", 0)).second)
+      return cli::Fail("shard " + std::to_string(shard["shard"].value("k", 0)) + " of " + std::to_string(n) + " is there twice");
+  }
+  if (static_cast<int>(seen.size()) != n)
+    return cli::Fail(std::to_string(n - static_cast<int>(seen.size())) + " of the " + std::to_string(n) + " shards are missing");
+
+  ReportOptions options = asked;
+  const nlohmann::json& o = first["options"];
+  options.races = o.value("races", options.races);
+  options.level = o["level"].is_number() ? std::optional<int>(o["level"].get<int>()) : std::nullopt;
+  options.scene = o.value("scene", std::string());
+  Plan plan = PlanRaces(options, catalogue, fs::path());
+  int failed = 0;
+  std::set<int> filled;
+  for (const nlohmann::json& shard : shards)
+    for (const nlohmann::json& race : shard["races"]) {
+      const int index = race.value("index", -1);
+      if (index < 0 || index >= static_cast<int>(plan.jobs.size()) || !filled.insert(index).second)
+        return cli::Fail("a shard holds a race this report does not plan (index " + std::to_string(index) + ")");
+      Job& job = plan.jobs[static_cast<size_t>(index)];
+      job.result = race.contains("result") ? race["result"] : nlohmann::json();
+      job.error = race.value("error", std::string());
+      if (!job.result.is_object()) ++failed;
+    }
+  if (filled.size() != plan.jobs.size())
+    return cli::Fail(std::to_string(plan.jobs.size() - filled.size()) + " planned races are in no shard");
+  return WriteReport(options, plan, failed, "from " + std::to_string(n) + " shards", catalogue, runtime);
+}
+
+}  // namespace
+
+int RunBalanceReport(const ReportOptions& options) {
+  if (options.outDir.empty()) return cli::Fail("report needs --out DIR");
+  // The catalogue and price lists, read the way the game reads them.
+  engine::Runtime runtime;
+  content::PrepareGame(runtime);
+  const auto catalogue = game::LevelSO::LoadCatalogue();
+  if (catalogue.empty()) return cli::Fail("the level catalogue is empty");
+  if (!options.mergeDirs.empty()) return MergeShards(options, catalogue, runtime);
+  if (options.level && (*options.level < 0 || *options.level >= static_cast<int>(catalogue.size())))
+    return cli::Fail("there is no level " + std::to_string(*options.level) + " (the catalogue has " +
+                     std::to_string(catalogue.size()) + ")");
+  int shard = 1, shards = 1;
+  if (!options.shard.empty() && !ParseShard(options.shard, shard, shards))
+    return cli::Fail("--shard " + options.shard + " is not K/N with 1 <= K <= N");
+
+  const Scratch scratch;
+  if (scratch.path.empty()) return cli::Fail("cannot make a scratch folder in " + fs::temp_directory_path().string());
+  Plan plan = PlanRaces(options, catalogue, scratch.path);
+  // A shard races every N-th race of the plan, so shards of one size share the work evenly.
+  std::vector<Job*> mine;
+  for (Job& job : plan.jobs)
+    if (job.index % shards == shard - 1) mine.push_back(&job);
+  const int width = JobWidth(options.jobs);
+  const int failed = RunRaces(options.driftBinary, mine, width);
+
+  if (options.shard.empty())
+    return WriteReport(options, plan, failed, "on " + std::to_string(width) + " jobs", catalogue, runtime);
+  std::error_code ec;
+  fs::create_directories(options.outDir, ec);
+  if (ec) return cli::Fail("cannot make " + options.outDir + ": " + ec.message());
+  const std::string name = "shard-" + std::to_string(shard) + "-of-" + std::to_string(shards) + ".json";
+  const fs::path file = fs::path(options.outDir) / name;
+  const std::vector<const Job*> done(mine.begin(), mine.end());
+  if (!WriteJson(file, {{"version", 1}, {"options", OptionsJson(options)}, {"shard", {{"k", shard}, {"of", shards}}},
+                        {"races", RacesJson(done)}}))
+    return cli::Fail("cannot write " + file.string());
+  std::printf("Wrote %s: %zu of the report's %zu races\n", file.string().c_str(), mine.size(), plan.jobs.size());
   return failed ? 1 : 0;
 }
 
@@ -564,11 +788,21 @@ void AddReportCommand(cli::CommandLine& commands) {
                  report->driftBinary = fs::canonical("/proc/self/exe").string();
                  return RunBalanceReport(*report);
                })
-      .Number("--races", report->races, 1, 10000, "seeds per level and AI level, and of the own race")
+      .Number("--races", report->races, 1, 10000, "seeds per level and AI level, and of the own race (default 4)")
       .Number("--jobs", report->jobs, 1, 1024, "races side by side (default and at most: the cores)")
       .Level(report->level, "only the lap races of this catalogue level (--scene adds the own race)")
       .Scene(report->scene,
              std::string("only the race of the game's own cars, ") + game::scenes::kRaceTrack + " (--level adds that level)",
              {game::scenes::kRaceTrack})
-      .Output("--out", report->outDir, "folder for report.md", "DIR", true);
+      .Output("--out", report->outDir, "folder for report.md, report.json and the plots", "DIR")
+      .Word("--shard", report->shard, "race only the K-th of N equal shares and write DIR/shard-K-of-N.json")
+      .Word("--compare", report->compare, "set this report beside an earlier one in DIR (compare.md)")
+      .Footer("Shards of one report put together: drift report merge DIR... --out OUT");
+  auto merge = std::make_shared<ReportOptions>();
+  commands
+      .Command("report merge", "the shards of one report (drift report --shard K/N) put together",
+               [merge] { return RunBalanceReport(*merge); })
+      .Inputs("dirs", merge->mergeDirs, "folders holding the shard files", "DIR")
+      .Output("--out", merge->outDir, "folder for report.md, report.json and the plots", "DIR", true)
+      .Word("--compare", merge->compare, "set this report beside an earlier one in DIR (compare.md)");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <optional>
+#include <vector>
 
 #include "command_line.h"
 
@@ -15,7 +16,10 @@ struct ReportOptions {
   std::optional<int> level;
   std::string scene;
   std::string outDir;
-  std::string driftBinary;  // this executable, run for each race
+  std::string shard;                   // "K/N": only that share of the races, written as a shard file
+  std::string compare;                 // an earlier report's folder to compare with
+  std::vector<std::string> mergeDirs;  // `report merge`: folders of shard files
+  std::string driftBinary;             // this executable, run for each race
 };
 
 int RunBalanceReport(const ReportOptions& options);

@@ -109,6 +109,12 @@ Flags& Flags::Input(const std::string& name, std::string& path, const std::strin
   return *this;
 }
 
+Flags& Flags::Inputs(const std::string& name, std::vector<std::string>& paths, const std::string& help,
+                     const std::string& type) {
+  command_->add_option(name, paths, help)->required()->check(kValue)->type_name(type);
+  return *this;
+}
+
 Flags& Flags::Word(const std::string& name, std::string& value, const std::string& help, std::vector<std::string> only) {
   CLI::Option* option = command_->add_option(name, value, help)->check(kValue);
   if (!only.empty()) option->check(CLI::IsMember(std::move(only)));
@@ -171,7 +177,14 @@ CommandLine::~CommandLine() = default;
 
 Flags CommandLine::Command(const std::string& name, const std::string& help, std::function<int()> run,
                            bool needsResources) {
-  CLI::App* command = app_->add_subcommand(name, help);
+  CLI::App* parent = app_.get();
+  std::string own = name;
+  if (const size_t space = name.find(' '); space != std::string::npos) {
+    for (const Entry& c : commands_)
+      if (c.app->get_name() == name.substr(0, space)) parent = c.app;
+    own = name.substr(space + 1);
+  }
+  CLI::App* command = parent->add_subcommand(own, help);
   commands_.push_back({command, std::move(run), needsResources});
   return Flags(*command);
 }
@@ -184,6 +197,7 @@ int CommandLine::Run(int argc, char** argv) {
     std::string names;
     bool known = false;
     for (const Entry& c : commands_) {
+      if (c.app->get_parent() != app_.get()) continue;  // a command's own command
       known = known || c.app->get_name() == first;
       names += (names.empty() ? "" : ", ") + c.app->get_name();
     }
@@ -201,8 +215,9 @@ int CommandLine::Run(int argc, char** argv) {
     app_->exit(e);  // the message on stderr
     return 2;
   }
-  for (const Entry& c : commands_)
-    if (c.app->parsed()) return c.needsResources && !ResourcesFound() ? 2 : c.run();
+  // A command's own command (report merge) before the command itself.
+  for (auto c = commands_.rbegin(); c != commands_.rend(); ++c)
+    if (c->app->parsed()) return c->needsResources && !ResourcesFound() ? 2 : c->run();
   return 2;
 }
 

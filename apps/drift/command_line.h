@@ -36,6 +36,8 @@ class Flags {
                 bool required = false);
   // The file a command reads, named without a flag.
   Flags& Input(const std::string& name, std::string& path, const std::string& help, const std::string& type);
+  // One or more of them.
+  Flags& Inputs(const std::string& name, std::vector<std::string>& paths, const std::string& help, const std::string& type);
   // A non-empty word (a character's name), or one of `only`.
   Flags& Word(const std::string& name, std::string& value, const std::string& help, std::vector<std::string> only = {});
   Flags& Number(const std::string& name, int& value, int lo, int hi, const std::string& help);
@@ -58,6 +60,7 @@ class CommandLine {
 
   // A command and what it does once its flags are read. Every command but those with
   // `needsResources` false reads the game's data and stops with one line without it.
+  // "report merge" is the command merge of the command report, added before it.
   Flags Command(const std::string& name, const std::string& help, std::function<int()> run, bool needsResources = true);
   // The command's exit code; 0 after help or the version, 2 when the words are wrong.
   int Run(int argc, char** argv);

@@ -462,3 +462,49 @@ TEST(DriftCli, AFreeLevelIsNotCalledLocked) {
   EXPECT_NE(run.out.find("is not unlocked yet: it is free"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("costs 0 XP"), std::string::npos) << run.out;
 }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A report in shards merges into the report run at once, byte for byte; its JSON
+// holds every table and race; compared with itself nothing moves; its progress
+// goes to stderr; a missing shard is refused by name.
+TEST(DriftCli, ReportShardsMergeIntoTheWholeReportAndCompare) {
+  testing_support::TempDir dir;
+  const std::string races = "report --races 1 --level 0 --jobs 2 ";
+  const std::string noLeakCheck = "ASAN_OPTIONS=detect_leaks=0 ";
+  CliRun whole = Drift(races + "--out " + dir.File("whole"), true, noLeakCheck);
+  ASSERT_EQ(whole.status, 0) << whole.out;
+  EXPECT_NE(whole.out.find("report: 4 of 4 races"), std::string::npos) << "progress on stderr: " << whole.out;
+  for (const char* k : {"1/2", "2/2"})
+    ASSERT_EQ(Drift(races + "--shard " + k + " --out " + dir.File("shards"), true, noLeakCheck).status, 0) << k;
+  CliRun merged = Drift("report merge " + dir.File("shards") + " --out " + dir.File("merged") + " --compare " +
+                            dir.File("whole"),
+                        true, noLeakCheck);
+  ASSERT_EQ(merged.status, 0) << merged.out;
+  EXPECT_EQ(ReadFile(dir.File("merged/report.md")), ReadFile(dir.File("whole/report.md")));
+  EXPECT_EQ(ReadFile(dir.File("merged/report.json")), ReadFile(dir.File("whole/report.json")));
+
+  const auto report = nlohmann::json::parse(ReadFile(dir.File("whole/report.json")));
+  ASSERT_EQ(report.at("races").size(), 4u);
+  for (const auto& race : report["races"]) EXPECT_TRUE(race.at("result").at("finished").is_boolean());
+  std::set<std::string> sections;
+  for (const auto& table : report.at("tables")) {
+    sections.insert(table.at("section").get<std::string>());
+    EXPECT_FALSE(table.at("rows").empty()) << table["section"];
+  }
+  for (const char* section : {"Lap times per car (s)", "Win share by grid slot", "XP per race by place"})
+    EXPECT_TRUE(sections.count(section)) << section;
+
+  const auto compare = nlohmann::json::parse(ReadFile(dir.File("merged/compare.json")));
+  EXPECT_EQ(compare.at("moved"), 0) << "the same races moved nothing";
+  EXPECT_FALSE(compare.at("figures").empty());
+  EXPECT_NE(merged.out.find("0 of "), std::string::npos) << merged.out;
+
+  std::filesystem::remove(dir.File("shards/shard-2-of-2.json"));
+  CliRun missing = Drift("report merge " + dir.File("shards") + " --out " + dir.File("m2"), true, noLeakCheck);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.out.find("1 of the 2 shards are missing"), std::string::npos) << missing.out;
+}
