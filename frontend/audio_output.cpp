@@ -1,6 +1,9 @@
 #include "frontend/audio_output.h"
 
-#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/scene/runtime.h"
@@ -8,13 +11,31 @@
 namespace frontend {
 
 namespace {
-constexpr int kChunkFrames = 1024;
+
+// About 10 ms a buffer: the engine note answers the throttle within a frame or so.
+constexpr int kDeviceFrames = 512;
+
+// Whether ALSA has a card to open; without one, it (and sndio over it) only prints
+// errors on the way to failing.
+bool HasSoundCard() {
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  return cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
 }
+
+}  // namespace
 
 AudioOutput::~AudioOutput() { Close(); }
 
-bool AudioOutput::TryOpen(std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+void AudioOutput::Pull(void* self, Uint8* stream, int bytes) {
+  auto& out = *static_cast<AudioOutput*>(self);
+  const int frames = bytes / static_cast<int>(2 * sizeof(float));
+  out.mixer_->Render(reinterpret_cast<float*>(stream), frames);
+  out.mixedFrames_ += frames;
+}
+
+bool AudioOutput::TryOpen(const char* driver, std::string* error) {
+  if (SDL_AudioInit(driver) != 0) {
     if (error) *error = SDL_GetError();
     return false;
   }
@@ -22,31 +43,45 @@ bool AudioOutput::TryOpen(std::string* error) {
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = 1024;
-  want.callback = nullptr;  // queued audio: nothing queued plays silence
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  want.samples = kDeviceFrames;
+  want.callback = &AudioOutput::Pull;
+  want.userdata = this;
+  // The mixer is made for the device's rate before the device can call it.
+  mixer_ = std::make_unique<engine::AudioMixer>(want.freq);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device_ == 0) {
     if (error) *error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mixer_.reset();
+    SDL_AudioQuit();
     return false;
   }
   const char* name = SDL_GetCurrentAudioDriver();
   driver_ = name ? name : "";
-  mixer_ = std::make_unique<engine::AudioMixer>(have.freq);
-  frameBytes_ = 2 * static_cast<int>(sizeof(float));
-  buffer_.assign(2 * kChunkFrames, 0.0f);
   return true;
 }
 
 bool AudioOutput::Open(std::string* error) {
   if (device_) return true;
-  std::string first;
-  if (TryOpen(&first)) return true;
+  std::string why;
+  const char* chosen = std::getenv("SDL_AUDIODRIVER");
+  if (chosen && *chosen) {
+    if (TryOpen(nullptr, &why)) return true;
+  } else {
+    const bool alsa = HasSoundCard();
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+      const std::string_view name = SDL_GetAudioDriver(i);
+      // The disk driver writes a file and the dummy one is the last resort: neither is a device.
+      // sndio reaches the card through ALSA too.
+      if (name == "disk" || name == "dummy" || ((name == "alsa" || name == "sndio") && !alsa)) continue;
+      std::string failed;
+      if (TryOpen(name.data(), &failed)) return true;
+      why += (why.empty() ? "" : "; ") + std::string(name) + ": " + failed;
+    }
+  }
   // No usable device: the dummy driver still runs the audio clock.
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  std::string second;
-  if (TryOpen(&second)) return true;
-  if (error) *error = "audio: " + first + "; dummy driver: " + second;
+  std::string dummy;
+  if (TryOpen("dummy", &dummy)) return true;
+  if (error) *error = "audio: " + (why.empty() ? std::string("no driver") : why) + "; dummy driver: " + dummy;
   return false;
 }
 
@@ -54,29 +89,21 @@ void AudioOutput::Close() {
   if (!device_) return;
   SDL_CloseAudioDevice(device_);
   device_ = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_AudioQuit();
+  mixer_.reset();
   driver_.clear();
   paused_ = true;
 }
 
 void AudioOutput::Update(engine::Runtime& runtime) {
   if (!device_ || !mixer_) return;
+  SDL_LockAudioDevice(device_);
+  mixer_->Capture(runtime);
+  SDL_UnlockAudioDevice(device_);
   const bool pause = runtime.Service<engine::AudioListener>().pause;
   if (pause != paused_) {
     SDL_PauseAudioDevice(device_, pause ? 1 : 0);
     paused_ = pause;
-  }
-  if (pause) return;
-  // About 60 ms ahead: enough for a slow frame, short enough that the engine note
-  // answers the throttle at once.
-  const int ahead = mixer_->SampleRate() * 6 / 100;
-  int queued = static_cast<int>(SDL_GetQueuedAudioSize(device_)) / frameBytes_;
-  while (queued < ahead) {
-    const int frames = std::min(kChunkFrames, ahead - queued);
-    mixer_->Mix(runtime, buffer_.data(), frames);
-    SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(frames * frameBytes_));
-    queued += frames;
-    mixedFrames_ += frames;
   }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/audio/audio_mixer.h"
 
@@ -13,10 +13,12 @@ class Runtime;
 
 namespace frontend {
 
-// The sound device: keeps a short queue of the engine mixer's samples ahead of the
-// device, following the listener's volume and pause. Machines without a sound card fail
-// only when the device opens, so it falls back to SDL's dummy driver (which still
-// takes the samples at the device's pace).
+// The sound device. The device's own callback renders the engine mixer's voices, so
+// sound runs on at any frame rate; once a frame the main thread hands the mixer what
+// the runtime plays (Update). Drivers are tried in SDL's order, ALSA (and sndio over it)
+// only where the machine has a sound card (so a machine without one prints no ALSA errors), SDL's
+// dummy driver last (it still takes the samples at the device's pace). An
+// SDL_AUDIODRIVER in the environment is obeyed as it is.
 class AudioOutput {
  public:
   AudioOutput() = default;
@@ -30,20 +32,19 @@ class AudioOutput {
   bool IsOpen() const { return device_ != 0; }
   // "alsa", "pulseaudio", "dummy", ...
   const std::string& DriverName() const { return driver_; }
-  // Mixes what the runtime plays and queues it; once per rendered frame.
+  // Hands the mixer what the runtime plays now; once per rendered frame.
   void Update(engine::Runtime& runtime);
-  // Samples mixed so far (frames), for tests.
-  long MixedFrames() const { return mixedFrames_; }
+  // Samples the device has taken so far (frames), for tests.
+  long MixedFrames() const { return mixedFrames_.load(); }
 
  private:
-  bool TryOpen(std::string* error);
+  bool TryOpen(const char* driver, std::string* error);
+  static void Pull(void* self, Uint8* stream, int bytes);
   SDL_AudioDeviceID device_ = 0;
   bool paused_ = true;
   std::string driver_;
   std::unique_ptr<engine::AudioMixer> mixer_;
-  std::vector<float> buffer_;
-  int frameBytes_ = 8;
-  long mixedFrames_ = 0;
+  std::atomic<long> mixedFrames_{0};
 };
 
 }  // namespace frontend

@@ -26,12 +26,9 @@ float EngineSound::PitchAt(float rpm) const {
   return engine::Lerp(minPitch, maxPitch, engine::InverseLerp(idleRpm, maxRpm, rpm));
 }
 
-void EngineSound::OnFrame() {
-  CarController* c = car.Get();
-  engine::AudioSource* s = source.Get();
-  if (!c || !s) return;
-  engine::WheelCollider* driven[2] = {c->wheelDrive == WheelDrive::Front ? c->frontLeft.Get() : c->rearLeft.Get(),
-                                      c->wheelDrive == WheelDrive::Front ? c->frontRight.Get() : c->rearRight.Get()};
+void EngineSound::FromKitCar(const CarController& c, float& target, float& throttle) {
+  engine::WheelCollider* driven[2] = {c.wheelDrive == WheelDrive::Front ? c.frontLeft.Get() : c.rearLeft.Get(),
+                                      c.wheelDrive == WheelDrive::Front ? c.frontRight.Get() : c.rearRight.Get()};
   float wheelRpm = 0.0f;
   int n = 0;
   for (engine::WheelCollider* w : driven)
@@ -40,19 +37,27 @@ void EngineSound::OnFrame() {
       ++n;
     }
   if (n) wheelRpm /= static_cast<float>(n);
-  const float throttle = c->CanDrive() ? std::fabs(c->throttleInput) : 0.0f;
+  throttle = c.CanDrive() ? std::fabs(c.throttleInput) : 0.0f;
   // Pick the gear the revs call for, then the revs of that gear.
-  float target = wheelRpm * kGearRatios[gear_] * finalDrive;
+  target = wheelRpm * kGearRatios[gear_] * finalDrive;
   if (target > shiftUpRpm && gear_ + 1 < kGears) ++gear_;
   else if (target < shiftDownRpm && gear_ > 0) --gear_;
   target = std::max(idleRpm + throttle * 1500.0f * (wheelRpm < 30.0f ? 1.0f : 0.0f), wheelRpm * kGearRatios[gear_] * finalDrive);
+}
+
+void EngineSound::OnFrame() {
+  engine::AudioSource* s = source.Get();
+  if (!s) return;
+  CarController* c = car.Get();
+  float target = std::max(idleRpm, fedRpm_), throttle = engine::Clamp01(fedThrottle_);
+  if (c) FromKitCar(*c, target, throttle);
   target = std::min(target, maxRpm);
   // Revs move quickly but not in one frame: the note glides.
   const float dt = GetRuntime().GetTime().deltaTime;
   rpm_ = engine::Lerp(rpm_, target, 1.0f - std::exp(-12.0f * dt));
   s->pitch = PitchAt(rpm_);
   s->volume = engine::Lerp(idleVolume, 1.0f, throttle);
-  if (c->engineRunning && !s->IsPlaying()) s->Play();
+  if ((!c || c->engineRunning) && !s->IsPlaying()) s->Play();
 }
 
 void ImpactSound::OnCreate() {

@@ -8,6 +8,7 @@
 #include "content/visuals/car_body.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/clip_synth.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -16,11 +17,13 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
+#include "game/presentation/car_engine_note.h"
 #include "game/race/track_manager.h"
 #include "game/race/waypoint_manager.h"
 #include "game/vehicles/ai_control.h"
 #include "game/vehicles/car_control.h"
 #include "game/vehicles/car_engine.h"
+#include "vehicle_kit/car_sounds.h"
 #include "vehicle_kit/wheel_effects.h"
 
 namespace content {
@@ -216,6 +219,27 @@ game::CarEngine& BuildOwnCar(engine::SceneObject& root, const OwnCarSetup& setup
   for (int i = 0; i < 4; ++i) *meshes[i] = wheels[i]->GetTransform().Find("Tyre");
   car.brakeEffects = LitLamp(shell, "Brake Lights", *look.brakeLights, {1.6f, 0.08f, 0.05f, 1.0f});
   car.reverseEffect = LitLamp(shell, "Reverse Lights", *look.reverseLights, {1.3f, 1.3f, 1.2f, 1.0f});
+
+  // The engine note follows the car's own revs and throttle; hits thump as on a kit car.
+  static const std::shared_ptr<engine::AudioClip> engineClip = engine::synth::EngineNote();
+  static const std::shared_ptr<engine::AudioClip> impactClip = engine::synth::Impact();
+  auto& engineAudio = root.AddComponent<engine::AudioSource>();
+  engineAudio.clip = engineClip;
+  engineAudio.loop = true;
+  engineAudio.spatialBlend = 1.0f;
+  auto& feed = root.AddComponent<game::CarEngineNote>();
+  auto& note = root.AddComponent<vehicle_kit::EngineSound>();
+  note.source = &engineAudio;
+  note.idleRpm = 1000.0f;
+  note.maxRpm = 5500.0f;
+  feed.car = &car;
+  feed.note = &note;
+  auto& hitAudio = root.AddComponent<engine::AudioSource>();
+  hitAudio.playWhenEnabled = false;
+  hitAudio.spatialBlend = 1.0f;
+  auto& hits = root.AddComponent<vehicle_kit::ImpactSound>();
+  hits.clip = impactClip;
+  hits.source = &hitAudio;
 
   if (driver == OwnCarDriver::Player) {
     root.AddComponent<game::CarControl>();

@@ -46,17 +46,25 @@ void FillEngine(std::vector<float>& out) {
 }
 
 void FillSqueal(std::vector<float>& out) {
+  // Rubber scrubbing on asphalt: noise through a band-pass that wanders between about
+  // 1.2 and 2.4 kHz, loudness fluttering a little. No steady tone in it: not a beep.
   out.resize(kSynthRate);
   Noise n;
-  float low = 0.0f;
+  float low = 0.0f, band = 0.0f, peak = 1e-6f;
   for (size_t i = 0; i < out.size(); ++i) {
     const float t = static_cast<float>(i) / kSynthRate;
-    // A wavering whine (whole cycles of 1 s) over filtered rubber noise.
-    const float wobble = 1.0f + 0.02f * std::sin(kTwoPi * 6.0f * t);
-    low += 0.25f * (n.Next() - low);
-    out[i] = 0.35f * std::sin(kTwoPi * 980.0f * t * wobble) + 0.2f * std::sin(kTwoPi * 1470.0f * t) + 0.25f * low;
+    const float centre = 1800.0f + 600.0f * std::sin(kTwoPi * 3.0f * t) * std::sin(kTwoPi * 0.7f * t + 1.3f);
+    const float f = 2.0f * std::sin(kPi * centre / kSynthRate);
+    const float q = 0.35f;  // wide: a hiss with a voice, not a whistle
+    const float high = n.Next() - low - q * band;
+    band += f * high;
+    low += f * band;
+    const float flutter = 0.8f + 0.2f * std::sin(kTwoPi * 11.0f * t + 0.5f * std::sin(kTwoPi * 2.0f * t));
+    out[i] = band * flutter;
+    peak = std::max(peak, std::fabs(out[i]));
   }
-  // The wobble bends the phase; fade the last milliseconds into the first so the loop holds.
+  for (float& v : out) v *= 0.55f / peak;
+  // Fade the last milliseconds into the first so the loop holds.
   const size_t blend = kSynthRate / 100;
   for (size_t i = 0; i < blend; ++i) {
     const float k = static_cast<float>(i) / blend;
