@@ -9,6 +9,7 @@
 #include "engine/physics/box_overlap.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/shortcut_math.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -34,16 +35,6 @@ bool IsBodyOfBoxes(const btCollisionObject& o) {
   for (int i = 0; i < compound.getNumChildShapes(); ++i)
     if (!BoxOf(compound.getChildShape(i))) return false;
   return true;
-}
-
-bool Overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
-  return !(aMin.x() > bMax.x() || aMax.x() < bMin.x() || aMin.y() > bMax.y() || aMax.y() < bMin.y() ||
-           aMin.z() > bMax.z() || aMax.z() < bMin.z());
-}
-
-bool Inside(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
-  return bMin.x() <= aMin.x() && bMin.y() <= aMin.y() && bMin.z() <= aMin.z() && aMax.x() <= bMax.x() &&
-         aMax.y() <= bMax.y() && aMax.z() <= bMax.z();
 }
 
 // Far above rounding, far below what a step moves.
@@ -111,7 +102,7 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
   const btVector3 screenMin = proxy.m_aabbMin - pad, screenMax = proxy.m_aabbMax + pad;
   // A little inside the kept region, so no rounding of its edge matters.
   const btVector3 edge(0.01f, 0.01f, 0.01f);
-  if (!Inside(screenMin, screenMax, kept->regionMin + edge, kept->regionMax - edge)) return false;
+  if (!BoxWithin(screenMin, screenMax, kept->regionMin + edge, kept->regionMax - edge)) return false;
   btVector3 lo[kMaxParts], hi[kMaxParts];
   bool partsKnown = false;
   auto knowParts = [&] {
@@ -125,19 +116,19 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
     partsKnown = true;
   };
   // A part whose box leaves the mesh's box loses its algorithm in Bullet's pass.
-  if (!allMet || !Inside(proxy.m_aabbMin, proxy.m_aabbMax, meshMin, meshMax)) {
+  if (!allMet || !BoxWithin(proxy.m_aabbMin, proxy.m_aabbMax, meshMin, meshMax)) {
     knowParts();
     for (int i = 0; i < parts; ++i) {
-      const bool reaches = met[i] ? Overlaps(lo[i], hi[i], meshMin, meshMax)
-                                  : Overlaps(lo[i] - kSureBy, hi[i] + kSureBy, meshMin, meshMax);
+      const bool reaches = met[i] ? BoxesMeet(lo[i], hi[i], meshMin, meshMax)
+                                  : BoxesMeet(lo[i] - kSureBy, hi[i] + kSureBy, meshMin, meshMax);
       if (reaches != met[i]) return false;
     }
   }
   for (int t = 0; t < kept->count; ++t) {
-    if (!Overlaps(kept->boxMin[t], kept->boxMax[t], screenMin, screenMax) || kept->triangles[t].object != &mesh) continue;
+    if (!BoxesMeet(kept->boxMin[t], kept->boxMax[t], screenMin, screenMax) || kept->triangles[t].object != &mesh) continue;
     if (!partsKnown) knowParts();
     for (int i = 0; i < parts; ++i)
-      if (met[i] && Overlaps(kept->boxMin[t], kept->boxMax[t], lo[i] - pad, hi[i] + pad)) return false;
+      if (met[i] && BoxesMeet(kept->boxMin[t], kept->boxMax[t], lo[i] - pad, hi[i] + pad)) return false;
   }
   return true;
 }
@@ -170,10 +161,10 @@ bool PhysicsWorld::Impl::PartsClearOfBox(const btCollisionObject& body, const bt
     btVector3 lo, hi;
     part->getAabb(pose, lo, hi);
     if (!parts[i]) {
-      if (Overlaps(lo - kSureBy, hi + kSureBy, boxMin, boxMax)) return false;
+      if (BoxesMeet(lo - kSureBy, hi + kSureBy, boxMin, boxMax)) return false;
       continue;
     }
-    if (!Overlaps(lo + kSureBy, hi - kSureBy, boxMin, boxMax)) return false;
+    if (!BoxesMeet(lo + kSureBy, hi - kSureBy, boxMin, boxMax)) return false;
     manifoldScratch.resize(0);
     parts[i]->getAllContactManifolds(manifoldScratch);
     for (int m = 0; m < manifoldScratch.size(); ++m)

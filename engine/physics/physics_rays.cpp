@@ -4,28 +4,12 @@
 
 #include "engine/physics/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/shortcut_math.h"
+#include "engine/physics/solid_ray.h"
 
 namespace engine {
 
 namespace {
-
-// The closest hit that counts: triggers and objects without contact response are looked through.
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  int childIndex = -1;
-  ClosestRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
-    m_collisionFilterGroup = kGroupDynamic;
-    m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~kTriggerGroups;
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (!object->hasContactResponse()) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-  }
-};
 
 // Static colliders farther than this from a ray's box are not kept: room for the
 // rays of the next frames before the region is gathered again.
@@ -64,11 +48,6 @@ RayRegion::~RayRegion() = default;
 
 namespace {
 
-bool Overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
-  return aMin.x() <= bMax.x() && bMin.x() <= aMax.x() && aMin.y() <= bMax.y() && bMin.y() <= aMax.y() &&
-         aMin.z() <= bMax.z() && bMin.z() <= aMax.z();
-}
-
 // How far past a triangle its box is grown: Bullet's ray test takes a hit up to 1e-4
 // of the longest edge outside the triangle; the transforms' rounding adds far less
 // than the fixed part.
@@ -91,7 +70,7 @@ struct TriangleBoxes : btTriangleCallback {
     const btScalar slack = Slack(hi - lo);
     lo -= btVector3(slack, slack, slack);
     hi += btVector3(slack, slack, slack);
-    if (!Overlaps(lo, hi, kept.regionMin, kept.regionMax)) return;
+    if (!BoxesMeet(lo, hi, kept.regionMin, kept.regionMax)) return;
     if (kept.boxCount == RayRegion::Kept::kBoxCapacity) {
       mesh.count = -1;
       return;
@@ -131,8 +110,8 @@ void KeepTriangles(RayRegion::Kept& kept, int index) {
 
 struct KeepCollector : btBroadphaseAabbCallback {
   RayRegion::Kept& kept;
-  const ClosestRay& filter;
-  KeepCollector(RayRegion::Kept& k, const ClosestRay& f) : kept(k), filter(f) {}
+  const SolidRay& filter;
+  KeepCollector(RayRegion::Kept& k, const SolidRay& f) : kept(k), filter(f) {}
   bool process(const btBroadphaseProxy* proxy) override {
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (object->getUserIndex() != kKindStatic || !filter.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
@@ -149,7 +128,7 @@ struct KeepCollector : btBroadphaseAabbCallback {
 // Whether the kept statics answer a ray from `from` to `to`, gathering them
 // again when the ray left their region or a static collider changed.
 bool Covers(RayRegion::Kept& kept, btDbvtBroadphase& broadphase, uint64_t world, uint64_t staticsVersion,
-            const btVector3& from, const btVector3& to, const ClosestRay& filter) {
+            const btVector3& from, const btVector3& to, const SolidRay& filter) {
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
@@ -183,7 +162,7 @@ bool Covers(RayRegion::Kept& kept, btDbvtBroadphase& broadphase, uint64_t world,
 // then the same narrow test. The closest hit wins whatever the order.
 class RayThrough {
  public:
-  RayThrough(const btVector3& from, const btVector3& to, ClosestRay& ray) : from_(from), to_(to), ray_(ray) {
+  RayThrough(const btVector3& from, const btVector3& to, SolidRay& ray) : from_(from), to_(to), ray_(ray) {
     fromT_.setIdentity();
     fromT_.setOrigin(from);
     toT_.setIdentity();
@@ -211,7 +190,7 @@ class RayThrough {
     if (!proxy) return;
     // Boxes clearly apart: the slab test below would say no as well.
     const btDbvtVolume& volume = proxy->leaf->volume;
-    if (!Overlaps(lo_, hi_, volume.Mins(), volume.Maxs())) return;
+    if (!BoxesMeet(lo_, hi_, volume.Mins(), volume.Maxs())) return;
     if (!ray_.needsCollision(proxy)) return;
     const btVector3 bounds[2] = {volume.Mins(), volume.Maxs()};
     btScalar tmin = 1;
@@ -225,15 +204,15 @@ class RayThrough {
 
  private:
   bool MeetsTriangle(const RayRegion::Kept& kept, const RayRegion::Kept::Mesh& mesh) const {
-    if (mesh.count == 0 || !Overlaps(lo_, hi_, mesh.min, mesh.max)) return false;
+    if (mesh.count == 0 || !BoxesMeet(lo_, hi_, mesh.min, mesh.max)) return false;
     for (int i = mesh.first; i < mesh.first + mesh.count; ++i)
-      if (Overlaps(lo_, hi_, kept.boxMin[i], kept.boxMax[i])) return true;
+      if (BoxesMeet(lo_, hi_, kept.boxMin[i], kept.boxMax[i])) return true;
     return false;
   }
 
   btVector3 from_, to_;
   btVector3 lo_, hi_;  // the ray's box, grown by kApart
-  ClosestRay& ray_;
+  SolidRay& ray_;
   btTransform fromT_, toT_;
   btVector3 inverse_;
   unsigned int signs_[3];
@@ -250,7 +229,7 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
   Vec3 dir = direction / len;
   float dist = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
   btVector3 from = engine::ToBt(origin), to = engine::ToBt(origin + dir * dist);
-  ClosestRay ray(from, to);
+  SolidRay ray(from, to);
   if (kept && shortcuts && Covers(*kept, broadphase, serial, staticsVersion, from, to, ray)) {
     ++uses.regionCasts;
     RayThrough through(from, to, ray);

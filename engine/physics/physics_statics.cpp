@@ -4,16 +4,9 @@
 #include "engine/physics/physics_world_impl.h"
 
 #include "engine/physics/collider.h"
-
-#include <cstring>
+#include "engine/physics/shortcut_math.h"
 
 namespace engine {
-
-namespace {
-
-bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
-
-}  // namespace
 
 void PhysicsWorld::Impl::ListStatics() {
   statics.clear();

@@ -16,8 +16,8 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
-#include "engine/physics/lean_broadphase.h"
-#include "engine/physics/lean_dynamics_world.h"
+#include "engine/physics/near_leaves_broadphase.h"
+#include "engine/physics/one_island_world.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/slot_pool.h"
@@ -56,9 +56,9 @@ struct PhysicsWorld::Impl {
   PairFilter filter;  // outlives the world that points at it
   btDefaultCollisionConfiguration config;
   WorldDispatcher dispatcher{&config, this};
-  LeanBroadphase broadphase;
+  NearLeavesBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  LeanDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  OneIslandWorld world{&dispatcher, &broadphase, &solver, &config};
   btVector3 gravity{0.0f, -9.81f, 0.0f};
   float dt = 0.02f;
 

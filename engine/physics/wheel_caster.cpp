@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/physics/dbvt_walk.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/shortcut_math.h"
+#include "engine/physics/solid_ray.h"
 
 namespace engine {
 
@@ -110,14 +111,6 @@ struct KeepCollector : btBroadphaseAabbCallback {
   }
 };
 
-// Equal bit for bit (unlike ==, which takes -0 for 0).
-bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; }
-
-bool Overlaps(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax) {
-  return !(aMin.x() > bMax.x() || aMax.x() < bMin.x() || aMin.y() > bMax.y() || aMax.y() < bMin.y() ||
-           aMin.z() > bMax.z() || aMax.z() < bMin.z());
-}
-
 struct BroadphaseCollector : btBroadphaseAabbCallback {
   WheelCaster& caster;
   explicit BroadphaseCollector(WheelCaster& c) : caster(c) {}
@@ -177,24 +170,6 @@ struct MeshRay : btTriangleRaycastCallback {
       return hitFraction;
     }
     return m_hitFraction;
-  }
-};
-
-struct ObjectRay : btCollisionWorld::ClosestRayResultCallback {
-  int childIndex = -1;
-  int ownSlot;
-  ObjectRay(const btVector3& from, const btVector3& to, int own) : ClosestRayResultCallback(from, to), ownSlot(own) {
-    m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~kTriggerGroups;
-  }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (ownSlot >= 0 && object->getUserIndex2() == ownSlot) return false;
-    if (!object->hasContactResponse()) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
   }
 };
 
@@ -280,10 +255,10 @@ bool WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
       // The kept colliders whose boxes meet this step's box: the ones its rays can hit.
       for (int i = 0; i < kept->objectCount; ++i) {
         const btBroadphaseProxy* proxy = kept->objects[i]->getBroadphaseHandle();
-        if (Overlaps(proxy->m_aabbMin, proxy->m_aabbMax, aabbMin, aabbMax)) AddObject(kept->objects[i]);
+        if (BoxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, aabbMin, aabbMax)) AddObject(kept->objects[i]);
       }
       for (int i = 0; i < kept->count; ++i) {
-        if (!Overlaps(kept->boxMin[i], kept->boxMax[i], aabbMin, aabbMax)) continue;
+        if (!BoxesMeet(kept->boxMin[i], kept->boxMax[i], aabbMin, aabbMax)) continue;
         if (triangleCount == kMaxTriangles) {
           // More than fit: this step gathers as it would without kept statics.
           kept = nullptr;
@@ -306,7 +281,7 @@ bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length
   hit = WheelRayHit{};
   const btVector3 to = from + dir * length;
   if (overflow) {
-    ObjectRay ray(from, to, ownSlot);
+    SolidRay ray(from, to, ownSlot);
     world->rayTest(from, to, ray);
     if (!ray.hasHit()) return false;
     hit.hit = true;
@@ -368,7 +343,7 @@ bool WheelCaster::Cast(const btVector3& from, const btVector3& dir, float length
     }
   }
   if (objectCount > 0) {
-    ObjectRay ray(from, to, ownSlot);
+    SolidRay ray(from, to, ownSlot);
     ray.m_closestHitFraction = best / length;
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     for (int i = 0; i < objectCount; ++i) {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/shortcut_math.h"
 
 namespace engine {
 
@@ -23,12 +23,6 @@ constexpr float kMinGroundDot = 0.1f;  // steeper ground than this is not a cont
 // fmod(a, 360): a itself while it is under a turn (fmod is exact), which
 // saves the library call on most steps.
 float WrapDegrees(float a) { return std::fabs(a) < 360.0f ? a : std::fmod(a, 360.0f); }
-
-// Equal bit for bit (unlike ==, which takes -0 for 0).
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // Forward slip as the game reads it: positive = wheelspin.
 float ForwardSlip(float wr, float vx, bool driven) {

@@ -1,8 +1,8 @@
-#include "engine/physics/lean_dynamics_world.h"
+#include "engine/physics/one_island_world.h"
 
 namespace engine {
 
-LeanDynamicsWorld::LeanDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+OneIslandWorld::OneIslandWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                                      btConstraintSolver* solver, btCollisionConfiguration* config)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
   // Room for a large grid and its contacts, so a race never grows the lists.
@@ -11,7 +11,7 @@ LeanDynamicsWorld::LeanDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInter
   awake_.reserve(128);
 }
 
-void LeanDynamicsWorld::updateAabbs() {
+void OneIslandWorld::updateAabbs() {
   if (m_forceUpdateAllAabbs || !skipWork_) {
     btDiscreteDynamicsWorld::updateAabbs();
     return;
@@ -26,24 +26,24 @@ void LeanDynamicsWorld::updateAabbs() {
     if (awake_[i]->isActive()) updateSingleAabb(awake_[i]);
 }
 
-void LeanDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+void OneIslandWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
   awakeStale_ = true;
   btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
 }
 
-void LeanDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+void OneIslandWorld::removeCollisionObject(btCollisionObject* object) {
   awakeStale_ = true;
   btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
-void LeanDynamicsWorld::removeRigidBody(btRigidBody* body) {
+void OneIslandWorld::removeRigidBody(btRigidBody* body) {
   awakeStale_ = true;
   btDiscreteDynamicsWorld::removeRigidBody(body);
 }
 
 // Bullet walks every collision object to find the kinematic bodies; statics are
 // never rigid bodies here, so the moving list holds them all.
-void LeanDynamicsWorld::saveKinematicState(btScalar timeStep) {
+void OneIslandWorld::saveKinematicState(btScalar timeStep) {
   if (!skipWork_) return btDiscreteDynamicsWorld::saveKinematicState(timeStep);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -53,7 +53,7 @@ void LeanDynamicsWorld::saveKinematicState(btScalar timeStep) {
 
 // Bullet predicts every body's pose here, though only bodies with swept
 // collision use it.
-void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+void OneIslandWorld::createPredictiveContacts(btScalar timeStep) {
   if (!skipWork_) return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
   releasePredictiveContacts();
   const bool swept = getDispatchInfo().m_useContinuous;
@@ -69,7 +69,7 @@ void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
 
 // Damping of zero scales by pow(1, dt) = 1: the two pow calls per body are
 // skipped (our bodies are made without Bullet's extra damping).
-void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+void OneIslandWorld::predictUnconstraintMotion(btScalar timeStep) {
   if (!skipWork_) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -81,11 +81,11 @@ void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 // Joints would need islands to be solved with their bodies: Bullet's way then.
-void LeanDynamicsWorld::calculateSimulationIslands() {
+void OneIslandWorld::calculateSimulationIslands() {
   if (getNumConstraints() > 0) btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
-void LeanDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+void OneIslandWorld::solveConstraints(btContactSolverInfo& info) {
   if (getNumConstraints() > 0) {
     btDiscreteDynamicsWorld::solveConstraints(info);
     return;

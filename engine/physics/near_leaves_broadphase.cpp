@@ -1,4 +1,4 @@
-#include "engine/physics/lean_broadphase.h"
+#include "engine/physics/near_leaves_broadphase.h"
 
 #include "engine/physics/dbvt_walk.h"
 
@@ -25,7 +25,7 @@ void Link(btDbvtProxy* proxy, btDbvtProxy*& list) {
 }  // namespace
 
 // Each pair of leaves met becomes a pair of proxies, as Bullet's tree walks add them.
-struct LeanBroadphase::PairAdder : btDbvt::ICollide {
+struct NearLeavesBroadphase::PairAdder : btDbvt::ICollide {
   btDbvtBroadphase& broadphase;
   explicit PairAdder(btDbvtBroadphase& owner) : broadphase(owner) {}
   void Process(const btDbvtNode* a, const btDbvtNode* b) override {
@@ -35,7 +35,7 @@ struct LeanBroadphase::PairAdder : btDbvt::ICollide {
   }
 };
 
-void LeanBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
+void NearLeavesBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                              btDispatcher* dispatcher) {
   if (!keepLeaves_) {
     btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
@@ -86,7 +86,7 @@ void LeanBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbM
   m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy->leaf, pairs);
 }
 
-void LeanBroadphase::CollideKept(btDbvtProxy& proxy, const btVector3& travel, PairAdder& pairs) {
+void NearLeavesBroadphase::CollideKept(btDbvtProxy& proxy, const btVector3& travel, PairAdder& pairs) {
   Kept& kept = kept_[&proxy];
   const btDbvtNode* leaf = proxy.leaf;
   const FixedShape shape = Shape();
@@ -114,12 +114,12 @@ void LeanBroadphase::CollideKept(btDbvtProxy& proxy, const btVector3& travel, Pa
     if (Intersect(fixed->volume, leaf->volume)) pairs.Process(fixed, leaf);
 }
 
-void LeanBroadphase::KeepLeaves(bool on) {
+void NearLeavesBroadphase::KeepLeaves(bool on) {
   keepLeaves_ = on;
   kept_.clear();
 }
 
-void LeanBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) {
+void NearLeavesBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) {
   if (static_cast<btDbvtProxy*>(absproxy)->stage == STAGECOUNT) ++departures_;
   kept_.erase(absproxy);
   btDbvtBroadphase::destroyProxy(absproxy, dispatcher);

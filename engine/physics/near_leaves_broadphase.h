@@ -16,7 +16,7 @@
 
 namespace engine {
 
-class LeanBroadphase : public btDbvtBroadphase {
+class NearLeavesBroadphase : public btDbvtBroadphase {
  public:
   using btDbvtBroadphase::btDbvtBroadphase;
 

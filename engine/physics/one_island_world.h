@@ -10,9 +10,9 @@
 
 namespace engine {
 
-class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
+class OneIslandWorld : public btDiscreteDynamicsWorld {
  public:
-  LeanDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+  OneIslandWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                     btCollisionConfiguration* config);
 
   // Statics sleep (their boxes are refreshed by whoever moves them), so the

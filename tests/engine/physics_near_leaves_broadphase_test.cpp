@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/physics/lean_broadphase.h"
+#include "engine/physics/near_leaves_broadphase.h"
 
 namespace {
 
@@ -81,14 +81,14 @@ struct Fed {
 // same boxes keep one shape only without it: it is held off here (the next
 // test follows it on one tree).
 struct Twin {
-  Fed<engine::LeanBroadphase> lean;
+  Fed<engine::NearLeavesBroadphase> nearLeaves;
   Fed<btDbvtBroadphase> plain;
   float carX = 0.0f;
   const btVector3 staticHalf{1.0f, 1.0f, 1.0f};
 
   template <class Fn>
   void Both(Fn&& fn) {
-    fn(lean);
+    fn(nearLeaves);
     fn(plain);
   }
   void AddStatic(btVector3 c) {
@@ -111,7 +111,7 @@ struct Twin {
   static size_t RoadsideAt(float x) { return 2 * static_cast<size_t>(x / 4.0f + 0.5f); }
 };
 
-TEST(LeanBroadphaseTest, FindsBulletsPairsInBulletsOrderAsTheStaticsChange) {
+TEST(NearLeavesBroadphaseTest, FindsBulletsPairsInBulletsOrderAsTheStaticsChange) {
   constexpr int kSteps = 240;
   struct Case {
     const char* label;
@@ -127,7 +127,7 @@ TEST(LeanBroadphaseTest, FindsBulletsPairsInBulletsOrderAsTheStaticsChange) {
        }},
       {"a far static moved into the car's way", 0.3f,
        [](Twin& t, int step) {
-         if (step == 50) t.MoveStatic(t.lean.statics.size() - 1, {t.carX + 4.0f, 0, 0});
+         if (step == 50) t.MoveStatic(t.nearLeaves.statics.size() - 1, {t.carX + 4.0f, 0, 0});
        }},
       {"roadside statics moved in front of the car, one every few steps", 0.3f,
        [](Twin& t, int step) {
@@ -164,11 +164,11 @@ TEST(LeanBroadphaseTest, FindsBulletsPairsInBulletsOrderAsTheStaticsChange) {
     for (int step = 0; step < kSteps; ++step) {
       c.events(t, step);
       t.carX += c.speed;
-      t.lean.cache.adds.clear();
+      t.nearLeaves.cache.adds.clear();
       t.plain.cache.adds.clear();
       t.Step();
-      ASSERT_EQ(t.lean.cache.adds, t.plain.cache.adds) << c.label << ", step " << step;
-      ASSERT_EQ(PairsOf(t.lean.cache), PairsOf(t.plain.cache)) << c.label << ", step " << step;
+      ASSERT_EQ(t.nearLeaves.cache.adds, t.plain.cache.adds) << c.label << ", step " << step;
+      ASSERT_EQ(PairsOf(t.nearLeaves.cache), PairsOf(t.plain.cache)) << c.label << ", step " << step;
       carPairs += t.plain.cache.adds.size();
     }
     EXPECT_GT(carPairs, 20u) << c.label;  // the car met statics all along
@@ -178,8 +178,8 @@ TEST(LeanBroadphaseTest, FindsBulletsPairsInBulletsOrderAsTheStaticsChange) {
 // Bullet re-sorts the static tree a little every step after leaves join it,
 // which changes the order its walk meets the leaves in: each step the pairs
 // handed over are what Bullet's walks of the same trees find.
-TEST(LeanBroadphaseTest, FollowsTheStaticTreeAsBulletResortsIt) {
-  Fed<engine::LeanBroadphase> fed;
+TEST(NearLeavesBroadphaseTest, FollowsTheStaticTreeAsBulletResortsIt) {
+  Fed<engine::NearLeavesBroadphase> fed;
   auto& bp = fed.broadphase;
   const btVector3 half(0.6f, 0.6f, 0.6f);
   // A yard of small boxes the car crawls through, meeting several at once.
