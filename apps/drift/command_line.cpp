@@ -121,6 +121,17 @@ Flags& Flags::Word(const std::string& name, std::string& value, const std::strin
   return *this;
 }
 
+Flags& Flags::Word(const std::string& name, std::function<void(const std::string&)> on, const std::string& help,
+                   std::vector<std::string> only) {
+  command_->add_option_function<std::string>(name, std::move(on), help)->check(kValue)->check(CLI::IsMember(std::move(only)));
+  return *this;
+}
+
+Flags& Flags::Fraction(const std::string& name, std::optional<float>& value, const std::string& help) {
+  command_->add_option(name, value, help)->check(kValue)->check(CLI::Range(0.0f, 1.0f));
+  return *this;
+}
+
 Flags& Flags::Number(const std::string& name, int& value, int lo, int hi, const std::string& help) {
   command_->add_option(name, value, help)->check(kValue)->check(WholeNumber(lo, hi));
   return *this;

@@ -40,7 +40,12 @@ class Flags {
   Flags& Inputs(const std::string& name, std::vector<std::string>& paths, const std::string& help, const std::string& type);
   // A non-empty word (a character's name), or one of `only`.
   Flags& Word(const std::string& name, std::string& value, const std::string& help, std::vector<std::string> only = {});
+  // One of `only`, handed to `on`.
+  Flags& Word(const std::string& name, std::function<void(const std::string&)> on, const std::string& help,
+              std::vector<std::string> only);
   Flags& Number(const std::string& name, int& value, int lo, int hi, const std::string& help);
+  // A number 0..1.
+  Flags& Fraction(const std::string& name, std::optional<float>& value, const std::string& help);
   Flags& Switch(const std::string& name, bool& value, const std::string& help);
   Flags& Switch(const std::string& name, std::function<void()> on, const std::string& help);
   // "X,Y" screen points, repeatable.

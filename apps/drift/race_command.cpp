@@ -17,7 +17,12 @@ void AddRaceFlags(cli::Flags& flags, content::RaceOptions& race) {
       .Number("--ai", lap.aiCars, 0, content::kMaxAICars, "AI cars")
       .Word("--difficulty", lap.difficulty, "AI level: easy, normal, hard or expert (default: the level's)",
             {"easy", "normal", "hard", "expert"})
-      .Switch("--no-spawner", [&lap] { lap.offroadSpawner = false; }, "no off-road AI car");
+      .Switch("--no-spawner", [&lap] { lap.offroadSpawner = false; }, "no off-road AI car")
+      .Fraction("--bot-skill", lap.botSkill, "the player-bot's skill 0..1 (default: drawn from the seed)")
+      .Word(
+          "--bot-style", [&lap](const std::string& name) { lap.botStyle = content::BotStyleNamed(name); },
+          "how the player-bot takes corners: grip, mixed or drift (default: drawn from the seed)",
+          {"grip", "mixed", "drift"});
 }
 
 bool RaceLevelScene(std::string& scene, content::RaceOptions& race) {

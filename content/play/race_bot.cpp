@@ -1,10 +1,13 @@
 #include "content/play/race_bot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "content/play/race_record.h"
 
 #include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/scene/runtime.h"
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/ai_waypoint_container.h"
@@ -12,6 +15,41 @@
 #include "vehicle_kit/player_registry.h"
 
 namespace content {
+
+namespace {
+
+constexpr float kSkillSpread = 0.1f;    // either side of the default skill
+constexpr uint64_t kBotStream = 0xb07d71f7ull;  // the bot's draws, apart from the AI drivers'
+constexpr float kStraightAngle = 5.0f;  // degrees of slide under which the tail is back in line
+constexpr float kMinSlideTime = 0.6f;   // seconds a slide is held before it may end
+constexpr float kMinHandbrake = 0.2f;   // seconds
+constexpr float kWheelBase = 2.6f;      // metres, about the kit cars'
+
+}  // namespace
+
+std::optional<BotStyle> BotStyleNamed(std::string_view name) {
+  if (name == "grip") return BotStyle::Grip;
+  if (name == "mixed") return BotStyle::Mixed;
+  if (name == "drift") return BotStyle::Drift;
+  return std::nullopt;
+}
+
+const char* BotStyleName(BotStyle style) {
+  switch (style) {
+    case BotStyle::Grip: return "grip";
+    case BotStyle::Mixed: return "mixed";
+    case BotStyle::Drift: return "drift";
+  }
+  return "mixed";
+}
+
+void RaceBot::DrawDriver(uint64_t seed, std::optional<float> pinnedSkill, std::optional<BotStyle> pinnedStyle) {
+  random_.Seed(seed ^ kBotStream);
+  const float drawnSkill = engine::Clamp01(kDefaultSkill + random_.Range(-kSkillSpread, kSkillSpread));
+  const int drawnStyle = random_.Range(0, 3);
+  skill = pinnedSkill.value_or(drawnSkill);
+  style = pinnedStyle.value_or(static_cast<BotStyle>(drawnStyle));
+}
 
 bool RaceBot::Attach() {
   if (car_ && brain_) return true;
@@ -23,11 +61,47 @@ bool RaceBot::Attach() {
   // Stays disabled: it only advises, the bot drives through the input axes.
   brain->waypointsContainer = *route;
   brain->currentWaypoint = 0;
+  brain->skill = skill;
+  brain->ApplyCharacter();
   brain->stuckTime = 0.6f;  // a player backs off a wall sooner than the kit's default
   brain->resetAfter = 2.5f;
   car_ = *car;
   brain_ = *brain;
   return true;
+}
+
+bool RaceBot::SuitsDrift(float speed, float wanted, float steer) const {
+  if (style == BotStyle::Grip) return false;
+  const float corner = style == BotStyle::Drift ? sweeperSpeed : hairpinSpeed;
+  // A slide in traffic ends in a shunt.
+  const bool clear = brain_->TrackedCars() == 0;
+  return clear && speed > driftEntrySpeed && speed < driftMaxSpeed && wanted < corner &&
+         wanted < speed - slowDownForDrift && std::fabs(steer) > 0.1f;
+}
+
+float RaceBot::RearSlip() const {
+  float slip = 0.0f;
+  for (const engine::WheelCollider* wheel : {car_->rearLeft.Get(), car_->rearRight.Get()})
+    if (const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr) slip = std::max(slip, std::fabs(hit->sidewaysSlip));
+  return slip;
+}
+
+float RaceBot::SlideSteer(float aimShare) const {
+  const engine::Rigidbody* body = car_->Body();
+  if (!body) return 0.0f;
+  const engine::Transform& self = car_->GetTransform();
+  const engine::Vec3 v = self.InverseTransformDirection(body->Velocity());
+  const engine::Vec3 aim = self.InverseTransformDirection(brain_->AimPoint() - self.Position());
+  const float travel = std::atan2(v.x, v.z);
+  // Pure pursuit from the direction of travel: the arc to the aim point, as a wheel angle.
+  const float alpha = std::atan2(aim.x, aim.z) - travel;
+  const float distance = std::max(1.0f, std::sqrt(aim.x * aim.x + aim.z * aim.z));
+  const float pursuit = std::atan(2.0f * kWheelBase * std::sin(alpha) / distance);
+  // The wheels past the travel pull the nose out of a tail running wider than the slide
+  // held, short of it let the nose in: the angle stays where it pays and can be caught.
+  const float hold = (RearSlip() - holdSlip) * (travel < 0.0f ? -1.0f : 1.0f) * holdGain;
+  const float lock = std::max(1.0f, car_->SteerLock(car_->ForwardSpeed()));
+  return engine::Clamp((travel + hold + aimShare * pursuit) * engine::kRad2Deg / lock, -1.0f, 1.0f);
 }
 
 void RaceBot::OnPhysicsStep() {
@@ -38,6 +112,7 @@ void RaceBot::OnPhysicsStep() {
     if (playback ? playback->BackOnRoute() : brain_->NeedsReset()) {
       brain_->PlaceOnRoute(*car_);
       GetRuntime().Service<RaceRecorder>().MarkBackOnRoute();
+      handbrake_ = slide_ = 0.0f;
     }
     plan = brain_->Plan(*car_);
   }
@@ -46,32 +121,57 @@ void RaceBot::OnPhysicsStep() {
   const float dt = GetRuntime().GetTime().deltaTime;
   const float speed = car_ ? car_->SpeedKmh() : 0.0f;
   cooldown_ = std::max(0.0f, cooldown_ - dt);
-  // The brain wants to slow for a corner it is turning into: at speed, that is where a
-  // drift starts, unless another car is close (a slide in traffic ends in a shunt).
+  // The brain wants to slow for a corner it is turning into: at speed, that is where a drift starts.
   const float wanted = brain_ ? brain_->TargetSpeed() * 3.6f : speed;
-  const bool clear = brain_ && brain_->TrackedCars() == 0;
-  if (drift && car_ && clear && flick_ <= 0.0f && slide_ <= 0.0f && cooldown_ <= 0.0f && speed > driftEntrySpeed &&
-      speed < driftMaxSpeed && wanted < driftCornerSpeed && wanted < speed - slowDownForDrift &&
-      std::abs(plan.steer) > 0.1f) {
-    flick_ = flickTime;
+  if (car_ && brain_ && handbrake_ <= 0.0f && slide_ <= 0.0f && cooldown_ <= 0.0f &&
+      SuitsDrift(speed, wanted, plan.steer)) {
+    // A less skilled hand holds the handbrake a little long or short.
+    const float spread = handbrakeTimeSpread * (1.0f - skill);
+    handbrake_ = std::max(0.2f, handbrakeTime + random_.Range(-spread, spread));
     slide_ = maxSlideTime;
-    cooldown_ = driftCooldown;
+    sinceSlide_ = slid_ = 0.0f;
+    exiting_ = false;
+    slideTarget_ = style == BotStyle::Drift ? 2.0f : 1.5f;
+    steerSide_ = plan.steer > 0.0f ? 1.0f : -1.0f;
   }
-  if (flick_ > 0.0f) {
-    flick_ -= dt;
+  const float angle = car_ ? std::fabs(car_->SlideAngle()) : 0.0f;
+  if (handbrake_ > 0.0f || slide_ > 0.0f) {
+    sinceSlide_ += dt;
+    if (angle > spinAngle) handbrake_ = slide_ = 0.0f;  // gone round: the brain catches the spin
+  }
+  if (handbrake_ > 0.0f) {
+    // Into the corner on the handbrake, the front turned in, until the tail is out.
+    handbrake_ -= dt;
+    if (sinceSlide_ > kMinHandbrake && RearSlip() > releaseSlip) handbrake_ = 0.0f;
     plan.handbrake = true;
     plan.brake = 0.0f;
-    plan.throttle = 0.5f;
+    plan.throttle = slideThrottle;
+    plan.steer = steerSide_ * std::max(std::fabs(plan.steer), 0.5f);
   } else if (slide_ > 0.0f) {
-    // Through the slide on the throttle; the brain steers, countersteer included. It
-    // ends when the tail has come back in line, or the brain asks to brake hard.
+    // Through the slide on the throttle, the front wheels along the travel and a little
+    // toward the brain's aim. Once it has paid and the corner opens, the throttle eases
+    // and the wheels unwind until the tail is back in line: a slide let go at once spins.
+    // A slide running wide lifts; none brakes.
     slide_ -= dt;
-    const float angle = car_ ? std::abs(car_->SlideAngle()) : 0.0f;
-    if ((angle < 4.0f && slide_ < maxSlideTime - 0.5f) || plan.brake > 0.6f || angle > 80.0f) slide_ = 0.0f;
-    else plan.throttle = std::max(plan.throttle, slideThrottle), plan.brake = 0.0f;
+    if (car_->driftingNow) slid_ += dt;
+    if (!exiting_ && slid_ > slideTarget_ && wanted > speed) exiting_ = true;
+    const bool inLine = angle < kStraightAngle && !car_->driftingNow && sinceSlide_ > kMinSlideTime;
+    if (inLine) {
+      slide_ = 0.0f;
+    } else {
+      plan.steer = SlideSteer(exiting_ ? 0.0f : 1.0f);
+      plan.throttle = exiting_ ? exitThrottle : plan.brake > 0.3f ? liftThrottle : slideThrottle;
+      plan.brake = 0.0f;
+      plan.handbrake = false;
+    }
+    if (slide_ <= 0.0f) cooldown_ = driftCooldown;
   }
-  // One stick: forward is throttle, back is brake (and reverse once stopped).
-  input.SetAxis("Vertical", plan.brake > 0.0f ? -plan.brake : plan.throttle);
+  // One stick: forward is throttle, back brakes while rolling forward and reverses once
+  // stopped. Rolling backwards (spun round), the stick goes forward to stop the car.
+  const bool rollingBack = car_ && car_->ForwardSpeed() < -1.0f;
+  float vertical = plan.throttle;
+  if (plan.brake > 0.0f) vertical = rollingBack ? plan.brake : -plan.brake;
+  input.SetAxis("Vertical", vertical);
   input.SetAxis("Horizontal", plan.steer);
   input.SetAxis("Jump", plan.handbrake ? 1.0f : 0.0f);
 }

@@ -199,7 +199,9 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
     playback = &driver.AddComponent<RacePlayback>();
     playback->record = options.replay;
   }
-  driver.AddComponent<RaceBot>().playback = playback;
+  RaceBot& bot = driver.AddComponent<RaceBot>();
+  bot.playback = playback;
+  bot.DrawDriver(options.seed, lap.botSkill, lap.botStyle);
   RaceRecordHeader header;
   header.kind = RaceKind::Lap;
   header.level = start->level;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/play/race_bot.h"
 #include "content/play/race_record.h"
 
 namespace engine {
@@ -31,6 +32,9 @@ struct LapRaceOptions {
   std::string difficulty;     // "easy", "normal", "hard", "expert"; "" = the level file's
   bool offroadSpawner = true;
   bool waitForAll = false;    // race on after the finish screen until every car is through
+  // The player-bot's driver; none = drawn from the seed.
+  std::optional<float> botSkill;
+  std::optional<BotStyle> botStyle;
 };
 
 struct OwnRaceOptions {

@@ -40,7 +40,7 @@ CornerRun DriveCorner(bool drift) {
     car = root.GetComponent<vehicle_kit::CarController>();
   }
   vehicle_kit::PlayerRegistry::Get().RegisterPlayerVehicle(*car, true);
-  runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>().drift = drift;
+  runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>().style = drift ? content::BotStyle::Drift : content::BotStyle::Grip;
 
   const float cornerStart = 150.0f - 25.0f, cornerEnd = cornerStart + 0.5f * engine::kPi * 25.0f;
   const float from = cornerStart - 30.0f, to = cornerEnd + 40.0f;
