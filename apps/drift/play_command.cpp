@@ -84,7 +84,8 @@ int PlayInWindow(GameWindow& window, PlayCommand& command) {
   if (command.bot) {
     // Kept across loads, so it drives again after a restart from the finish screen.
     engine::SceneObject& driver = runtime.PersistentScene().CreateObject("RaceBot");
-    driver.AddComponent<content::RaceBot>();
+    // The same driver as `drift race` draws for this seed.
+    driver.AddComponent<content::RaceBot>().DrawDriver(options.seed, options.lap.botSkill, options.lap.botStyle);
     // After the lap race's bot, so in the own race its axes are the ones that count.
     driver.AddComponent<content::OwnRaceBot>();
   }

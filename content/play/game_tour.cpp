@@ -290,7 +290,7 @@ int RunGameTour(const TourOptions& options, std::ostream& out, std::string& erro
   runtime.GetRandom().Seed(options.seed);
   // Kept across loads: each drives whichever kind of car the race has.
   SceneObject& driver = runtime.PersistentScene().CreateObject("Bot");
-  driver.AddComponent<RaceBot>();
+  driver.AddComponent<RaceBot>().DrawDriver(options.seed);
   driver.AddComponent<OwnRaceBot>();
   runtime.LoadScene(0);
   return Tour(runtime, options, out).Run();

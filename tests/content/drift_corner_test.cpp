@@ -1,5 +1,6 @@
-// A well-timed drift through a corner: the bot flicks the car sideways on the way
-// in and holds the slide on the throttle; it must cost little against the grip line.
+// The player-bot through one corner of a small square track, with the race's drift
+// scorer: a drift-style bot slides the corner long enough for the scorer to bank it and
+// costs little against the grip line; a spun bot rolling backwards stops and drives on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,70 +9,122 @@
 #include "content/cars/kit_car.h"
 #include "content/play/race_bot.h"
 #include "content/tracks/track_builder.h"
+#include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
+#include "game/drift/drift_collision.h"
+#include "game/drift/drift_manager.h"
+#include "game/state/progress_keys.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/player_registry.h"
 
 namespace {
 
+// A square of 300 m sides: the start line mid-side, 125 m of straight to the first corner.
+struct SquareTrack {
+  engine::Runtime runtime;
+  content::TrackBuild track;
+  vehicle_kit::CarController* car = nullptr;
+  content::RaceBot* bot = nullptr;
+  static constexpr float kCornerRadius = 25.0f;
+
+  explicit SquareTrack(content::BotStyle style) {
+    const engine::Vec2 corners[] = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
+    content::TrackSetup desc;
+    desc.centreline = content::RoundedPolygon(corners, kCornerRadius, 1.0f);
+    desc.roadWidth = 14.0f;
+    desc.gridSlots = 1;
+    track = content::BuildTrack(desc);
+    {
+      engine::Runtime::BuildScope scope(runtime);
+      // The race's scorer, fed by the car as in a lap race.
+      runtime.CreateObject("DriftManager").AddComponent<game::DriftManager>();
+      engine::SceneObject& root = runtime.CreateObject("Car");
+      root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
+      content::BuildKitCar(root);
+      root.AddComponent<game::DriftCollision>();
+      car = root.GetComponent<vehicle_kit::CarController>();
+      car->useDriftManager = true;
+    }
+    vehicle_kit::PlayerRegistry::Get().RegisterPlayerVehicle(*car, true);
+    bot = &runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>();
+    bot->style = style;
+  }
+  float Along() const { return track.DistanceAlong(car->GetTransform().Position()); }
+  // Metres driven forward along the road from `from` (negative: backwards), across the line too.
+  float DrivenFrom(float from) const {
+    const float d = std::fmod(Along() - from + 1.5f * track.length, track.length);
+    return d - 0.5f * track.length;
+  }
+  int Banked() { return game::progress::Get(game::keys::TotalScores); }
+};
+
 struct CornerRun {
   double seconds = 0.0;   // from 30 m before the corner to 40 m after it
-  float maxSlide = 0.0f;  // degrees
-  double sliding = 0.0;   // seconds the car reported a drift (what the drift scorer pays for)
+  double scored = 0.0;    // seconds the scorer counted the car as sliding
+  int banked = 0;         // drift points in "TotalScores" once the drift is over
   bool through = false;
 };
 
-CornerRun DriveCorner(bool drift) {
-  engine::Runtime runtime;
-  // A square of 300 m sides: the start line mid-side, 125 m of straight to the first corner.
-  const engine::Vec2 corners[] = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
-  content::TrackSetup desc;
-  desc.centreline = content::RoundedPolygon(corners, 25.0f, 1.0f);
-  desc.roadWidth = 14.0f;
-  desc.gridSlots = 1;
-  content::TrackBuild track = content::BuildTrack(desc);
-  vehicle_kit::CarController* car = nullptr;
-  {
-    engine::Runtime::BuildScope scope(runtime);
-    engine::SceneObject& root = runtime.CreateObject("Car");
-    root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
-    content::BuildKitCar(root);
-    car = root.GetComponent<vehicle_kit::CarController>();
-  }
-  vehicle_kit::PlayerRegistry::Get().RegisterPlayerVehicle(*car, true);
-  runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>().style = drift ? content::BotStyle::Drift : content::BotStyle::Grip;
-
-  const float cornerStart = 150.0f - 25.0f, cornerEnd = cornerStart + 0.5f * engine::kPi * 25.0f;
+CornerRun DriveCorner(content::BotStyle style) {
+  SquareTrack square(style);
+  const float cornerStart = 150.0f - SquareTrack::kCornerRadius;
+  const float cornerEnd = cornerStart + 0.5f * engine::kPi * SquareTrack::kCornerRadius;
   const float from = cornerStart - 30.0f, to = cornerEnd + 40.0f;
   CornerRun run;
-  double entered = -1.0;
-  for (int frame = 0; frame < 60 * 40 && !run.through; ++frame) {
-    runtime.Frame(1.0f / 60.0f);
-    float s = track.DistanceAlong(car->GetTransform().Position());
-    if (s > 0.5f * track.length) continue;  // still behind the line
-    if (entered < 0.0 && s >= from) entered = runtime.GameTimeExact();
-    if (entered >= 0.0) {
-      run.maxSlide = std::max(run.maxSlide, std::fabs(car->SlideAngle()));
-      if (car->driftingNow) run.sliding += 1.0 / 60.0;
-    }
-    if (entered >= 0.0 && s >= to) {
-      run.seconds = runtime.GameTimeExact() - entered;
+  double entered = -1.0, left = -1.0;
+  auto& drift = *square.runtime.FindObjectOfType<game::DriftManager>();
+  for (int frame = 0; frame < 60 * 40; ++frame) {
+    square.runtime.Frame(1.0f / 60.0f);
+    // A drift is banked a second after the slide; the next corner is far off.
+    if (left >= 0.0 && square.runtime.GameTimeExact() > left + 3.0) break;
+    float s = square.Along();
+    if (s > 0.5f * square.track.length) continue;  // still behind the line
+    if (entered < 0.0 && s >= from) entered = square.runtime.GameTimeExact();
+    if (entered >= 0.0 && left < 0.0 && drift.isDriftingTemp) run.scored += 1.0 / 60.0;
+    if (entered >= 0.0 && left < 0.0 && s >= to) {
+      left = square.runtime.GameTimeExact();
+      run.seconds = left - entered;
       run.through = true;
     }
   }
+  run.banked = square.Banked();
   return run;
 }
 
-TEST(DriftCorner, AWellTimedDriftLosesLittleTimeAgainstTheGripLine) {
-  CornerRun grip = DriveCorner(false);
-  CornerRun drift = DriveCorner(true);
+TEST(DriftCorner, ADriftStyleBotSlidesTheCornerForPointsAndLosesLittleTime) {
+  CornerRun grip = DriveCorner(content::BotStyle::Grip);
+  CornerRun drift = DriveCorner(content::BotStyle::Drift);
   ASSERT_TRUE(grip.through && drift.through);
-  EXPECT_EQ(grip.sliding, 0.0) << "the grip line stays tidy";
-  EXPECT_GT(drift.maxSlide, grip.maxSlide + 5.0f) << "the flick throws the tail out";
-  EXPECT_LT(drift.seconds, 1.08 * grip.seconds) << "grip " << grip.seconds << " s, drift " << drift.seconds << " s";
+  EXPECT_EQ(grip.banked, 0) << "the grip line stays tidy";
+  EXPECT_GT(drift.scored, 0.8) << "the slide the scorer counts";
+  EXPECT_GE(drift.banked, 30) << "the drift banked (scored " << drift.scored << " s)";
+  EXPECT_LT(drift.seconds, 1.05 * grip.seconds) << "grip " << grip.seconds << " s, drift " << drift.seconds << " s";
   RecordProperty("grip", std::to_string(grip.seconds));
   RecordProperty("drift", std::to_string(drift.seconds));
+  RecordProperty("banked", std::to_string(drift.banked));
+}
+
+// Spun round and rolling backwards on the straight: the brain asks for full brake, and
+// the stick that brakes a car rolling forward reverses one rolling back. The bot pushes
+// it forward instead, so the car stops and drives on along the road.
+TEST(DriftCorner, ASpunBotRollingBackwardsStopsAndDrivesOn) {
+  SquareTrack square(content::BotStyle::Grip);
+  square.runtime.Frame(1.0f / 60.0f);
+  engine::Rigidbody& body = *square.car->Body();
+  body.SetVelocity(square.car->GetTransform().Forward() * -9.0f);
+  const float start = square.Along();
+  double fullReverse = 0.0, longest = 0.0;
+  auto& input = square.runtime.Service<engine::Input>();
+  for (int frame = 0; frame < 60 * 8; ++frame) {
+    square.runtime.Frame(1.0f / 60.0f);
+    const bool reversing = input.GetAxis("Vertical") < -0.9f && square.car->ForwardSpeed() < -1.0f;
+    fullReverse = reversing ? fullReverse + 1.0 / 60.0 : 0.0;
+    longest = std::max(longest, fullReverse);
+  }
+  EXPECT_LT(longest, 0.5) << "seconds reversing at full throttle";
+  EXPECT_GT(square.DrivenFrom(start), 40.0f) << "metres driven on along the road";
 }
 
 }  // namespace
