@@ -18,7 +18,8 @@ namespace content {
 
 namespace {
 
-constexpr float kSkillSpread = 0.1f;    // either side of the default skill
+constexpr float kSkillSpread = 0.05f;    // either side of the default skill
+constexpr float kSkillPace = 0.15f;     // share of corner speed and braking per unit of skill
 constexpr uint64_t kBotStream = 0xb07d71f7ull;  // the bot's draws, apart from the AI drivers'
 constexpr float kStraightAngle = 5.0f;  // degrees of slide under which the tail is back in line
 constexpr float kMinSlideTime = 0.6f;   // seconds a slide is held before it may end
@@ -61,8 +62,9 @@ bool RaceBot::Attach() {
   // Stays disabled: it only advises, the bot drives through the input axes.
   brain->waypointsContainer = *route;
   brain->currentWaypoint = 0;
-  brain->skill = skill;
-  brain->ApplyCharacter();
+  // At the default skill the brain's own corner speeds and braking; a little either side with the skill.
+  brain->cornerSpeedFactor = 1.0f + kSkillPace * (skill - kDefaultSkill);
+  brain->brakingDecel = 6.5f * brain->cornerSpeedFactor;
   brain->stuckTime = 0.6f;  // a player backs off a wall sooner than the kit's default
   brain->resetAfter = 2.5f;
   car_ = *car;
