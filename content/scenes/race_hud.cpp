@@ -150,18 +150,31 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   driftPanel.SetActive(false);
   drift.totalCashText = Label(scene, "TotalCash", c, {1560, 770}, std::string(game::kXpUnit));
   drift.totalDriftScoreText = Label(scene, "TotalDrift", c, {1560, 728}, " PTS");
+  // The scoring modes' gauges, each named by a label that shows and hides with it.
   SceneObject& health = Widget(scene, "DamageGauge", c, {200, 700}, {300, 30});
-  drift.healthSlider = health.AddComponent<engine::Slider>();
+  auto& healthSlider = health.AddComponent<engine::Slider>();
+  drift.healthSlider = healthSlider;
+  Label(scene, "DamageLabel", &health.GetTransform(), {200, 730}, "DAMAGE");
   SceneObject& healthFill = Widget(scene, "Fill", &health.GetTransform(), {200, 700}, {300, 30});
   auto& fill = healthFill.AddComponent<engine::Image>();
   fill.color = engine::Color::Green();
+  fill.type = engine::Image::Type::Filled;
+  fill.fillMethod = engine::Image::FillMethod::Horizontal;
+  fill.fillAmount = 0.0f;
   drift.healthSliderImage = fill;
+  // The bar is as long as the gauge is full.
+  healthSlider.onValueChanged.AddListener(
+      [slider = engine::Handle<engine::Slider>(healthSlider), bar = engine::Handle<engine::Image>(fill)](float) {
+        if (slider && bar) bar->fillAmount = slider->NormalizedValue();
+      });
   SceneObject& damageIcon = Widget(scene, "DamageIcon", c, {380, 700}, {40, 40});
   damageIcon.AddComponent<engine::Image>().color = engine::Color::Red();
   drift.damageIcon = damageIcon;
   SceneObject& delay = Widget(scene, "DelayGauge", c, {200, 650}, {300, 30});
   auto& delayImage = delay.AddComponent<engine::Image>();
   delayImage.type = engine::Image::Type::Filled;
+  delayImage.fillMethod = engine::Image::FillMethod::Horizontal;
+  Label(scene, "DelayLabel", &delay.GetTransform(), {200, 620}, "DRIFT DELAY");
   drift.delaySliderImage = delayImage;
 
   // Finish screen, hidden until the player finishes.

@@ -159,6 +159,26 @@ float LevelDifficulty(const std::string& sceneName) {
   return level.value_or(kDefaultDifficulty);
 }
 
+LevelDriftSetup LevelDrift(const std::string& sceneName) {
+  LevelDriftSetup setup;
+  auto file = LevelFileOf(sceneName);
+  if (!file) return setup;
+  auto bad = [&](const char* field, const char* why) {
+    engine::Log::Error("Level file " + file->name + ": field " + field + " " + why + ", using the scorer's default");
+  };
+  if (auto it = file->doc.find("driftMode"); it != file->doc.end()) {
+    auto mode = it->is_string() ? game::DriftModeNamed(it->get<std::string>()) : std::nullopt;
+    if (mode) setup.mode = *mode;
+    else bad("driftMode", "is not Normal, Power, Delay or DelayPower");
+  }
+  if (auto it = file->doc.find("xpRatio"); it != file->doc.end()) {
+    // Negative would take XP for drifting; past 10 a drift would outpay any prize by far.
+    if (it->is_number() && it->get<double>() >= 0.0 && it->get<double>() <= 10.0) setup.xpRatio = it->get<float>();
+    else bad("xpRatio", "is not a number 0 to 10");
+  }
+  return setup;
+}
+
 std::string TrackNameForScene(const std::string& sceneName) {
   auto file = LevelFileOf(sceneName);
   return file ? file->name : std::string();
@@ -167,7 +187,7 @@ std::string TrackNameForScene(const std::string& sceneName) {
 TrackSetup TrackForScene(const std::string& sceneName) { return LoadTrackFile(TrackNameForScene(sceneName)).desc; }
 
 void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const RaceSceneOptions& options,
-                    float difficulty) {
+                    float difficulty, const LevelDriftSetup& driftSetup) {
   engine::Runtime& runtime = scene.GetRuntime();
   // Every AI car of this race draws its own driver from the race seed on its first frame.
   auto& drivers = runtime.Service<vehicle_kit::AIDifficulty>();
@@ -195,6 +215,8 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
   SceneObject& driftObject = scene.CreateObject("DriftManager");
   auto& drift = driftObject.AddComponent<game::DriftManager>();
   drift.roadDetection = true;
+  drift.driftMode = driftSetup.mode;
+  drift.xpRatio = driftSetup.xpRatio;
 
   const int racers = 1 + options.aiCars + (options.offroadSpawner ? 1 : 0);
   BuildRaceHud(scene, laps, drift, racers);
@@ -262,7 +284,7 @@ void AddGameScenes(engine::Runtime& runtime, const RaceSceneOptions& options) {
     runtime.AddScene(name, [name, options](engine::Scene& s) {
       TrackSetup track = TrackForScene(name);
       track.gridSlots = std::max(track.gridSlots, 2 + options.aiCars);
-      BuildRaceScene(s, track, options, LevelDifficulty(name));
+      BuildRaceScene(s, track, options, LevelDifficulty(name), LevelDrift(name));
     });
   }
   runtime.AddScene(game::scenes::kCharacterSelection, BuildCharacterSelectionScene);

@@ -9,6 +9,7 @@
 #include "content/tracks/track_builder.h"
 #include "engine/render/material.h"
 #include "engine/scene/runtime.h"
+#include "game/drift/drift_mode.h"
 
 namespace content {
 
@@ -37,6 +38,16 @@ constexpr float kDefaultDifficulty = 0.6f;  // "normal"
 // file names none (or no known one, which is logged).
 float LevelDifficulty(const std::string& sceneName);
 
+// How a race scene's drift scorer scores and pays: its level file's "driftMode"
+// ("Normal", "Power", "Delay" or "DelayPower") and "xpRatio" (XP per banked drift
+// point, 0..10). A field the file leaves out keeps the scorer's default; a bad one is
+// logged with the file and field and keeps it too.
+struct LevelDriftSetup {
+  game::DriftMode mode = game::DriftMode::Normal;
+  float xpRatio = 0.1f;
+};
+LevelDriftSetup LevelDrift(const std::string& sceneName);
+
 // The track file of a race scene: the one named like the level file that names
 // the scene ("levels/00_city.json" races on "tracks/00_city.json"); "" if no level does.
 std::string TrackNameForScene(const std::string& sceneName);
@@ -46,7 +57,7 @@ TrackSetup TrackForScene(const std::string& sceneName);
 // A lap race: track, race manager, level holder, drift scorer with its panel,
 // player spawn point, AI cars, off-road AI spawner, standings and finish screen.
 void BuildRaceScene(engine::Scene& scene, const TrackSetup& track, const RaceSceneOptions& options,
-                    float difficulty = kDefaultDifficulty);
+                    float difficulty = kDefaultDifficulty, const LevelDriftSetup& drift = {});
 
 // The game's scene list: the title screen first, the garage "_Menu" second (the
 // settings panel's exit target), then every level's race scene once, the costume

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+#include <string_view>
 
 namespace game {
 
@@ -9,5 +11,14 @@ enum class DriftMode {
   Delay = 2,       // adds the start-delay gauge
   DelayPower = 3,  // both
 };
+
+// By the names level files use: "Normal", "Power", "Delay", "DelayPower"; empty for any other.
+constexpr std::optional<DriftMode> DriftModeNamed(std::string_view name) {
+  if (name == "Normal") return DriftMode::Normal;
+  if (name == "Power") return DriftMode::Power;
+  if (name == "Delay") return DriftMode::Delay;
+  if (name == "DelayPower") return DriftMode::DelayPower;
+  return std::nullopt;
+}
 
 }  // namespace game
