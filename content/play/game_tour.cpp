@@ -290,7 +290,8 @@ int RunGameTour(const TourOptions& options, std::ostream& out, std::string& erro
   runtime.GetRandom().Seed(options.seed);
   // Kept across loads: each drives whichever kind of car the race has.
   SceneObject& driver = runtime.PersistentScene().CreateObject("Bot");
-  driver.AddComponent<RaceBot>().DrawDriver(options.seed);
+  // A tour shows the game off: its bot drifts every corner that suits it.
+  driver.AddComponent<RaceBot>().DrawDriver(options.seed, std::nullopt, BotStyle::Drift);
   driver.AddComponent<OwnRaceBot>();
   runtime.LoadScene(0);
   return Tour(runtime, options, out).Run();

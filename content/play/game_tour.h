@@ -9,7 +9,7 @@ struct TourOptions {
   std::string storePath;  // "" = the player's own store
   uint64_t seed = 1;
   int laps = 1;           // the lap count the tour picks on the level select screen
-  int maxRaces = 8;       // lap races at most, before it gives up earning
+  int maxRaces = 16;      // lap races at most, before it gives up earning
   float frameDelta = 1.0f / 60.0f;
 };
 

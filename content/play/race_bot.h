@@ -37,7 +37,7 @@ class RaceBot : public engine::Component {
   BotStyle style = BotStyle::Mixed;
 
   float driftEntrySpeed = 45.0f;    // km/h: slower corners are taken on the grip line
-  float driftMaxSpeed = 115.0f;     // km/h: faster ones are too quick to throw sideways
+  float driftMaxSpeed = 80.0f;     // km/h: faster ones are too quick to throw sideways
   float hairpinSpeed = 60.0f;       // km/h: corners the brain takes slower than this suit every drifter
   float sweeperSpeed = 85.0f;       // km/h: and those under this suit a drift-style driver
   float slowDownForDrift = 8.0f;    // km/h the corner asks to lose before the bot turns in

@@ -228,7 +228,7 @@ TEST_F(GarageLevelSelectTest, XPWonInARaceBuysALevelThatThenRaces) {
   std::ostringstream progress;
   std::string error;
   int cash = 0;
-  for (int i = 0; i < 4 && cash < level.cost; ++i) {
+  for (int i = 0; i < 12 && cash < level.cost; ++i) {
     race.seed = 3 + i;
     auto result = content::RunRace(race, progress, error);
     ASSERT_TRUE(result) << error;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "content/scenes/paint_colors.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/image.h"
@@ -30,6 +31,8 @@ class GaragePaintTest : public testing_support::GameTest {
     return src && src->LastPlayedClip() ? src->LastPlayedClip()->name : "";
   }
   std::string Alert() { return TextOf("Canvas/ShopAlert/Banner/Message"); }
+  // The price of the first colour on sale, as the shipped colour list sets it.
+  int FirstPrice() { return content::LoadPaintColors(runtime->GetResources()).at(1).cost; }
 };
 
 TEST_F(GaragePaintTest, TheFirstCharacterWearsTheFactoryPaint) {
@@ -39,12 +42,13 @@ TEST_F(GaragePaintTest, TheFirstCharacterWearsTheFactoryPaint) {
   EXPECT_TRUE(Equipped(0));
   EXPECT_FALSE(Locked(0));
   EXPECT_TRUE(Locked(1));
-  EXPECT_EQ(TextOf(std::string(kColors) + "/Color1/Cost"), "150");
+  ASSERT_GT(FirstPrice(), 0);
+  EXPECT_EQ(TextOf(std::string(kColors) + "/Color1/Cost"), std::to_string(FirstPrice()));
   EXPECT_EQ(Showroom("Nova"), SwatchColor(0));
 }
 
 TEST_F(GaragePaintTest, ABoughtColourIsWornInTheShowroomAndInTheRace) {
-  Store().SetInt("Cash", 150);
+  Store().SetInt("Cash", FirstPrice());
   Load("_Menu");
   Tap(Swatch(1));
   EXPECT_EQ(Alert(), "Color bought");
@@ -71,13 +75,13 @@ TEST_F(GaragePaintTest, ABoughtColourIsWornInTheShowroomAndInTheRace) {
 }
 
 TEST_F(GaragePaintTest, TooLittleXPLeavesTheColourLocked) {
-  Store().SetInt("Cash", 149);
+  Store().SetInt("Cash", FirstPrice() - 1);
   Load("_Menu");
   Tap(Swatch(1));
   EXPECT_EQ(Alert(), "Cant buy");
   EXPECT_TRUE(Get("Canvas/ShopAlert/Banner").ActiveSelf());
   EXPECT_EQ(LastSound(), "shop_cant");
-  EXPECT_EQ(Store().GetInt("Cash"), 149);
+  EXPECT_EQ(Store().GetInt("Cash"), FirstPrice() - 1);
   EXPECT_TRUE(Locked(1));
   EXPECT_TRUE(Equipped(0));
   EXPECT_FALSE(Store().HasKey("ColorNova1"));
