@@ -75,7 +75,7 @@ Flags& Flags::Store(std::string& path, const std::string& help) {
 }
 
 Flags& Flags::Seed(std::uint64_t& seed) {
-  command_->add_option("--seed", seed, "seed of the shared random generator")
+  command_->add_option("--seed", seed, "seed of the shared random generator (default " + std::to_string(seed) + ")")
       ->check(kValue)
       ->check(WholeNumber<std::uint64_t>(0, UINT64_MAX));
   return *this;

@@ -9,12 +9,12 @@
 
 void AddRaceFlags(cli::Flags& flags, content::RaceOptions& race) {
   content::LapRaceOptions& lap = race.lap;
-  flags.Level(lap.level)
-      .Laps(race.laps)
+  flags.Level(lap.level, "catalogue index of the level (default: the last level raced)")
+      .Laps(race.laps, "laps, 1 to 6 (default: the level's own)")
       .Seed(race.seed)
       .Store(race.storePath)
-      .Word("--character", lap.character, "the character to drive (and keep selected)")
-      .Number("--ai", lap.aiCars, 0, content::kMaxAICars, "AI cars")
+      .Word("--character", lap.character, "the character to drive and keep selected (default: the selected one)")
+      .Number("--ai", lap.aiCars, 0, content::kMaxAICars, "AI cars (default 3)")
       .Word("--difficulty", lap.difficulty, "AI level: easy, normal, hard or expert (default: the level's)",
             {"easy", "normal", "hard", "expert"})
       .Switch("--no-spawner", [&lap] { lap.offroadSpawner = false; }, "no off-road AI car")
@@ -66,7 +66,7 @@ int RunRaceCommand(RaceCommand& command) {
 
 void AddRaceCommand(cli::CommandLine& commands) {
   auto command = std::make_shared<RaceCommand>();
-  cli::Flags flags = commands.Command("race", "a lap race headless, the bot at the wheel",
+  cli::Flags flags = commands.Command("race", "a race headless, the bot at the wheel: a level's lap race or the own race",
                                       [command] { return RunRaceCommand(*command); });
   AddRaceFlags(flags, command->race);
   flags.Switch("--json", command->json, "the results as JSON")
@@ -75,5 +75,6 @@ void AddRaceCommand(cli::CommandLine& commands) {
               "FILE.csv")
       .Output("--record", command->race.record, "write the race's record (frame steps and the player's hands) to FILE",
               "FILE")
-      .Scene(command->scene, std::string("the race of the game's own cars: ") + game::scenes::kRaceTrack);
+      .Scene(command->scene, std::string("a race by its scene: a level's (e.g. Drift_City, as --level) or the race of "
+                                         "the game's own cars, ") + game::scenes::kRaceTrack);
 }

@@ -225,7 +225,7 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
   }
   auto& telemetry = runtime.Service<RaceTelemetry>();
   if (!options.telemetry.empty() && !telemetry.Open(options.telemetry)) {
-    error = "cannot write the telemetry file " + options.telemetry;
+    error = "no race without its telemetry file: " + telemetry.Error();
     return std::nullopt;
   }
   // Every car has registered and drawn its driver on the first frame.

@@ -23,7 +23,7 @@ bool RaceTelemetry::Open(const std::string& path) {
   Close();
   std::string error;
   if (!out_.Open(path, kKind, error)) {
-    engine::Log::Error("Telemetry: " + error + "; the race runs without it");
+    error_ = error;  // the caller says what becomes of the race
     return false;
   }
   // Our own buffer, so the stream never allocates one on the first row.

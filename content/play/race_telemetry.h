@@ -30,8 +30,9 @@ class RaceTelemetry : public engine::RuntimeService {
       "rr_forward_slip,rr_side_slip,drifting,multiplier,drift_points\n";
 
   ~RaceTelemetry() override;
-  // False (and nothing recorded) when the file cannot be written.
+  // False (and nothing recorded, why in Error()) when the file cannot be written.
   bool Open(const std::string& path);
+  const std::string& Error() const { return error_; }
   // Puts the whole file in place; false (a log line) when a write failed on the way.
   bool Close();
   bool Recording() const { return out_.IsOpen(); }
@@ -59,6 +60,7 @@ class RaceTelemetry : public engine::RuntimeService {
   static constexpr engine::OutputKind kKind{"a telemetry file", "time,car,player,"};
   engine::OutputFile out_;
   std::vector<char> streamBuffer_;
+  std::string error_;
   std::vector<engine::Vec3> route_;
   std::vector<float> routeStart_;
   engine::Handle<game::DriftManager> drift_;
