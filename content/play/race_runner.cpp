@@ -2,6 +2,7 @@
 #include "content/play/own_race_runner.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 
@@ -55,6 +56,13 @@ RaceRow EntryOf(const game::CarLaps& laps, const RaceEntry* playerSpawn) {
   row.player = laps.isPlayer;
   row.driver = game::LapsManager::LineOf(laps).driver;
   if (auto* entry = car.GetComponent<RaceEntry>()) row.car = entry->car;
+  // The off-road spawner's car is a stock model made over: say what it became.
+  if (auto* controller = car.GetComponent<vehicle_kit::CarController>(); controller && car.Tag() == "OffroadSpawn") {
+    const char* drive = controller->wheelDrive == vehicle_kit::WheelDrive::All     ? "AWD"
+                        : controller->wheelDrive == vehicle_kit::WheelDrive::Front ? "FWD"
+                                                                                   : "RWD";
+    row.car += " off-road " + std::string(drive) + " " + std::to_string(std::lround(controller->maxSpeed)) + " km/h";
+  }
   // The slot is on the car, or on the object that made it there.
   for (const engine::Transform* t = &car.GetTransform(); t && row.gridSlot < 0; t = t->Parent())
     if (auto* entry = t->GetSceneObject().GetComponent<RaceEntry>()) row.gridSlot = entry->gridSlot;
@@ -237,6 +245,13 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
     const RaceEntry* playerSpawn = spawn ? spawn->GetSceneObject().GetComponent<RaceEntry>() : nullptr;
     for (const game::LapClock::Car& car : lapClock.Cars()) entries.push_back(EntryOf(*car.laps, playerSpawn));
   }
+  // Each car's driver (the player's is its bot's sense of the road), read while the car lives.
+  std::vector<engine::Handle<vehicle_kit::AICarController>> drivers;
+  std::vector<int> entryNumbers;
+  for (const game::LapClock::Car& car : lapClock.Cars()) {
+    drivers.emplace_back(car.laps->GetSceneObject().GetComponent<vehicle_kit::AICarController>());
+    entryNumbers.push_back(car.laps->entry);
+  }
   out.aiLevel = runtime.Service<vehicle_kit::AIDifficulty>().level;
   const int startCash = game::progress::Get(game::keys::Cash);
   const int startDrift = game::progress::Get(game::keys::TotalScores);
@@ -248,6 +263,8 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
   while (time.time < limit && frame()) {
     ++result.frames;
     if (options.onFrame) options.onFrame(runtime);
+    for (size_t k = 0; k < drivers.size(); ++k)
+      if (drivers[k]) entries[k].resets = drivers[k]->Resets();
     if (laps->finished && laps->positionsAnimators.empty() && (!lap.waitForAll || laps->cars.empty())) break;
     if (options.progressEvery > 0.0f && time.time >= nextProgress && !laps->finished) {
       nextProgress += options.progressEvery;
@@ -276,17 +293,19 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
       row.timeText = line.time;
       row.time = line.seconds;
       row.player = line.isPlayer;
-      // Drivers' names are drawn without repeats; each entry goes to one row.
+      // By the car, not its name: names need not be unique.
       for (size_t k = 0; k < entries.size(); ++k)
-        if (!entries[k].driver.empty() && entries[k].driver == row.driver && entries[k].player == row.player) {
+        if (entryNumbers[k] == line.entry) {
           row.car = entries[k].car;
           row.gridSlot = entries[k].gridSlot;
           row.skill = entries[k].skill;
           row.aggression = entries[k].aggression;
+          row.resets = entries[k].resets;
           row.lapTimes = lapClock.Cars()[k].lapTimes;
-          entries[k].driver.clear();
-          break;
         }
+      for (const game::CarInfo& info : laps->finishedCars)
+        if (info.entry == line.entry) row.finishTime = info.time;
+      out.resets += row.resets;
       out.rows.push_back(row);
     }
   }
@@ -363,7 +382,18 @@ void PrintResult(const RaceResult& result, std::ostream& out) {
                     row.timeText.c_str(), row.player ? "   <" : "");
       out << line;
     }
-    out << "Place: " << game::LapsManager::serialNum(lap.playerPlace) << "\n";
+    bool later = false;
+    for (const auto& row : lap.rows)
+      if (!row.time && row.finishTime) {
+        if (!later) out << "Over the line after the finish screen:\n";
+        later = true;
+        char line[128];
+        std::snprintf(line, sizeof line, "        %-10s %s\n", row.driver.c_str(),
+                      game::LapsManager::FormatRaceTime(*row.finishTime).c_str());
+        out << line;
+      }
+    out << "Place: " << game::LapsManager::serialNum(lap.playerPlace) << "\n"
+        << "Marshal resets: " << lap.resets << "\n";
   }
   out << "Earned: " << game::XpText(r.earnedXP) << "\n"
       << "Drift: " << lap.driftPoints << " PTS\n"
@@ -392,6 +422,8 @@ void PrintResultJson(const RaceResult& result, std::ostream& out) {
     rows.push_back({{"place", row.place},
                     {"driver", row.driver},
                     {"time", optional(row.time)},
+                    {"finishTime", optional(row.finishTime)},
+                    {"resets", row.resets},
                     {"player", row.player},
                     {"car", row.car},
                     {"gridSlot", row.gridSlot},
@@ -407,6 +439,7 @@ void PrintResultJson(const RaceResult& result, std::ostream& out) {
                       {"saved", r.saved},
                       {"rows", rows},
                       {"playerPlace", lap.playerPlace},
+                      {"marshalResets", lap.resets},
                       {"earnedXP", r.earnedXP},
                       {"driftPoints", lap.driftPoints},
                       {"prize", lap.prize},

@@ -66,13 +66,15 @@ struct RaceOptions {
 struct RaceRow {
   int place = 0;
   std::string driver;
-  std::optional<float> time;  // seconds; none = "DNF"
+  std::optional<float> time;  // seconds, as the finish screen shows it; none = "DNF"
   std::string timeText;       // as the finish screen shows it
+  std::optional<float> finishTime;  // when it crossed the line, after the finish screen too (--wait-all)
   bool player = false;
-  std::string car;            // the car model (its character); "" if unknown
+  std::string car;            // the car model (its character, and what the off-road spawner made of it); "" if unknown
   int gridSlot = -1;          // where it started, 0 = pole; -1 = unknown
   std::optional<float> skill, aggression;  // its AI driver's, drawn from the seed; none for the player
   std::vector<float> lapTimes;  // seconds of each lap it completed
+  int resets = 0;             // times it was put back on the road
 };
 
 struct LapRaceResult {
@@ -84,6 +86,7 @@ struct LapRaceResult {
   int driftPoints = 0;
   int prize = 0;
   int cash = 0;
+  int resets = 0;  // cars put back on the road, all rows together
 };
 
 struct OwnRaceCar {

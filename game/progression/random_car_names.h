@@ -20,7 +20,11 @@ class RandomCarNames : public engine::Component {
   void OnCreate() override;
 
   // Renames the car to a name drawn from the list and takes that name off the list.
+  // Once the list is spent a car keeps its own name, numbered if another car has it.
   static void GetRandomName(engine::SceneObject& car);
+
+ private:
+  std::vector<std::string> given_;  // every name handed out or kept so far
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@ struct CarInfo {
   engine::Color carColor = engine::Color::White();
   float time = 0.0f;                         // seconds from the race manager's first frame
   bool isPlayer = false;
+  int entry = -1;  // the car's lap counter's entry number (CarLaps::entry)
 };
 
 }  // namespace game

@@ -22,6 +22,7 @@ class CarLaps : public vehicle_kit::LapCounter {
   bool isLastWaypoint = false;   // the last accepted checkpoint is the lap's last one
   engine::Color carColor = engine::Color::White();
   bool isPlayer = false;         // set on first frame
+  int entry = -1;                // this car's number in the race, given as it registers; tells cars of one name apart
 
   void OnCreate() override;
   void OnFirstFrame() override;

@@ -83,6 +83,7 @@ void LapsManager::RegisterCar(CarLaps& car) {
     engine::Log::Info("NO LAPS MANAGER INSTANCE");
     return;
   }
+  car.entry = manager->entries_++;
   manager->cars.emplace_back(car);
 }
 
@@ -94,6 +95,7 @@ void LapsManager::UnregisterCar(CarLaps& car) {
   info.carColor = car.carColor;
   info.time = manager->GetRuntime().GetTime().time - manager->startTime;
   info.isPlayer = car.isPlayer;
+  info.entry = car.entry;
   manager->finishedCars.push_back(std::move(info));
   std::erase_if(manager->cars, [&car](const engine::Handle<CarLaps>& c) { return c.Get() == &car; });
   if (car.isPlayer) manager->FinishMenu();

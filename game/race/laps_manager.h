@@ -86,10 +86,13 @@ class LapsManager : public engine::Component {
     std::string time;    // as shown: "mm:ss:ms", or "DNF"
     std::optional<float> seconds;  // none for a car still racing
     bool isPlayer = false;
+    int entry = -1;  // the car's lap counter's entry number
   };
   static FinishLine LineOf(const CarInfo& carInfo);
   static FinishLine LineOf(const CarLaps& lapsCar);
-  // The rows in the finish screen's order: finished cars in finishing order, then the rest.
+  // The rows in the finish screen's order: finished cars in finishing order, then the
+  // rest. Once the player finished, the rows as the screen showed them then: a car
+  // that crosses the line later is still "DNF" here (its record is in finishedCars).
   std::vector<FinishLine> FinishLines() const;
 
  private:
@@ -99,8 +102,12 @@ class LapsManager : public engine::Component {
   // Fills a result row; null when there is no row template.
   engine::SceneObject* NewRow(int pos, const std::string& driver, const std::string& time, bool isPlayer);
 
+  std::vector<FinishLine> LiveLines() const;
+
   // Reused by the standings so that a frame builds no new strings.
   std::string labelBuffer_;
+  int entries_ = 0;  // cars registered so far
+  std::vector<FinishLine> shownLines_;  // the finish screen's rows
 };
 
 }  // namespace game

@@ -52,6 +52,7 @@ void LapsManager::FinishMenu() {
   SetActive(audioTrackRace, false);
   for (const auto& object : toDisable) SetActive(object, false);
   SetText(mapName, progress::Get(keys::MapName));
+  shownLines_ = LiveLines();
 
   // Index loops: rows are built from records and cars that must not move meanwhile.
   for (size_t k = 0; k < finishedCars.size(); ++k) NewFinishMenuPosition(finishedCars[k], static_cast<int>(k));
@@ -89,14 +90,18 @@ engine::SceneObject* LapsManager::NewRow(int pos, const std::string& driver, con
 }
 
 LapsManager::FinishLine LapsManager::LineOf(const CarInfo& carInfo) {
-  return {carInfo.isPlayer ? "You" : carInfo.name, FormatRaceTime(carInfo.time), carInfo.time, carInfo.isPlayer};
+  return {carInfo.isPlayer ? "You" : carInfo.name, FormatRaceTime(carInfo.time), carInfo.time, carInfo.isPlayer,
+          carInfo.entry};
 }
 
 LapsManager::FinishLine LapsManager::LineOf(const CarLaps& lapsCar) {
-  return {lapsCar.isPlayer ? "You" : lapsCar.GetSceneObject().Name(), "DNF", std::nullopt, lapsCar.isPlayer};
+  return {lapsCar.isPlayer ? "You" : lapsCar.GetSceneObject().Name(), "DNF", std::nullopt, lapsCar.isPlayer,
+          lapsCar.entry};
 }
 
-std::vector<LapsManager::FinishLine> LapsManager::FinishLines() const {
+std::vector<LapsManager::FinishLine> LapsManager::FinishLines() const { return finished ? shownLines_ : LiveLines(); }
+
+std::vector<LapsManager::FinishLine> LapsManager::LiveLines() const {
   std::vector<FinishLine> lines;
   for (const CarInfo& info : finishedCars) lines.push_back(LineOf(info));
   for (const auto& car : cars)

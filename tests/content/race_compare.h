@@ -17,6 +17,8 @@ inline void ExpectSameRace(const content::RaceResult& a, const content::RaceResu
     SCOPED_TRACE(i);
     EXPECT_EQ(a.lap.rows[i].driver, b.lap.rows[i].driver);
     EXPECT_EQ(a.lap.rows[i].time, b.lap.rows[i].time);  // exact: the same floats
+    EXPECT_EQ(a.lap.rows[i].finishTime, b.lap.rows[i].finishTime);
+    EXPECT_EQ(a.lap.rows[i].resets, b.lap.rows[i].resets);
     EXPECT_EQ(a.lap.rows[i].player, b.lap.rows[i].player);
   }
   EXPECT_EQ(a.lap.playerPlace, b.lap.playerPlace);

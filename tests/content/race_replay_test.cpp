@@ -87,7 +87,7 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
     RaceResult replayed = Race(content::ReplayOptions(record));
     ExpectSameRace(recorded, replayed);
     if (c.waitForAll) {
-      for (const auto& row : replayed.lap.rows) EXPECT_TRUE(row.time) << row.driver << " was not raced to the line";
+      for (const auto& row : replayed.lap.rows) EXPECT_TRUE(row.finishTime) << row.driver << " was not raced to the line";
     }
     EXPECT_TRUE(replayed.scratch);
     EXPECT_EQ(engine::Store(store).GetInt("Cash"), cashAfter) << "a replay leaves the player's progress alone";

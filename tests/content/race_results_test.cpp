@@ -2,6 +2,7 @@
 // scene's cars had them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -9,6 +10,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "content/play/race_runner.h"
 #include "content/scenes/race_scene.h"
@@ -92,18 +95,74 @@ TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
       EXPECT_GE(*row.skill, *content::DifficultyLevel("hard") - 0.25f - 1e-6f);
       EXPECT_LE(*row.skill, 1.0f);
     }
-    // Every car raced to the end: two laps that add up to its finish time.
-    ASSERT_TRUE(row.time);
+    // Every car raced to the end: two laps that add up to its finish time. The time the
+    // finish screen showed is that one, or none for a car still racing when the player finished.
+    ASSERT_TRUE(row.finishTime);
     ASSERT_EQ(row.lapTimes.size(), 2u);
-    EXPECT_NEAR(row.lapTimes[0] + row.lapTimes[1], *row.time, 1e-3f);
+    EXPECT_NEAR(row.lapTimes[0] + row.lapTimes[1], *row.finishTime, 1e-3f);
+    if (row.time) {
+      EXPECT_EQ(*row.time, *row.finishTime);
+    } else {
+      EXPECT_EQ(row.timeText, "DNF");
+    }
     EXPECT_GT(row.lapTimes[1], 30.0f);
   }
   EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3, 4}));
+  // The off-road spawner's car (the last slot) is a stock model made over: its row says so.
+  for (const content::RaceRow& row : result->lap.rows) {
+    SCOPED_TRACE(row.driver);
+    const bool spawned = row.gridSlot == options.lap.aiCars + 1;
+    const auto& models = content::CharacterNames();
+    const std::string model = row.car.substr(0, row.car.find(' '));
+    EXPECT_NE(std::find(models.begin(), models.end(), model), models.end());
+    EXPECT_EQ(row.car == model, !spawned) << row.car;
+    if (spawned) {
+      EXPECT_EQ(row.car, model + " off-road AWD 200 km/h");
+    }
+  }
   for (const content::RaceRow& row : result->lap.rows)
     if (row.player) {
       EXPECT_EQ(row.gridSlot, 0) << "the player starts on pole";
       EXPECT_EQ(row.car, "Nova") << "a fresh player drives the first character";
     }
+}
+
+// The printed results say what the finish screen said ("DNF" for a car still racing),
+// the times of cars that crossed the line later apart, and how often cars were put back.
+TEST(RaceResults, PrintedRowsAreTheScreensAndResetsAreCounted) {
+  content::RaceResult r;
+  r.finished = true;
+  r.laps = 1;
+  auto row = [](int place, const char* driver, std::optional<float> time, std::optional<float> crossed, int resets) {
+    content::RaceRow x;
+    x.place = place;
+    x.driver = driver;
+    x.time = time;
+    x.timeText = time ? game::LapsManager::FormatRaceTime(*time) : "DNF";
+    x.finishTime = crossed;
+    x.resets = resets;
+    x.player = std::string(driver) == "You";
+    return x;
+  };
+  r.lap.rows = {row(1, "You", 90.0f, 90.0f, 0), row(2, "Max", std::nullopt, 95.5f, 2),
+                row(3, "Lena", std::nullopt, std::nullopt, 1)};
+  r.lap.playerPlace = 1;
+  r.lap.resets = 3;
+  std::ostringstream text;
+  content::PrintResult(r, text);
+  const std::string out = text.str();
+  EXPECT_NE(out.find("2nd   Max        DNF"), std::string::npos) << out;
+  EXPECT_NE(out.find("3rd   Lena       DNF"), std::string::npos) << out;
+  EXPECT_NE(out.find("Over the line after the finish screen:\n        Max        01:35:500\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Lena       0"), std::string::npos) << "a car that never crossed has no time: " << out;
+  EXPECT_NE(out.find("Marshal resets: 3\n"), std::string::npos) << out;
+  std::ostringstream json;
+  content::PrintResultJson(r, json);
+  auto j = nlohmann::json::parse(json.str());
+  EXPECT_TRUE(j["rows"][1]["time"].is_null());
+  EXPECT_FLOAT_EQ(j["rows"][1]["finishTime"].get<float>(), 95.5f);
+  EXPECT_EQ(j["rows"][1]["resets"], 2);
+  EXPECT_EQ(j["marshalResets"], 3);
 }
 
 // The pace line reads true for a race far faster than the clock and for one paced to it.

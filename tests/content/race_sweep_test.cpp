@@ -143,6 +143,21 @@ TEST_F(RaceSweep, AFullGridOfSixtyFourCarsFinishes) {
   double worst = 0.0;
   for (const CarWatch& c : s.cars) worst = std::max(worst, c.longestStuck);
   EXPECT_LT(worst, 5.0);
+  // Every car has its own name, and each row carries its own car's slot and laps.
+  const auto& rows = s.result.lap.rows;
+  ASSERT_EQ(rows.size(), 64u);
+  std::set<std::string> names;
+  std::set<int> slots;
+  for (const content::RaceRow& row : rows) {
+    SCOPED_TRACE(row.driver);
+    names.insert(row.driver);
+    slots.insert(row.gridSlot);
+    ASSERT_TRUE(row.finishTime);
+    ASSERT_EQ(row.lapTimes.size(), 1u);
+    EXPECT_NEAR(row.lapTimes[0], *row.finishTime, 0.05f) << "a one-lap race: the lap is the whole race";
+  }
+  EXPECT_EQ(names.size(), 64u);
+  EXPECT_EQ(slots.size(), 64u);
 }
 
 }  // namespace

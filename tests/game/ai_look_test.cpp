@@ -94,6 +94,25 @@ TEST_F(AILook, CarsBeyondTheNameListKeepTheirOwnNames) {
   EXPECT_TRUE(names.count("AI 1") + names.count("AI 2") == 1u);
 }
 
+// A grid larger than the list: the cars beyond it keep their own names, numbered where
+// they would repeat, so no two cars of a race share a name.
+TEST_F(AILook, CarsBeyondTheNameListAreNumberedWhereTheirNamesRepeat) {
+  MakeNames({"Ayrton", "Nelson"});
+  std::vector<CarRandomColor*> cars;
+  for (const char* model : {"Kuro", "Kuro", "Blaze", "Kuro", "Blaze"}) cars.push_back(&MakeCar(model));
+  Frames(1);
+  std::set<std::string> given;
+  for (auto* c : cars) given.insert(c->GetSceneObject().Name());
+  EXPECT_EQ(given.size(), cars.size()) << "no name twice";
+  EXPECT_EQ(given.count("Ayrton") + given.count("Nelson"), 2u);
+  for (const std::string& name : given) {
+    if (name == "Ayrton" || name == "Nelson") continue;
+    const std::string model = name.substr(0, name.find(' '));
+    EXPECT_TRUE(model == "Kuro" || model == "Blaze") << name;
+    EXPECT_TRUE(name == model || name == model + " 2" || name == model + " 3") << name;
+  }
+}
+
 TEST_F(AILook, ColourComesFromTheListAndIsKeptAcrossReEnable) {
   const std::vector<Color> palette{{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.9f}};
   auto& manager = MakeColors(palette);

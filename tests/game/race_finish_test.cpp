@@ -222,6 +222,49 @@ TEST_F(RaceFinishTest, RewardIsPaidOnceEvenWhenAICarsFinishAfterThePlayer) {
   EXPECT_EQ(Rows(m).size(), 3u);
 }
 
+// What a headless race prints is what the screen showed: a car that crosses the line
+// after the player is "DNF" there, its record kept apart.
+TEST_F(RaceFinishTest, LinesStayAsShownWhenAICarsFinishAfterThePlayer) {
+  LapsManager& m = Race(1, 2);
+  const auto shown = m.FinishLines();
+  RunFor(1.0f);
+  Finish(*m.cars.front());
+  ASSERT_EQ(m.finishedCars.size(), 3u);
+  const auto lines = m.FinishLines();
+  ASSERT_EQ(lines.size(), 4u);
+  const char* times[] = {"time", "time", "DNF", "DNF"};
+  for (size_t k = 0; k < lines.size(); ++k) {
+    SCOPED_TRACE("row " + std::to_string(k));
+    EXPECT_EQ(lines[k].driver, shown[k].driver);
+    EXPECT_EQ(lines[k].time, shown[k].time);
+    EXPECT_EQ(lines[k].time == "DNF", std::string(times[k]) == "DNF");
+    EXPECT_EQ(lines[k].seconds.has_value(), std::string(times[k]) != "DNF");
+  }
+  EXPECT_EQ(Rows(m)[2].time, "DNF");
+}
+
+// Cars are told apart by their entry, not their name: two of one name keep their own records.
+TEST_F(RaceFinishTest, RecordsCarryTheEntryOfTheirCarWhateverItsName) {
+  LapsManager& m = MakeManager(0, 1);
+  AddFinishScreen(m);
+  course_ = MakeCourse(3);
+  CarLaps& first = MakeCar("Kuro", false);
+  CarLaps& second = MakeCar("Kuro", false);
+  player_ = &MakeCar("Player", true);
+  Frames(1);
+  EXPECT_NE(first.entry, second.entry);
+  RunFor(1.0f);
+  Finish(second);
+  RunFor(1.0f);
+  Finish(*player_);
+  const auto lines = m.FinishLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].entry, second.entry);
+  EXPECT_EQ(lines[1].entry, player_->entry);
+  EXPECT_EQ(lines[2].entry, first.entry);
+  EXPECT_EQ(m.finishedCars[0].entry, second.entry);
+}
+
 TEST_F(RaceFinishTest, WithoutAPublishedLevelNoPrizeIsPaid) {
   game::LevelManager::level.reset();
   LapsManager& m = Race(0, 1);
