@@ -6,6 +6,7 @@
 
 #include "content/play/race_runner.h"
 #include "content/resource_root.h"
+#include "content/scenes/race_scene.h"
 #include "engine/store/store.h"
 #include "game/progression/level_so.h"
 #include "game/state/progress_keys.h"
@@ -30,6 +31,12 @@ class RaceEndToEnd : public ::testing::Test {
     EXPECT_TRUE(result) << error;
     return result.value_or(RaceResult{});
   }
+  // XP per drift point on the race's level, as its file sets it.
+  static float XpRatio(const RaceResult& r) {
+    engine::Runtime runtime;
+    runtime.GetResources().SetRoot(content::ResourceRoot());
+    return content::LevelDrift(game::LevelSO::LoadCatalogue().at(r.lap.level)->sceneName).xpRatio;
+  }
   static int Prize(const RaceResult& r) {
     engine::Runtime runtime;
     runtime.GetResources().SetRoot(content::ResourceRoot());
@@ -48,6 +55,7 @@ TEST_F(RaceEndToEnd, AFinishedRaceListsEveryCarAndPaysThePlace) {
   RaceOptions options;
   options.laps = 1;
   options.seed = 11;
+  options.lap.botStyle = content::BotStyle::Drift;  // the player drifts the corners that suit it
   RaceResult r = Race(options);
   ASSERT_TRUE(r.finished);
   ASSERT_EQ(r.lap.rows.size(), 5u) << "player, three AI cars and the off-road spawner's car";
@@ -74,11 +82,13 @@ TEST_F(RaceEndToEnd, AFinishedRaceListsEveryCarAndPaysThePlace) {
   engine::Store store(dir.File("progress.db"));
   EXPECT_EQ(store.GetInt(game::keys::Cash.name), r.lap.cash);
   EXPECT_EQ(r.lap.cash, r.earnedXP + r.lap.prize) << "a fresh store starts at 0 XP";
-  EXPECT_GE(r.lap.driftPoints, 0);
+  EXPECT_GT(r.lap.driftPoints, 100) << "the drifts banked";
   EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), r.lap.driftPoints);
-  const std::string best = game::keys::BestScore(r.lap.levelName);
-  if (r.lap.driftPoints > 0) EXPECT_EQ(store.GetInt(best), r.lap.driftPoints);
-  else EXPECT_FALSE(store.HasKey(best));
+  // Each drift pays its points at the level's rate, rounded down.
+  const float xpRatio = XpRatio(r);
+  EXPECT_GT(r.earnedXP, 0);
+  EXPECT_LE(r.earnedXP, static_cast<int>(xpRatio * static_cast<float>(r.lap.driftPoints)));
+  EXPECT_EQ(store.GetInt(game::keys::BestScore(r.lap.levelName)), r.lap.driftPoints);
   EXPECT_EQ(store.GetInt(game::keys::LapsCount.name), 1);
   EXPECT_EQ(store.GetString(game::keys::MapName.name), r.lap.levelName);
 }
