@@ -82,12 +82,12 @@ void NearLeavesBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3&
   if (wasFixed)
     m_sets[FIXED_SET].collideTTpersistentStack(m_sets[FIXED_SET].m_root, proxy->leaf, pairs);
   else
-    CollideKept(*proxy, delta, pairs);
+    CollideNear(*proxy, delta, pairs);
   m_sets[DYNAMIC_SET].collideTTpersistentStack(m_sets[DYNAMIC_SET].m_root, proxy->leaf, pairs);
 }
 
-void NearLeavesBroadphase::CollideKept(btDbvtProxy& proxy, const btVector3& travel, PairAdder& pairs) {
-  Kept& kept = kept_[&proxy];
+void NearLeavesBroadphase::CollideNear(btDbvtProxy& proxy, const btVector3& travel, PairAdder& pairs) {
+  NearLeaves& kept = near_[&proxy];
   const btDbvtNode* leaf = proxy.leaf;
   const FixedShape shape = Shape();
   if (!(kept.shape == shape) || !kept.region.Contain(leaf->volume)) {
@@ -116,12 +116,12 @@ void NearLeavesBroadphase::CollideKept(btDbvtProxy& proxy, const btVector3& trav
 
 void NearLeavesBroadphase::KeepLeaves(bool on) {
   keepLeaves_ = on;
-  kept_.clear();
+  near_.clear();
 }
 
 void NearLeavesBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) {
   if (static_cast<btDbvtProxy*>(absproxy)->stage == STAGECOUNT) ++departures_;
-  kept_.erase(absproxy);
+  near_.erase(absproxy);
   btDbvtBroadphase::destroyProxy(absproxy, dispatcher);
 }
 

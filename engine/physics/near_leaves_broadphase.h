@@ -47,7 +47,7 @@ class NearLeavesBroadphase : public btDbvtBroadphase {
     unsigned opath;
     bool operator==(const FixedShape&) const = default;
   };
-  struct Kept {
+  struct NearLeaves {
     btDbvtVolume region;
     FixedShape shape{0, -1, 0};  // never gathered
     std::vector<const btDbvtNode*> leaves;  // static leaves meeting `region`, in walk order
@@ -56,9 +56,9 @@ class NearLeavesBroadphase : public btDbvtBroadphase {
   struct PairAdder;
 
   FixedShape Shape() const { return {departures_, m_sets[FIXED_SET].m_leaves, m_sets[FIXED_SET].m_opath}; }
-  void CollideKept(btDbvtProxy& proxy, const btVector3& travel, PairAdder& pairs);
+  void CollideNear(btDbvtProxy& proxy, const btVector3& travel, PairAdder& pairs);
 
-  std::unordered_map<const btBroadphaseProxy*, Kept> kept_;
+  std::unordered_map<const btBroadphaseProxy*, NearLeaves> near_;
   uint64_t departures_ = 0;
   bool keepLeaves_ = true;
   long keptWalks_ = 0;

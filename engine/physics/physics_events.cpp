@@ -60,8 +60,8 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
                                          btBroadphasePair& pair) {
   if (mesh.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
   const Rigidbody* owner = bodies.At(body.getUserIndex2());
-  const WheelCaster::KeptStatics* kept = owner ? owner->state_->keptStatics.get() : nullptr;
-  if (!kept || !kept->valid || kept->full || kept->degenerate || kept->staticsVersion != staticsVersion) return false;
+  const NearbyStatics* nearby = owner ? owner->state_->nearbyStatics.get() : nullptr;
+  if (!nearby || !nearby->Whole(Stamp())) return false;
   // Kept triangles are in world space, Bullet searches in the mesh's own.
   const btTransform& meshPose = mesh.getWorldTransform();
   if (!(meshPose.getBasis() == btMatrix3x3::getIdentity()) || !meshPose.getOrigin().isZero()) return false;
@@ -102,7 +102,7 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
   const btVector3 screenMin = proxy.m_aabbMin - pad, screenMax = proxy.m_aabbMax + pad;
   // A little inside the kept region, so no rounding of its edge matters.
   const btVector3 edge(0.01f, 0.01f, 0.01f);
-  if (!BoxWithin(screenMin, screenMax, kept->regionMin + edge, kept->regionMax - edge)) return false;
+  if (!BoxWithin(screenMin, screenMax, nearby->region.Min() + edge, nearby->region.Max() - edge)) return false;
   btVector3 lo[kMaxParts], hi[kMaxParts];
   bool partsKnown = false;
   auto knowParts = [&] {
@@ -124,11 +124,11 @@ bool PhysicsWorld::Impl::BodyClearOfMesh(const btCollisionObject& body, const bt
       if (reaches != met[i]) return false;
     }
   }
-  for (int t = 0; t < kept->count; ++t) {
-    if (!BoxesMeet(kept->boxMin[t], kept->boxMax[t], screenMin, screenMax) || kept->triangles[t].object != &mesh) continue;
+  for (int t = 0; t < nearby->count; ++t) {
+    if (!BoxesMeet(nearby->boxMin[t], nearby->boxMax[t], screenMin, screenMax) || nearby->triangles[t].object != &mesh) continue;
     if (!partsKnown) knowParts();
     for (int i = 0; i < parts; ++i)
-      if (met[i] && BoxesMeet(kept->boxMin[t], kept->boxMax[t], lo[i] - pad, hi[i] + pad)) return false;
+      if (met[i] && BoxesMeet(nearby->boxMin[t], nearby->boxMax[t], lo[i] - pad, hi[i] + pad)) return false;
   }
   return true;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/physics/wheel_caster.h"
+#include "engine/physics/static_neighbourhood.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -125,8 +125,9 @@ struct BodyState {
     float mass = 0.0f;
     float x[kMax], z[kMax], share[kMax];
   } sprung;
-  // Static colliders under the wheels, kept across steps (made on the first wheel step).
-  std::unique_ptr<WheelCaster::KeptStatics> keptStatics;
+  // The statics near the body, gathered by its wheel step (made on the first) and
+  // read by the pair shortcuts.
+  std::unique_ptr<NearbyStatics> nearbyStatics;
 
   // Centre-of-mass frame in the object frame (unscaled). Bullet's body frame.
   btTransform comLocal = btTransform::getIdentity();

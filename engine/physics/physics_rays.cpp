@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-// Static colliders farther than this from a ray's box are not kept: room for the
+// Static colliders farther than this from a ray's box are not nearby: room for the
 // rays of the next frames before the region is gathered again.
 constexpr float kRegionPad = 8.0f;
 constexpr float kMaxLead = 16.0f;
@@ -20,17 +20,15 @@ constexpr float kApart = 0.05f;
 
 }  // namespace
 
-struct RayRegion::Kept {
+struct RayRegion::Nearby {
   static constexpr int kCapacity = 64;
   static constexpr int kBoxCapacity = 256;
-  uint64_t world = 0;  // serial of the world it was gathered in; 0: nothing yet
-  uint64_t staticsVersion = 0;
-  btVector3 regionMin, regionMax;
+  StaticNeighbourhood region;
   btVector3 gatheredAt;  // centre of the ray's box that made the region gathered
   bool full = false;  // more than fit: casts search the world instead
   int count = 0;
   btCollisionObject* statics[kCapacity];
-  // A kept mesh's triangles that reach into the region, as boxes grown by more than
+  // A nearby mesh's triangles that reach into the region, as boxes grown by more than
   // Bullet's ray test lets a hit stray from its triangle: boxes [first, first + count)
   // and their union. A ray in the region that meets none of them cannot hit the mesh.
   // count -1: not a mesh, or too many triangles; Bullet's test decides alone.
@@ -55,10 +53,10 @@ btScalar Slack(const btVector3& extent) { return btScalar(0.05) + btScalar(1e-3)
 
 // A mesh's triangles that reach into the region, as grown boxes in world space.
 struct TriangleBoxes : btTriangleCallback {
-  RayRegion::Kept& kept;
-  RayRegion::Kept::Mesh& mesh;
+  RayRegion::Nearby& nearby;
+  RayRegion::Nearby::Mesh& mesh;
   const btTransform& xf;
-  TriangleBoxes(RayRegion::Kept& k, RayRegion::Kept::Mesh& m, const btTransform& t) : kept(k), mesh(m), xf(t) {}
+  TriangleBoxes(RayRegion::Nearby& k, RayRegion::Nearby::Mesh& m, const btTransform& t) : nearby(k), mesh(m), xf(t) {}
   void processTriangle(btVector3* triangle, int, int) override {
     if (mesh.count < 0) return;
     btVector3 lo = xf(triangle[0]), hi = lo;
@@ -70,8 +68,8 @@ struct TriangleBoxes : btTriangleCallback {
     const btScalar slack = Slack(hi - lo);
     lo -= btVector3(slack, slack, slack);
     hi += btVector3(slack, slack, slack);
-    if (!BoxesMeet(lo, hi, kept.regionMin, kept.regionMax)) return;
-    if (kept.boxCount == RayRegion::Kept::kBoxCapacity) {
+    if (!BoxesMeet(lo, hi, nearby.region.Min(), nearby.region.Max())) return;
+    if (nearby.boxCount == RayRegion::Nearby::kBoxCapacity) {
       mesh.count = -1;
       return;
     }
@@ -81,17 +79,17 @@ struct TriangleBoxes : btTriangleCallback {
     }
     mesh.min.setMin(lo);
     mesh.max.setMax(hi);
-    kept.boxMin[kept.boxCount] = lo;
-    kept.boxMax[kept.boxCount++] = hi;
+    nearby.boxMin[nearby.boxCount] = lo;
+    nearby.boxMax[nearby.boxCount++] = hi;
     ++mesh.count;
   }
 };
 
-// Notes the triangles of a kept static mesh; any other shape is left to Bullet's test.
-void KeepTriangles(RayRegion::Kept& kept, int index) {
-  RayRegion::Kept::Mesh& mesh = kept.meshes[index];
+// Notes the triangles of a nearby static mesh; any other shape is left to Bullet's test.
+void NoteTriangles(RayRegion::Nearby& nearby, int index) {
+  RayRegion::Nearby::Mesh& mesh = nearby.meshes[index];
   mesh = {};
-  const btCollisionObject& object = *kept.statics[index];
+  const btCollisionObject& object = *nearby.statics[index];
   if (object.getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return;
   const auto& shape = *static_cast<const btBvhTriangleMeshShape*>(object.getCollisionShape());
   const btTransform& xf = object.getWorldTransform();
@@ -100,61 +98,54 @@ void KeepTriangles(RayRegion::Kept& kept, int index) {
   shape.getAabb(xf, meshMin, meshMax);
   const btScalar slack = Slack(meshMax - meshMin);
   btVector3 localMin, localMax;
-  btTransformAabb(kept.regionMin, kept.regionMax, slack, xf.inverse(), localMin, localMax);
-  mesh.first = kept.boxCount;
+  btTransformAabb(nearby.region.Min(), nearby.region.Max(), slack, xf.inverse(), localMin, localMax);
+  mesh.first = nearby.boxCount;
   mesh.count = 0;
-  TriangleBoxes boxes(kept, mesh, xf);
+  TriangleBoxes boxes(nearby, mesh, xf);
   shape.processAllTriangles(&boxes, localMin, localMax);
-  if (mesh.count < 0) kept.boxCount = mesh.first;
+  if (mesh.count < 0) nearby.boxCount = mesh.first;
 }
 
-struct KeepCollector : btBroadphaseAabbCallback {
-  RayRegion::Kept& kept;
+struct NearbyCollector : btBroadphaseAabbCallback {
+  RayRegion::Nearby& nearby;
   const SolidRay& filter;
-  KeepCollector(RayRegion::Kept& k, const SolidRay& f) : kept(k), filter(f) {}
+  NearbyCollector(RayRegion::Nearby& k, const SolidRay& f) : nearby(k), filter(f) {}
   bool process(const btBroadphaseProxy* proxy) override {
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (object->getUserIndex() != kKindStatic || !filter.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
       return true;
-    if (kept.count == RayRegion::Kept::kCapacity) {
-      kept.full = true;
+    if (nearby.count == RayRegion::Nearby::kCapacity) {
+      nearby.full = true;
       return false;
     }
-    kept.statics[kept.count++] = object;
+    nearby.statics[nearby.count++] = object;
     return true;
   }
 };
 
-// Whether the kept statics answer a ray from `from` to `to`, gathering them
+// Whether the nearby statics answer a ray from `from` to `to`, gathering them
 // again when the ray left their region or a static collider changed.
-bool Covers(RayRegion::Kept& kept, btDbvtBroadphase& broadphase, uint64_t world, uint64_t staticsVersion,
-            const btVector3& from, const btVector3& to, const SolidRay& filter) {
+bool Covers(RayRegion::Nearby& nearby, btDbvtBroadphase& broadphase, const StaticsStamp& stamp, const btVector3& from,
+            const btVector3& to, const SolidRay& filter) {
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
-  const bool inside = kept.regionMin.x() <= lo.x() && kept.regionMin.y() <= lo.y() && kept.regionMin.z() <= lo.z() &&
-                      hi.x() <= kept.regionMax.x() && hi.y() <= kept.regionMax.y() && hi.z() <= kept.regionMax.z();
-  if (kept.world != world || kept.staticsVersion != staticsVersion || !inside) {
+  if (!nearby.region.Answers(lo, hi, stamp)) {
     const btVector3 pad(kRegionPad, kRegionPad, kRegionPad);
     // The rays drift with whatever they follow: reach as far again the way they went since the last gathering.
     const btVector3 centre = (lo + hi) * btScalar(0.5);
-    btVector3 lead = kept.world == world ? centre - kept.gatheredAt : btVector3(0, 0, 0);
+    btVector3 lead = nearby.region.GatheredIn(stamp.world) ? centre - nearby.gatheredAt : btVector3(0, 0, 0);
     if (lead.length2() > kMaxLead * kMaxLead) lead *= kMaxLead / lead.length();
-    kept.world = world;
-    kept.staticsVersion = staticsVersion;
-    kept.gatheredAt = centre;
-    kept.regionMin = lo - pad;
-    kept.regionMax = hi + pad;
-    kept.regionMin.setMin(kept.regionMin + lead);
-    kept.regionMax.setMax(kept.regionMax + lead);
-    kept.full = false;
-    kept.count = 0;
-    kept.boxCount = 0;
-    KeepCollector collector(kept, filter);
-    broadphase.aabbTest(kept.regionMin, kept.regionMax, collector);
-    for (int i = 0; i < kept.count; ++i) KeepTriangles(kept, i);
+    nearby.gatheredAt = centre;
+    nearby.region.Cover(lo, hi, pad, lead, stamp);
+    nearby.full = false;
+    nearby.count = 0;
+    nearby.boxCount = 0;
+    NearbyCollector collector(nearby, filter);
+    broadphase.aabbTest(nearby.region.Min(), nearby.region.Max(), collector);
+    for (int i = 0; i < nearby.count; ++i) NoteTriangles(nearby, i);
   }
-  return !kept.full;
+  return !nearby.full;
 }
 
 // What the world's ray test does for each object in the broadphase, for the
@@ -184,7 +175,7 @@ class RayThrough {
     hi_ += slack;
   }
   // `mesh`: what the region keeps of the object's triangles, if anything.
-  void Test(btCollisionObject* object, const RayRegion::Kept* kept = nullptr, const RayRegion::Kept::Mesh* mesh = nullptr) {
+  void Test(btCollisionObject* object, const RayRegion::Nearby* nearby = nullptr, const RayRegion::Nearby::Mesh* mesh = nullptr) {
     if (ray_.m_closestHitFraction == btScalar(0)) return;
     auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
     if (!proxy) return;
@@ -196,17 +187,17 @@ class RayThrough {
     btScalar tmin = 1;
     if (!btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0, lambdaMax_)) return;
     // Bullet's narrow test would find nothing: leave it out.
-    if (mesh && mesh->count >= 0 && !MeetsTriangle(*kept, *mesh)) return;
+    if (mesh && mesh->count >= 0 && !MeetsTriangle(*nearby, *mesh)) return;
     if (!MayHit(*object->getCollisionShape(), object->getWorldTransform(), from_, to_)) return;
     btCollisionWorld::rayTestSingle(fromT_, toT_, object, object->getCollisionShape(), object->getWorldTransform(),
                                     ray_);
   }
 
  private:
-  bool MeetsTriangle(const RayRegion::Kept& kept, const RayRegion::Kept::Mesh& mesh) const {
+  bool MeetsTriangle(const RayRegion::Nearby& nearby, const RayRegion::Nearby::Mesh& mesh) const {
     if (mesh.count == 0 || !BoxesMeet(lo_, hi_, mesh.min, mesh.max)) return false;
     for (int i = mesh.first; i < mesh.first + mesh.count; ++i)
-      if (BoxesMeet(lo_, hi_, kept.boxMin[i], kept.boxMax[i])) return true;
+      if (BoxesMeet(lo_, hi_, nearby.boxMin[i], nearby.boxMax[i])) return true;
     return false;
   }
 
@@ -222,7 +213,7 @@ class RayThrough {
 }  // namespace
 
 bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
-                                 RayRegion::Kept* kept) {
+                                 RayRegion::Nearby* nearby) {
   Flush();
   float len = direction.Length();
   if (!(len > 1e-6f) || !(maxDistance >= 0.0f)) return false;
@@ -230,12 +221,12 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
   float dist = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
   btVector3 from = engine::ToBt(origin), to = engine::ToBt(origin + dir * dist);
   SolidRay ray(from, to);
-  if (kept && shortcuts && Covers(*kept, broadphase, serial, staticsVersion, from, to, ray)) {
+  if (nearby && shortcuts && Covers(*nearby, broadphase, Stamp(), from, to, ray)) {
     ++uses.regionCasts;
     RayThrough through(from, to, ray);
     for (Rigidbody* b : bodies.Slots())
       if (b && b->state_->body) through.Test(b->state_->body.get());
-    for (int i = 0; i < kept->count; ++i) through.Test(kept->statics[i], kept, &kept->meshes[i]);
+    for (int i = 0; i < nearby->count; ++i) through.Test(nearby->statics[i], nearby, &nearby->meshes[i]);
   } else {
     world.rayTest(from, to, ray);
   }
@@ -260,8 +251,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
 }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, RayRegion& region) {
-  if (!region.kept_) region.kept_ = std::make_unique<RayRegion::Kept>();
-  return impl_->Raycast(origin, direction, hit, maxDistance, region.kept_.get());
+  if (!region.nearby_) region.nearby_ = std::make_unique<RayRegion::Nearby>();
+  return impl_->Raycast(origin, direction, hit, maxDistance, region.nearby_.get());
 }
 
 }  // namespace engine

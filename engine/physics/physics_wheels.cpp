@@ -66,9 +66,9 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   if (b.isKinematic) return;
   const btVector3 pad(0.01f, 0.01f, 0.01f);
   caster.world = &world;
-  if (!st.keptStatics) st.keptStatics = std::make_unique<WheelCaster::KeptStatics>();
-  WheelCaster::KeptStatics* kept = shortcuts ? st.keptStatics.get() : nullptr;
-  if (caster.Gather(broadphase, lo - pad, hi + pad, st.slot, kept, staticsVersion, kKeepMargin,
+  if (!st.nearbyStatics) st.nearbyStatics = std::make_unique<NearbyStatics>();
+  NearbyStatics* nearby = shortcuts ? st.nearbyStatics.get() : nullptr;
+  if (caster.Gather(broadphase, lo - pad, hi + pad, st.slot, nearby, Stamp(), kKeepMargin,
                     rb.getLinearVelocity() * kKeepLead))
     ++uses.keptStatics;
 

@@ -35,11 +35,11 @@ class RayRegion {
   RayRegion(const RayRegion&) = delete;
   RayRegion& operator=(const RayRegion&) = delete;
 
-  struct Kept;  // filled by the world
+  struct Nearby;  // the statics near the rays, filled by the world
 
  private:
   friend class PhysicsWorld;
-  std::unique_ptr<Kept> kept_;
+  std::unique_ptr<Nearby> nearby_;
 };
 
 // The physics scene of a runtime: get it with runtime.Service<PhysicsWorld>().

@@ -100,6 +100,7 @@ struct PhysicsWorld::Impl {
   uint64_t staticsVersion = 0;
   // Tells one world from another, for what callers keep between casts (RayRegion).
   const uint64_t serial = NewSerial();
+  StaticsStamp Stamp() const { return {serial, staticsVersion}; }
   static uint64_t NewSerial() {
     static std::atomic<uint64_t> last{0};
     return ++last;
@@ -138,8 +139,8 @@ struct PhysicsWorld::Impl {
   Collider* LiveCollider(int slot, uint32_t serial) const { return colliders.Live(slot, serial); }
   void Step(float step);
 
-  // Ray casts (physics_rays.cpp); with `kept`, static colliders come from it.
-  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, RayRegion::Kept* kept);
+  // Ray casts (physics_rays.cpp); with `nearby`, static colliders come from it.
+  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, RayRegion::Nearby* nearby);
 
   // Shapes and bodies (physics_shapes.cpp).
   static bool BuildShape(Collider& c, Vec3 scale);

@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 
-// Triangles of one mesh into a list (the caster's for this step, or the kept ones),
+// Triangles of one mesh into a list (the caster's for this step, or the nearby ones),
 // with each triangle's box when asked for.
 struct TriangleCollector : btTriangleCallback {
   WheelCaster::Triangle* out;
@@ -87,25 +87,25 @@ bool Skipped(const btBroadphaseProxy* proxy, int ownSlot) {
   return ownSlot >= 0 && object->getUserIndex2() == ownSlot;
 }
 
-// Static colliders of a region, into the kept lists.
-struct KeepCollector : btBroadphaseAabbCallback {
-  WheelCaster::KeptStatics& kept;
+// Static colliders of a region, into the nearby lists.
+struct NearbyCollector : btBroadphaseAabbCallback {
+  NearbyStatics& nearby;
   int ownSlot;
-  KeepCollector(WheelCaster::KeptStatics& k, int own) : kept(k), ownSlot(own) {}
+  NearbyCollector(NearbyStatics& k, int own) : nearby(k), ownSlot(own) {}
 
   bool process(const btBroadphaseProxy* proxy) override {
-    if (kept.full || Skipped(proxy, ownSlot)) return true;
+    if (nearby.full || Skipped(proxy, ownSlot)) return true;
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (object->getUserIndex() != kKindStatic) return true;
     if (IsMesh(*object)) {
-      TriangleCollector collector(kept.triangles, kept.boxMin, kept.boxMax, kept.count,
-                                  WheelCaster::KeptStatics::kCapacity, object, object->getWorldTransform());
-      if (!CollectMesh(object, kept.regionMin, kept.regionMax, collector)) kept.full = true;
-      kept.degenerate |= collector.degenerate;
-    } else if (kept.objectCount < WheelCaster::KeptStatics::kObjectCapacity) {
-      kept.objects[kept.objectCount++] = object;
+      TriangleCollector collector(nearby.triangles, nearby.boxMin, nearby.boxMax, nearby.count,
+                                  NearbyStatics::kCapacity, object, object->getWorldTransform());
+      if (!CollectMesh(object, nearby.region.Min(), nearby.region.Max(), collector)) nearby.full = true;
+      nearby.degenerate |= collector.degenerate;
+    } else if (nearby.objectCount < NearbyStatics::kObjectCapacity) {
+      nearby.objects[nearby.objectCount++] = object;
     } else {
-      kept.full = true;
+      nearby.full = true;
     }
     return true;
   }
@@ -215,7 +215,7 @@ void WheelCaster::AddObject(const btCollisionObject* object) {
 }
 
 bool WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int own,
-                         KeptStatics* kept, uint64_t staticsVersion, float keepMargin, const btVector3& lead) {
+                         NearbyStatics* nearby, const StaticsStamp& stamp, float keepMargin, const btVector3& lead) {
   triangleCount = 0;
   termsValid = false;
   overflowMeshCount = 0;
@@ -228,45 +228,37 @@ bool WheelCaster::Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin,
   const btVector3 slack(0.5f, 0.5f, 0.5f);
   skipStatics = false;
   BroadphaseCollector collector(*this);
-  if (kept) {
-    const bool inside = kept->regionMin.x() <= aabbMin.x() && kept->regionMin.y() <= aabbMin.y() &&
-                        kept->regionMin.z() <= aabbMin.z() && aabbMax.x() <= kept->regionMax.x() &&
-                        aabbMax.y() <= kept->regionMax.y() && aabbMax.z() <= kept->regionMax.z();
-    if (!kept->valid || kept->staticsVersion != staticsVersion || !inside) {
+  if (nearby) {
+    if (!nearby->region.Answers(aabbMin, aabbMax, stamp)) {
       const btVector3 margin(keepMargin, keepMargin, keepMargin);
-      kept->regionMin = aabbMin - margin;
-      kept->regionMax = aabbMax + margin;
-      kept->regionMin.setMin(kept->regionMin + lead);
-      kept->regionMax.setMax(kept->regionMax + lead);
-      kept->staticsVersion = staticsVersion;
-      kept->valid = true;
-      kept->full = false;
-      kept->degenerate = false;
-      kept->count = 0;
-      kept->objectCount = 0;
-      KeepCollector keep(*kept, own);
-      CollectBox(broadphase, kept->regionMin, kept->regionMax, keep);
+      nearby->region.Cover(aabbMin, aabbMax, margin, lead, stamp);
+      nearby->full = false;
+      nearby->degenerate = false;
+      nearby->count = 0;
+      nearby->objectCount = 0;
+      NearbyCollector gather(*nearby, own);
+      CollectBox(broadphase, nearby->region.Min(), nearby->region.Max(), gather);
     }
-    if (!kept->full) {
+    if (!nearby->full) {
       // Bodies move every step, so they stay in the broadphase's tree of moving
       // proxies: only that small tree is searched for them.
       skipStatics = true;
       CollectLeaves(broadphase.m_sets[0].m_root, btDbvtVolume::FromMM(aabbMin - slack, aabbMax + slack), collector);
-      // The kept colliders whose boxes meet this step's box: the ones its rays can hit.
-      for (int i = 0; i < kept->objectCount; ++i) {
-        const btBroadphaseProxy* proxy = kept->objects[i]->getBroadphaseHandle();
-        if (BoxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, aabbMin, aabbMax)) AddObject(kept->objects[i]);
+      // The nearby colliders whose boxes meet this step's box: the ones its rays can hit.
+      for (int i = 0; i < nearby->objectCount; ++i) {
+        const btBroadphaseProxy* proxy = nearby->objects[i]->getBroadphaseHandle();
+        if (BoxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, aabbMin, aabbMax)) AddObject(nearby->objects[i]);
       }
-      for (int i = 0; i < kept->count; ++i) {
-        if (!BoxesMeet(kept->boxMin[i], kept->boxMax[i], aabbMin, aabbMax)) continue;
+      for (int i = 0; i < nearby->count; ++i) {
+        if (!BoxesMeet(nearby->boxMin[i], nearby->boxMax[i], aabbMin, aabbMax)) continue;
         if (triangleCount == kMaxTriangles) {
-          // More than fit: this step gathers as it would without kept statics.
-          kept = nullptr;
+          // More than fit: this step gathers as it would without nearby statics.
+          nearby = nullptr;
           break;
         }
-        gathered[triangleCount++] = &kept->triangles[i];
+        gathered[triangleCount++] = &nearby->triangles[i];
       }
-      if (kept) return true;
+      if (nearby) return true;
       triangleCount = objectCount = 0;
       overflow = false;
       skipStatics = false;

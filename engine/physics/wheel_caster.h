@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/physics/static_neighbourhood.h"
+
 namespace engine {
 
 struct WheelRayHit {
@@ -29,45 +31,22 @@ class WheelCaster {
   static constexpr int kMaxObjects = 24;
   static constexpr int kMaxMeshes = 8;
 
-  struct Triangle {
-    btVector3 a, e1, e2, normal;
-    const btCollisionObject* object;
-  };
-
-  // What is static around one car (mesh triangles and other static colliders),
-  // gathered for a region somewhat larger than a step needs and kept while the
-  // car's wheel box stays inside it and no static collider changed
-  // (staticsVersion): a car crosses the same stretch of road for several steps.
-  struct KeptStatics {
-    static constexpr int kCapacity = 160;
-    static constexpr int kObjectCapacity = 48;
-    btVector3 regionMin, regionMax;
-    uint64_t staticsVersion = 0;
-    bool valid = false;
-    bool full = false;  // more than fits in the region: gathered per step instead
-    bool degenerate = false;  // a triangle too thin to cast against was left out
-    int count = 0;
-    Triangle triangles[kCapacity];
-    btVector3 boxMin[kCapacity], boxMax[kCapacity];
-    int objectCount = 0;
-    const btCollisionObject* objects[kObjectCapacity];
-  };
+  using Triangle = StaticTriangle;
 
   // Collects what lies in the box, skipping triggers and the body with `ownSlot`.
-  // With `kept`, static colliders come from it (refreshed for a region padded by
-  // `keepMargin` and stretched by `lead` when the box leaves it or
-  // `staticsVersion` moved on) and only the broadphase's set of moving proxies
-  // is searched for bodies.
-  // True when the kept statics served (none was gathered from the broadphase's static tree).
+  // With `nearby`, static colliders come from it (gathered again for a region padded
+  // by `keepMargin` and stretched by `lead` when it no longer answers the box at
+  // `stamp`) and only the broadphase's set of moving proxies is searched for bodies.
+  // True when `nearby` served (nothing was gathered from the broadphase's static tree).
   bool Gather(btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax, int ownSlot,
-              KeptStatics* kept = nullptr, uint64_t staticsVersion = 0, float keepMargin = 0.0f,
+              NearbyStatics* nearby = nullptr, const StaticsStamp& stamp = {}, float keepMargin = 0.0f,
               const btVector3& lead = btVector3(0, 0, 0));
   // Closest hit along from + dir * [0, length]; dir is unit length.
   bool Cast(const btVector3& from, const btVector3& dir, float length, WheelRayHit& hit);
 
   // Filled by Gather (public for the broadphase and triangle callbacks).
   void AddObject(const btCollisionObject* object);
-  // The triangles the rays test: kept ones in place, else those gathered into `triangles`.
+  // The triangles the rays test: nearby ones in place, else those gathered into `triangles`.
   const Triangle* gathered[kMaxTriangles];
   Triangle triangles[kMaxTriangles];
   int triangleCount = 0;
@@ -93,7 +72,7 @@ class WheelCaster {
   btCollisionWorld* world = nullptr;
   int ownSlot = -1;
   btVector3 queryMin, queryMax;
-  bool skipStatics = false;  // static colliders come from kept ones
+  bool skipStatics = false;  // static colliders come from the nearby ones
 };
 
 }  // namespace engine
