@@ -1,5 +1,9 @@
 #include "engine/physics/one_island_world.h"
 
+#include <cstdlib>
+
+#include "engine/core/log.h"
+
 namespace engine {
 
 OneIslandWorld::OneIslandWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -27,6 +31,13 @@ void OneIslandWorld::updateAabbs() {
 }
 
 void OneIslandWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+  // The awake list and the one solve take bodies to stay awake: one that may sleep
+  // would keep a stale box and be solved while asleep. Stop rather than step on wrong.
+  const btRigidBody* body = btRigidBody::upcast(object);
+  if (body && !body->isStaticObject() && body->getActivationState() != DISABLE_DEACTIVATION) {
+    Log::Error("Physics: a rigid body that may sleep was added; the world takes every body to stay awake");
+    std::abort();
+  }
   awakeStale_ = true;
   btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
 }

@@ -221,8 +221,8 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
   float dist = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
   btVector3 from = engine::ToBt(origin), to = engine::ToBt(origin + dir * dist);
   SolidRay ray(from, to);
-  if (nearby && shortcuts && Covers(*nearby, broadphase, Stamp(), from, to, ray)) {
-    ++uses.regionCasts;
+  if (nearby && shortcuts.on && Covers(*nearby, broadphase, Stamp(), from, to, ray)) {
+    ++shortcuts.uses.regionCasts;
     RayThrough through(from, to, ray);
     for (Rigidbody* b : bodies.Slots())
       if (b && b->state_->body) through.Test(b->state_->body.get());

@@ -63,7 +63,7 @@ bool PhysicsWorld::Impl::BuildShape(Collider& c, Vec3 scale) {
 }
 
 void PhysicsWorld::Impl::RemoveOwnObject(ColliderState& st) {
-  if (st.object) ++staticsVersion;
+  if (st.object) statics.Changed();
   if (st.object && st.inWorld) world.removeCollisionObject(st.object.get());
   st.inWorld = false;
   st.object.reset();
@@ -115,7 +115,7 @@ void PhysicsWorld::Impl::BuildOwnObject(Collider& c, int bodySlot) {
   }
   world.addCollisionObject(st.object.get(), group, mask);
   st.inWorld = true;
-  ++staticsVersion;
+  statics.Changed();
   world.updateSingleAabb(st.object.get());
 }
 

@@ -8,37 +8,40 @@
 
 namespace engine {
 
-void PhysicsWorld::Impl::ListStatics() {
-  statics.clear();
+using StaticsTracker = PhysicsWorld::Impl::StaticsTracker;
+
+void StaticsTracker::List(const SlotPool<Collider>& colliders) {
+  entries_.clear();
   for (Collider* c : colliders.Slots()) {
     if (!c) continue;
     const bool isStatic = !c->state_->body;
     Watch(*c->state_, isStatic ? &c->GetTransform() : nullptr);
     if (!isStatic) continue;
-    StaticEntry& e = statics.emplace_back();
+    Entry& e = entries_.emplace_back();
     e.collider = c;
     e.state = c->state_.get();
     e.transform = &c->GetTransform();
   }
-  staticsTouched = true;  // every new entry gets its full look
+  touched_ = true;  // every new entry gets its full look
 }
 
-void PhysicsWorld::Impl::Watch(ColliderState& st, Transform* transform) {
+void StaticsTracker::Watch(ColliderState& st, Transform* transform) {
   if (st.watched == transform) return;
   if (st.watched) st.watched->Unwatch();
   st.watched = transform;
   if (transform) transform->Watch();
 }
 
-void PhysicsWorld::Impl::SyncStatics() {
+void StaticsTracker::Sync(Impl& impl) {
+  const bool shortcuts = impl.shortcuts.on;
   const uint64_t moves = Transform::WatchedMoves();
-  if (shortcuts && !staticsTouched && moves == staticsMovesSeen) {
-    ++uses.staticsAsleep;
+  if (shortcuts && !touched_ && moves == movesSeen_) {
+    ++impl.shortcuts.uses.staticsAsleep;
     return;
   }
-  staticsTouched = false;
-  staticsMovesSeen = moves;
-  for (StaticEntry& e : statics) {
+  touched_ = false;
+  movesSeen_ = moves;
+  for (Entry& e : entries_) {
     Collider* c = e.collider;
     const uint64_t version = e.transform->WorldVersion();
     if (shortcuts && version == e.version && c->IsTrigger() == e.trigger &&
@@ -47,7 +50,7 @@ void PhysicsWorld::Impl::SyncStatics() {
                : static_cast<const MeshCollider*>(c)->meshVersion_ == e.meshVersion))
       continue;
     // Something may have changed: the full look, then what it saw.
-    SyncStatic(e);
+    SyncOne(impl, e);
     e.version = version;
     e.trigger = c->IsTrigger();
     e.box = e.state->kind == ColliderKind::Box;
@@ -60,25 +63,25 @@ void PhysicsWorld::Impl::SyncStatics() {
   }
 }
 
-void PhysicsWorld::Impl::SyncStatic(const StaticEntry& e) {
+void StaticsTracker::SyncOne(Impl& impl, const Entry& e) {
   Collider* c = e.collider;
   ColliderState& st = *e.state;
   const uint64_t version = e.transform->WorldVersion();
-  if (shortcuts && version == st.syncedVersion && !ShapeFieldsChanged(*c, st.builtScale) && c->IsTrigger() == st.trigger) return;
+  if (impl.shortcuts.on && version == st.syncedVersion && !Impl::ShapeFieldsChanged(*c, st.builtScale) && c->IsTrigger() == st.trigger) return;
   st.syncedVersion = version;
   Vec3 pos, scale;
   Quat rot;
   WorldPose(c->GetTransform(), pos, rot, &scale);
-  if (ShapeFieldsChanged(*c, scale) || c->IsTrigger() != st.trigger) {
+  if (Impl::ShapeFieldsChanged(*c, scale) || c->IsTrigger() != st.trigger) {
     st.trigger = c->IsTrigger();
-    BuildOwnObject(*c, -1);
+    impl.BuildOwnObject(*c, -1);
     return;
   }
   if (!st.object) return;  // no usable shape (an empty or broken mesh)
   if (!(pos == st.lastPos) || !(rot == st.lastRot)) {
-    st.object->setWorldTransform(ShapePose(*c, pos, rot, scale));
-    world.updateSingleAabb(st.object.get());
-    ++staticsVersion;
+    st.object->setWorldTransform(Impl::ShapePose(*c, pos, rot, scale));
+    impl.world.updateSingleAabb(st.object.get());
+    Changed();
     st.lastPos = pos;
     st.lastRot = rot;
   }

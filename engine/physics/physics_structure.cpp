@@ -59,7 +59,7 @@ void PhysicsWorld::Impl::Flush() {
     BodyState& st = *b->state_;
     if (st.shapeDirty || !st.body || oldChildren[i] != st.children) RebuildBody(*b);
   }
-  ListStatics();
+  statics.List(colliders);
   writeOrder.clear();
   for (Rigidbody* b : bodies.Slots())
     if (b) writeOrder.push_back(b);

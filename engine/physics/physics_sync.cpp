@@ -111,7 +111,7 @@ void PhysicsWorld::Impl::BeforeInternalStep(float step) {
     st.acceleration = st.angularAcceleration = st.deltaV = st.deltaW = btVector3(0, 0, 0);
   }
   for (Rigidbody* b : bodies.Slots())
-    if (b && b->state_->body && !b->state_->wheels.empty()) StepWheels(*b, step);
+    if (b && b->state_->body && !b->state_->wheels.empty()) wheelStepper.Step(*this, *b, step);
 }
 
 void PhysicsWorld::Impl::PosesOut() {

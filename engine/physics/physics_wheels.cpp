@@ -20,7 +20,7 @@ constexpr float kKeepMargin = 2.0f;
 constexpr float kKeepLead = 0.5f;
 }  // namespace
 
-void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
+void PhysicsWorld::Impl::WheelStepper::Step(Impl& impl, Rigidbody& b, float step) {
   BodyState& st = *b.state_;
   btRigidBody& rb = *st.body;
   constexpr int kMaxWheels = BodyState::SprungSplit::kMax;
@@ -29,7 +29,7 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
 
   // Loads split by where the wheels sit around the centre of mass.
   // The wheel centres go straight into the step's frames.
-  WheelFrame* frames = wheelFrames;
+  WheelFrame* frames = frames_;
   float xs[kMaxWheels], zs[kMaxWheels];
   const btVector3 com = st.comLocal.getOrigin();
   for (int i = 0; i < n; ++i) {
@@ -65,18 +65,18 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
   }
   if (b.isKinematic) return;
   const btVector3 pad(0.01f, 0.01f, 0.01f);
-  caster.world = &world;
+  caster_.world = &impl.world;
   if (!st.nearbyStatics) st.nearbyStatics = std::make_unique<NearbyStatics>();
-  NearbyStatics* nearby = shortcuts ? st.nearbyStatics.get() : nullptr;
-  if (caster.Gather(broadphase, lo - pad, hi + pad, st.slot, nearby, Stamp(), kKeepMargin,
+  NearbyStatics* nearby = impl.shortcuts.on ? st.nearbyStatics.get() : nullptr;
+  if (caster_.Gather(impl.broadphase, lo - pad, hi + pad, st.slot, nearby, impl.Stamp(), kKeepMargin,
                     rb.getLinearVelocity() * kKeepLead))
-    ++uses.keptStatics;
+    ++impl.shortcuts.uses.keptStatics;
 
   const btVector3 gravity = rb.getGravity();
   const btVector3 predictedDv = rb.getTotalForce() * rb.getInvMass() * step;
   // Suspension of every wheel first, so no wheel's friction answers another
   // wheel's spring kick; then the friction rows, Gauss-Seidel over the wheels.
-  WheelContact* contacts = wheelContacts;
+  WheelContact* contacts = contacts_;
   // The grounded wheels and their contacts, in wheel order.
   WheelCollider* grounded[kMaxWheels];
   int groundedCount = 0;
@@ -88,12 +88,12 @@ void PhysicsWorld::Impl::StepWheels(Rigidbody& b, float step) {
     float len = std::max(w.suspensionDistance, 0.0f) + std::max(w.radius, 1e-3f);
     WheelRayHit rh;
     WheelGround ground;
-    if (caster.Cast(f.hardPoint, -f.up, len, rh)) {
+    if (caster_.Cast(f.hardPoint, -f.up, len, rh)) {
       ground.hit = true;
       ground.point = rh.point;
       ground.normal = rh.normal;
       ground.distance = rh.distance;
-      ground.collider = ColliderOf(rh.object, rh.childIndex);
+      ground.collider = impl.ColliderOf(rh.object, rh.childIndex);
       if (rh.object->getUserIndex() == kKindBody) {
         auto* other = const_cast<btRigidBody*>(btRigidBody::upcast(rh.object));
         if (other && other->getInvMass() > 0) ground.body = other;

@@ -19,18 +19,7 @@ PhysicsWorld::Impl::Impl() {
   world.setForceUpdateAllAabbs(false);
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setInternalTickCallback(&Impl::PreTick, this, true);
-  dispatcher.setNearCallback(&Impl::NearPair);
-  triggerOverlaps.reserve(512);
-  manifoldScratch.reserve(16);
-  // Room for a few dozen cars, each with a sensor overlapping walls, gates and
-  // other cars, so the lists do not grow during a race.
-  touches.reserve(1024);
-  prevContacts.reserve(512);
-  curContacts.reserve(512);
-  prevTriggers.reserve(512);
-  curTriggers.reserve(512);
-  events.reserve(512);
-  contactPool.reserve(2048);
+  dispatcher.setNearCallback(&PairShortcuts::NearPair);
 }
 
 Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int index) const {
@@ -64,11 +53,11 @@ void PhysicsWorld::Impl::Step(float step) {
   }
   Flush();
   SyncBodies();
-  SyncStatics();
+  statics.Sync(*this);
   world.stepSimulation(step, 0);
   PosesOut();
-  CollectEvents();
-  DeliverEvents();
+  events.Collect(*this);
+  events.Deliver(colliders);
 }
 
 // --- PhysicsWorld ---------------------------------------------------------
@@ -102,18 +91,18 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
 
 void PhysicsWorld::SetShortcuts(bool on) {
   Impl& im = *impl_;
-  im.shortcuts = on;
+  im.shortcuts.on = on;
   im.broadphase.KeepLeaves(on);
   im.world.SkipWork(on);
   // What the shortcuts kept was not kept while they were off.
-  ++im.staticsVersion;
-  im.staticsTouched = true;
+  im.statics.Changed();
+  im.statics.FieldSet();
 }
 
-bool PhysicsWorld::Shortcuts() const { return impl_->shortcuts; }
+bool PhysicsWorld::Shortcuts() const { return impl_->shortcuts.on; }
 
 PhysicsWorld::ShortcutUses PhysicsWorld::Uses() const {
-  ShortcutUses uses = impl_->uses;
+  ShortcutUses uses = impl_->shortcuts.uses;
   uses.keptLeaves = impl_->broadphase.KeptWalks();
   return uses;
 }
@@ -135,7 +124,7 @@ btDiscreteDynamicsWorld& PhysicsWorld::BulletWorld() { return impl_->world; }
 
 void PhysicsWorld::MarkDirty() { impl_->dirty = true; }
 
-void PhysicsWorld::ColliderFieldSet() { impl_->staticsTouched = true; }
+void PhysicsWorld::ColliderFieldSet() { impl_->statics.FieldSet(); }
 
 void PhysicsWorld::Register(Rigidbody& body) {
   BodyState& st = *body.state_;
@@ -202,7 +191,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
   if (!st.registered) return;
   Impl& im = *impl_;
   im.RemoveOwnObject(st);
-  Impl::Watch(st, nullptr);
+  Impl::StaticsTracker::Watch(st, nullptr);
   if (Rigidbody* body = st.body) {
     BodyState& bs = *body->state_;
     auto drop = [&](std::vector<Collider*>& list) {

@@ -76,11 +76,13 @@ class PhysicsWorld : public RuntimeService {
   //   pair shortcuts          a car over a road mesh or beside a static box: meshes
   //                           at identity, at most four parts, no tree of parts
   //                           (else Bullet's way); the wheels' kept triangles current
-  //   kept statics (wheels)   statics change only through the world (staticsVersion)
+  //   kept statics (wheels)   statics change only through the world (its statics
+  //                           version, see StaticNeighbourhood)
   //   ray regions             the same
   //   statics watch           a static collider changes only through its transform
   //                           (watched) or a field setter (ColliderFieldSet)
-  //   dynamics world passes   bodies never sleep, no joints, no damping in Bullet
+  //   dynamics world passes   bodies never sleep (a body that may is refused when it
+  //                           joins), no joints and no damping (else Bullet's way)
   // Not under the switch, since they are the game's own answers rather than Bullet's
   // (each changes the order of the contacts the solver sees): one solve for all
   // bodies instead of islands, and trigger boxes against bodies of boxes answered by

@@ -1,13 +1,15 @@
 #pragma once
 // The physics world's inside, shared by its sources (one per idea):
 //   physics_world.cpp      the world's own calls: registration, the step
-//   physics_rays.cpp       ray casts: through the broadphase, or through a region's kept statics
+//   physics_rays.cpp       ray casts: through the broadphase, or through a region's nearby statics
 //   physics_shapes.cpp     collider shapes, compound bodies, mass and gravity
 //   physics_structure.cpp  which collider and wheel belongs to which body
 //   physics_sync.cpp       transforms in before a step, forces, poses out after it
-//   physics_statics.cpp    colliders without a body: the list and following their transforms
-//   physics_events.cpp     contact and trigger pairs compared step to step, and their delivery
-//   physics_wheels.cpp     the wheels of one body through the wheel solver
+// and its pieces, each with its own state:
+//   physics_statics.cpp    StaticsTracker: colliders without a body, and whether they moved
+//   physics_events.cpp     EventCollector: contact and trigger pairs step to step, and their delivery
+//   physics_pairs.cpp      PairShortcuts: pairs answered without Bullet's narrow tests
+//   physics_wheels.cpp     WheelStepper: the wheels of one body through the wheel solver
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
@@ -44,99 +46,163 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
-// The dispatcher, knowing its world: trigger boxes against bodies of boxes are
-// answered by an overlap test instead of Bullet's contact manifolds (see NearPair).
-struct WorldDispatcher : btCollisionDispatcher {
-  PhysicsWorld::Impl* impl;
-  WorldDispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* owner)
-      : btCollisionDispatcher(config), impl(owner) {}
-};
-
 struct PhysicsWorld::Impl {
+  // The reference switch (PhysicsWorld::SetShortcuts), and how often each shortcut answered.
+  struct ShortcutSwitch {
+    bool on = true;
+    PhysicsWorld::ShortcutUses uses;
+  };
+
+  // Colliders without a body (physics_statics.cpp). Most never move, so a step looks
+  // at them only when a shape field was set (or the list made anew) or a watched
+  // transform moved, and then only at those whose transform or fields changed.
+  class StaticsTracker {
+   public:
+    // Grows whenever a collider's own Bullet object is made or removed, or a static
+    // one moves: what is kept near bodies and rays is checked against it.
+    uint64_t Version() const { return version_; }
+    void Changed() { ++version_; }
+    void FieldSet() { touched_ = true; }
+    void List(const SlotPool<Collider>& colliders);
+    static void Watch(ColliderState& st, Transform* transform);
+    // Each static collider's Bullet object brought up to its collider.
+    void Sync(Impl& impl);
+
+   private:
+    // In slot order, the three pointers at hand (so the loads need not wait on each
+    // other), with the transform version and the shape fields as they were at the
+    // last full look: a collider that stayed as it was costs a few compares.
+    struct Entry {
+      Collider* collider = nullptr;
+      ColliderState* state = nullptr;
+      const Transform* transform = nullptr;
+      uint64_t version = UINT64_MAX;  // no full look yet
+      Vec3 center, size;              // a box's fields, compared bit for bit
+      int meshVersion = -1;
+      bool trigger = false;
+      bool box = false;
+    };
+    void SyncOne(Impl& impl, const Entry& e);
+
+    std::vector<Entry> entries_;
+    bool touched_ = true;
+    uint64_t movesSeen_ = 0;
+    uint64_t version_ = 0;
+  };
+
+  // Contact and trigger pairs, compared with the step before, and delivered to the
+  // components (physics_events.cpp).
+  class EventCollector {
+   public:
+    EventCollector();
+    // A static trigger box overlapping part `child` of a body this step, found without
+    // Bullet's contact points (triggers carry none).
+    void AddTriggerOverlap(const btCollisionObject* trigger, const btCollisionObject* body, int child) {
+      triggerOverlaps_.push_back({trigger, body, child});
+    }
+    void Collect(Impl& impl);
+    void Deliver(const SlotPool<Collider>& colliders);
+
+   private:
+    struct Touch {
+      uint64_t key;
+      int slotA, slotB;    // A has the lower serial
+      ContactPoint point;  // seen from A
+    };
+    struct Event {
+      int slotA, slotB;
+      uint32_t serialA, serialB;
+      bool trigger, enter;
+      int first, count;  // into contactPool_: A's view at first, B's at first + count
+    };
+    struct TriggerOverlap {
+      const btCollisionObject* trigger;
+      const btCollisionObject* body;
+      int child;
+    };
+    void AddTouch(Collider* c0, Collider* c1, const ContactPoint& point);
+    template <class Fn>
+    static void DeliverTo(Collider& to, Fn&& fn);
+
+    std::vector<Touch> touches_;
+    std::vector<TriggerOverlap> triggerOverlaps_;
+    std::vector<uint64_t> prevContacts_, curContacts_, prevTriggers_, curTriggers_;
+    std::vector<Event> events_;
+    std::vector<ContactPoint> contactPool_;
+  };
+
+  // Pairs answered without Bullet's narrow tests where those would find nothing new
+  // (physics_pairs.cpp): a car body over a road mesh or beside a static box, and
+  // trigger boxes against bodies of boxes.
+  class PairShortcuts {
+   public:
+    explicit PairShortcuts(Impl& impl) : impl_(impl) { manifolds_.reserve(16); }
+    // The dispatcher's near callback.
+    static void NearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
+   private:
+    bool BodyClearOfMesh(const btCollisionObject& body, const btCollisionObject& mesh, btBroadphasePair& pair);
+    bool PartsClearOfBox(const btCollisionObject& body, const btCollisionObject& other, btBroadphasePair& pair);
+    bool TriggerBoxOverlaps(btBroadphasePair& pair, btCollisionDispatcher& dispatcher);
+
+    Impl& impl_;
+    btManifoldArray manifolds_;  // a pair's manifolds, looked at in turn
+  };
+
+  // The dispatcher, knowing the pair shortcuts.
+  struct Dispatcher : btCollisionDispatcher {
+    PairShortcuts* pairs;
+    Dispatcher(btCollisionConfiguration* config, PairShortcuts* shortcuts)
+        : btCollisionDispatcher(config), pairs(shortcuts) {}
+  };
+
+  // The wheels of one body, a step at a time, through the wheel solver (physics_wheels.cpp).
+  class WheelStepper {
+   public:
+    void Step(Impl& impl, Rigidbody& b, float step);
+
+   private:
+    WheelCaster caster_;
+    // Scratch of one body's wheel step, made once.
+    WheelFrame frames_[BodyState::SprungSplit::kMax];
+    WheelContact contacts_[BodyState::SprungSplit::kMax];
+  };
+
   PairFilter filter;  // outlives the world that points at it
   btDefaultCollisionConfiguration config;
-  WorldDispatcher dispatcher{&config, this};
+  PairShortcuts pairs{*this};
+  Dispatcher dispatcher{&config, &pairs};
   NearLeavesBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   OneIslandWorld world{&dispatcher, &broadphase, &solver, &config};
   btVector3 gravity{0.0f, -9.81f, 0.0f};
   float dt = 0.02f;
+  ShortcutSwitch shortcuts;
 
   // Bullet objects name their body or collider by slot (user indices).
   SlotPool<Rigidbody> bodies;
   SlotPool<Collider> colliders;
-  // Colliders without a body, in slot order, for the per-step look at whether
-  // they moved (the three pointers at hand, so the loads need not wait on each other).
-  // The transform version and the shape fields as they were at the last full look
-  // sit in the entry, so a collider that stayed as it was costs a few compares.
-  struct StaticEntry {
-    Collider* collider = nullptr;
-    ColliderState* state = nullptr;
-    const Transform* transform = nullptr;
-    uint64_t version = UINT64_MAX;  // no full look yet
-    Vec3 center, size;              // a box's fields, compared bit for bit
-    int meshVersion = -1;
-    bool trigger = false;
-    bool box = false;
-  };
-  std::vector<StaticEntry> statics;
-  // The entries need a look only once a shape field was set (or the list made anew)
-  // or a watched transform moved since the last look.
-  bool staticsTouched = true;
-  uint64_t staticsMovesSeen = 0;
   std::vector<WheelCollider*> wheels;
   // Bodies parents first, so a body on a moving body's child is written after its parent.
   std::vector<Rigidbody*> writeOrder;
   bool dirty = true;
-  bool shortcuts = true;  // the reference switch (PhysicsWorld::SetShortcuts)
-  PhysicsWorld::ShortcutUses uses;
 
-  WheelCaster caster;
-  // Scratch of one body's wheel step, made once.
-  WheelFrame wheelFrames[BodyState::SprungSplit::kMax];
-  WheelContact wheelContacts[BodyState::SprungSplit::kMax];
-  // Grows whenever a collider's own Bullet object is made or removed, or a static one moves:
-  // what the wheels' kept triangles are checked against.
-  uint64_t staticsVersion = 0;
+  StaticsTracker statics;
+  EventCollector events;
+  WheelStepper wheelStepper;
+
   // Tells one world from another, for what callers keep between casts (RayRegion).
   const uint64_t serial = NewSerial();
-  StaticsStamp Stamp() const { return {serial, staticsVersion}; }
   static uint64_t NewSerial() {
     static std::atomic<uint64_t> last{0};
     return ++last;
   }
-
-  // Events.
-  struct Touch {
-    uint64_t key;
-    int slotA, slotB;  // A has the lower serial
-    ContactPoint point;  // seen from A
-  };
-  struct Event {
-    int slotA, slotB;
-    uint32_t serialA, serialB;
-    bool trigger, enter;
-    int first, count;  // into contactPool: A's view at first, B's at first + count
-  };
-  std::vector<Touch> touches;
-  // Static trigger boxes overlapping a body's box this step: (trigger, body child).
-  struct TriggerOverlap {
-    const btCollisionObject* trigger;
-    const btCollisionObject* body;
-    int child;
-  };
-  std::vector<TriggerOverlap> triggerOverlaps;
-  btManifoldArray manifoldScratch;  // a pair's manifolds, looked at in NearPair
-  std::vector<uint64_t> prevContacts, curContacts, prevTriggers, curTriggers;
-  std::vector<Event> events;
-  std::vector<ContactPoint> contactPool;
-  bool delivering = false;
+  StaticsStamp Stamp() const { return {serial, statics.Version()}; }
 
   Impl();
 
   // Look-ups (physics_world.cpp).
   Collider* ColliderOf(const btCollisionObject* object, int index) const;
-  Collider* LiveCollider(int slot, uint32_t serial) const { return colliders.Live(slot, serial); }
   void Step(float step);
 
   // Ray casts (physics_rays.cpp); with `nearby`, static colliders come from it.
@@ -156,33 +222,14 @@ struct PhysicsWorld::Impl {
   void ApplyGravity(Rigidbody& b);
   void RebuildBody(Rigidbody& b);
 
-  // Structure (physics_structure.cpp).
+  // Which collider and wheel belongs to which body (physics_structure.cpp).
   void Flush();
-
-  // Colliders without a body (physics_statics.cpp).
-  void ListStatics();
-  static void Watch(ColliderState& st, Transform* transform);
-  void SyncStatics();
-  void SyncStatic(const StaticEntry& e);
 
   // Step stages (physics_sync.cpp).
   void SyncBodies();
   static void PreTick(btDynamicsWorld* w, btScalar timeStep);
   void BeforeInternalStep(float step);
   void PosesOut();
-
-  // Wheels (physics_wheels.cpp).
-  void StepWheels(Rigidbody& b, float step);
-
-  // Events (physics_events.cpp).
-  bool BodyClearOfMesh(const btCollisionObject& body, const btCollisionObject& mesh, btBroadphasePair& pair);
-  bool PartsClearOfBox(const btCollisionObject& body, const btCollisionObject& other, btBroadphasePair& pair);
-  static void NearPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
-  void AddTouch(Collider* c0, Collider* c1, const ContactPoint& point);
-  void CollectEvents();
-  template <class Fn>
-  static void Deliver(Collider& to, Fn&& fn);
-  void DeliverEvents();
 };
 
 // Asked per collider every step: inline, so the step loops keep them in hand.

@@ -212,4 +212,17 @@ TEST(PhysicsShortcuts, SmallWorldsStepAsOnThePlainPath) {
   EXPECT_GT(used.staticsAsleep, 0);
 }
 
+// The dynamics world's passes take every body to stay awake; a body that may sleep
+// stops the game with a message instead of stepping on with stale boxes.
+TEST(PhysicsShortcutsDeathTest, ABodyThatMaySleepIsRefused) {
+  EXPECT_DEATH(
+      {
+        PhysicsWorld world;
+        btBoxShape shape(btVector3(1, 1, 1));
+        btRigidBody body(1.0f, nullptr, &shape, btVector3(1, 1, 1));
+        world.BulletWorld().addRigidBody(&body);
+      },
+      "may sleep");
+}
+
 }  // namespace
