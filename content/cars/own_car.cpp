@@ -1,6 +1,7 @@
 #include "content/cars/own_car.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/clip_synth.h"
+#include "engine/core/data_fields.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -34,32 +36,29 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Reads the car data file's fields, each into its place in the set-up; a field that
-// is missing or wrong keeps the default and says so.
+// Reads the car data file's fields, each into its place in the set-up, through the
+// game's checked reader; a field that is missing or wrong keeps the default and says so.
 class CarFileReader {
  public:
-  CarFileReader(const Json& doc, std::string file) : doc_(doc), file_(std::move(file)) {}
+  CarFileReader(const Json& doc, const engine::DataFields& fields) : doc_(doc), fields_(fields) {}
 
   void Positive(const char* field, float& out) const {
-    if (const Json* v = Find(field); v && v->is_number() && v->get<float>() > 0.0f) out = v->get<float>();
-    else Bad(field, "is not a positive number");
+    if (const Json* v = Find(field); v && IsPositive(*v)) out = v->get<float>();
+    else fields_.Bad(field, "is not a positive number");
   }
   void Positive(const char* field, int& out) const {
-    if (const Json* v = Find(field); v && v->is_number_integer() && v->get<int>() > 0) out = v->get<int>();
-    else Bad(field, "is not a positive whole number");
+    if (const Json* v = Find(field); v && v->is_number_integer() && IsPositive(*v)) out = v->get<int>();
+    else fields_.Bad(field, "is not a positive whole number");
   }
-  void Flag(const char* field, bool& out) const {
-    if (const Json* v = Find(field); v && v->is_boolean()) out = v->get<bool>();
-    else Bad(field, "is not true or false");
-  }
+  void Flag(const char* field, bool& out) const { fields_.Flag(doc_, field, out, /*required=*/true); }
   // The drivetrain needs six gears; a shorter list would leave top gears without a ratio.
   void Ratios(const char* field, std::vector<float>& out) const {
     const char* why = "is not a list of at least 6 positive ratios";
     const Json* v = Find(field);
-    if (!v || !v->is_array() || v->size() < 6) return Bad(field, why);
+    if (!v || !v->is_array() || v->size() < 6 || v->size() > kMaxListed) return fields_.Bad(field, why);
     std::vector<float> read;
     for (const Json& r : *v) {
-      if (!r.is_number() || !(r.get<float>() > 0.0f)) return Bad(field, why);
+      if (!IsPositive(r)) return fields_.Bad(field, why);
       read.push_back(r.get<float>());
     }
     out = std::move(read);
@@ -67,25 +66,26 @@ class CarFileReader {
   void Curve(const char* field, std::vector<std::pair<float, float>>& out) const {
     const char* why = "is not a list of at least 2 [rpm, torque] pairs";
     const Json* v = Find(field);
-    if (!v || !v->is_array() || v->size() < 2) return Bad(field, why);
+    if (!v || !v->is_array() || v->size() < 2 || v->size() > kMaxListed) return fields_.Bad(field, why);
     std::vector<std::pair<float, float>> read;
     for (const Json& p : *v) {
-      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return Bad(field, why);
+      if (!p.is_array() || p.size() != 2 || !IsFinite(p[0]) || !IsFinite(p[1])) return fields_.Bad(field, why);
       read.emplace_back(p[0].get<float>(), p[1].get<float>());
     }
     out = std::move(read);
   }
 
  private:
+  static constexpr std::size_t kMaxListed = 64;   // gears, curve points
+  static constexpr double kMaxValue = 1e7;         // above any mass, spring or torque a car has
+  static bool IsFinite(const Json& v) { return v.is_number() && std::fabs(v.get<double>()) <= kMaxValue; }
+  static bool IsPositive(const Json& v) { return IsFinite(v) && v.get<double>() > 0.0; }
   const Json* Find(const char* field) const {
     auto it = doc_.find(field);
     return it == doc_.end() ? nullptr : &*it;
   }
-  void Bad(const char* field, const char* why) const {
-    engine::Log::Error("Car file " + file_ + ": field " + field + " " + why + ", using its default");
-  }
   const Json& doc_;
-  std::string file_;
+  const engine::DataFields& fields_;
 };
 
 // A lit copy of a lamp mesh, just proud of the unlit lamp, shown while the car
@@ -114,12 +114,11 @@ OwnCarSetup LoadOwnCar(std::string_view name) {
     engine::Log::Error("Car file " + file + " is missing, using the built-in set-up");
     return desc;
   }
-  Json doc = Json::parse(asset->text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    engine::Log::Error("Car file " + file + " is not a JSON object, using the built-in set-up");
-    return desc;
-  }
-  CarFileReader read(doc, file);
+  const engine::DataFields fields("Car file", file);
+  const std::optional<Json> parsed = fields.Parse(asset->text, "using the built-in set-up");
+  if (!parsed) return desc;
+  const Json& doc = *parsed;
+  CarFileReader read(doc, fields);
   read.Positive("mass", desc.mass);
   read.Positive("wheelRadius", desc.wheelRadius);
   read.Positive("suspensionRange", desc.suspensionRange);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/scenes/race_scene.h"
+#include "engine/core/data_fields.h"
 #include "engine/core/log.h"
 #include "engine/scene/resources.h"
 
@@ -14,54 +15,51 @@ using Json = nlohmann::json;
 constexpr const char* kFolder = "characters";
 constexpr const char* kFile = "roster";
 
-void Bad(const std::string& what) { engine::Log::Error("Character roster: " + what + ", using its default"); }
+constexpr std::size_t kMaxEntries = 256;  // characters or parts of one slot
+constexpr int kMaxPrice = 1000000;
 
-int Int(const Json& o, const char* field, int fallback) {
-  auto it = o.find(field);
-  if (it == o.end() || !it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 1000000) {
-    Bad(std::string("field ") + field + " is missing or not a price");
-    return fallback;
-  }
-  return it->get<int>();
+const engine::DataFields& Roster() {
+  static const engine::DataFields fields("Character roster", std::string(kFolder) + "/" + kFile + ".json");
+  return fields;
 }
 
-engine::Color ColorOf(const Json& o, const char* field, engine::Color fallback) {
-  auto it = o.find(field);
-  if (it == o.end() || !it->is_array() || it->size() != 3) {
-    Bad(std::string("field ") + field + " is not a colour of three numbers");
-    return fallback;
-  }
+int Price(const Json& o, const std::string& field) {
+  int price = 0;
+  Roster().Int(o, field, price, 0, kMaxPrice, /*required=*/true);
+  return price;
+}
+
+// Three numbers, each clamped to 0..1.
+engine::Color ColorOf(const Json& o, const std::string& field, engine::Color fallback) {
+  const Json* rgb = Roster().List(o, field, 3, 3, /*required=*/true);
+  if (!rgb) return fallback;
   float c[3];
-  for (int i = 0; i < 3; ++i) {
-    if (!(*it)[i].is_number()) {
-      Bad(std::string("field ") + field + " is not a colour of three numbers");
-      return fallback;
-    }
-    c[i] = engine::Clamp01((*it)[i].get<float>());
-  }
-  return {c[0], c[1], c[2], 1.0f};
+  for (int i = 0; i < 3; ++i)
+    if (!Roster().NumberValue((*rgb)[static_cast<size_t>(i)], field, c[i], -1e6f, 1e6f)) return fallback;
+  return {engine::Clamp01(c[0]), engine::Clamp01(c[1]), engine::Clamp01(c[2]), 1.0f};
 }
 
-std::string Name(const Json& o) {
-  auto it = o.find("name");
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+std::string Name(const Json& o, const std::string& where) {
+  std::string name;
+  if (o.is_object()) Roster().String(o, where + "name", name);
+  return name;
 }
 
 std::vector<CostumePartSetup> Parts(const Json& doc, const char* slot) {
   std::vector<CostumePartSetup> parts;
-  auto it = doc.find(slot);
-  if (it != doc.end() && it->is_array())
-    for (const Json& p : *it) {
-      std::string name = p.is_object() ? Name(p) : std::string();
+  if (const Json* list = Roster().List(doc, slot, 0, kMaxEntries))
+    for (size_t i = 0; i < list->size(); ++i) {
+      const std::string where = std::string(slot) + "[" + std::to_string(i) + "].";
+      std::string name = Name((*list)[i], where);
       if (name.empty()) {
-        Bad(std::string("a ") + slot + " part without a name is left out");
+        Roster().Say(std::string(": a ") + slot + " part without a name is left out");
         continue;
       }
-      parts.push_back({std::move(name), ColorOf(p, "color", engine::Color::White())});
+      parts.push_back({std::move(name), ColorOf((*list)[i], where + "color", engine::Color::White())});
     }
   // Every slot needs a first part, which is free.
   if (parts.empty()) {
-    Bad(std::string("slot ") + slot + " has no parts");
+    Roster().Say(std::string(": slot ") + slot + " has no parts, using a plain one");
     parts.push_back({std::string("Plain ") + slot, engine::Color(0.8f, 0.8f, 0.8f, 1.0f)});
   }
   return parts;
@@ -71,29 +69,26 @@ std::vector<CostumePartSetup> Parts(const Json& doc, const char* slot) {
 
 CharacterRoster ParseCharacterRoster(const std::string& text) {
   CharacterRoster roster;
-  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    Bad("the file is not a JSON object");
-    doc = Json::object();
-  }
-  roster.characterPrice = Int(doc, "characterPrice", 0);
-  auto list = doc.find("characters");
-  if (list != doc.end() && list->is_array())
-    for (const Json& c : *list) {
+  const Json doc = Roster().Parse(text, "using the built-in characters").value_or(Json::object());
+  roster.characterPrice = Price(doc, "characterPrice");
+  if (const Json* list = Roster().List(doc, "characters", 0, kMaxEntries))
+    for (size_t i = 0; i < list->size(); ++i) {
+      const Json& c = (*list)[i];
+      const std::string where = "characters[" + std::to_string(i) + "].";
       CharacterSetup desc;
-      desc.name = c.is_object() ? Name(c) : std::string();
+      desc.name = Name(c, where);
       if (desc.name.empty()) {
-        Bad("a character without a name is left out");
+        Roster().Say(": a character without a name is left out");
         continue;
       }
-      desc.skin = ColorOf(c, "skin", desc.skin);
-      desc.headPrice = Int(c, "headPrice", 0);
-      desc.bodyPrice = Int(c, "bodyPrice", 0);
-      desc.legsPrice = Int(c, "legsPrice", 0);
+      desc.skin = ColorOf(c, where + "skin", desc.skin);
+      desc.headPrice = Price(c, where + "headPrice");
+      desc.bodyPrice = Price(c, where + "bodyPrice");
+      desc.legsPrice = Price(c, where + "legsPrice");
       roster.characters.push_back(std::move(desc));
     }
   if (roster.characters.empty()) {
-    Bad("no characters");
+    Roster().Say(": no characters, using the built-in ones");
     for (const std::string& name : CharacterNames()) roster.characters.push_back({name, {0.9f, 0.75f, 0.6f, 1.0f}, 0, 0, 0});
   }
   roster.head = Parts(doc, "head");

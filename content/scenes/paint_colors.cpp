@@ -1,33 +1,47 @@
 #include "content/scenes/paint_colors.h"
 
-#include <algorithm>
-
-#include <nlohmann/json.hpp>
-
+#include "engine/core/data_fields.h"
 #include "engine/core/log.h"
 #include "engine/scene/resources.h"
 
 namespace content {
 
+namespace {
+
+using Json = engine::DataFields::Json;
+
+// "color": [r, g, b], each 0..1.
+bool ReadColor(const engine::DataFields& r, const Json& entry, const std::string& field, engine::Color& out) {
+  const Json* rgb = r.List(entry, field, 3, 3, /*required=*/true);
+  if (!rgb) return false;
+  float c[3];
+  for (int i = 0; i < 3; ++i)
+    if (!r.NumberValue((*rgb)[static_cast<size_t>(i)], field, c[i], 0.0f, 1.0f)) return false;
+  out = engine::Color(c[0], c[1], c[2], 1.0f);
+  return true;
+}
+
+}  // namespace
+
 std::vector<PaintColor> LoadPaintColors(const engine::Resources& resources) {
   std::vector<PaintColor> out;
   for (const engine::TextAsset& asset : resources.LoadAll("paint")) {
     if (asset.name != "colors") continue;
-    auto doc = nlohmann::json::parse(asset.text, nullptr, /*allow_exceptions=*/false);
-    const auto* list = doc.is_object() && doc.contains("colors") ? &doc["colors"] : nullptr;
-    if (!list || !list->is_array()) break;
-    for (const auto& c : *list) {
-      const auto& rgb = c.contains("color") ? c["color"] : nlohmann::json();
-      const bool ok = c.is_object() && c.value("name", nlohmann::json()).is_string() && rgb.is_array() &&
-                      rgb.size() == 3 && c.value("cost", nlohmann::json()).is_number_integer() &&
-                      std::all_of(rgb.begin(), rgb.end(), [](const auto& v) { return v.is_number(); });
-      if (!ok || c["cost"].get<long long>() < 0) {
-        engine::Log::Error("Paint file paint/colors: entry " + std::to_string(out.size()) + " is not a colour, skipped");
+    const engine::DataFields r("Paint file", "paint/colors");
+    const auto doc = r.Parse(asset.text, "the paint shop has only the factory paint");
+    const Json* list = doc ? r.List(*doc, "colors", 1, kMaxPaintColors, /*required=*/true) : nullptr;
+    if (!list) break;
+    out.reserve(list->size());
+    for (size_t i = 0; i < list->size(); ++i) {
+      const Json& c = (*list)[i];
+      const std::string where = "colors[" + std::to_string(i) + "].";
+      PaintColor paint;
+      if (!c.is_object() || !r.String(c, where + "name", paint.name, true) || !ReadColor(r, c, where + "color", paint.color) ||
+          !r.Int(c, where + "cost", paint.cost, 0, 1 << 30, true)) {
+        r.Say(": " + where.substr(0, where.size() - 1) + " is not a colour, skipped");
         continue;
       }
-      out.push_back({c["name"].get<std::string>(),
-                     engine::Color(rgb[0].get<float>(), rgb[1].get<float>(), rgb[2].get<float>(), 1.0f),
-                     static_cast<int>(std::min<long long>(c["cost"].get<long long>(), 1 << 30))});
+      out.push_back(std::move(paint));
     }
     if (!out.empty()) return out;
   }

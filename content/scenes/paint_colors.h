@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,12 @@ struct PaintColor {
   int cost = 0;
 };
 
+// A shop of more would only be a slip in the file (and a garage of that many buttons).
+inline constexpr std::size_t kMaxPaintColors = 256;
+
 // The paint shop's colours from "paint/colors.json", in button (colour id) order.
-// A bad entry is logged and skipped; without any the shop has the factory paint.
+// A bad entry is logged and skipped; a list longer than kMaxPaintColors is refused;
+// without any colour the shop has the factory paint.
 std::vector<PaintColor> LoadPaintColors(const engine::Resources& resources);
 
 }  // namespace content

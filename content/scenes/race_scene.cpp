@@ -17,6 +17,7 @@
 #include "content/scenes/character_selection_scene.h"
 #include "content/tracks/track_file.h"
 #include "content/visuals/track_dressing.h"
+#include "engine/core/data_fields.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -118,20 +119,6 @@ std::optional<float> DifficultyLevel(std::string_view name) {
 
 namespace {
 
-// The level file that names the scene, read as plain JSON (its pictures are not needed here).
-struct LevelFile {
-  std::string name;
-  nlohmann::json doc;
-};
-std::optional<LevelFile> LevelFileOf(const std::string& sceneName) {
-  auto& resources = engine::Runtime::Current().GetResources();
-  for (const engine::TextAsset& asset : resources.LoadAll(game::LevelSO::kFolder)) {
-    auto doc = nlohmann::json::parse(asset.text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_object() && doc.value("sceneName", "") == sceneName) return LevelFile{asset.name, std::move(doc)};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 namespace {
@@ -148,14 +135,34 @@ void AddStartGantry(engine::Scene& scene, const TrackBuild& track) {
 
 }  // namespace
 
+namespace {
+
+// The level file that names the scene, its fields read through the checked reader (its
+// pictures are not needed here, and the catalogue's pictures are drawn from the tracks).
+struct LevelFile {
+  std::string name;  // "00_city"
+  engine::DataFields fields;
+  nlohmann::json doc;
+};
+std::optional<LevelFile> LevelFileOf(const std::string& sceneName) {
+  for (const engine::TextAsset& asset : engine::Runtime::Current().GetResources().LoadAll(game::LevelSO::kFolder)) {
+    engine::DataFields fields("Level file", std::string(game::LevelSO::kFolder) + "/" + asset.name);
+    auto doc = fields.Parse(asset.text, "using an all-default level");
+    std::string scene;
+    if (doc && fields.String(*doc, "sceneName", scene) && scene == sceneName)
+      return LevelFile{asset.name, std::move(fields), std::move(*doc)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 float LevelDifficulty(const std::string& sceneName) {
   auto file = LevelFileOf(sceneName);
-  if (!file) return kDefaultDifficulty;
-  auto it = file->doc.find("aiDifficulty");
-  if (it == file->doc.end()) return kDefaultDifficulty;
-  auto level = it->is_string() ? DifficultyLevel(it->get<std::string>()) : std::nullopt;
-  if (!level)
-    engine::Log::Error("Level file " + file->name + ": field aiDifficulty is not easy, normal, hard or expert, using normal");
+  std::string name;
+  if (!file || !file->fields.String(file->doc, "aiDifficulty", name)) return kDefaultDifficulty;
+  const auto level = DifficultyLevel(name);
+  if (!level) file->fields.Bad("aiDifficulty", "is not easy, normal, hard or expert");
   return level.value_or(kDefaultDifficulty);
 }
 
@@ -163,22 +170,17 @@ LevelDriftSetup LevelDrift(const std::string& sceneName) {
   LevelDriftSetup setup;
   auto file = LevelFileOf(sceneName);
   if (!file) return setup;
-  auto bad = [&](const char* field, const char* why) {
-    engine::Log::Error("Level file " + file->name + ": field " + field + " " + why + ", using the scorer's default");
-  };
   if (auto it = file->doc.find("driftMode"); it != file->doc.end()) {
-    auto mode = it->is_string() ? game::DriftModeNamed(it->get<std::string>()) : std::nullopt;
+    const auto mode = it->is_string() ? game::DriftModeNamed(it->get<std::string>()) : std::nullopt;
     if (mode) setup.mode = *mode;
-    else bad("driftMode", "is not Normal, Power, Delay or DelayPower");
+    else file->fields.Bad("driftMode", "is not Normal, Power, Delay or DelayPower");
   }
-  if (auto it = file->doc.find("xpRatio"); it != file->doc.end()) {
-    // Negative would take XP for drifting; past 10 a drift would outpay any prize by far.
-    if (it->is_number() && it->get<double>() >= 0.0 && it->get<double>() <= 10.0) setup.xpRatio = it->get<float>();
-    else bad("xpRatio", "is not a number 0 to 10");
-  }
+  // Negative would take XP for drifting; past 10 a drift would outpay any prize by far.
+  file->fields.Number(file->doc, "xpRatio", setup.xpRatio, 0.0f, 10.0f);
   return setup;
 }
 
+// The track file shares its level file's name.
 std::string TrackNameForScene(const std::string& sceneName) {
   auto file = LevelFileOf(sceneName);
   return file ? file->name : std::string();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/visuals/track_dressing.h"
+#include "engine/core/data_fields.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
@@ -62,17 +63,6 @@ float LongestStraight(const std::vector<Vec3>& loop, float arcPiece) {
   return std::min(best, ClosedLength(loop));
 }
 
-void Bad(const std::string& file, const char* field, const char* why) {
-  engine::Log::Error("Route track file " + file + ": field " + field + " " + why + ", using its default");
-}
-
-void ReadPositive(const Json& doc, const std::string& file, const char* field, float& out) {
-  auto it = doc.find(field);
-  if (it == doc.end()) return Bad(file, field, "is missing");
-  if (!it->is_number() || !(it->get<float>() > 0.0f)) return Bad(file, field, "is not a positive number");
-  out = it->get<float>();
-}
-
 }  // namespace
 
 RouteTrackSetup LoadRouteTrack(std::string_view name) {
@@ -86,32 +76,45 @@ RouteTrackSetup LoadRouteTrack(std::string_view name) {
     engine::Log::Error("Route track file " + file + " is missing, using a plain oval");
     return desc;
   }
-  Json doc = Json::parse(asset->text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    engine::Log::Error("Route track file " + file + " is not a JSON object, using a plain oval");
-    return desc;
-  }
-  if (auto it = doc.find("name"); it != doc.end() && it->is_string()) desc.name = it->get<std::string>();
-  else Bad(file, "name", "is not a string");
+  const engine::DataFields r("Route track file", file);
+  const std::optional<Json> parsed = r.Parse(asset->text, "using a plain oval");
+  if (!parsed) return desc;
+  const Json& doc = *parsed;
+  r.String(doc, "name", desc.name, /*required=*/true);
 
-  auto corners = doc.find("corners");
+  const char* cornersWanted = "is not a list of at least 3 [x, z] pairs making a loop";
   std::vector<Vec2> read;
-  if (corners != doc.end() && corners->is_array()) {
-    for (const Json& c : *corners) {
-      if (!c.is_array() || c.size() != 2 || !c[0].is_number() || !c[1].is_number()) {
+  if (const Json* corners = r.List(doc, "corners", 3, kMaxLoopCorners, /*required=*/true)) {
+    read.reserve(corners->size());
+    for (size_t i = 0; i < corners->size(); ++i) {
+      const Json& c = (*corners)[i];
+      const std::string where = "corners[" + std::to_string(i) + "]";
+      Vec2 at;
+      if (!c.is_array() || c.size() != 2) {
+        r.Bad("corners", cornersWanted);
         read.clear();
         break;
       }
-      read.push_back({c[0].get<float>(), c[1].get<float>()});
+      if (!r.NumberValue(c[0], where, at.x, -kMaxCoordinate, kMaxCoordinate) ||
+          !r.NumberValue(c[1], where, at.y, -kMaxCoordinate, kMaxCoordinate)) {
+        read.clear();  // said, with the entry it was
+        break;
+      }
+      read.push_back(at);
+    }
+    if (std::string why; !read.empty() && !CheckLoop(read, why)) {
+      r.Bad("corners", why);
+      read.clear();
     }
   }
-  if (read.size() >= 3) desc.corners = std::move(read);
-  else Bad(file, "corners", "is not a list of at least 3 [x, z] pairs");
+  if (!read.empty()) desc.corners = std::move(read);
 
-  ReadPositive(doc, file, "cornerRadius", desc.cornerRadius);
-  ReadPositive(doc, file, "roadWidth", desc.roadWidth);
-  ReadPositive(doc, file, "wallHeight", desc.wallHeight);
-  ReadPositive(doc, file, "waypointSpacing", desc.waypointSpacing);
+  constexpr bool kRequired = true;
+  r.Number(doc, "cornerRadius", desc.cornerRadius, 1.0f, 1000.0f, kRequired);
+  r.Number(doc, "roadWidth", desc.roadWidth, 4.0f, 40.0f, kRequired);
+  r.Number(doc, "wallHeight", desc.wallHeight, 0.2f, 10.0f, kRequired);
+  // Finer than a metre would only cost memory; coarser than a straight loses the road.
+  r.Number(doc, "waypointSpacing", desc.waypointSpacing, 1.0f, 200.0f, kRequired);
   return desc;
 }
 

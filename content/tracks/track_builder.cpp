@@ -99,6 +99,43 @@ void BuildWall(engine::Runtime& runtime, engine::Transform& parent, const std::v
 
 }  // namespace
 
+bool CheckLoop(std::span<const engine::Vec2> corners, std::string& why) {
+  const size_t n = corners.size();
+  if (n < 3 || n > kMaxLoopCorners) {
+    why = "has " + std::to_string(n) + " corners (wanted 3 to " + std::to_string(kMaxLoopCorners) + ")";
+    return false;
+  }
+  double length = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const engine::Vec2 prev = corners[(i + n - 1) % n], here = corners[i], next = corners[(i + 1) % n];
+    const std::string point = "point " + std::to_string(i);
+    if (!std::isfinite(here.x) || !std::isfinite(here.y) || std::fabs(here.x) > kMaxCoordinate ||
+        std::fabs(here.y) > kMaxCoordinate) {
+      why = point + " is not a finite position within " + std::to_string(static_cast<int>(kMaxCoordinate)) + " m";
+      return false;
+    }
+    const engine::Vec2 in = here - prev, out = next - here;
+    const float gap = std::hypot(out.x, out.y);
+    if (gap < kMinCornerGap) {
+      why = point + " and the next are closer than half a metre";
+      return false;
+    }
+    // Straight back the way it came: the fillet there has no room and no end.
+    const float along = (in.x * out.x + in.y * out.y) / (std::hypot(in.x, in.y) * gap);
+    if (along < -0.9998f) {
+      why = point + " turns straight back the way the road came";
+      return false;
+    }
+    length += gap;
+  }
+  if (length < kMinLoopLength || length > kMaxLoopLength) {
+    why = "is " + std::to_string(static_cast<long>(length)) + " m round (wanted " +
+          std::to_string(static_cast<int>(kMinLoopLength)) + " to " + std::to_string(static_cast<int>(kMaxLoopLength)) + ")";
+    return false;
+  }
+  return true;
+}
+
 std::vector<Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, float radius, float step) {
   std::vector<float> radii(corners.size(), radius);
   return RoundedPolygon(corners, radii, step);
@@ -123,7 +160,7 @@ std::vector<Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, std::spa
     float turn = engine::DeltaAngle(Yaw(in), Yaw(outDir));  // positive turns right
     float half = 0.5f * std::fabs(turn) * engine::kDeg2Rad;
     if (half < 1e-3f) {
-      emit(here, -1);
+      emit(here, static_cast<int>(i));
       continue;
     }
     // The fillet may use at most half of either side.

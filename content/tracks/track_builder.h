@@ -1,6 +1,7 @@
 #pragma once
 #include <span>
 #include <string>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -119,9 +120,21 @@ struct TrackBuild {
 // A loop through polygon corners (x, z) in driving order, each corner rounded
 // with `radius` (shrunk where the sides are too short), sampled every `step` m.
 // The loop starts at the middle of the side from the last corner to the first.
+// What a data file may ask of a closed loop of corners (a track, a route).
+inline constexpr std::size_t kMaxLoopCorners = 100000;
+inline constexpr float kMaxCoordinate = 50000.0f;    // metres from the origin
+inline constexpr float kMinLoopLength = 60.0f;       // metres round
+inline constexpr float kMaxLoopLength = 200000.0f;
+inline constexpr float kMinCornerGap = 0.5f;         // metres between neighbouring corners
+// False, with why in one line, unless the corners make a loop a car can race: 3 to
+// kMaxLoopCorners finite corners within kMaxCoordinate, neighbours apart, no corner
+// turning back on the way it came, and a length round between the bounds.
+bool CheckLoop(std::span<const engine::Vec2> corners, std::string& why);
+
 std::vector<engine::Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, float radius, float step = 1.0f);
 // The same with a radius per corner; `cornerOf` (if given) receives for every point
-// the index of the corner whose arc it lies on, or -1 on a straight.
+// the index of the corner whose arc it lies on (a corner too straight for an arc: its
+// one point), or -1 on a straight.
 std::vector<engine::Vec3> RoundedPolygon(std::span<const engine::Vec2> corners, std::span<const float> radii,
                                          float step, std::vector<int>* cornerOf = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_fields.h"
 #include "engine/core/log.h"
 #include "engine/scene/runtime.h"
 
@@ -19,39 +20,6 @@ using engine::Vec3;
 
 constexpr const char* kFolder = "tracks";
 constexpr float kBankBlend = 25.0f;  // metres over which banking fades in and out of a corner
-
-class Reader {
- public:
-  explicit Reader(std::string_view fileName) : file_(fileName) {}
-
-  void Bad(const std::string& where, const char* why) const {
-    engine::Log::Error("Track file " + file_ + ": " + where + " " + why + ", using its default");
-  }
-  // A number within lo..hi, else the default stays.
-  void Number(const Json& object, const char* field, float& out, float lo, float hi, const std::string& where) const {
-    auto it = object.find(field);
-    if (it == object.end()) return;
-    if (!it->is_number()) return Bad(where + field, "is not a number");
-    float v = it->get<float>();
-    if (!std::isfinite(v) || v < lo || v > hi) return Bad(where + field, "is out of range");
-    out = v;
-  }
-  void Int(const Json& object, const char* field, int& out, int lo, int hi, const std::string& where) const {
-    float v = static_cast<float>(out);
-    Number(object, field, v, static_cast<float>(lo), static_cast<float>(hi), where);
-    out = static_cast<int>(v);
-  }
-  void String(const Json& object, const char* field, std::string& out, const std::string& where) const {
-    auto it = object.find(field);
-    if (it == object.end()) return;
-    if (!it->is_string()) return Bad(where + field, "is not a string");
-    out = it->get<std::string>();
-  }
-  const std::string& File() const { return file_; }
-
- private:
-  std::string file_;
-};
 
 struct Corner {
   Vec2 at;
@@ -95,29 +63,28 @@ void Shape(const std::vector<Corner>& corners, float step, TrackSetup& desc,
     if (from[static_cast<size_t>(c)] < 0.0f) from[static_cast<size_t>(c)] = cum[k];
     to[static_cast<size_t>(c)] = cum[k];
   }
-  // Corners with no arc sit at the point the polygon passes through: find it by distance.
+  // A corner too straight for an arc is its own one point, which cornerOf names.
   cornerMid.assign(n, 0.0f);
   turns.assign(n, 0.0f);
   for (size_t i = 0; i < n; ++i) {
     Vec2 prev = at[(i + n - 1) % n], here = at[i], next = at[(i + 1) % n];
     float yawIn = std::atan2(here.x - prev.x, here.y - prev.y), yawOut = std::atan2(next.x - here.x, next.y - here.y);
     turns[i] = engine::DeltaAngle(yawIn * engine::kRad2Deg, yawOut * engine::kRad2Deg);
-    if (from[i] < 0.0f) {
-      float best = 1e30f;
-      for (size_t k = 0; k < m; ++k) {
-        float d = std::hypot(desc.centreline[k].x - here.x, desc.centreline[k].z - here.y);
-        if (d < best) best = d, from[i] = to[i] = cum[k];
-      }
-    }
     cornerMid[i] = 0.5f * (from[i] + to[i]);
   }
 
-  // Height: smooth steps from one corner's middle to the next.
+  // Height: smooth steps from one corner's middle to the next. The corner behind a
+  // point is the highest-numbered one whose middle it has passed: the points go round
+  // in order, so one sweep over the corners by their middles finds each.
+  std::vector<size_t> byMid(n);
+  for (size_t i = 0; i < n; ++i) byMid[i] = i;
+  std::stable_sort(byMid.begin(), byMid.end(), [&](size_t x, size_t y) { return cornerMid[x] < cornerMid[y]; });
+  size_t passed = 0;
+  long behind = -1;  // the highest corner passed so far
   for (size_t k = 0; k < m; ++k) {
     const float s = cum[k];
-    size_t a = n - 1;
-    for (size_t i = 0; i < n; ++i)
-      if (cornerMid[i] <= s) a = i;
+    while (passed < n && cornerMid[byMid[passed]] <= s) behind = std::max(behind, static_cast<long>(byMid[passed++]));
+    size_t a = behind < 0 ? n - 1 : static_cast<size_t>(behind);
     size_t b = (a + 1) % n;
     float span = Ahead(cornerMid[a], cornerMid[b], length);
     float t = span > 0.0f ? Ahead(cornerMid[a], s, length) / span : 0.0f;
@@ -132,8 +99,14 @@ void Shape(const std::vector<Corner>& corners, float step, TrackSetup& desc,
     if (corners[i].bank == 0.0f || turns[i] == 0.0f) continue;
     const float signedBank = corners[i].bank * (turns[i] > 0.0f ? 1.0f : -1.0f);
     const float arc = Ahead(from[i], to[i], length);
-    for (size_t k = 0; k < m; ++k) {
-      float into = Ahead(from[i] - kBankBlend, cum[k], length);  // metres since the fade-in began
+    // Only the points from the fade-in to the end of the fade-out: round from the first.
+    const float fadeIn = from[i] - kBankBlend;
+    const float start = fadeIn - length * std::floor(fadeIn / length);
+    const size_t first = static_cast<size_t>(std::lower_bound(cum.begin(), cum.begin() + static_cast<long>(m), start) - cum.begin());
+    for (size_t j = 0; j < m; ++j) {
+      const size_t k = (first + j) % m;
+      float into = Ahead(fadeIn, cum[k], length);  // metres since the fade-in began
+      if (j > 0 && into >= 2.0f * kBankBlend + arc) break;
       float w = 0.0f;
       if (into < kBankBlend) w = into / kBankBlend;
       else if (into <= kBankBlend + arc) w = 1.0f;
@@ -185,50 +158,64 @@ TrackSetup FallbackTrack() {
 
 TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
   TrackFile out;
-  Reader r(fileName);
-  Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  auto fallback = [&](const char* why) {
-    engine::Log::Error("Track file " + r.File() + " " + why + ", using the fallback loop");
+  const engine::DataFields r("Track file", std::string(fileName));
+  auto fallback = [&](const std::string& why) {
+    r.Say(why + ", using the fallback loop");
     out.desc = FallbackTrack();
     return out;
   };
-  if (doc.is_discarded() || !doc.is_object()) return fallback("is not a JSON object");
+  const std::optional<Json> parsed = r.Parse(text, "using the fallback loop");
+  if (!parsed) {
+    out.desc = FallbackTrack();
+    return out;
+  }
+  const Json& doc = *parsed;
   TrackSetup& desc = out.desc;
-  r.String(doc, "name", desc.name, "");
-  r.String(doc, "character", out.character, "");
-  r.Number(doc, "width", desc.roadWidth, 6.0f, 40.0f, "");
-  r.Number(doc, "wallHeight", desc.wallHeight, 0.3f, 10.0f, "");
-  r.Number(doc, "startOffset", desc.startOffset, -1e5f, 1e5f, "");
+  r.String(doc, "name", desc.name);
+  r.String(doc, "character", out.character);
+  r.Number(doc, "width", desc.roadWidth, 6.0f, 40.0f);
+  r.Number(doc, "wallHeight", desc.wallHeight, 0.3f, 10.0f);
+  r.Number(doc, "startOffset", desc.startOffset, -1e5f, 1e5f);
   if (auto g = doc.find("grid"); g != doc.end() && g->is_object()) {
-    r.Int(*g, "columns", desc.gridColumns, 1, 4, "grid.");
-    r.Number(*g, "rowSpacing", desc.gridRowSpacing, 5.0f, 30.0f, "grid.");
-    r.Number(*g, "firstOffset", desc.gridFirstOffset, 2.0f, 50.0f, "grid.");
-    r.Number(*g, "lateral", desc.gridLateralOffset, 0.0f, 0.5f * desc.roadWidth - 1.5f, "grid.");
+    r.Int(*g, "grid.columns", desc.gridColumns, 1, 4);
+    r.Number(*g, "grid.rowSpacing", desc.gridRowSpacing, 5.0f, 30.0f);
+    r.Number(*g, "grid.firstOffset", desc.gridFirstOffset, 2.0f, 50.0f);
+    r.Number(*g, "grid.lateral", desc.gridLateralOffset, 0.0f, 0.5f * desc.roadWidth - 1.5f);
   }
 
   std::vector<Corner> corners;
-  auto points = doc.find("points");
-  if (points == doc.end() || !points->is_array()) return fallback("has no points");
+  const Json* points = r.List(doc, "points", 0, kMaxLoopCorners, /*required=*/true);
+  if (!points) {  // said by the reader, which names the field
+    out.desc = FallbackTrack();
+    return out;
+  }
+  corners.reserve(points->size());
   for (size_t i = 0; i < points->size(); ++i) {
     const Json& p = (*points)[i];
     const std::string where = "points[" + std::to_string(i) + "].";
-    if (!p.is_object() || !p.contains("x") || !p.contains("z") || !p["x"].is_number() || !p["z"].is_number()) {
-      engine::Log::Error("Track file " + r.File() + ": " + where + " has no x and z, left out");
+    Corner c;
+    if (!p.is_object() || !p.contains("x") || !p.contains("z") ||
+        !r.NumberValue(p["x"], where + "x", c.at.x, -kMaxCoordinate, kMaxCoordinate) ||
+        !r.NumberValue(p["z"], where + "z", c.at.y, -kMaxCoordinate, kMaxCoordinate)) {
+      r.Say(": " + where + " has no usable x and z, left out");
       continue;
     }
-    Corner c;
-    c.at = {p["x"].get<float>(), p["z"].get<float>()};
-    r.Number(p, "radius", c.radius, 3.0f, 1000.0f, where);
-    r.Number(p, "y", c.height, -500.0f, 500.0f, where);
-    r.Number(p, "bank", c.bank, 0.0f, 20.0f, where);
+    r.Number(p, where + "radius", c.radius, 3.0f, 1000.0f);
+    r.Number(p, where + "y", c.height, -500.0f, 500.0f);
+    r.Number(p, where + "bank", c.bank, 0.0f, 20.0f);
     std::string kerb;
-    r.String(p, "kerb", kerb, where);
+    r.String(p, where + "kerb", kerb);
     c.kerbInside = kerb == "inside" || kerb == "both";
     c.kerbOutside = kerb == "outside" || kerb == "both";
     if (!kerb.empty() && !c.kerbInside && !c.kerbOutside) r.Bad(where + "kerb", "is not inside, outside or both");
     corners.push_back(c);
   }
   if (corners.size() < 3) return fallback("has fewer than three usable points");
+  {
+    std::vector<Vec2> at(corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) at[i] = corners[i].at;
+    if (std::string why; !CheckLoop(at, why)) return fallback(why);
+  }
 
   std::vector<float> cornerMid, turns;
   Shape(corners, 1.0f, desc, cornerMid, turns);
@@ -237,9 +224,9 @@ TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
   if (auto pit = doc.find("pit"); pit != doc.end() && pit->is_object()) {
     if (auto side = pit->find("side"); side != pit->end() && !ReadSide(*side, desc.pit.side, 0.0f))
       r.Bad("pit.side", "is not left or right");
-    r.Number(*pit, "from", desc.pit.from, -length, length, "pit.");
-    r.Number(*pit, "length", desc.pit.length, 10.0f, 0.5f * length, "pit.");
-    r.Int(*pit, "boxes", desc.pit.boxes, 0, 64, "pit.");
+    r.Number(*pit, "pit.from", desc.pit.from, -length, length);
+    r.Number(*pit, "pit.length", desc.pit.length, 10.0f, 0.5f * length);
+    r.Int(*pit, "pit.boxes", desc.pit.boxes, 0, 64);
   }
 
   // Trackside objects in rows: at a corner's middle or an arc length from the start line.
@@ -249,16 +236,16 @@ TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
       const std::string where = "objects[" + std::to_string(i) + "].";
       if (!o.is_object()) continue;
       TracksideSetup item;
-      r.String(o, "kind", item.kind, where);
+      r.String(o, where + "kind", item.kind);
       int corner = -1, count = 1;
       float at = 0.0f, spacing = 10.0f;
-      r.Int(o, "corner", corner, -1, static_cast<int>(corners.size()) - 1, where);
-      r.Number(o, "at", at, -length, length, where);
-      r.Number(o, "offset", item.offset, 0.0f, 500.0f, where);
-      r.Int(o, "count", count, 1, 200, where);
-      r.Number(o, "spacing", spacing, 0.0f, 500.0f, where);
+      r.Int(o, where + "corner", corner, -1, static_cast<int>(corners.size()) - 1);
+      r.Number(o, where + "at", at, -length, length);
+      r.Number(o, where + "offset", item.offset, 0.0f, 500.0f);
+      r.Int(o, where + "count", count, 1, 200);
+      r.Number(o, where + "spacing", spacing, 0.0f, 500.0f);
       if (item.kind.empty()) {
-        engine::Log::Error("Track file " + r.File() + ": " + where + " has no kind, left out");
+        r.Say(": " + where + " has no kind, left out");
         continue;
       }
       const float turn = corner >= 0 ? turns[static_cast<size_t>(corner)] : 0.0f;

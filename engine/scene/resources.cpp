@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/data_fields.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/render/material.h"
 #include "engine/render/texture_2d.h"
@@ -87,14 +89,14 @@ std::vector<TextAsset> Resources::LoadAll(std::string_view folder) const {
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
   for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      Log::Error("Cannot read resource file " + file.string());
+    // Checked: a FIFO or a device in the folder is never waited on, a huge file never read.
+    std::string error;
+    auto bytes = ReadFileChecked(file.string(), DataFields::kMaxBytes, error);
+    if (!bytes) {
+      Log::Error("Cannot read resource file: " + error);
       continue;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    assets.push_back({file.stem().string(), text.str()});
+    assets.push_back({file.stem().string(), std::string(bytes->begin(), bytes->end())});
   }
   return assets;
 }

@@ -37,8 +37,8 @@ TEST_F(LevelDriftFile, TheModeAndXpRatioComeFromTheFileAndBadFieldsKeepTheDefaul
       {R"("driftMode": "DelayPower", "xpRatio": 0)", game::DriftMode::DelayPower, 0.0f, ""},
       {R"("driftMode": "delay")", game::DriftMode::Normal, 0.1f, "field driftMode is not Normal"},
       {R"("driftMode": 2)", game::DriftMode::Normal, 0.1f, "field driftMode is not Normal"},
-      {R"("xpRatio": -1)", game::DriftMode::Normal, 0.1f, "field xpRatio is not a number 0 to 10"},
-      {R"("xpRatio": "lots")", game::DriftMode::Normal, 0.1f, "field xpRatio is not a number 0 to 10"},
+      {R"("xpRatio": -1)", game::DriftMode::Normal, 0.1f, "field xpRatio is out of range (wanted 0 to 10)"},
+      {R"("xpRatio": "lots")", game::DriftMode::Normal, 0.1f, "field xpRatio is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
@@ -50,7 +50,7 @@ TEST_F(LevelDriftFile, TheModeAndXpRatioComeFromTheFileAndBadFieldsKeepTheDefaul
     EXPECT_FLOAT_EQ(setup.xpRatio, c.xpRatio);
     if (*c.logged) {
       ASSERT_EQ(log.Lines().size(), 1u);
-      EXPECT_NE(log.Lines()[0].text.find("Level file 00_test:"), std::string::npos) << log.Lines()[0].text;
+      EXPECT_NE(log.Lines()[0].text.find("Level file levels/00_test:"), std::string::npos) << log.Lines()[0].text;
       EXPECT_NE(log.Lines()[0].text.find(c.logged), std::string::npos) << log.Lines()[0].text;
     } else {
       EXPECT_TRUE(log.Lines().empty());

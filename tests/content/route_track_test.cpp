@@ -84,11 +84,22 @@ TEST_F(RouteTrackTest, BadFilesAndFieldsKeepTheDefaults) {
       {"[1, 2]", "Route track file routes/t.json is not a JSON object, using a plain oval", defaults.cornerRadius, 4},
       {"{\"name\": \"T\", \"corners\": [[0, 0], [5]], \"cornerRadius\": 20, \"roadWidth\": 9, \"wallHeight\": 1, "
        "\"waypointSpacing\": 10}",
-       "Route track file routes/t.json: field corners is not a list of at least 3 [x, z] pairs, using its default",
+       "Route track file routes/t.json: field corners has 2 entries (wanted 3 to 100000), using its default", 20.0f, 4},
+      {"{\"name\": \"T\", \"corners\": [[0, 0], [0, 1e38], [50, 0]], \"cornerRadius\": 20, \"roadWidth\": 9, "
+       "\"wallHeight\": 1, \"waypointSpacing\": 10}",
+       "Route track file routes/t.json: field corners[1] is out of range (wanted -50000 to 50000), using its default",
        20.0f, 4},
+      {"{\"name\": \"T\", \"corners\": [[0, 0], [0, 50], [0, 100]], \"cornerRadius\": 20, \"roadWidth\": 9, "
+       "\"wallHeight\": 1, \"waypointSpacing\": 10}",
+       "Route track file routes/t.json: field corners point 0 turns straight back the way the road came, using its default",
+       20.0f, 4},
+      {"{\"name\": \"T\", \"corners\": [[0, 0], [0, 50], [50, 0]], \"cornerRadius\": 20, \"roadWidth\": 9, "
+       "\"wallHeight\": 1, \"waypointSpacing\": 1e-6}",
+       "Route track file routes/t.json: field waypointSpacing is out of range (wanted 1 to 200), using its default",
+       20.0f, 3},
       {"{\"name\": \"T\", \"corners\": [[0, 0], [0, 50], [50, 0]], \"cornerRadius\": -3, \"roadWidth\": 9, "
        "\"wallHeight\": 1, \"waypointSpacing\": 10}",
-       "Route track file routes/t.json: field cornerRadius is not a positive number, using its default",
+       "Route track file routes/t.json: field cornerRadius is out of range (wanted 1 to 1000), using its default",
        defaults.cornerRadius, 3},
       {"{\"name\": \"T\", \"corners\": [[0, 0], [0, 50], [50, 0]], \"roadWidth\": 9, \"wallHeight\": 1, "
        "\"waypointSpacing\": 10}",

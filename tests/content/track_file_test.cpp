@@ -187,13 +187,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TrackFileBad,
     ::testing::Values(
         BadTrack{"not json", "Track file bad.json is not a JSON object, using the fallback loop", true},
-        BadTrack{R"({"points": 3})", "Track file bad.json has no points, using the fallback loop", true},
+        BadTrack{R"({"points": 3})", "Track file bad.json: field points is not a list, using its default", true},
         BadTrack{R"({"points": [{"x": 0, "z": 0}, {"x": 0, "z": 100}, {"x": 1}]})",
                  "Track file bad.json has fewer than three usable points, using the fallback loop", true},
         BadTrack{R"({"name": "W", "width": 1000, "points": [{"x": 0, "z": 0}, {"x": 0, "z": 100}, {"x": 100, "z": 100}]})",
-                 "Track file bad.json: width is out of range, using its default", false},
+                 "Track file bad.json: field width is out of range (wanted 6 to 40), using its default", false},
         BadTrack{R"({"name": "R", "points": [{"x": 0, "z": 0, "radius": "big"}, {"x": 0, "z": 100}, {"x": 100, "z": 100}]})",
-                 "Track file bad.json: points[0].radius is not a number, using its default", false}));
+                 "Track file bad.json: field points[0].radius is not a number, using its default", false},
+        // Geometry no race could be run on: refused before anything is built from it.
+        BadTrack{R"({"points": [{"x": 0, "z": 0}, {"x": 0, "z": 100}, {"x": 0, "z": 200}]})",
+                 "Track file bad.json point 0 turns straight back the way the road came, using the fallback loop", true},
+        BadTrack{R"({"points": [{"x": 1e38, "z": 0}, {"x": 0, "z": 100}, {"x": 100, "z": 100}]})",
+                 "Track file bad.json: field points[0].x is out of range (wanted -50000 to 50000), using its default", true},
+        BadTrack{R"({"points": [{"x": 0, "z": 0}, {"x": 0, "z": -3e5}, {"x": 100, "z": 100}]})",
+                 "Track file bad.json: field points[1].z is out of range (wanted -50000 to 50000), using its default", true},
+        BadTrack{R"({"points": [{"x": 0, "z": 0}, {"x": 0, "z": 0}, {"x": 100, "z": 100}]})",
+                 "Track file bad.json point 0 and the next are closer than half a metre, using the fallback loop", true},
+        BadTrack{R"({"points": [{"x": 0, "z": 0}, {"x": 0, "z": 5}, {"x": 5, "z": 5}]})",
+                 "Track file bad.json is 17 m round (wanted 60 to 200000), using the fallback loop", true},
+        BadTrack{R"({"points": [{"x": "0", "z": 0}, {"x": 0, "z": 100}, {"x": 100, "z": 100}]})",
+                 "Track file bad.json: field points[0].x is not a number, using its default", true}));
+
+// More corners than a data file may ask for are refused before any is read.
+TEST_F(TrackFileTest, ATrackOfTooManyPointsIsRefused) {
+  std::string text = R"({"points": [)";
+  for (int i = 0; i <= static_cast<int>(content::kMaxLoopCorners); ++i)
+    text += (i ? "," : "") + std::string(R"({"x": )") + std::to_string(i % 1000) + R"(, "z": )" + std::to_string(i / 1000) + "}";
+  text += "]}";
+  content::TrackFile file = content::TrackFromJson("bad.json", text);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                           "Track file bad.json: field points has 100001 entries (wanted 0 to 100000), using its default"));
+  EXPECT_EQ(file.desc.name, content::FallbackTrack().name);
+}
 
 TEST_F(TrackFileTest, AMissingTrackFileIsLoggedAndRacesTheFallbackLoop) {
   content::TrackFile file = content::LoadTrackFile("no_such_track");

@@ -7,6 +7,7 @@
 
 #include "content/art/game_art.h"
 #include "content/resource_root.h"
+#include "content/scenes/race_scene.h"
 #include "engine/render/texture_2d.h"
 #include "game/progression/level_manager.h"
 #include "game/progression/level_so.h"
@@ -150,6 +151,34 @@ TEST_F(LevelCatalogueTest, MissingOrMalformedFieldKeepsItsDefaultAndIsLogged) {
     expect("SecondXP_Prize", level.SecondXP_Prize, full.SecondXP_Prize, defaults.SecondXP_Prize);
     expect("ThirdXP_Prize", level.ThirdXP_Prize, full.ThirdXP_Prize, defaults.ThirdXP_Prize);
   }
+}
+
+// Every reader of the level files goes through the checked fields: a field of the
+// wrong type never throws (the scene list, the AI level and the track of a scene all
+// read them), and however often the files are read, each fault is said once.
+TEST_F(LevelCatalogueTest, AFieldOfTheWrongTypeNeverThrowsAndIsSaidOnce) {
+  WriteLevel("00_a.json", Level("A", "Scene_A"));
+  std::string bent = Level("B", "Scene_B");
+  bent.replace(bent.find("\"Scene_B\""), 9, "5");
+  bent.insert(bent.size() - 1, R"(, "aiDifficulty": ["hard"])");
+  WriteLevel("01_b.json", bent);
+  WriteLevel("02_c.json", R"({"uniqueLevelName": "C", "sceneName": "Scene_C", "aiDifficulty": "brutal"})");
+  float difficulty = 0.0f;
+  std::string track;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_NO_THROW({
+      EXPECT_EQ(LevelSO::LoadCatalogue().size(), 3u);
+      difficulty = content::LevelDifficulty("Scene_C");
+      track = content::TrackNameForScene("Scene_A");
+      content::LevelDifficulty("Scene_B");
+    });
+  }
+  EXPECT_EQ(difficulty, content::kDefaultDifficulty);
+  EXPECT_EQ(track, "00_a");
+  EXPECT_EQ(ErrorsMentioning(log, {"levels/01_b", "field sceneName is not a string"}), 1);
+  EXPECT_EQ(ErrorsMentioning(log, {"levels/01_b", "field aiDifficulty is not a string"}), 1);
+  EXPECT_EQ(ErrorsMentioning(log, {"levels/02_c", "field aiDifficulty is not easy, normal, hard or expert"}), 1);
+  EXPECT_EQ(ErrorsMentioning(log, {"levels/02_c", "field cost is missing"}), 1);
 }
 
 TEST_F(LevelCatalogueTest, TextThatIsNoJsonObjectGivesAnAllDefaultLevel) {
