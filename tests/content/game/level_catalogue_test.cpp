@@ -160,23 +160,26 @@ TEST_F(LevelCatalogueTest, AFieldOfTheWrongTypeNeverThrowsAndIsSaidOnce) {
   WriteLevel("00_a.json", Level("A", "Scene_A"));
   std::string bent = Level("B", "Scene_B");
   bent.replace(bent.find("\"Scene_B\""), 9, "5");
-  bent.insert(bent.size() - 1, R"(, "aiDifficulty": ["hard"])");
   WriteLevel("01_b.json", bent);
   WriteLevel("02_c.json", R"({"uniqueLevelName": "C", "sceneName": "Scene_C", "aiDifficulty": "brutal"})");
+  std::string listed = Level("D", "Scene_D");
+  listed.insert(listed.size() - 1, R"(, "aiDifficulty": ["hard"])");
+  WriteLevel("03_d.json", listed);
   float difficulty = 0.0f;
   std::string track;
   for (int round = 0; round < 3; ++round) {
     ASSERT_NO_THROW({
-      EXPECT_EQ(LevelSO::LoadCatalogue().size(), 3u);
+      EXPECT_EQ(LevelSO::LoadCatalogue().size(), 4u);
       difficulty = content::LevelDifficulty("Scene_C");
       track = content::TrackNameForScene("Scene_A");
-      content::LevelDifficulty("Scene_B");
+      content::LevelDifficulty("Scene_D");
+      content::LevelDrift("Scene_B");
     });
   }
   EXPECT_EQ(difficulty, content::kDefaultDifficulty);
   EXPECT_EQ(track, "00_a");
   EXPECT_EQ(ErrorsMentioning(log, {"levels/01_b", "field sceneName is not a string"}), 1);
-  EXPECT_EQ(ErrorsMentioning(log, {"levels/01_b", "field aiDifficulty is not a string"}), 1);
+  EXPECT_EQ(ErrorsMentioning(log, {"levels/03_d", "field aiDifficulty is not a string"}), 1);
   EXPECT_EQ(ErrorsMentioning(log, {"levels/02_c", "field aiDifficulty is not easy, normal, hard or expert"}), 1);
   EXPECT_EQ(ErrorsMentioning(log, {"levels/02_c", "field cost is missing"}), 1);
 }
