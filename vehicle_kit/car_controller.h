@@ -5,6 +5,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "vehicle_kit/drift_source.h"
 #include "vehicle_kit/car_registry.h"
 
 namespace engine {
@@ -51,7 +52,7 @@ class CarController : public engine::Component {
   float antiRollFront = 9000.0f;      // N per unit of travel difference across the axle
   float antiRollRear = 6000.0f;
   float dragCoefficient = 0.35f;      // N per (m/s)^2, along the velocity
-  float driftSlipThreshold = 0.25f;   // |sideways slip| of the rear right wheel that counts as a slide
+  float driftSlipThreshold = kDriftSlip;  // |sideways slip| of the rear right wheel that counts as a slide
   bool driveWheelEffects = true;      // smoke, skid sound and marks from the wheels' slip
   float smokeSideSlip = 0.3f;         // |sideways slip| of a wheel that smokes and marks the road
   float smokeForwardSlip = 0.6f;      // |forward slip| (wheelspin, locked brakes) that does too

@@ -95,7 +95,10 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
   result.seed = options.seed;
   OwnRaceResult& own = result.own;
   result.laps = hud.totalLaps;
+  auto& slideClock = runtime.Service<SlideClock>();
+  std::vector<std::optional<size_t>> watched(race.cars.size());
   for (size_t k = 0; k < race.cars.size(); ++k) {
+    if (race.cars[k]) watched[k] = slideClock.Watch(race.cars[k]->GetSceneObject());
     OwnRaceCar car;
     car.name = race.cars[k] ? race.cars[k]->GetSceneObject().Name() : "-";
     car.player = k == 0;
@@ -156,6 +159,8 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
     }
   }
 
+  for (size_t k = 0; k < own.cars.size(); ++k)
+    if (watched[k]) own.cars[k].slides = slideClock.Of(*watched[k]);
   for (size_t k = 0; k < race.trackers.size(); ++k) {
     if (!race.trackers[k]) continue;
     own.cars[k].progress = race.trackers[k]->_progressDistance;
@@ -214,6 +219,7 @@ void PrintOwnRaceResultJson(const RaceResult& r, std::ostream& out) {
                     {"lap", car.lap},
                     {"finishTime", optional(car.finishTime)},
                     {"longestStall", car.longestStall}});
+  for (size_t i = 0; i < own.cars.size(); ++i) AddSlidesJson(own.cars[i].slides, cars[i]);
   nlohmann::json j = {{"scene", game::scenes::kRaceTrack},
                       {"laps", r.laps},
                       {"seed", r.seed},

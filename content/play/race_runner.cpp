@@ -248,9 +248,11 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
   // Each car's driver (the player's is its bot's sense of the road), read while the car lives.
   std::vector<engine::Handle<vehicle_kit::AICarController>> drivers;
   std::vector<int> entryNumbers;
+  auto& slideClock = runtime.Service<SlideClock>();
   for (const game::LapClock::Car& car : lapClock.Cars()) {
     drivers.emplace_back(car.laps->GetSceneObject().GetComponent<vehicle_kit::AICarController>());
     entryNumbers.push_back(car.laps->entry);
+    slideClock.Watch(car.laps->GetSceneObject());  // in the lap clock's order
   }
   out.aiLevel = runtime.Service<vehicle_kit::AIDifficulty>().level;
   const int startCash = game::progress::Get(game::keys::Cash);
@@ -302,6 +304,7 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
           row.aggression = entries[k].aggression;
           row.resets = entries[k].resets;
           row.lapTimes = lapClock.Cars()[k].lapTimes;
+          row.slides = slideClock.Of(k);
         }
       for (const game::CarInfo& info : laps->finishedCars)
         if (info.entry == line.entry) row.finishTime = info.time;
@@ -314,6 +317,8 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
   out.prize = result.finished && out.playerPlace >= 1 && out.playerPlace <= 3 ? start->prizes[out.playerPlace - 1] : 0;
   out.cash = game::progress::Get(game::keys::Cash);
   out.driftPoints = game::progress::Get(game::keys::TotalScores) - startDrift;
+  for (auto& row : out.rows)
+    if (row.player) row.slides.driftPoints = out.driftPoints;
   result.earnedXP = out.cash - out.prize - startCash;
   return result;
 }
@@ -412,6 +417,12 @@ void PrintPace(double simSeconds, double wallSeconds, std::ostream& out) {
   out << line;
 }
 
+void AddSlidesJson(const CarSlides& slides, nlohmann::json& row) {
+  row["slideSeconds"] = slides.slideSeconds;
+  row["effectSeconds"] = slides.effectSeconds;
+  row["driftPoints"] = slides.driftPoints ? nlohmann::json(*slides.driftPoints) : nlohmann::json(nullptr);
+}
+
 void PrintResultJson(const RaceResult& result, std::ostream& out) {
   if (result.kind == RaceKind::OwnRace) return PrintOwnRaceResultJson(result, out);
   const RaceResult& r = result;
@@ -430,6 +441,7 @@ void PrintResultJson(const RaceResult& result, std::ostream& out) {
                     {"skill", optional(row.skill)},
                     {"aggression", optional(row.aggression)},
                     {"lapTimes", row.lapTimes}});
+  for (size_t i = 0; i < lap.rows.size(); ++i) AddSlidesJson(lap.rows[i].slides, rows[i]);
   nlohmann::json j = {{"level", lap.level},
                       {"levelName", lap.levelName},
                       {"laps", r.laps},

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+
+#include <nlohmann/json_fwd.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "content/play/race_bot.h"
 #include "content/play/race_record.h"
+#include "content/play/slide_clock.h"
 
 namespace engine {
 class Runtime;
@@ -75,6 +78,7 @@ struct RaceRow {
   std::optional<float> skill, aggression;  // its AI driver's, drawn from the seed; none for the player
   std::vector<float> lapTimes;  // seconds of each lap it completed
   int resets = 0;             // times it was put back on the road
+  CarSlides slides;           // the player's drift points; none for the AI cars, no scorer watches them
 };
 
 struct LapRaceResult {
@@ -99,6 +103,7 @@ struct OwnRaceCar {
   std::optional<float> finishTime;   // seconds of game time; none = still racing
   float longestStall = 0.0f;         // seconds without progress once over the start line
   std::vector<float> lapTimes;       // seconds of each lap completed, the first from the green light
+  CarSlides slides;                  // no drift points: the own race has no drift scorer
 };
 
 struct OwnRaceResult {
@@ -155,6 +160,8 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
 RaceOptions ReplayOptions(const RaceRecord& record);
 
 void PrintResult(const RaceResult& result, std::ostream& out);
+// A car's slides as the fields of its row in the json: slideSeconds, effectSeconds, driftPoints.
+void AddSlidesJson(const CarSlides& slides, nlohmann::json& row);
 void PrintResultJson(const RaceResult& result, std::ostream& out);
 
 // "Simulated S s in W s of wall time (Fx real time)", for both kinds of race; a race

@@ -65,6 +65,42 @@ TEST(DriftCli, JsonRaceHasTheFinishScreenAndIsRepeatable) {
   EXPECT_TRUE(ja["wallSeconds"].is_number());
 }
 
+// Each car's row says how long it slid as the drift scorer counts a slide, how long its
+// tyres smoked, and the drift points a scorer banked for it (only the lap race's player
+// has one).
+TEST(DriftCli, JsonRowsSayHowEachCarSlid) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* what;
+    std::string args;
+    const char* cars;  // the list of cars in the json
+    bool playerScored;
+  } cases[] = {{"a lap race", "race --laps 1 --seed 9 --bot-style drift --json", "rows", true},
+               {"the own race", "race --scene Drift_RaceTrack --laps 1 --seed 2 --json", "cars", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CliRun r = Drift(c.args + " --store " + dir.File(std::string(c.cars) + ".db"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto j = nlohmann::json::parse(r.out);
+    float slid = 0.0f;
+    for (const auto& car : j.at(c.cars)) {
+      ASSERT_TRUE(car.at("slideSeconds").is_number() && car.at("effectSeconds").is_number()) << car.dump();
+      EXPECT_GE(car["slideSeconds"].get<float>(), 0.0f);
+      EXPECT_GE(car["effectSeconds"].get<float>(), 0.0f);
+      slid += car["slideSeconds"].get<float>();
+      if (car.at("player").get<bool>() && c.playerScored) {
+        EXPECT_EQ(car.at("driftPoints"), j.at("driftPoints")) << "the player's are the race's points";
+        EXPECT_GT(j["driftPoints"].get<int>(), 0);
+        EXPECT_GT(car["slideSeconds"].get<float>(), 1.0f) << "the drifts took time";
+        EXPECT_GT(car["effectSeconds"].get<float>(), 1.0f) << "and smoked";
+      } else {
+        EXPECT_TRUE(car.at("driftPoints").is_null()) << "no scorer watches this car: " << car.dump();
+      }
+    }
+    EXPECT_GT(slid, 0.0f) << "some car slid";
+  }
+}
+
 TEST(DriftCli, TextRacePrintsProgressAndResults) {
   testing_support::TempDir dir;
   CliRun r = Drift("race --laps 1 --seed 2 --store " + dir.File("p.db"));

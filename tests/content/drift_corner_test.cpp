@@ -8,6 +8,7 @@
 
 #include "content/cars/kit_car.h"
 #include "content/play/race_bot.h"
+#include "content/play/slide_clock.h"
 #include "content/tracks/track_builder.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -64,6 +65,7 @@ struct CornerRun {
   double seconds = 0.0;   // from 30 m before the corner to 40 m after it
   double scored = 0.0;    // seconds the scorer counted the car as sliding
   int banked = 0;         // drift points in "TotalScores" once the drift is over
+  content::CarSlides slides;  // the race results' account of the run
   bool through = false;
 };
 
@@ -75,6 +77,8 @@ CornerRun DriveCorner(content::BotStyle style) {
   CornerRun run;
   double entered = -1.0, left = -1.0;
   auto& drift = *square.runtime.FindObjectOfType<game::DriftManager>();
+  auto& slideClock = square.runtime.Service<content::SlideClock>();
+  const size_t watched = slideClock.Watch(square.car->GetSceneObject());
   for (int frame = 0; frame < 60 * 40; ++frame) {
     square.runtime.Frame(1.0f / 60.0f);
     // A drift is banked a second after the slide; the next corner is far off.
@@ -90,6 +94,7 @@ CornerRun DriveCorner(content::BotStyle style) {
     }
   }
   run.banked = square.Banked();
+  run.slides = slideClock.Of(watched);
   return run;
 }
 
@@ -100,6 +105,10 @@ TEST(DriftCorner, ADriftStyleBotSlidesTheCornerForPointsAndLosesLittleTime) {
   EXPECT_EQ(grip.banked, 0) << "the grip line stays tidy";
   EXPECT_GT(drift.scored, 0.8) << "the slide the scorer counts";
   EXPECT_GE(drift.banked, 30) << "the drift banked (scored " << drift.scored << " s)";
+  // The results count the slide as the scorer does, and the smoke it made.
+  EXPECT_NEAR(drift.slides.slideSeconds, drift.scored, 0.1);
+  EXPECT_GT(drift.slides.effectSeconds, drift.slides.slideSeconds - 0.1f);
+  EXPECT_EQ(grip.slides.slideSeconds, 0.0f);
   EXPECT_LT(drift.seconds, 1.05 * grip.seconds) << "grip " << grip.seconds << " s, drift " << drift.seconds << " s";
   RecordProperty("grip", std::to_string(grip.seconds));
   RecordProperty("drift", std::to_string(drift.seconds));
