@@ -184,7 +184,8 @@ void BuildSurfaces(engine::Scene& scene, const OwnRaceHudSetup& setup, Transform
   mirrorCam.fieldOfView = 40.0f;
   auto& mirror = mirrorCam.GetSceneObject().AddComponent<game::MirrorCam>();
   mirror.RearViewMaterial = mirrorMaterial;
-  mirror.mirrorTarget = Point(scene, "Mirror Point", car, {0, 1.3f, 0.2f}, Quat::Euler(4, 180, 0));
+  // Over the roof's rear edge: from the seat it saw only the inside of the cabin.
+  mirror.mirrorTarget = Point(scene, "Mirror Point", car, {0, 1.75f, -0.6f}, Quat::Euler(4, 180, 0));
   // Right of centre, so the start lamps on the gantry above the road stay in sight.
   Surface(scene, "Rear View Mirror", &canvas, {1330, 1010}, {420, 120}, mirrorMaterial);
 
@@ -265,9 +266,10 @@ void BuildTimer(engine::Scene& scene) {
   auto& timer = o.AddComponent<game::TimeShow>();
   Handle<game::TimeShow> t(timer);
   // A child of the timer, so it goes wherever the timer goes.
-  engine::Image& dialogue = UiPanel(scene, "Timer Dialogue", &o.GetTransform(), {960, 760}, {620, 200}, kPanel);
-  UiLabel(scene, "Timer Message", &dialogue.GetTransform(), {960, 800}, {580, 60}, "Another minute of racing!", 36);
-  UiButton(scene, "Keep racing", &dialogue.GetTransform(), {960, 715}, {280, 70}, "Keep racing", kButton,
+  // Low on the screen, clear of the final menu in the middle.
+  engine::Image& dialogue = UiPanel(scene, "Timer Dialogue", &o.GetTransform(), {960, 170}, {620, 200}, kPanel);
+  UiLabel(scene, "Timer Message", &dialogue.GetTransform(), {960, 210}, {580, 60}, "Another minute of racing!", 36);
+  UiButton(scene, "Keep racing", &dialogue.GetTransform(), {960, 125}, {280, 70}, "Keep racing", kButton,
            [t] { if (t) t->HideDialogue(); });
   timer.Dialogue = dialogue.GetSceneObject();
   dialogue.GetSceneObject().SetActive(false);

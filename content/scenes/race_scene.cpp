@@ -8,6 +8,7 @@
 #include "game/race/ghost_car.h"
 #include "content/cars/kit_car.h"
 #include "content/scenes/garage_scene.h"
+#include "content/scenes/paint_colors.h"
 #include "content/scenes/race_entry.h"
 #include "content/scenes/race_hud.h"
 #include "content/scenes/title_scene.h"
@@ -32,6 +33,7 @@
 #include "game/progression/random_color_manager.h"
 #include "game/race/car_laps.h"
 #include "game/race/laps_manager.h"
+#include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
 #include "game/vehicles/player_spawn_point.h"
 #include "game/vehicles/r_offroad_ai_spawner.h"
@@ -123,6 +125,19 @@ namespace {
 
 namespace {
 
+// The player's car wears the paint equipped in the garage's shop, however the race was
+// reached (the garage puts it on the shared paint when it shows the car; a race started
+// straight from the command line never passes there). The factory paint is the car's own.
+void WearEquippedPaint(engine::Runtime& runtime) {
+  const std::string character = game::progress::Get(game::keys::CharacterSelected);
+  if (character.empty()) return;
+  const int equipped = game::progress::Store().GetInt(game::keys::EquippedColor(character), 0);
+  if (equipped <= 0) return;
+  const std::vector<PaintColor> colors = LoadPaintColors(runtime.GetResources());
+  if (equipped >= static_cast<int>(colors.size())) return;
+  CharacterPaint(runtime, character)->color = colors[static_cast<size_t>(equipped)].color;
+}
+
 // Five red lamps on the gantry, lit one by one; the cars wait on the grid until they go out.
 void AddStartGantry(engine::Scene& scene, const TrackBuild& track) {
   auto& resources = scene.GetRuntime().GetResources();
@@ -207,6 +222,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
   const TrackScenery scenery = SceneryForTrack(trackSetup);
   DressTrack(track, trackSetup, scenery);
   AddStartGantry(scene, track);
+  WearEquippedPaint(runtime);
 
   SceneObject& managerObject = scene.CreateObject("LapsManager");
   auto& laps = managerObject.AddComponent<game::LapsManager>();

@@ -1,5 +1,7 @@
 #include "game/presentation/ui_manager.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "engine/app/application.h"
@@ -124,7 +126,8 @@ void UiManager::OnFrame() {
 
   if (TrackManager* tracker = carControl[0].Get()) {
     lap = tracker->CurrentLap();
-    SetText(txtLap, "%d", lap);
+    // Past the line of the last lap the race is done: the label shows the laps driven, not one more.
+    SetText(txtLap, "%d", std::min(lap, std::max(totalLaps, 1)));
   }
   if (lap > totalLaps) {
     Show(btoCams, false);

@@ -147,6 +147,15 @@ TEST_F(OwnRaceHudTest, TheTimersDialogueIsDismissedWithItsButton) {
   ASSERT_TRUE(dialogue.ActiveInHierarchy());
   auto* button = dialogue.GetTransform().Find("Keep racing");
   ASSERT_NE(button, nullptr);
+  // Shown after the finish too: it must leave the final menu readable.
+  hud->carControl[0]->_progressDistance = hud->totalLaps * game::TrackManager::kLapLength;
+  Frames(1);
+  ASSERT_TRUE(Get("Race HUD/Final Menu").ActiveInHierarchy());
+  const engine::Rect menu = Get("Race HUD/Final Menu").GetComponent<engine::RectTransform>()->ScreenRect();
+  const engine::Rect box = dialogue.GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_FALSE(box.x < menu.x + menu.width && menu.x < box.x + box.width && box.y < menu.y + menu.height &&
+               menu.y < box.y + box.height)
+      << "the dialogue over the final menu";
   ClickAt(button->GetSceneObject().GetComponent<engine::RectTransform>()->ScreenRect().Center());
   EXPECT_FALSE(dialogue.ActiveSelf());
   EXPECT_FALSE(timer->Show);

@@ -10,10 +10,14 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/store/store.h"
 #include "game/presentation/start_gantry.h"
 #include "game/race/laps_manager.h"
+#include "game/state/progress_keys.h"
 #include "runtime_fixture.h"
 #include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/player_registry.h"
 
 namespace {
 
@@ -64,6 +68,50 @@ TEST(RaceStart, LampsLightInTurnAndTheCarsWaitForThemToGoOut) {
   EXPECT_TRUE(movedAfter);
   EXPECT_NEAR(releasedAt - firstFrame, goTime, 0.05f);
   EXPECT_NEAR(clockAtRelease, releasedAt, 0.021f) << "the race is timed from the go";
+}
+
+// `drift play --level N` goes straight to the race: the car still wears the paint the
+// garage's shop equipped, as it does when the race is reached through the menus.
+TEST(RaceStart, ThePlayersCarWearsTheEquippedPaint) {
+  struct Case {
+    const char* what;
+    int equipped;
+    engine::Color paint;
+  } cases[] = {{"Arctic bought and equipped", 1, {0.92f, 0.93f, 0.95f, 1.0f}},
+               {"the factory paint", 0, {0.10f, 0.10f, 0.12f, 1.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Log::Capture log;
+    testing_support::TempDir dir;
+    {
+      engine::Store store(dir.File("progress.db"));
+      store.SetInt(game::keys::ColorBought("Kuro", 1), 1);
+      store.SetInt(game::keys::EquippedColor("Kuro"), c.equipped);
+    }
+    content::RaceOptions options;
+    options.lap.level = 0;
+    options.lap.character = "Kuro";
+    options.lap.aiCars = 0;
+    options.lap.offroadSpawner = false;
+    options.laps = 1;
+    options.storePath = dir.File("progress.db");
+    options.progressEvery = 0.0f;
+    engine::Color worn = engine::Color::Clear();
+    options.onFrame = [&](engine::Runtime&) {
+      if (worn.a > 0.0f) return;
+      auto* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
+      ASSERT_NE(car, nullptr);
+      engine::Transform* body = car->GetTransform().Find("Body");
+      ASSERT_NE(body, nullptr);
+      worn = body->GetSceneObject().GetComponent<engine::MeshRenderer>()->material->color;
+    };
+    std::ostringstream progress;
+    std::string error;
+    ASSERT_TRUE(content::RunRace(options, progress, error)) << error;
+    EXPECT_NEAR(worn.r, c.paint.r, 1e-4f);
+    EXPECT_NEAR(worn.g, c.paint.g, 1e-4f);
+    EXPECT_NEAR(worn.b, c.paint.b, 1e-4f);
+  }
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "content/play/race_runner.h"
+#include "content/scenes/race_scene.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "frontend/window.h"
+#include "game/state/scene_names.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -60,9 +62,8 @@ class RaceSoundTest : public ::testing::Test {
     auto runtime = std::make_unique<engine::Runtime>(std::make_unique<engine::Store>(dir.File("progress.db")));
     content::PrepareGame(*runtime);
     window->PumpEvents(*runtime, 1.0f / fps);
-    content::RaceOptions race;
-    race.kind = content::RaceKind::OwnRace;
-    EXPECT_TRUE(content::StartRace(*runtime, race, error)) << error;
+    content::AddGameScenes(*runtime);
+    EXPECT_TRUE(runtime->LoadScene(game::scenes::kRaceTrack));
     runtime->onRender = [&] { window->Render(*runtime); };
     const Uint64 start = SDL_GetTicks64();
     for (int frame = 1; SDL_GetTicks64() - start < static_cast<Uint64>(seconds * 1000.0f); ++frame) {

@@ -227,6 +227,7 @@ TEST_F(HudTest, PastTheLastLapTheFinalMenuAndCameraTakeOver) {
   player._progressDistance = 5580.0f;
   Frames(1);
   EXPECT_EQ(hud->lap, 4);
+  EXPECT_EQ(hud->txtLap->text, "3") << "the laps driven, not 4 of 3";
   EXPECT_TRUE(Shown(hud->finalMenu));
   EXPECT_TRUE(Shown(hud->finalCam));
   EXPECT_FALSE(Shown(hud->btoCams));
