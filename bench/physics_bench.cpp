@@ -1,6 +1,7 @@
 // Physics step cost per car: our WheelCollider cars against Bullet's own
 // btRaycastVehicle doing the same work (same chassis, wheels, masses, step),
-// 4 and 64 cars circling on a flat triangle-mesh ground.
+// 4 and 64 cars circling on a flat triangle-mesh ground; and what the physics
+// shortcuts save: one seeded 16-car race with them and on the plain path.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "content/play/race_runner.h"
+#include "engine/core/log.h"
 #include "engine/scene/runtime.h"
 #include "tools/alloc_counter/alloc_counter.h"
 
@@ -226,16 +230,39 @@ void BM_BulletRaycastVehicle(benchmark::State& state) { RunCars<BulletScene>(sta
 BENCHMARK(BM_OurWheelColliders)->Arg(4)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRaycastVehicle)->Arg(4)->Arg(64)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per car-step for the ratio lines.
+// A seeded lap race of 16 cars, one lap, with the physics shortcuts (1) or without (0).
+void BM_SeededRace(benchmark::State& state) {
+  const bool shortcuts = state.range(0) != 0;
+  engine::Log::Capture quiet;
+  for (auto _ : state) {
+    content::RaceOptions options;
+    options.laps = 1;
+    options.seed = 3;
+    options.scratchStore = true;
+    options.progressEvery = 0.0f;
+    options.lap.level = 0;
+    options.lap.aiCars = 15;
+    options.onPrepared = [&](engine::Runtime& runtime) { runtime.Service<engine::PhysicsWorld>().SetShortcuts(shortcuts); };
+    std::ostringstream progress;
+    std::string error;
+    if (!content::RunRace(options, progress, error)) state.SkipWithError(error.c_str());
+  }
+}
+BENCHMARK(BM_SeededRace)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Keeps each run's time per car-step for the ratio lines, and each race's time.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // Plain text: a colour reset at the end of the table would prefix the ratio lines.
   RatioReporter() : ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> nsPerCarStep;
+  std::map<std::string, double> msPerRace;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      const std::string name = run.benchmark_name();
+      if (name.rfind("BM_SeededRace/", 0) == 0) msPerRace[name.substr(0, name.find('/', 14))] = run.GetAdjustedCPUTime();
       auto it = run.counters.find("ns/car-step");
       if (it != run.counters.end()) nsPerCarStep[run.benchmark_name()] = it->second.value * 1e9;
     }
@@ -256,5 +283,9 @@ int main(int argc, char** argv) {
     if (ours == reporter.nsPerCarStep.end() || bullet == reporter.nsPerCarStep.end()) continue;
     std::printf("car-step ratio ours/bullet %d cars: %.3f\n", cars, ours->second / bullet->second);
   }
+  auto with = reporter.msPerRace.find("BM_SeededRace/1"), without = reporter.msPerRace.find("BM_SeededRace/0");
+  if (with != reporter.msPerRace.end() && without != reporter.msPerRace.end())
+    std::printf("seeded 16-car race: %.0f ms with the physics shortcuts, %.0f ms without (they save %.0f %%)\n",
+                with->second, without->second, 100.0 * (1.0 - with->second / without->second));
   return 0;
 }
