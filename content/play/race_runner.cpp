@@ -210,6 +210,8 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
   RaceBot& bot = driver.AddComponent<RaceBot>();
   bot.playback = playback;
   bot.DrawDriver(options.seed, lap.botSkill, lap.botStyle);
+  out.botSkill = bot.skill;
+  out.botStyle = bot.style;
   RaceRecordHeader header;
   header.kind = RaceKind::Lap;
   header.level = start->level;
@@ -451,6 +453,8 @@ void PrintResultJson(const RaceResult& result, std::ostream& out) {
                       {"saved", r.saved},
                       {"rows", rows},
                       {"playerPlace", lap.playerPlace},
+                      {"botSkill", lap.botSkill},
+                      {"botStyle", BotStyleName(lap.botStyle)},
                       {"marshalResets", lap.resets},
                       {"earnedXP", r.earnedXP},
                       {"driftPoints", lap.driftPoints},

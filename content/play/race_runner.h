@@ -87,6 +87,8 @@ struct LapRaceResult {
   float aiLevel = 0.0f;   // 0 easy .. 1 expert, what the AI drivers' skill is drawn around
   std::vector<RaceRow> rows;
   int playerPlace = 0;
+  float botSkill = 0.0f;               // the player-bot's driver, drawn from the seed or given
+  BotStyle botStyle = BotStyle::Mixed;
   int driftPoints = 0;
   int prize = 0;
   int cash = 0;

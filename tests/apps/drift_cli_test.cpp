@@ -98,6 +98,9 @@ TEST(DriftCli, JsonRowsSayHowEachCarSlid) {
       }
     }
     EXPECT_GT(slid, 0.0f) << "some car slid";
+    if (c.playerScored) {
+      EXPECT_EQ(j.at("botStyle"), "drift") << "the style asked for";
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "content/cars/kit_car.h"
 #include "content/play/race_bot.h"
@@ -134,6 +135,35 @@ TEST(DriftCorner, ASpunBotRollingBackwardsStopsAndDrivesOn) {
   }
   EXPECT_LT(longest, 0.5) << "seconds reversing at full throttle";
   EXPECT_GT(square.DrivenFrom(start), 40.0f) << "metres driven on along the road";
+}
+
+}  // namespace
+
+namespace {
+
+// The bot's driver comes from the race's seed: the same seed, the same driver; over a few
+// seeds every style and skills around a good player's; what the caller pins stays.
+TEST(DriftCorner, TheBotsDriverIsDrawnFromTheSeed) {
+  engine::Runtime runtime;
+  auto& bot = runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>();
+  std::set<content::BotStyle> styles;
+  std::set<float> skills;
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    bot.DrawDriver(seed);
+    const float skill = bot.skill;
+    const content::BotStyle style = bot.style;
+    bot.DrawDriver(seed);
+    EXPECT_EQ(bot.skill, skill);
+    EXPECT_EQ(bot.style, style);
+    EXPECT_NEAR(skill, content::RaceBot::kDefaultSkill, 0.05f + 1e-6f);
+    styles.insert(style);
+    skills.insert(skill);
+  }
+  EXPECT_EQ(styles.size(), 3u) << "grip, mixed and drift drivers";
+  EXPECT_GT(skills.size(), 20u);
+  bot.DrawDriver(7, 0.5f, content::BotStyle::Grip);
+  EXPECT_EQ(bot.skill, 0.5f);
+  EXPECT_EQ(bot.style, content::BotStyle::Grip);
 }
 
 }  // namespace
