@@ -1,0 +1,78 @@
+// The player-bot in whole lap races drifts as a good player does: on the levels with
+// corners that suit a slide, a drift-style bot slides for seconds the scorer counts,
+// banks points every lap, and never brakes in a slide it holds.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "content/play/race_bot.h"
+#include "content/play/race_runner.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene_object.h"
+#include "game/progression/level_so.h"
+#include "game/state/progress_keys.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+struct BotRace {
+  content::RaceResult result;
+  float brakedInSlide = 0.0f;  // seconds the stick was back while the bot held a slide
+  float heldSlides = 0.0f;     // seconds the bot held a slide
+};
+
+BotRace Race(int level, uint64_t seed) {
+  testing_support::TempDir dir;
+  const std::string store = dir.File("p.db");
+  {
+    engine::Runtime runtime(std::make_unique<engine::Store>(store));
+    content::PrepareGame(runtime);
+    for (const auto& l : game::LevelSO::LoadCatalogue())
+      game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
+  }
+  content::RaceOptions options;
+  options.storePath = store;
+  options.lap.level = level;
+  options.laps = 1;
+  options.seed = seed;
+  options.lap.botStyle = content::BotStyle::Drift;
+  options.progressEvery = 0.0f;
+  BotRace race;
+  options.onFrame = [&race](engine::Runtime& runtime) {
+    auto* bot = runtime.FindObjectOfType<content::RaceBot>();
+    if (!bot || !bot->Sliding()) return;
+    race.heldSlides += runtime.GetTime().deltaTime;
+    if (runtime.Service<engine::Input>().GetAxis("Vertical") < 0.0f) race.brakedInSlide += runtime.GetTime().deltaTime;
+  };
+  std::ostringstream progress;
+  std::string error;
+  auto result = content::RunRace(options, progress, error);
+  EXPECT_TRUE(result) << error;
+  if (result) race.result = *result;
+  return race;
+}
+
+TEST(BotDriftRace, ADriftStyleBotSlidesAndBanksOnEveryLevelWithDriftingCorners) {
+  struct Case {
+    int level;
+    uint64_t seed;
+    float slideSeconds;  // at least, in one lap
+    int points;          // at least, in one lap (the Harbour's start delay takes the first of each slide)
+  } cases[] = {{0, 1, 4.0f, 200}, {0, 2, 4.0f, 200}, {1, 1, 8.0f, 100},
+               {1, 2, 8.0f, 100}, {3, 1, 3.5f, 300}, {3, 2, 3.5f, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << ", seed " << c.seed);
+    const BotRace race = Race(c.level, c.seed);
+    ASSERT_TRUE(race.result.finished);
+    const content::RaceRow* player = nullptr;
+    for (const auto& row : race.result.lap.rows)
+      if (row.player) player = &row;
+    ASSERT_TRUE(player);
+    EXPECT_GE(player->slides.slideSeconds, c.slideSeconds) << "seconds the scorer counted as sliding";
+    EXPECT_GE(race.result.lap.driftPoints, c.points) << "points banked";
+    EXPECT_GT(race.heldSlides, 0.0f);
+    EXPECT_EQ(race.brakedInSlide, 0.0f) << "seconds braking inside a slide it held";
+  }
+}
+
+}  // namespace
