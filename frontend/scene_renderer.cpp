@@ -173,7 +173,9 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(engine
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  const std::string text = ForThisGl(source);
+  const char* lines = text.c_str();
+  glShaderSource(s, 1, &lines, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -714,7 +716,7 @@ bool SceneRenderer::EnsureShadowMap(int size) {
   if (shadowFbo_ && shadowSize_ == size) return true;
   if (!shadowTex_) glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -725,7 +727,8 @@ bool SceneRenderer::EnsureShadowMap(int size) {
   if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;  // glDrawBuffers: ES 3.0 has no glDrawBuffer
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   shadowSize_ = ok ? size : 0;
@@ -808,7 +811,6 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
   const Color bg = main ? main->backgroundColor : Color(0.08f, 0.08f, 0.1f, 1.0f);
   glViewport(0, 0, width, height);
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
-  glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!main || width <= 0 || height <= 0 || !main_.id) return;
@@ -823,7 +825,6 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   const Color bg = cam->backgroundColor;
   glViewport(0, 0, width, height);
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
-  glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

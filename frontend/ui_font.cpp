@@ -1,10 +1,15 @@
 #include "frontend/ui_font.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 namespace frontend {
 
 std::string FindUiFont() {
+#ifdef __EMSCRIPTEN__
+  return "/fonts/DejaVuSans.ttf";  // the page's own data holds the font
+#else
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return "";
   std::string path;
@@ -22,6 +27,7 @@ std::string FindUiFont() {
   FcPatternDestroy(pattern);
   FcConfigDestroy(config);
   return path;
+#endif
 }
 
 }  // namespace frontend

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/app/application.h"
 #include "engine/app/screen.h"
 #include "engine/audio/audio_listener.h"
@@ -23,6 +27,14 @@
 namespace frontend {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr const char* kGlName = "WebGL2 (OpenGL ES)";
+constexpr int kGlMajor = 3, kGlMinor = 0, kGlProfile = SDL_GL_CONTEXT_PROFILE_ES;
+#else
+constexpr const char* kGlName = "OpenGL core";
+constexpr int kGlMajor = 3, kGlMinor = 3, kGlProfile = SDL_GL_CONTEXT_PROFILE_CORE;
+#endif
 
 constexpr float kFirstDelta = 1.0f / 60.0f;
 constexpr float kMaxDelta = 0.25f;
@@ -60,9 +72,9 @@ bool Window::Init(std::string* error) {
   if (invisible && DisplayAnnounced() && !std::getenv("SDL_VIDEODRIVER"))
     return fail("the display cannot be opened (DISPLAY or WAYLAND_DISPLAY names one that is not there)");
 
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, kGlMajor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlMinor);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, kGlProfile);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -70,17 +82,21 @@ bool Window::Init(std::string* error) {
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+#ifdef __EMSCRIPTEN__
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;  // a phone's canvas at its device pixel ratio
+#endif
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(options_.width, 1), std::max(options_.height, 1), flags);
   if (!window_) return fail(std::string("window: ") + SDL_GetError());
   gl_ = SDL_GL_CreateContext(window_);
-  if (!gl_) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+  const std::string wanted = std::string(kGlName) + " " + std::to_string(kGlMajor) + "." + std::to_string(kGlMinor);
+  if (!gl_) return fail(wanted + " context: " + SDL_GetError());
   SDL_GL_MakeCurrent(window_, gl_);
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
-  if (major * 10 + minor < 33)
-    return fail("OpenGL 3.3 needed, got " + std::to_string(major) + "." + std::to_string(minor));
+  if (major * 10 + minor < kGlMajor * 10 + kGlMinor)
+    return fail(wanted + " needed, got " + std::to_string(major) + "." + std::to_string(minor));
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
   gamepad_ = std::make_unique<Gamepad>();
 
@@ -95,7 +111,7 @@ bool Window::Init(std::string* error) {
   ui_.SetSceneRenderer(&scene_);
   if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_)) return fail("ImGui SDL2 backend failed");
   imguiSdl_ = true;
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return fail("ImGui OpenGL 3 backend failed");
+  if (!ImGui_ImplOpenGL3_Init(kGlslVersion)) return fail("ImGui OpenGL 3 backend failed");
   imguiGl_ = true;
 
   if (!scene_.Init(error)) return false;
@@ -456,6 +472,9 @@ void Window::Render(engine::Runtime& runtime) {
 }
 
 void Window::WaitForFrame(engine::Runtime& runtime) {
+#ifdef __EMSCRIPTEN__
+  return;  // the browser's frame callback paces the frames; a wait would only block the page
+#endif
   const std::uint64_t now = SDL_GetPerformanceCounter();
   const int target = runtime.Service<engine::Application>().targetFrameRate > 0
                          ? runtime.Service<engine::Application>().targetFrameRate
@@ -473,6 +492,27 @@ void Window::Run(engine::Runtime& runtime, float fixedDelta) {
   runtime.onRender = [this, &runtime] { Render(runtime); };
   lastPump_ = 0;
   frameStart_ = 0;
+#ifdef __EMSCRIPTEN__
+  // The page's frame callback runs the loop; this call never returns.
+  static struct {
+    Window* window;
+    engine::Runtime* runtime;
+    float fixedDelta;
+  } loop;
+  loop = {this, &runtime, fixedDelta};
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto& l = *static_cast<decltype(loop)*>(arg);
+        const bool more = l.fixedDelta > 0.0f ? l.window->PumpEvents(*l.runtime, l.fixedDelta)
+                                              : l.window->PumpEvents(*l.runtime);
+        if (!more) {
+          emscripten_cancel_main_loop();
+          return;
+        }
+        l.runtime->Frame(l.fixedDelta > 0.0f ? l.fixedDelta : l.window->lastDelta_);
+      },
+      &loop, 0, true);
+#endif
   while (fixedDelta > 0.0f ? PumpEvents(runtime, fixedDelta) : PumpEvents(runtime)) {
     WaitForFrame(runtime);
     runtime.Frame(fixedDelta > 0.0f ? fixedDelta : lastDelta_);

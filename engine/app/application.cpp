@@ -1,8 +1,12 @@
 #include "engine/app/application.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -95,6 +99,19 @@ bool Application::OpenURL(std::string_view url) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the page opens it, in a tab of its own; the address reaches the
+// script as a string argument, never as script text.
+bool Application::Spawn(const std::string& url) {
+  return EM_ASM_INT({
+    if (typeof window === 'undefined' || !window.open) return 0;
+    window.open(UTF8ToString($0), '_blank', 'noopener');
+    return 1;
+  }, url.c_str()) != 0;
+}
+
+void Application::OnEndFrame() {}
+#else
 bool Application::Spawn(const std::string& url) {
   // The address is one argument of the opener; no shell ever sees it.
   std::string program = "xdg-open";
@@ -118,5 +135,7 @@ void Application::OnEndFrame() {
     return r != 0;  // finished, or not ours any more
   });
 }
+
+#endif
 
 }  // namespace engine

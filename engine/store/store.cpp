@@ -133,6 +133,17 @@ std::string Timestamp() {
 
 // Renames without ever replacing an existing file.
 bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has neither RENAME_NOREPLACE nor hard links; the page
+  // is one thread and one tab holds the store, so nothing comes between look and move.
+  if (access(to.c_str(), F_OK) == 0) {
+    err = EEXIST;
+    return false;
+  }
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  err = errno;
+  return false;
+#else
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   err = errno;
   if (err != EINVAL && err != ENOSYS) return false;
@@ -143,6 +154,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
   }
   err = errno;
   return false;
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -60,9 +62,19 @@ void AppendGrouped(std::string& out, long long v) {
 // General format: whole values without a fraction (1, 2), others as the shortest round-trip text.
 void AppendGeneral(std::string& out, float v) {
   char buf[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // This C++ library (the web's) has no float to_chars: the fewest digits that read back as v.
+  int n = 0;
+  for (int digits = 1; digits <= 9; ++digits) {
+    n = std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  out.append(buf, static_cast<size_t>(n));
+#else
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   (void)ec;
   out.append(buf, end);
+#endif
 }
 
 void ShowLabel(const engine::Handle<engine::Text>& label, const std::string& text) {
