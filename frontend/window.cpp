@@ -377,8 +377,10 @@ bool Window::PumpEvents(engine::Runtime& runtime, float deltaSeconds) {
   touch_.SetForced(options_.touchControls);
   touch_.Layout(static_cast<float>(screenW_), static_cast<float>(screenH_));
   engine::SceneObject* area = controlsArea_.Get();
-  padsShown_ = touch_.Visible() && area && area->ActiveInHierarchy();
-  if (padsShown_) touch_.Apply(input);
+  const bool room = area && area->ActiveInHierarchy();
+  // Read the touches wherever the pads have room, shown or not: the first touch shows them.
+  if (room) touch_.Apply(input);
+  padsShown_ = touch_.Visible() && room;
 
   if (runtime.Service<engine::Application>().QuitRequested()) keepRunning = false;
   return keepRunning;

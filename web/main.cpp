@@ -12,7 +12,52 @@
 #include "engine/app/application.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
+#include "engine/ui/text.h"
 #include "frontend/window.h"
+
+namespace {
+
+frontend::Window* shown = nullptr;
+std::string answer;
+
+void AppendBox(const std::string& name, float x0, float y0, float x1, float y1) {
+  char line[96];
+  std::snprintf(line, sizeof line, "\t%.1f\t%.1f\t%.1f\t%.1f\n", x0, y0, x1, y1);
+  answer += name;
+  answer += line;
+}
+
+}  // namespace
+
+// What the page shows, in CSS pixels from the top left, for the browser test to find
+// and tap as a player would: one "text<TAB>x0<TAB>y0<TAB>x1<TAB>y1" line per label
+// drawn in the last frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* drift_labels() {
+  answer.clear();
+  if (!shown) return "";
+  for (const auto& box : shown->UiTextBoxes()) {
+    const auto* text = box.object ? box.object->GetComponent<engine::Text>() : nullptr;
+    if (text) AppendBox(text->text, box.x0, box.y0, box.x1, box.y1);
+  }
+  return answer.c_str();
+}
+
+// The driving pads, when shown, as lines "pad<TAB>x0<TAB>y0<TAB>x1<TAB>y1" (pads 0..4:
+// steer left, steer right, throttle, brake, handbrake).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* drift_pads() {
+  answer.clear();
+  if (!shown || !shown->TouchPadsShown()) return "";
+  const frontend::UiViewport& v = shown->Viewport();
+  for (int pad = 0; pad < frontend::TouchControls::kPadCount; ++pad) {
+    const engine::Rect r = shown->Touch().PadRect(static_cast<frontend::TouchControls::Pad>(pad));
+    // Engine screen (y up) to the window's pixels (y down).
+    const float x0 = v.offsetX + r.XMin() * v.scale, x1 = v.offsetX + r.XMax() * v.scale;
+    const float y0 = v.windowHeight - (v.offsetY + r.YMax() * v.scale);
+    const float y1 = v.windowHeight - (v.offsetY + r.YMin() * v.scale);
+    AppendBox(std::to_string(pad), x0, y0, x1, y1);
+  }
+  return answer.c_str();
+}
 
 int main() {
   // Where the page's data and its IndexedDB folder sit in the browser's file system.
@@ -35,6 +80,7 @@ int main() {
     std::fprintf(stderr, "drift: no window: %s\n", error.c_str());
     return 1;
   }
+  shown = window.get();
   window->PumpEvents(runtime);  // the screen size, before the first scene is built
   content::AddGameScenes(runtime);
   runtime.LoadScene(0);

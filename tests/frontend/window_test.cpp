@@ -323,6 +323,29 @@ TEST_F(WindowTest, TouchesGetSmallFingerNumbers) {
   EXPECT_FALSE(input.GetMouseButtonDown(0));
 }
 
+// A phone shows no pads until it is touched: that first touch, on a scene with room
+// for them, brings them up, and one on the gas pad drives at once.
+TEST_F(WindowTest, TheFirstTouchShowsThePadsAndTheGasPadDrives) {
+  auto& input = runtime.Service<engine::Input>();
+  Create("Controls");
+  window->PumpEvents(runtime, kFrame);
+  runtime.Frame(kFrame);
+  ASSERT_FALSE(window->TouchPadsShown());
+
+  const engine::Rect gas = window->Touch().PadRect(frontend::TouchControls::kThrottle);
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = 42;
+  e.tfinger.x = ToWindow(gas.Center()).x / static_cast<float>(kWidth);
+  e.tfinger.y = ToWindow(gas.Center()).y / static_cast<float>(kHeight);
+  SDL_PushEvent(&e);
+  window->PumpEvents(runtime, kFrame);
+  EXPECT_TRUE(window->TouchPadsShown());
+  EXPECT_EQ(input.GetAxis("Vertical"), 1.0f);
+  runtime.Frame(kFrame);
+}
+
 TEST_F(WindowTest, WhatEndsTheLoop) {
   struct Case {
     const char* name;
