@@ -7,10 +7,14 @@
 
 #include <emscripten.h>
 
+#include "content/play/own_race_bot.h"
+#include "content/play/race_bot.h"
 #include "content/play/race_runner.h"
 #include "content/scenes/race_scene.h"
 #include "engine/app/application.h"
 #include "engine/scene/runtime.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
 #include "frontend/window.h"
@@ -18,6 +22,7 @@
 namespace {
 
 frontend::Window* shown = nullptr;
+engine::Runtime* playing = nullptr;
 std::string answer;
 
 void AppendBox(const std::string& name, float x0, float y0, float x1, float y1) {
@@ -40,6 +45,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* drift_labels() {
     if (text) AppendBox(text->text, box.x0, box.y0, box.x1, box.y1);
   }
   return answer.c_str();
+}
+
+// Hands the steering to the game's bot for the rest of the session, as `drift play
+// --bot` does (it drives whichever kind of race comes next too).
+extern "C" EMSCRIPTEN_KEEPALIVE void drift_autopilot() {
+  static bool on = false;
+  if (!playing || on) return;
+  on = true;
+  engine::SceneObject& driver = playing->PersistentScene().CreateObject("RaceBot");
+  driver.AddComponent<content::RaceBot>();
+  driver.AddComponent<content::OwnRaceBot>();
 }
 
 // The driving pads, when shown, as lines "pad<TAB>x0<TAB>y0<TAB>x1<TAB>y1" (pads 0..4:
@@ -68,6 +84,7 @@ int main() {
   auto store = content::OpenProgressStore("", error);
   static engine::Runtime runtime(std::move(store));
   content::PrepareGame(runtime);
+  playing = &runtime;
   runtime.Service<engine::Application>().allowExternalOpen = true;
 
   frontend::WindowOptions options;
