@@ -139,12 +139,14 @@ test('the page plays on a phone: title, menus by touch, a race on the gas pad, X
     }
     assert.ok(fastest >= 30, `the gas pad drives the car (reached ${fastest} km/h)`);
     await shoot(page, 'race.png');
-    // A test cannot see the road: the finger lets go and the game's own bot drives the
-    // rest of the lap, as `drift play --bot` does.
+    // A test cannot see the road: the finger lets go, the game's own bot takes the
+    // wheel (as `drift play --bot` does), and the pause menu starts the race again.
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await page.evaluate(() => Module.ccall('drift_autopilot', null, [], []));
+    await page.touchscreen.tap(924, 34);  // the pause button, top right
+    await tap(page, 'RESTART');
     // The race runs in real time, so its outcome varies: one off the podium without a
-    // drift pays nothing, and then the bot races again (RESTART), three times at most.
+    // drift pays nothing, and then the bot races again, three times at most.
     let earned = 0, prize = 0;
     for (let race = 1; race <= 3 && earned + prize === 0; race++) {
       if (race > 1) await tap(page, 'RESTART');

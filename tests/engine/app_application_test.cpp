@@ -9,6 +9,10 @@
 #include <thread>
 
 #include "engine/app/application.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include "runtime_fixture.h"
 
 namespace {
@@ -107,6 +111,21 @@ class FakeOpener {
   std::string out_;
 };
 
+#ifdef __EMSCRIPTEN__
+// In the page the address goes to the page's own window.open as one string, never
+// into script text; here a stand-in window records what it was given.
+TEST_F(ApplicationTest, InThePageTheAddressGoesToWindowOpenAsItIs) {
+  emscripten_run_script("globalThis.window = {open: function(u, t, f) { globalThis.opened = [u, t, f].join('|'); }};");
+  app.allowExternalOpen = true;
+  const std::string url = "http://x/a');globalThis.pwned=1;('";
+  ASSERT_TRUE(app.OpenURL(url));
+  char* got = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(globalThis.opened); }));
+  EXPECT_EQ(std::string(got), url + "|_blank|noopener");
+  free(got);
+  EXPECT_EQ(EM_ASM_INT({ return globalThis.pwned === undefined ? 1 : 0; }), 1) << "the address ran as script";
+  emscripten_run_script("delete globalThis.window;");
+}
+#else
 TEST_F(ApplicationTest, WithADisplayTheAddressIsOneArgumentOfTheOpener) {
   FakeOpener opener;
   app.allowExternalOpen = true;
@@ -118,6 +137,7 @@ TEST_F(ApplicationTest, WithADisplayTheAddressIsOneArgumentOfTheOpener) {
   EXPECT_FALSE(std::filesystem::exists("pwned2"));
   Frames(1);
 }
+#endif
 
 TEST_F(ApplicationTest, QuitIsARequest) {
   EXPECT_FALSE(app.QuitRequested());
