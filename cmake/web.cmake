@@ -61,5 +61,9 @@ foreach(prefix ${DRIFT_WEB_LIBS})
     set(GTest_DIR ${prefix}/lib/cmake/GTest CACHE PATH "GoogleTest built for the web" FORCE)
   endif()
 endforeach()
+# Every program of the build (the page and the test suites) starts as on POSIX.
+add_library(drift_web_startup OBJECT ${CMAKE_CURRENT_LIST_DIR}/web-startup.cpp)
+link_libraries(drift_web_startup)
+
 # ImGui's GL backend in its ES 3 form.
 add_compile_definitions(IMGUI_IMPL_OPENGL_ES3)

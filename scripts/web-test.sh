@@ -12,11 +12,22 @@ start=$SECONDS
 ./scripts/web.sh --tests
 echo "web: built in $((SECONDS - start)) s"
 
-# The sweep compares races against the desktop's tuning of stuck-car limits and seed
-# spread; the web's maths library rounds sin, cos and the rest differently, so its
-# races are not the desktop's (see README: the web build).
-ctest --test-dir build-web -j"$jobs" --timeout 600 --output-on-failure \
-  -E '^RaceSweep\.EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces$'
+# Left to the desktop run: tests that need a second process, a FIFO, a file size
+# limit or file modes that hold for root, none of which the web has; and the two that
+# pin the desktop's races (the telemetry hash, the sweep's stuck-car and seed-spread
+# limits): the web's maths library rounds sin, cos and the rest differently, so a
+# seeded race there is not the desktop's.
+desktop_only=(
+  'StoreTest\.(KilledProcessLosesNothingThatWasSet|FailedWriteIsLoggedOnceAndSavingStops|FullDiskAtOpenKeepsTheFile)'
+  'StoreTest\.(ProcessesAddingAtOnceLoseNothing|BatchCommitsTogetherAndOnlyAtItsEnd|FileLockedByAnotherProcessIsNotMovedAside)'
+  'StoreTest\.(AnItemBoughtByAnotherCopyIsOwnedAndCostsNothing|AStoreOnceReadOnlyIsSavedAgainWhenWritable)'
+  'OutputFileTest\.(TargetsThatAreNotOursAreRefusedInOneLineAndLeftAlone|AFullDiskIsAFailureAndTheOldFileStays)'
+  'OutputFileTest\.PartFilesOfAKilledRunAreRemovedNextTime' 'CheckedRead\.SpecialAndHugeFilesAreRefusedWithoutReadingThem'
+  'PhysicsReference\.SeededRaceTelemetryIsPinned' 'RaceSweep\.EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces'
+)
+exclude="^($(IFS='|'; echo "${desktop_only[*]}"))\$"
+echo "web: left to the desktop: ${#desktop_only[@]} groups of tests (processes, FIFOs, file limits, the desktop's race pins)"
+ctest --test-dir build-web -j"$jobs" --timeout 600 --output-on-failure -E "$exclude"
 echo "web: unit tests under node done at $((SECONDS - start)) s"
 
 (cd web && DRIFT_SITE=../build-web/site node --test browser_test.mjs)

@@ -213,7 +213,9 @@ TEST(PhysicsShortcuts, SmallWorldsStepAsOnThePlainPath) {
 }
 
 // The dynamics world's passes take every body to stay awake; a body that may sleep
-// stops the game with a message instead of stepping on with stale boxes.
+// stops the game with a message instead of stepping on with stale boxes. (Death tests
+// need a second process: not on the web.)
+#if GTEST_HAS_DEATH_TEST
 TEST(PhysicsShortcutsDeathTest, ABodyThatMaySleepIsRefused) {
   EXPECT_DEATH(
       {
@@ -224,5 +226,6 @@ TEST(PhysicsShortcutsDeathTest, ABodyThatMaySleepIsRefused) {
       },
       "may sleep");
 }
+#endif
 
 }  // namespace

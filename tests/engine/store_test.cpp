@@ -156,14 +156,6 @@ const std::vector<ValueCase>& ValueCases() {
   return cases;
 }
 
-// The web build (in a browser, or under node) starts no other process and has no
-// file size limit: what needs one is left to the desktop run.
-#ifdef __EMSCRIPTEN__
-#define SKIP_WITHOUT_PROCESSES() GTEST_SKIP() << "no other processes on the web"
-#else
-#define SKIP_WITHOUT_PROCESSES() static_cast<void>(0)
-#endif
-
 TEST_F(StoreTest, ValuesReadBackInMemoryAndAfterReopen) {
   Store memory;
   {
@@ -294,7 +286,6 @@ TEST_F(StoreTest, FlushLeavesEverythingInTheDatabaseFile) {
 
 // The child opens the store, writes and dies without running any destructor.
 TEST_F(StoreTest, KilledProcessLosesNothingThatWasSet) {
-  SKIP_WITHOUT_PROCESSES();
   enum class Death { Kill, Exit };
   for (Death death : {Death::Kill, Death::Exit}) {
     SCOPED_TRACE(death == Death::Kill ? "SIGKILL" : "_exit");
@@ -506,7 +497,6 @@ using testing_support::LimitFileSize;
 // is logged once; the game keeps the value in memory and stops saving, and the
 // file keeps what it held.
 TEST_F(StoreTest, FailedWriteIsLoggedOnceAndSavingStops) {
-  SKIP_WITHOUT_PROCESSES();
   {
     Store store(path);
     store.SetInt("before", 1);
@@ -539,7 +529,6 @@ TEST_F(StoreTest, FailedWriteIsLoggedOnceAndSavingStops) {
 
 // A full disk when the game starts is no damage: the good file stays where it is.
 TEST_F(StoreTest, FullDiskAtOpenKeepsTheFile) {
-  SKIP_WITHOUT_PROCESSES();
   {
     Store store(path);
     store.SetInt("Cash", 1304);
@@ -647,7 +636,6 @@ TEST_F(StoreTest, AddIntSaturatesAndTakeIntNeverGoesBelowTheAmount) {
 // Four racing copies of the game and this one award XP on one store at once,
 // two of them creating the file: not one point may go missing.
 TEST_F(StoreTest, ProcessesAddingAtOnceLoseNothing) {
-  SKIP_WITHOUT_PROCESSES();
   constexpr int kChildren = 4, kAwards = 150;
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -797,7 +785,6 @@ TEST_F(StoreTest, BatchCommitsTogetherAndOnlyAtItsEnd) {
   EXPECT_EQ(other.GetInt("Cash"), 250);
 
   // A kill between the two writes keeps neither.
-  SKIP_WITHOUT_PROCESSES();
   int code = InChild([&] {
     Store* child = new Store(path);  // never deleted: dies mid-batch
     auto* batch = new Store::Batch(*child);
@@ -847,7 +834,6 @@ TEST_F(StoreTest, UnchangedValuesAreNotWrittenAgain) {
 // A second running copy of the game may hold the file locked for a while: that
 // file is good and must never be moved aside.
 TEST_F(StoreTest, FileLockedByAnotherProcessIsNotMovedAside) {
-  SKIP_WITHOUT_PROCESSES();
   {
     Store store(path);
     store.SetInt("Cash", 2262);
