@@ -56,7 +56,8 @@ struct ChainCache {
   const Transform* at[kMax];
   uint64_t version[kMax];
   // True when the chain differs from the stored one (and stores the new one).
-  bool Update(const Transform* from, const Transform* stopAt);
+  // Without `trustVersions` every value is compared (the reference path).
+  bool Update(const Transform* from, const Transform* stopAt, bool trustVersions = true);
   void Invalidate() { length = -1; }
 };
 
@@ -186,9 +187,9 @@ inline void WorldPose(const Transform& t, Vec3& position, Quat& rotation, Vec3* 
   if (scale) *scale = sc;
 }
 
-inline bool ChainCache::Update(const Transform* from, const Transform* stopAt) {
+inline bool ChainCache::Update(const Transform* from, const Transform* stopAt, bool trustVersions) {
   int n = 0;
-  bool same = length >= 0;
+  bool same = trustVersions && length >= 0;
   for (const Transform* t = from; same && t && t != stopAt; t = t->Parent(), ++n)
     same = n < length && n < kMax && at[n] == t && version[n] == t->LocalVersion();
   if (same && n == length) return false;

@@ -18,7 +18,7 @@ void PhysicsWorld::Impl::SyncBodies() {
     bool rebuild = st.shapeDirty;
     for (Collider* c : st.children) {
       ColliderState& cs = *c->state_;
-      if (cs.chain.Update(&c->GetTransform(), &b->GetTransform())) rebuild = true;
+      if (cs.chain.Update(&c->GetTransform(), &b->GetTransform(), shortcuts.on)) rebuild = true;
       if (cs.kind == ColliderKind::Box) {
         const auto& box = static_cast<const BoxCollider&>(*c);
         if (!(box.Size() == cs.builtSize) || !(box.Center() == cs.builtCenter)) rebuild = true;
@@ -39,9 +39,11 @@ void PhysicsWorld::Impl::SyncBodies() {
     Vec3 pos = st.lastPos;
     Quat rot = st.lastRot;
     bool moved = false;
-    if (bt.WorldVersion() != st.lastPoseVersion) {
+    if (!shortcuts.on || bt.WorldVersion() != st.lastPoseVersion) {
       WorldPose(bt, pos, rot);
       moved = !(pos == st.lastPos) || !(rot == st.lastRot);
+    } else {
+      ++shortcuts.uses.posesKept;
     }
     if (st.hasMovePos) pos = st.movePos, moved = true;
     if (st.hasMoveRot) rot = st.moveRot.Normalized(), moved = true;
@@ -61,7 +63,7 @@ void PhysicsWorld::Impl::SyncBodies() {
       ColliderState& ts = *t->state_;
       Vec3 tp, tsc;
       Quat tq;
-      bool chainMoved = ts.chain.Update(&t->GetTransform(), &b->GetTransform());
+      bool chainMoved = ts.chain.Update(&t->GetTransform(), &b->GetTransform(), shortcuts.on);
       if (chainMoved || ShapeFieldsChanged(*t, ts.builtScale)) {
         WorldPose(t->GetTransform(), tp, tq, &tsc);
         CaptureRelative(*t, *b);
@@ -71,7 +73,7 @@ void PhysicsWorld::Impl::SyncBodies() {
     }
     // Wheels: where they sit on the body.
     for (WheelLink& link : st.wheels) {
-      if (link.chain.Update(&link.wheel->GetTransform(), &b->GetTransform())) {
+      if (link.chain.Update(&link.wheel->GetTransform(), &b->GetTransform(), shortcuts.on)) {
         Vec3 bp, wp, ws;
         Quat bq, wq;
         WorldPose(b->GetTransform(), bp, bq);

@@ -81,6 +81,9 @@ class PhysicsWorld : public RuntimeService {
   //   ray regions             the same
   //   statics watch           a static collider changes only through its transform
   //                           (watched) or a field setter (ColliderFieldSet)
+  //   transform versions      a transform's values change only through its setters,
+  //                           which bump its versions (a body's pose, the chains of
+  //                           transforms from its colliders and wheels up to it)
   //   dynamics world passes   bodies never sleep (a body that may is refused when it
   //                           joins), no joints and no damping (else Bullet's way)
   // Not under the switch, since they are the game's own answers rather than Bullet's
@@ -97,6 +100,7 @@ class PhysicsWorld : public RuntimeService {
     long keptStatics = 0;   // a car's wheel rays served from its kept statics
     long regionCasts = 0;   // a ray cast through a region's kept statics
     long staticsAsleep = 0; // a step that found no static collider to look at
+    long posesKept = 0;     // a body's pose taken as read back, its transform unmoved
   };
   ShortcutUses Uses() const;
 

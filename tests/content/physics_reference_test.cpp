@@ -54,11 +54,12 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-constexpr int kShortcuts = 5;
-constexpr const char* kShortcutNames[kShortcuts] = {"kept broadphase leaves", "pair shortcuts",
-                                                    "kept statics for the wheel rays", "ray regions", "statics watch"};
+constexpr int kShortcuts = 6;
+constexpr const char* kShortcutNames[kShortcuts] = {
+    "kept broadphase leaves", "pair shortcuts", "kept statics for the wheel rays", "ray regions", "statics watch",
+    "transform versions"};
 std::array<long, kShortcuts> Uses(const engine::PhysicsWorld::ShortcutUses& u) {
-  return {u.keptLeaves, u.pairsClear, u.keptStatics, u.regionCasts, u.staticsAsleep};
+  return {u.keptLeaves, u.pairsClear, u.keptStatics, u.regionCasts, u.staticsAsleep, u.posesKept};
 }
 
 struct SeededRace {
@@ -84,12 +85,12 @@ class PhysicsReference : public ::testing::Test {
 
   Raced Drive(const SeededRace& race, bool shortcuts) {
     Raced run;
-    BodyWatch* bits = nullptr;
+    BodyWatch* watch = nullptr;
     auto prepare = [&](engine::Runtime& runtime) {
       auto& world = runtime.Service<engine::PhysicsWorld>();
       world.SetShortcuts(shortcuts);
-      bits = &runtime.Service<BodyWatch>();  // after the world: it sees each step's end
-      bits->world = &world;
+      watch = &runtime.Service<BodyWatch>();  // after the world: it sees each step's end
+      watch->world = &world;
     };
     const std::string csv = dir.File(std::string(shortcuts ? "on" : "off") + ".csv");
     const std::string store = dir.File(std::string(shortcuts ? "on" : "off") + ".db");
@@ -97,9 +98,9 @@ class PhysicsReference : public ::testing::Test {
     std::ostringstream progress;
     std::string error;
     auto keep = [&] {
-      run.uses = bits->world->Uses();
-      run.bodies = bits->hash;
-      run.steps = bits->steps;
+      run.uses = watch->world->Uses();
+      run.bodies = watch->hash;
+      run.steps = watch->steps;
     };
     content::RaceOptions options;
     options.kind = race.kind;
@@ -124,7 +125,7 @@ TEST_F(PhysicsReference, ShortcutsMatchTheReference) {
   const SeededRace races[] = {
       {"a lap race, 4 cars", content::RaceKind::Lap, 0, 3, 2},
       {"a lap race, 16 cars", content::RaceKind::Lap, 0, 15, 3},
-      {"the race of the game's own cars", content::RaceKind::OwnRace, 0, 0, 1},
+      {"the own race", content::RaceKind::OwnRace, 0, 0, 1},
   };
   long answered[kShortcuts] = {};
   for (const SeededRace& race : races) {
