@@ -18,6 +18,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/drift/drift_manager.h"
 #include "game/presentation/ui_manager.h"
 #include "game/progression/level_so.h"
 #include "game/race/track_manager.h"
@@ -113,7 +114,6 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
   const double limit = 60.0 + 150.0 * hud.totalLaps;
   double nextProgress = options.progressEvery;
   float playerFinish = 0.0f;
-  const int startCash = game::progress::Get(game::keys::Cash);
   auto& time = runtime.GetTime();
   while (time.time < limit && frame()) {
     ++result.frames;
@@ -176,7 +176,9 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
     return x.progress > y.progress;
   });
   for (size_t i = 0; i < order.size(); ++i) own.cars[order[i]].place = static_cast<int>(i) + 1;
-  result.earnedXP = game::progress::Get(game::keys::Cash) - startCash;
+  // What this race paid, not the shared balance's change: other copies may pay meanwhile.
+  const auto* drift = runtime.FindObjectOfType<game::DriftManager>();
+  result.earnedXP = drift ? drift->XpPaid() : 0;
   if (auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>()) own.marshalResets = marshal->resets;
   result.simSeconds = time.time;
   return result;

@@ -257,8 +257,6 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
     slideClock.Watch(car.laps->GetSceneObject());  // in the lap clock's order
   }
   out.aiLevel = runtime.Service<vehicle_kit::AIDifficulty>().level;
-  const int startCash = game::progress::Get(game::keys::Cash);
-  const int startDrift = game::progress::Get(game::keys::TotalScores);
 
   // Generous: a bot that never finishes still ends the run.
   const double limit = 120.0 + 240.0 * lapCount;
@@ -279,8 +277,7 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
       std::snprintf(line, sizeof line, "t=%6.1fs  lap %d/%d  pos %d/%zu  %5.0f km/h  drift %d pts (now %d)\n",
                     time.time, playerLaps ? std::min(playerLaps->currentLap + 1, lapCount) : 0, lapCount,
                     LivePlace(*laps), laps->cars.size() + laps->finishedCars.size(), car ? car->SpeedKmh() : 0.0f,
-                    game::progress::Get(game::keys::TotalScores) - startDrift,
-                    drift ? static_cast<int>(drift->driftScore()) : 0);
+                    drift ? drift->PointsBanked() : 0, drift ? static_cast<int>(drift->driftScore()) : 0);
       progress << line << std::flush;
     }
   }
@@ -318,10 +315,12 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
     if (row.player) out.playerPlace = row.place;
   out.prize = result.finished && out.playerPlace >= 1 && out.playerPlace <= 3 ? start->prizes[out.playerPlace - 1] : 0;
   out.cash = game::progress::Get(game::keys::Cash);
-  out.driftPoints = game::progress::Get(game::keys::TotalScores) - startDrift;
+  // What this race banked, not the shared balance's change: other copies may pay meanwhile.
+  const auto* drift = runtime.FindObjectOfType<game::DriftManager>();
+  out.driftPoints = drift ? drift->PointsBanked() : 0;
   for (auto& row : out.rows)
     if (row.player) row.slides.driftPoints = out.driftPoints;
-  result.earnedXP = out.cash - out.prize - startCash;
+  result.earnedXP = drift ? drift->XpPaid() : 0;
   return result;
 }
 

@@ -125,6 +125,7 @@ void DriftManager::OnFirstFrame() {
   input_ = &rt.Service<engine::Input>();
   if (roadDetection) StartRoutine("RayscastUpdate", RayscastUpdate());
   totalDriftScore = static_cast<float>(progress::Get(keys::TotalScores));
+  startScore_ = FloorToInt(totalDriftScore);
   totalCash = progress::Get(keys::Cash);
   if (healthSlider) healthSlider->maxValue = maxHealth;
   StartRoutine("Autosave", Autosave());
@@ -278,8 +279,18 @@ void DriftManager::Award(int points) {
   // Points and XP commit together; the XP is added in the store itself, so the
   // finish prize or another running copy of the game never loses it.
   engine::Store::Batch batch(progress::Store());
-  progress::Set(keys::TotalScores, FloorToInt(totalDriftScore));
+  WritePoints();
   totalCash = progress::Add(keys::Cash, xp);
+  xpPaid_ += xp;
+}
+
+int DriftManager::PointsBanked() const { return FloorToInt(totalDriftScore) - startScore_; }
+
+// Added, not set: another copy of the game on the same store banks its points too.
+void DriftManager::WritePoints() {
+  const int banked = PointsBanked();
+  progress::Add(keys::TotalScores, banked - written_);  // even 0: the key is there after a race
+  written_ = banked;
 }
 
 void DriftManager::ShowDriftFactor() {
@@ -324,7 +335,7 @@ engine::Routine DriftManager::RayscastUpdate() {
 engine::Routine DriftManager::Autosave() {
   for (;;) {
     co_await engine::WaitSeconds{kAutosaveInterval};
-    progress::Set(keys::TotalScores, FloorToInt(totalDriftScore));
+    WritePoints();
   }
 }
 

@@ -62,6 +62,10 @@ class DriftManager : public vehicle_kit::DriftScorer {
   int maxDriftFactor = 7;
   int maxDriftScore = 200;
   int totalCash = 0;
+  // What this race has banked: its drift points and the XP they paid, whatever other
+  // copies of the game on the same store add meanwhile.
+  int PointsBanked() const;
+  int XpPaid() const { return xpPaid_; }
 
   // Points of the current drift before the multiplier; the setter clamps to 0..maxDriftScore.
   float driftScore() const { return _driftScore; }
@@ -98,6 +102,10 @@ class DriftManager : public vehicle_kit::DriftScorer {
   void DelayDrain();
   void DelayReset();
   void Award(int points);
+  void WritePoints();
+  int startScore_ = 0;  // the lifetime points when the race began
+  int written_ = 0;     // of this race's points, those added to the store
+  int xpPaid_ = 0;
   void ShowDriftFactor();
   void SetGaugeShown(engine::Component* gauge, bool shown);
 

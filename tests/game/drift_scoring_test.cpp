@@ -84,6 +84,22 @@ TEST_F(DriftScoring, EachDriftIsConvertedToXpOnItsOwnRoundedDown) {
   EXPECT_EQ(Stored(keys::Cash), banked / 10);
 }
 
+// Another copy of the game on the same store banks while this race drifts: its points
+// and XP stay (this race adds to them), and this race counts only what it banked.
+TEST_F(DriftScoring, AnotherCopysPointsStandAndTheRaceCountsOnlyItsOwn) {
+  Build();
+  Frames(1);
+  progress::Add(keys::TotalScores, 1000);
+  progress::Add(keys::Cash, 300);
+  Slide(2.5f, 150.0f);
+  auto end = EndDrift();
+  const int banked = static_cast<int>(200.0f * end.multiplier);
+  EXPECT_EQ(Stored(keys::TotalScores), 1000 + banked);
+  EXPECT_EQ(Stored(keys::Cash), 300 + banked / 10);
+  EXPECT_EQ(dm->PointsBanked(), banked);
+  EXPECT_EQ(dm->XpPaid(), banked / 10);
+}
+
 TEST_F(DriftScoring, FirstFrameBanksAnEmptyDriftAndWritesBothKeys) {
   Build();
   ASSERT_FALSE(progress::Store().HasKey(keys::TotalScores.name));
@@ -115,8 +131,8 @@ TEST_F(DriftScoring, ZeroPointDriftStillBanksRefreshingLabelsAndKeys) {
   EXPECT_EQ(scoreText->text, "0");
   auto end = EndDrift();
   EXPECT_FLOAT_EQ(end.points, 0.0f);
-  EXPECT_EQ(Stored(keys::TotalScores), 50);
-  // The award is added to what the store holds now, which is nothing.
+  // Points and award are added to what the store holds now, which is nothing.
+  EXPECT_EQ(Stored(keys::TotalScores), 0);
   EXPECT_TRUE(progress::Store().HasKey(keys::Cash.name));
   EXPECT_EQ(Stored(keys::Cash), 0);
   EXPECT_EQ(totalText->text, "50 PTS");
