@@ -31,10 +31,10 @@ constexpr float kCreepSpeed = 3.0f;      // m/s while pulling out around a car i
 constexpr float kWallClearance = 2.0f;   // metres from a wall to the route of the car's centre
 constexpr float kFullOffsetSpeed = 25.0f;  // m/s of planned speed from which the line and passing are taken in full
 constexpr float kSideBySideGap = 3.0f;   // metres between the centres of two cars abreast that feels safe
-constexpr float kRaceResetAfter = 2.5f;  // seconds a racing driver tries on its own before it is put back
+constexpr float kRaceResetAfter = 2.0f;  // seconds a racing driver tries on its own before it is put back
 constexpr float kProgressStep = 2.0f;    // metres closer to the next waypoint that count as progress
 constexpr float kResetLift = 0.3f;       // metres above the road a car is put back at
-constexpr float kResetBefore = 8.0f;     // metres at least before the waypoint a car is put back heading for
+constexpr float kResetBefore = 5.0f;     // metres before a waypoint a car is sent back to drive through
 constexpr float kStuckSpeed = 0.5f;      // m/s: slower than this with the throttle open, a car is held by something
 constexpr float kOffsetRate = 3.0f;      // m/s the aim may move sideways off the route
 constexpr float kReverseSettle = 1.5f;   // seconds after a back-up during which rolling backwards is expected
@@ -43,6 +43,18 @@ constexpr float kCrawlSpeed = 4.0f;      // m/s below which a car can turn on th
 constexpr float kSlideMinSpeed = 5.0f;   // m/s below which travel direction means little
 constexpr float kCountersteerAngle = 8.0f;  // degrees of slide the AI starts to catch
 constexpr float kSpinAngle = 100.0f;     // degrees of slide that is no longer a slide but a spin
+constexpr float kBendStartTurn = 15.0f * engine::kDeg2Rad;  // a waypoint turning this much starts a bend
+constexpr float kBendGoesOnTurn = 5.0f * engine::kDeg2Rad;  // and one turning this much the same way goes on with it
+constexpr float kDriftEntrySteer = 0.6f;  // share of full lock, at least, a drift driver turns in with
+constexpr float kDriftCaughtAngle = 6.0f;  // degrees of slide under which a held slide is over
+constexpr float kDriftCaughtTime = 0.25f;  // seconds under it
+constexpr float kDriftOverSpeed = 2.0f;    // m/s over the planned speed at which a held slide lifts
+constexpr float kDriftLiftThrottle = 0.25f;
+constexpr float kDriftOverSpeedThrottle = 0.12f;
+constexpr float kDriftMaxThrottle = 0.8f;
+constexpr float kDriftSlip = 0.4f;       // radians of rear slip a held slide keeps to: past the scorer's, short of a spin
+constexpr float kDriftSlipGain = 2.0f;   // throttle per radian of rear slip off that
+constexpr float kDriftMaxExit = 1.5f;    // seconds a lift may take to straighten the car
 // Slides surely narrower than kCountersteerAngle (the narrowest the AI acts on): the tangent of a hundredth less.
 const float kCountersteerTangent = std::tan(0.99f * kCountersteerAngle * engine::kDeg2Rad);
 
@@ -68,13 +80,35 @@ void AICarController::OnCreate() {
 void AICarController::OnFirstFrame() {
   const AIDifficulty& difficulty = GetRuntime().Service<AIDifficulty>();
   if (difficulty.varyDrivers) DrawDriver(GetRuntime().GetRandom(), difficulty.level);
+  // The handbrake turn is a rear-driven car's: an all-wheel-drive one pulls itself straight.
+  const auto* car = GetSceneObject().GetComponent<CarController>();
+  if (car && car->wheelDrive != WheelDrive::Rear) style = DriveStyle::Grip;
+  // Switched off, it is only another driver's sense of the road: that driver has its own ways.
+  if (!Enabled()) {
+    style = DriveStyle::Grip;
+    lapPaceSpread = 0.0f;
+    lapPace_ = 1.0f;
+  }
 }
 
 void AICarController::DrawDriver(engine::Random& random, float difficulty) {
   skill = engine::Clamp01(difficulty + random.Range(-0.25f, 0.25f));
   aggression = random.Value();
   lineOffset = random.Range(-1.0f, 1.0f);
+  // The better the field, the more of it slides the tight bends; most grids have both kinds.
+  style = random.Value() < engine::Lerp(0.35f, 0.6f, difficulty) ? DriveStyle::Drift : DriveStyle::Grip;
+  // The pace of a lap varies as a person's does; the better drivers are steadier.
+  lapPaceSpread = engine::Lerp(0.03f, 0.012f, skill);
+  paceRandom_.Seed(random.NextUInt());
+  NextLapPace();
   ApplyCharacter();
+}
+
+void AICarController::NextLapPace() {
+  // About normal: the sum of three uniforms in -1..1 has a standard deviation of 1.
+  float sum = 0.0f;
+  for (int k = 0; k < 3; ++k) sum += paceRandom_.Range(-1.0f, 1.0f);
+  lapPace_ = 1.0f + lapPaceSpread * sum;
 }
 
 void AICarController::ApplyCharacter() {
@@ -97,6 +131,7 @@ void AICarController::AdvanceWaypoint(const AIWaypointContainer& route, Vec3 pos
     bool passed = dist < waypointReachDistance || (dist < kPassWindow && engine::Dot(rel, tangent) > 0.0f);
     if (!passed) break;
     currentWaypoint = route.Wrap(currentWaypoint + 1);
+    if (currentWaypoint == 0 && lapPaceSpread > 0.0f) NextLapPace();
   }
 }
 
@@ -132,7 +167,7 @@ float AICarController::PlanSpeed(const AIWaypointContainer& route, Vec3 position
     if (bend.turn < RouteCorner::kMinTurn) return bend.legOut;
     // The arc that fits the corner within half of its shorter leg.
     if (distance < 0.0f && FlatDistance(position, route.Position(i)) > bend.half + 2.0f) return bend.legOut;
-    float cornerSpeed = std::sqrt(lateralGrip * bend.radius) * cornerSpeedFactor;
+    float cornerSpeed = std::sqrt(lateralGrip * bend.radius) * cornerSpeedFactor * lapPace_;
     float allowed = std::sqrt(cornerSpeed * cornerSpeed + 2.0f * brakingDecel * std::max(0.0f, distance));
     best = std::min(best, allowed);
     return bend.legOut;
@@ -186,6 +221,78 @@ float AICarController::AvoidCars(const engine::Transform& self, const engine::Ri
   return targetSpeed;
 }
 
+AICarController::Bend AICarController::DriftBendAhead(const AIWaypointContainer& route, Vec3 position,
+                                                     float speed) const {
+  // Thrown in a little before the bend's first waypoint, sooner the faster it comes.
+  const float lead = engine::Clamp(0.5f * speed, 8.0f, 14.0f);
+  float d = FlatDistance(position, route.Position(currentWaypoint));
+  for (int k = 0; k < 3 && d <= lead; ++k) {
+    const int first = route.Wrap(currentWaypoint + k);
+    const RouteCorner& start = route.Corner(first);
+    if (start.turn >= kBendStartTurn) {
+      Bend bend{first, first, start.side};
+      float total = 0.0f;
+      for (int j = 0; j < 4; ++j) {
+        const RouteCorner& c = route.Corner(first + j);
+        if (c.side != start.side || c.turn < kBendGoesOnTurn) break;
+        total += c.turn;
+        bend.last = route.Wrap(first + j);
+      }
+      if (total * engine::kRad2Deg < driftCornerTurn) return {};
+      return bend;
+    }
+    d += start.legOut;
+  }
+  return {};
+}
+
+bool AICarController::Drift(const AIWaypointContainer& route, Vec3 position, float travel, float slideDeg,
+                            float rearSlip, float targetSpeed, float dt, DriveCommands& out) {
+  if (style != DriveStyle::Drift) return false;
+  driftTimer_ += dt;
+  if (driftPhase_ == DriftPhase::None) {
+    // Only with the way clear: a slide in among other cars ends in them.
+    const bool fits = travel >= driftEntryMin && travel <= driftEntryMax && trackedCars_ == 0;
+    const Bend bend = fits ? DriftBendAhead(route, position, travel) : Bend{};
+    if (bend.first < 0 || bend.first == bend_.first) return false;
+    bend_ = bend;
+    driftPhase_ = DriftPhase::Entry;
+    driftTimer_ = 0.0f;
+    straightFor_ = 0.0f;
+  }
+  if (driftPhase_ == DriftPhase::Entry) {
+    if (driftTimer_ < driftHandbrakeTime) {
+      // Long enough on the handbrake for the tail to step out past a mere twitch.
+      out.handbrake = true;
+      out.throttle = 0.0f;
+      out.brake = 0.0f;
+      if (out.steer * bend_.side < kDriftEntrySteer) out.steer = bend_.side * kDriftEntrySteer;
+      return true;
+    }
+    driftPhase_ = DriftPhase::Hold;
+    driftTimer_ = 0.0f;
+  }
+  // Held on the throttle with the slide caught by the steering, never braked: more
+  // throttle swings the tail wider, less lets it grip. Past the bend's last waypoint, too
+  // fast for what comes or held long enough, a lift straightens the car.
+  straightFor_ = std::fabs(slideDeg) < kDriftCaughtAngle ? straightFor_ + dt : 0.0f;
+  if (straightFor_ > kDriftCaughtTime || driftTimer_ > driftMaxHold + kDriftMaxExit) {
+    driftPhase_ = DriftPhase::None;
+    return false;
+  }
+  const int count = static_cast<int>(route.waypoints.size());
+  const int beyond = ((route.Wrap(currentWaypoint) - bend_.last) % count + count) % count;
+  const bool lift = (beyond > 0 && beyond < count / 2) || driftTimer_ > driftMaxHold;
+  // Too fast for the bend: less power, so the slide scrubs speed.
+  if (travel > targetSpeed + kDriftOverSpeed) out.throttle = kDriftOverSpeedThrottle;
+  else if (lift) out.throttle = kDriftLiftThrottle;
+  else out.throttle = engine::Clamp(driftThrottle + kDriftSlipGain * (kDriftSlip - rearSlip), kDriftLiftThrottle,
+                                    kDriftMaxThrottle);
+  out.brake = 0.0f;
+  out.handbrake = false;
+  return true;
+}
+
 void AICarController::UpdateCommands(CarController& car) {
   if (NeedsReset()) PlaceOnRoute(car);
   DriveCommands c = Plan(car);
@@ -206,6 +313,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
     targetSpeed_ = 0.0f;
     noProgress_ = 0.0f;
     closest_ = -1.0f;
+    driftPhase_ = DriftPhase::None;
     return out;
   }
   if (wheelBase_ < 0.0f) {
@@ -297,6 +405,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
 
   if (spinning) {
     // Spun round: brake the slide out, then turn back toward the route at once.
+    driftPhase_ = DriftPhase::None;
     out.brake = 1.0f;
     out.steer = 0.0f;
     stuckTimer_ = 0.0f;
@@ -328,6 +437,11 @@ DriveCommands AICarController::Plan(const CarController& car) {
     out.steer = -reverseSteer_;
     return out;
   }
+  DriveCommands slide{throttle, brake, steer, false};
+  if (Drift(*container, p, travel, slideDeg, rearSlip, target, dt, slide)) {
+    stuckTimer_ = 0.0f;
+    return slide;
+  }
   if (wanted > 0.5f && std::fabs(v) < kStuckSpeed) {
     stuckTimer_ += dt;
     if (stuckTimer_ > stuckTime) {
@@ -353,11 +467,15 @@ void AICarController::PlaceOnRoute(CarController& car) {
   if (!body || !container || !container->Usable()) return;
   // A car that went wide past a waypoint without its lap counter seeing it goes back
   // to drive through it: put back beyond it, it would need a whole extra lap.
+  bool sentBack = false;
   if (const auto* lap = GetSceneObject().GetComponent<LapCounter>()) {
     const int count = static_cast<int>(container->waypoints.size());
     const int need = lap->NextWaypointToPass();
     const int past = ((container->Wrap(currentWaypoint) - need) % count + count) % count;
-    if (need >= 0 && need < count && past > 0 && past < count / 2) currentWaypoint = need;
+    if (need >= 0 && need < count && past > 0 && past < count / 2) {
+      currentWaypoint = need;
+      sentBack = true;
+    }
   }
   // On the leg it was driving, just behind where it got to, facing along the road; beside
   // the route if another car stands there.
@@ -366,11 +484,16 @@ void AICarController::PlaceOnRoute(CarController& car) {
   Vec3 right{dir.z, 0.0f, -dir.x};
   Vec3 here = car.GetTransform().Position();
   const float legLength = Flat(b - a).Length();
-  float along = engine::Clamp(engine::Dot(Flat(here - a), dir), 0.0f, std::max(0.0f, legLength - kResetBefore));
-  Vec3 spot = a + (b - a) * (along / std::max(1e-3f, legLength));
+  const float end = sentBack ? std::max(0.0f, legLength - kResetBefore) : legLength;
+  const float projected = engine::Dot(Flat(here - a), dir);
   const float room = std::max(0.0f, 0.5f * container->roadWidth - kWallClearance);
+  Vec3 spot;
   for (float side : {0.0f, room, -room}) {
-    Vec3 candidate = spot + right * side;
+    // As near the waypoint as it ever got, not where backing up took it.
+    float along = projected;
+    if (!sentBack && closest_ > side) along = std::max(along, legLength - std::sqrt(closest_ * closest_ - side * side));
+    along = engine::Clamp(along, 0.0f, end);
+    Vec3 candidate = a + (b - a) * (along / std::max(1e-3f, legLength)) + right * side;
     bool free = true;
     for (const CarRegistry::Entry& other : CarRegistry::Get().Cars())
       if (other.body != body && other.body && Flat(other.position - candidate).SqrLength() < 25.0f) free = false;
@@ -386,6 +509,7 @@ void AICarController::PlaceOnRoute(CarController& car) {
   closest_ = -1.0f;
   stuckTimer_ = reverseTimer_ = 0.0f;
   spun_ = false;
+  driftPhase_ = DriftPhase::None;
   ++resets_;
 }
 

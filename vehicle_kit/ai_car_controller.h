@@ -1,11 +1,11 @@
 #pragma once
 #include "engine/core/math.h"
+#include "engine/core/random.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
 namespace engine {
 class Collider;
-class Random;
 class SceneObject;
 class Rigidbody;
 class Transform;
@@ -17,6 +17,10 @@ class AIWaypointContainer;
 class CarController;
 
 enum class AIMode { FollowWaypoints, Idle };
+
+// How a driver takes the tight corners: a drift driver throws the car into them on
+// the handbrake and holds the slide on the throttle, a grip driver keeps the tyres gripping.
+enum class DriveStyle { Grip, Drift };
 
 // The lap counter on a car's object, as the driver sees it: the index (in the
 // driver's waypoint container) of the waypoint the car must still pass for its
@@ -61,6 +65,16 @@ class AICarController : public engine::Component {
   float skill = 0.75f;
   float aggression = 0.5f;
   float lineOffset = 0.0f;
+  DriveStyle style = DriveStyle::Grip;
+  float driftCornerTurn = 65.0f;     // degrees a bend turns, at least, for a drift driver to slide it
+  float driftEntryMin = 12.0f;       // m/s: slower than this it takes the bend on grip
+  float driftEntryMax = 21.0f;       // m/s: faster than this a slide would end in the wall
+  float driftHandbrakeTime = 0.45f;  // seconds the handbrake is held into the bend
+  float driftThrottle = 0.55f;       // held through the slide (more or less to keep its angle), with counter-steer
+  float driftMaxHold = 2.5f;         // seconds a slide is held on the throttle at most
+  // A driver's pace in the corners differs lap to lap by about this share (standard
+  // deviation), drawn from the race seed; 0 laps like a machine.
+  float lapPaceSpread = 0.0f;
   engine::Vec3 sensorSize{3.0f, 1.2f, 18.0f};
   float sensorHeight = 0.8f;        // of the sensor's centre above the car's origin
   float sensorFrontOffset = 2.3f;   // from the car's origin to the sensor's rear face
@@ -71,6 +85,9 @@ class AICarController : public engine::Component {
   engine::Vec3 AimPoint() const { return aimPoint_; }
   bool Reversing() const { return reverseTimer_ > 0.0f; }
   int TrackedCars() const { return trackedCars_; }
+  // A drift driver is throwing the car into a bend or holding the slide.
+  bool Drifting() const { return driftPhase_ != DriftPhase::None; }
+  float LapPace() const { return lapPace_; }
 
   // No progress along the route for resetAfter seconds, whatever it tried.
   bool NeedsReset() const;
@@ -82,9 +99,11 @@ class AICarController : public engine::Component {
   void UpdateCommands(CarController& car);
   // The decision of one physics step for that car, without applying it.
   DriveCommands Plan(const CarController& car);
-  // Draws skill (around `difficulty`, 0..1), aggression and line, and tunes the
-  // driving to them.
+  // Draws skill (around `difficulty`, 0..1), aggression, line and style, and tunes
+  // the driving to them; the lap-to-lap pace comes from the same draw.
   void DrawDriver(engine::Random& random, float difficulty);
+  // Draws this lap's pace (lapPaceSpread around 1); every lap has its own.
+  void NextLapPace();
   // Tunes corner speed, braking, passing and following to skill and aggression.
   void ApplyCharacter();
 
@@ -98,6 +117,23 @@ class AICarController : public engine::Component {
   float PlanSpeed(const AIWaypointContainer& route, engine::Vec3 position, float speed, float maxSpeed) const;
   float AvoidCars(const engine::Transform& self, const engine::Rigidbody* own, float speed, float targetSpeed,
                   float& lateralOffset);
+  struct Bend {
+    int first = -1, last = -1;  // its waypoints
+    float side = 0.0f;          // +1 a right-hander
+  };
+  // The bend ahead worth a slide; first = -1 when there is none.
+  Bend DriftBendAhead(const AIWaypointContainer& route, engine::Vec3 position, float speed) const;
+  // A drift driver's handbrake, throttle and steer through a bend; false while it drives on grip.
+  bool Drift(const AIWaypointContainer& route, engine::Vec3 position, float travel, float slideDeg, float rearSlip,
+             float targetSpeed, float dt, DriveCommands& out);
+
+  enum class DriftPhase { None, Entry, Hold };
+  DriftPhase driftPhase_ = DriftPhase::None;
+  float driftTimer_ = 0.0f;   // seconds in the phase
+  float straightFor_ = 0.0f;  // seconds the slide has been caught
+  Bend bend_;                 // the bend slid last, not thrown into twice
+  float lapPace_ = 1.0f;      // this lap's corner speed factor
+  engine::Random paceRandom_;
 
   engine::Handle<engine::SceneObject> sensor_;
   int trackedCars_ = 0;

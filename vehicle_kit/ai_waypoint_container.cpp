@@ -19,6 +19,8 @@ const RouteCorner& AIWaypointContainer::WorkOutCorner(int index) const {
   const engine::Vec3 in = Flat(here - prev), out = Flat(next - here);
   c.turn = engine::Angle(in, out) * engine::kDeg2Rad;
   c.legOut = out.Length();
+  const float cross = in.z * out.x - in.x * out.z;
+  c.side = c.turn < RouteCorner::kMinTurn ? 0.0f : (cross > 0.0f ? 1.0f : -1.0f);
   c.half = 0.5f * std::min(in.Length(), c.legOut);
   c.radius = c.turn < RouteCorner::kMinTurn ? 0.0f : c.half / std::tan(0.5f * std::min(c.turn, 3.0f));
   return c;

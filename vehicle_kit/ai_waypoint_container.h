@@ -15,6 +15,7 @@ struct RouteCorner {
   float half = 0.0f;    // half the shorter leg, metres
   float radius = 0.0f;  // of the arc that fits the corner within `half` (when turn >= kMinTurn)
   float legOut = 0.0f;  // metres to the next waypoint
+  float side = 0.0f;    // +1 a right-hand bend, -1 a left-hand one, 0 straight on
   static constexpr float kMinTurn = 0.01f;
 };
 

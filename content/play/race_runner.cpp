@@ -70,6 +70,7 @@ RaceRow EntryOf(const game::CarLaps& laps, const RaceEntry* playerSpawn) {
   if (auto* ai = car.GetComponent<vehicle_kit::AICarController>(); ai && ai->Enabled()) {
     row.skill = ai->skill;
     row.aggression = ai->aggression;
+    row.style = ai->style == vehicle_kit::DriveStyle::Drift ? "drift" : "grip";
   }
   return row;
 }
@@ -301,6 +302,7 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
           row.gridSlot = entries[k].gridSlot;
           row.skill = entries[k].skill;
           row.aggression = entries[k].aggression;
+          row.style = entries[k].style;
           row.resets = entries[k].resets;
           row.lapTimes = lapClock.Cars()[k].lapTimes;
           row.slides = slideClock.Of(k);
@@ -441,6 +443,7 @@ void PrintResultJson(const RaceResult& result, std::ostream& out) {
                     {"gridSlot", row.gridSlot},
                     {"skill", optional(row.skill)},
                     {"aggression", optional(row.aggression)},
+                    {"style", row.style.empty() ? nlohmann::json(nullptr) : nlohmann::json(row.style)},
                     {"lapTimes", row.lapTimes}});
   for (size_t i = 0; i < lap.rows.size(); ++i) AddSlidesJson(lap.rows[i].slides, rows[i]);
   nlohmann::json j = {{"level", lap.level},

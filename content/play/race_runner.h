@@ -76,6 +76,7 @@ struct RaceRow {
   std::string car;            // the car model (its character, and what the off-road spawner made of it); "" if unknown
   int gridSlot = -1;          // where it started, 0 = pole; -1 = unknown
   std::optional<float> skill, aggression;  // its AI driver's, drawn from the seed; none for the player
+  std::string style;          // its AI driver's: "grip" or "drift"; "" for the player
   std::vector<float> lapTimes;  // seconds of each lap it completed
   int resets = 0;             // times it was put back on the road
   CarSlides slides;           // the player's drift points; none for the AI cars, no scorer watches them

@@ -1,6 +1,7 @@
 #include "content/scenes/race_scene.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -244,8 +245,15 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
   // of the game may have picked another level since.
   scene.CreateObject("GhostCar").AddComponent<game::GhostCar>().track = trackSetup.name;
 
-  // Grid: the player on pole, the AI cars behind, the off-road spawner last.
-  auto slot = [&](int i) { return track.grid[std::min<size_t>(i, track.grid.size() - 1)]; };
+  // Grid: the player's slot is drawn from the race seed, the AI cars fill the others in
+  // turn (who drives each is drawn too), the off-road spawner's car at the back.
+  // Entrant 0 is the player, 1.. the AI cars, the spawner last.
+  std::vector<int> order(static_cast<size_t>(racers));
+  std::iota(order.begin(), order.end(), 0);
+  const int playerSlot = runtime.GetRandom().Range(0, options.aiCars + 1);
+  std::rotate(order.begin(), order.begin() + playerSlot, order.begin() + playerSlot + 1);
+  auto slotOf = [&](int entrant) { return order[static_cast<size_t>(entrant)]; };
+  auto slot = [&](int entrant) { return track.grid[std::min<size_t>(slotOf(entrant), track.grid.size() - 1)]; };
   const auto& names = CharacterNames();
   for (int i = 0; i < options.aiCars; ++i) {
     const engine::Template* t = runtime.GetResources().FindTemplate(names[(i + 1) % names.size()]);
@@ -259,14 +267,14 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
     ai->waypointsContainer = track.container;
     ai->currentWaypoint = s.nextWaypoint;
     car.GetComponent<game::CarRandomColor>()->SetEnabled(true);
-    car.GetComponent<RaceEntry>()->gridSlot = i + 1;
+    car.GetComponent<RaceEntry>()->gridSlot = slotOf(i + 1);
   }
-  int next = options.aiCars + 1;
   if (options.offroadSpawner) {
-    GridSlot s = slot(next++);
+    const int entrant = options.aiCars + 1;
+    GridSlot s = slot(entrant);
     SceneObject& spawnerObject = scene.CreateObject("OffroadAISpawner");
     spawnerObject.GetTransform().SetPositionAndRotation(s.position, s.rotation);
-    spawnerObject.AddComponent<RaceEntry>().gridSlot = next - 1;
+    spawnerObject.AddComponent<RaceEntry>().gridSlot = slotOf(entrant);
     auto& spawner = spawnerObject.AddComponent<game::r_OffroadAISpawner>();
     // The candidates are references to the car templates, as an editor list holds them: only their names count.
     SceneObject& candidates = scene.CreateObject("SpawnCandidates");
@@ -277,15 +285,15 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
     spawner.m_Container = track.container;
     spawner.m_SpawnPoint = s.nextWaypoint;
   }
-  GridSlot playerSlot = slot(0);
+  GridSlot start = slot(0);
   SceneObject& spawnPoint = scene.CreateObject("PlayerSpawnPoint");
-  spawnPoint.GetTransform().SetPositionAndRotation(playerSlot.position, playerSlot.rotation);
-  spawnPoint.AddComponent<RaceEntry>().gridSlot = 0;
+  spawnPoint.GetTransform().SetPositionAndRotation(start.position, start.rotation);
+  spawnPoint.AddComponent<RaceEntry>().gridSlot = slotOf(0);
   spawnPoint.AddComponent<game::PlayerSpawnPoint>().fallbackPlayer = CharacterNames().front();
 
   SceneObject& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.SetTag("ViewCamera");
-  cameraObject.GetTransform().SetPositionAndRotation(playerSlot.position + Vec3{0, 3, -8}, playerSlot.rotation);
+  cameraObject.GetTransform().SetPositionAndRotation(start.position + Vec3{0, 3, -8}, start.rotation);
   auto& camera = cameraObject.AddComponent<engine::Camera>();
   cameraObject.AddComponent<vehicle_kit::CameraRig>();
   AddSceneLight(scene, LightFor(scenery.theme), &camera);

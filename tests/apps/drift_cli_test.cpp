@@ -394,7 +394,7 @@ TEST(DriftCli, ReportSumsUpTheRacesItRan) {
 
   std::vector<double> playerLaps;
   std::map<int, int> winsBySlot;
-  int skillWins[5] = {}, playerWins = 0;
+  int skillWins[5] = {}, playerWins = 0, playerSlot = -1;  // one seed: one grid
   for (const char* difficulty : {"easy", "normal", "hard", "expert"}) {
     SCOPED_TRACE(difficulty);
     const std::string store = dir.File(std::string(difficulty) + ".db");
@@ -411,7 +411,8 @@ TEST(DriftCli, ReportSumsUpTheRacesItRan) {
       slots.insert(r["gridSlot"].get<int>());
       EXPECT_EQ(r["skill"].is_null(), r["player"].get<bool>()) << r;
       if (r["player"].get<bool>()) {
-        EXPECT_EQ(r["gridSlot"], 0);
+        EXPECT_LT(r["gridSlot"].get<int>(), 4) << "anywhere on the grid ahead of the off-road spawner's car";
+        playerSlot = r["gridSlot"].get<int>();
         ASSERT_EQ(r["lapTimes"].size(), 1u);
         playerLaps.push_back(r["lapTimes"][0].get<double>());
       }
@@ -424,7 +425,8 @@ TEST(DriftCli, ReportSumsUpTheRacesItRan) {
   }
   ASSERT_EQ(playerLaps.size(), 4u);
   char best[96];
-  std::snprintf(best, sizeof best, "| City Circuit | 0 | you (Nova) | 4 | %.2f |", *std::min_element(playerLaps.begin(), playerLaps.end()));
+  std::snprintf(best, sizeof best, "| City Circuit | %d | you (Nova) | 4 | %.2f |", playerSlot,
+                *std::min_element(playerLaps.begin(), playerLaps.end()));
   EXPECT_NE(report.find(best), std::string::npos) << best << "\n" << report;
 
   // Win share by grid slot: what the races' rows say, summing to 100 %.

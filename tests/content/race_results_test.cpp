@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/play/race_runner.h"
+#include "content/scenes/race_entry.h"
 #include "content/scenes/race_scene.h"
 #include "content/tracks/track_builder.h"
 #include "engine/scene/scene_object.h"
@@ -21,6 +22,8 @@
 #include "game/progression/level_so.h"
 #include "game/race/car_laps.h"
 #include "game/race/laps_manager.h"
+#include "game/vehicles/player_spawn_point.h"
+#include "game/vehicles/r_offroad_ai_spawner.h"
 #include "runtime_fixture.h"
 #include "vehicle_kit/ai_car_controller.h"
 
@@ -122,9 +125,44 @@ TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
   }
   for (const content::RaceRow& row : result->lap.rows)
     if (row.player) {
-      EXPECT_EQ(row.gridSlot, 0) << "the player starts on pole";
       EXPECT_EQ(row.car, "Nova") << "a fresh player drives the first character";
     }
+}
+
+// Where the player starts is the seed's: the same seed, the same slot; over a few
+// seeds, pole and places further back. The off-road spawner's car starts at the back.
+TEST(RaceResults, TheGridOrderComesFromTheSeed) {
+  engine::Log::Capture log;
+  auto slots = [](uint64_t seed) {
+    engine::Runtime runtime;
+    content::PrepareGame(runtime);
+    content::RaceOptions options;
+    options.lap.level = 0;
+    options.seed = seed;
+    std::string error;
+    EXPECT_TRUE(content::StartRace(runtime, options, error)) << error;
+    runtime.Frame(1.0f / 60.0f);
+    std::map<std::string, int> bySpot;
+    std::vector<content::RaceEntry*> entries;
+    runtime.ActiveScene().FindObjectsOfType(entries);
+    for (auto* e : entries) {
+      const engine::SceneObject& o = e->GetSceneObject();
+      if (o.GetComponent<game::PlayerSpawnPoint>()) bySpot["player"] = e->gridSlot;
+      else if (o.GetComponent<game::r_OffroadAISpawner>()) bySpot["spawner"] = e->gridSlot;
+    }
+    return bySpot;
+  };
+  std::set<int> playerSlots;
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    auto got = slots(seed);
+    ASSERT_TRUE(got.count("player") && got.count("spawner"));
+    EXPECT_EQ(got, slots(seed)) << "the same seed, the same grid";
+    EXPECT_EQ(got["spawner"], 4);
+    playerSlots.insert(got["player"]);
+  }
+  EXPECT_TRUE(playerSlots.count(0)) << "pole is one of the places";
+  EXPECT_GE(playerSlots.size(), 3u);
 }
 
 // The printed results say what the finish screen said ("DNF" for a car still racing),

@@ -53,12 +53,13 @@ class RaceTelemetryTest : public ::testing::Test {
   }
 };
 
-// Seed 1 on the first circuit: the bot drifts for points.
+// Seed 1 on the first circuit, a drifting bot: it drifts for points.
 TEST_F(RaceTelemetryTest, MatchesTheRaceResults) {
   content::RaceOptions options;
   options.lap.level = 0;
   options.laps = 1;
   options.seed = 1;
+  options.lap.botStyle = content::BotStyle::Drift;
   options.storePath = dir.File("progress.db");
   options.telemetry = dir.File("race.csv");
   options.progressEvery = 0.0f;
@@ -91,18 +92,22 @@ TEST_F(RaceTelemetryTest, MatchesTheRaceResults) {
   ASSERT_GT(result->lap.driftPoints, 0) << "this seed is meant to drift";
   EXPECT_EQ(driftAtEnd - driftAtStart, result->lap.driftPoints);
 
+  // Every car raced through (--wait-all); those over the line before the player have
+  // their places by it, the rest are DNF on the screen.
   int finishedRows = 0;
   for (const auto& row : result->lap.rows) {
-    if (!row.time) continue;
+    if (!row.finishTime) continue;
     ++finishedRows;
     const std::string car = row.player ? player : row.driver;
-    ASSERT_LT(row.place - 1, static_cast<int>(order.size())) << car;
-    EXPECT_EQ(order[row.place - 1], car) << "place " << row.place;
+    if (row.time) {
+      ASSERT_LT(row.place - 1, static_cast<int>(order.size())) << car;
+      EXPECT_EQ(order[row.place - 1], car) << "place " << row.place;
+    }
     ASSERT_TRUE(crossed.count(car)) << car;
     // The lap counts at a physics step; the finish time is read at the frame after.
-    EXPECT_NEAR(crossed[car], *row.time, 0.04f) << car;
+    EXPECT_NEAR(crossed[car], *row.finishTime, 0.04f) << car;
   }
-  EXPECT_GE(finishedRows, 2);
+  EXPECT_EQ(finishedRows, static_cast<int>(result->lap.rows.size()));
 }
 
 // The race of the game's own cars: each car crosses the line on the step its finish

@@ -58,10 +58,12 @@ class RaceLookTest : public ::testing::Test {
     race.lap.aiCars = AiCars();  // by default the player alone: nothing else moves between two pictures
     race.lap.offroadSpawner = false;
     race.laps = 1;
+    race.seed = Seed();
     ASSERT_TRUE(content::StartRace(*runtime, race, error)) << error;
     Simulate(20);
   }
   virtual int AiCars() const { return 0; }
+  virtual uint64_t Seed() const { return 1; }
   void TearDown() override {
     if (runtime) runtime->onRender = nullptr;
     runtime.reset();
@@ -187,10 +189,11 @@ TEST_F(RaceLookTest, HudLabelsDoNotOverlap) {
     }
 }
 
-// On the grid, three cars behind the player.
+// On the grid, three cars behind the player (the grid order is the seed's: this one's puts the player on pole).
 class RaceStartLookTest : public RaceLookTest {
  protected:
   int AiCars() const override { return 3; }
+  uint64_t Seed() const override { return 3; }
 };
 
 // The chase camera on the grid: the cars behind are out of the lower third of the
@@ -200,9 +203,12 @@ TEST_F(RaceStartLookTest, TheCarsBehindStayOutOfTheLowerThird) {
   std::vector<vehicle_kit::CarController*> cars;
   runtime->ActiveScene().FindObjectsOfType(cars);
   ASSERT_EQ(cars.size(), 4u);
+  const engine::Transform& own = Player()->GetTransform();
   for (auto* car : cars)
-    if (car != Player())
+    if (car != Player()) {
+      ASSERT_LT(own.InverseTransformPoint(car->GetTransform().Position()).z, 0.0f) << "the player starts on pole";
       for (auto* r : car->GetSceneObject().GetComponentsInChildren<engine::MeshRenderer>()) r->visible = false;
+    }
   const auto hidden = Picture();
   int changed = 0, total = 0;
   for (int y = 2 * kHeight / 3; y < kHeight; ++y)
