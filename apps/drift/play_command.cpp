@@ -2,9 +2,12 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "content/play/own_race_bot.h"
 #include "content/play/race_bot.h"
+#include "content/play/race_record.h"
+#include "content/play/race_runner.h"
 #include "content/scenes/race_scene.h"
 #include "engine/app/application.h"
 #include "engine/input/input.h"
@@ -71,8 +74,10 @@ int PlayInWindow(GameWindow& window, PlayCommand& command) {
   runtime.PersistentScene().CreateObject("BackKey").AddComponent<game::BackKey>();
   // The garage is the first screen; --level races at once.
   const bool race = command.scene.empty() && options.lap.level.has_value();
+  std::optional<content::RaceStart> start;
   if (race) {
-    if (!content::StartRace(runtime, options, error)) return cli::Fail(error);
+    start = content::StartRace(runtime, options, error);
+    if (!start) return cli::Fail(error);
   } else {
     content::RaceSceneOptions scenes;
     scenes.ownRaceLaps = options.laps.value_or(scenes.ownRaceLaps);
@@ -89,8 +94,19 @@ int PlayInWindow(GameWindow& window, PlayCommand& command) {
     // After the lap race's bot, so in the own race its axes are the ones that count.
     driver.AddComponent<content::OwnRaceBot>();
   }
+  // A person's race written as the bot's is: its telemetry, and a record that `drift
+  // replay` races again, pauses and all. Both end with the race (a restart is another).
+  if (!options.record.empty() || !options.telemetry.empty()) {
+    if (!race && command.scene != game::scenes::kRaceTrack)
+      return cli::Fail("--record and --telemetry write a race: give --level N or --scene of a race");
+    const content::RaceRecordHeader header = content::RecordHeaderOf(options, race ? &*start : nullptr);
+    if (!content::race_frames::StartRecording(runtime, options.record, header, error) ||
+        !content::OpenTelemetry(runtime, options, error))
+      return cli::Fail(error);
+  }
   if (command.screenshot.empty()) window.Run(runtime);
   else Screenshot(window, runtime, command, race);
+  content::CloseRaceFiles(runtime, options);
   runtime.GetStore().Flush();
   return 0;
 }

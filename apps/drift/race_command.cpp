@@ -22,7 +22,10 @@ void AddRaceFlags(cli::Flags& flags, content::RaceOptions& race) {
       .Word(
           "--bot-style", [&lap](const std::string& name) { lap.botStyle = content::BotStyleNamed(name); },
           "how the player-bot takes corners: grip, mixed or drift (default: drawn from the seed)",
-          {"grip", "mixed", "drift"});
+          {"grip", "mixed", "drift"})
+      .Output("--telemetry", race.telemetry, "write every car at every physics step to this CSV file", "FILE.csv")
+      .Output("--record", race.record, "write the race's record (frame steps, pauses and the player's hands) to FILE",
+              "FILE");
 }
 
 bool RaceLevelScene(std::string& scene, content::RaceOptions& race) {
@@ -71,10 +74,6 @@ void AddRaceCommand(cli::CommandLine& commands) {
   AddRaceFlags(flags, command->race);
   flags.Switch("--json", command->json, "the results as JSON")
       .Switch("--wait-all", command->race.lap.waitForAll, "race on after the player's finish until every car is through")
-      .Output("--telemetry", command->race.telemetry, "write every car at every physics step to this CSV file",
-              "FILE.csv")
-      .Output("--record", command->race.record, "write the race's record (frame steps and the player's hands) to FILE",
-              "FILE")
       .Scene(command->scene, std::string("a race by its scene: a level's (e.g. Drift_City, as --level) or the race of "
                                          "the game's own cars, ") + game::scenes::kRaceTrack);
 }

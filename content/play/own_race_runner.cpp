@@ -72,10 +72,8 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
   } else {
     driver.AddComponent<OwnRaceBot>();
   }
-  RaceRecordHeader header;
-  header.kind = RaceKind::OwnRace;
+  RaceRecordHeader header = RecordHeaderOf(options, nullptr);
   header.laps = laps;
-  header.seed = options.seed;
   if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
   auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
   frame();
@@ -84,11 +82,7 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
     error = "the race scene has no race HUD with its cars";
     return std::nullopt;
   }
-  auto& telemetry = runtime.Service<RaceTelemetry>();
-  if (!options.telemetry.empty() && !telemetry.Open(options.telemetry)) {
-    error = "cannot write the telemetry file " + options.telemetry;
-    return std::nullopt;
-  }
+  if (!OpenTelemetry(runtime, options, error)) return std::nullopt;
   game::UiManager& hud = *race.hud;
 
   RaceResult result;

@@ -42,6 +42,7 @@ bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
   hash_ = engine::binary::kHashStart;
   frames_ = 0;
   backOnRoute_ = false;
+  scene_.Reset();
   Put(kMagic, sizeof kMagic);
   engine::binary::Bytes b;
   b.U32(RaceRecord::kVersion).U8(static_cast<std::uint8_t>(h.kind)).I32(h.level);
@@ -94,10 +95,26 @@ void RaceRecorder::OnPhysicsStep(float) {
 
 void RaceRecorder::OnEndFrame() {
   if (!out_.IsOpen()) return;
+  engine::Runtime& runtime = engine::Runtime::Current();
+  if (!scene_.StillOn(runtime)) {
+    Close();  // the race is over and left: a restart is another race
+    return;
+  }
   engine::binary::Bytes b;
-  b.U8(kFrameTag).F32(engine::Runtime::Current().GetTime().unscaledDeltaTime);
+  b.U8(kFrameTag).F32(runtime.GetTime().unscaledDeltaTime).F32(runtime.GetTime().frameTimeScale);
   Put(b.data, b.size);
   ++frames_;
+}
+
+bool RaceSceneWatch::StillOn(engine::Runtime& runtime) {
+  if (marker_) return true;
+  if (seen_) return false;  // the scene it watched has gone
+  // The first look with a scene on: that scene is the race's.
+  if (runtime.HasActiveScene() && !runtime.ActiveScene().Objects().empty()) {
+    marker_ = runtime.ActiveScene().Objects().front().get();
+    seen_ = true;
+  }
+  return true;
 }
 
 std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string& error) {
@@ -110,8 +127,8 @@ std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string&
   };
   engine::binary::Reader r{file, sizeof kMagic};
   const std::uint32_t version = r.U32();
-  if (!r.shortRead && version != kVersion)
-    return refuse("is a race record of version " + std::to_string(version) + "; this game reads version " +
+  if (!r.shortRead && version != kVersion && version != 2)
+    return refuse("is a race record of version " + std::to_string(version) + "; this game reads versions 2 and " +
                   std::to_string(kVersion));
   RaceRecord record;
   RaceRecordHeader& h = record.header;
@@ -152,8 +169,11 @@ std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string&
       ++stepsInFrame;
     } else if (tag == kFrameTag) {
       const float delta = r.F32();
+      const float scale = version >= 3 ? r.F32() : 1.0f;
       if (!r.shortRead && !(delta >= 0.0f && sane(delta, 1.0f))) return refuse("is damaged (a frame step out of range)");
+      if (!r.shortRead && !(scale >= 0.0f && sane(scale, 100.0f))) return refuse("is damaged (a time scale out of range)");
       record.frameDeltas.push_back(delta);
+      record.frameScales.push_back(scale);
       record.frameSteps.push_back(stepsInFrame);
       stepsInFrame = 0;
     } else if (tag == kEndTag) {
@@ -185,6 +205,7 @@ std::optional<float> RacePlayback::NextFrame() {
   step_ = frameEnd_;
   frameEnd_ += record->frameSteps[frame_];
   played_ = 0;
+  scale_ = record->frameScales[frame_];
   return record->frameDeltas[frame_++];
 }
 
@@ -222,6 +243,8 @@ bool Next(engine::Runtime& runtime, RacePlayback* playback, float step,
           const std::function<bool(engine::Runtime&)>& beforeFrame) {
   const std::optional<float> delta = playback ? playback->NextFrame() : std::optional<float>(step);
   if (!delta || (beforeFrame && !beforeFrame(runtime))) return false;
+  // A pause in the record pauses the replay for as long (its menu is not clicked again).
+  if (playback) runtime.GetTime().timeScale = playback->FrameScale();
   runtime.Frame(*delta);
   return true;
 }

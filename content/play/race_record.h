@@ -44,13 +44,15 @@ struct RecordedStep {
   std::uint8_t buttons = 0;
 };
 
-// A race as it was driven: the header, every frame's step, and the hands at every
-// physics step (the steps of frame i follow those of frame i-1).
+// A race as it was driven: the header, every frame's step and time scale (0 while
+// the game was paused), and the hands at every physics step (the steps of frame i
+// follow those of frame i-1).
 struct RaceRecord {
-  static constexpr std::uint32_t kVersion = 2;  // 2: race flags after the physics step
+  static constexpr std::uint32_t kVersion = 3;  // 3: each frame's time scale; 2 (scale 1) still reads
   static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;  // hours of driving
   RaceRecordHeader header;
   std::vector<float> frameDeltas;
+  std::vector<float> frameScales;         // the time scale each frame ran at
   std::vector<std::uint32_t> frameSteps;  // physics steps run in each frame
   std::vector<RecordedStep> steps;
 
@@ -63,6 +65,18 @@ struct RaceRecord {
 // the components' physics step (what the car has just read) and the frame's step at
 // the end of each frame. Entries are fixed-size writes into a stream buffer given to
 // the file at Open, so a frame costs no allocation.
+// Whether the race scene running when it was first asked is still the one on: a
+// record or telemetry ends with its race, not with a restart or the garage after it.
+class RaceSceneWatch {
+ public:
+  bool StillOn(engine::Runtime& runtime);
+  void Reset() { seen_ = false; }
+
+ private:
+  engine::Handle<engine::SceneObject> marker_;
+  bool seen_ = false;
+};
+
 class RaceRecorder : public engine::RuntimeService {
  public:
   ~RaceRecorder() override;
@@ -87,6 +101,7 @@ class RaceRecorder : public engine::RuntimeService {
   std::uint32_t hash_ = 0;
   long frames_ = 0;
   bool backOnRoute_ = false;
+  RaceSceneWatch scene_;
 };
 
 // Plays a record's hands back through the input axes, one recorded step per physics
@@ -98,6 +113,8 @@ class RacePlayback : public engine::Component {
 
   // The step of the next frame; none once the record is played out.
   std::optional<float> NextFrame();
+  // The time scale that frame ran at (the game paused: 0).
+  float FrameScale() const { return scale_; }
   // The step just played put the car back on the road.
   bool BackOnRoute() const { return backOnRoute_; }
   // A frame ran another number of physics steps than recorded: the race went its own way.
@@ -112,6 +129,7 @@ class RacePlayback : public engine::Component {
   std::uint32_t played_ = 0;  // physics steps run in the current frame
   bool backOnRoute_ = false;
   bool outOfStep_ = false;
+  float scale_ = 1.0f;
 };
 
 // What both headless race runners do around a record: check a replay's physics step,

@@ -18,6 +18,7 @@
 #include "content/play/race_telemetry.h"
 #include "content/resource_root.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
@@ -213,20 +214,7 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
   bot.DrawDriver(options.seed, lap.botSkill, lap.botStyle);
   out.botSkill = bot.skill;
   out.botStyle = bot.style;
-  RaceRecordHeader header;
-  header.kind = RaceKind::Lap;
-  header.level = start->level;
-  header.levelName = start->levelName;
-  header.laps = lapCount;
-  header.seed = options.seed;
-  header.aiCars = lap.aiCars;
-  header.difficulty = lap.difficulty;
-  header.character = game::progress::Get(game::keys::CharacterSelected);
-  header.offroadSpawner = lap.offroadSpawner && lap.aiCars < kMaxAICars;
-  header.startCash = game::progress::Get(game::keys::Cash);
-  header.startScores = game::progress::Get(game::keys::TotalScores);
-  header.waitForAll = lap.waitForAll;
-  if (!race_frames::StartRecording(runtime, options.record, header, error)) return std::nullopt;
+  if (!race_frames::StartRecording(runtime, options.record, RecordHeaderOf(options, &*start), error)) return std::nullopt;
   auto frame = [&] { return race_frames::Next(runtime, playback, options.frameDelta, options.beforeFrame); };
   frame();  // the race scene loads
   game::LapsManager* laps = game::LapsManager::instance.Get();
@@ -234,11 +222,7 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
     error = "the race scene has no race manager";
     return std::nullopt;
   }
-  auto& telemetry = runtime.Service<RaceTelemetry>();
-  if (!options.telemetry.empty() && !telemetry.Open(options.telemetry)) {
-    error = "no race without its telemetry file: " + telemetry.Error();
-    return std::nullopt;
-  }
+  if (!OpenTelemetry(runtime, options, error)) return std::nullopt;
   // Every car has registered and drawn its driver on the first frame.
   auto& lapClock = runtime.Service<game::LapClock>();
   lapClock.Watch(*laps, lapCount);
@@ -328,6 +312,46 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
 
 }  // namespace
 
+RaceRecordHeader RecordHeaderOf(const RaceOptions& options, const RaceStart* lapStart) {
+  RaceRecordHeader header;
+  header.seed = options.seed;
+  if (!lapStart) {
+    header.kind = RaceKind::OwnRace;
+    header.laps = options.laps.value_or(kOwnRaceLaps);
+    return header;
+  }
+  const LapRaceOptions& lap = options.lap;
+  header.kind = RaceKind::Lap;
+  header.level = lapStart->level;
+  header.levelName = lapStart->levelName;
+  header.laps = lapStart->laps;
+  header.aiCars = lap.aiCars;
+  header.difficulty = lap.difficulty;
+  header.character = game::progress::Get(game::keys::CharacterSelected);
+  header.offroadSpawner = lap.offroadSpawner && lap.aiCars < kMaxAICars;
+  header.startCash = game::progress::Get(game::keys::Cash);
+  header.startScores = game::progress::Get(game::keys::TotalScores);
+  header.waitForAll = lap.waitForAll;
+  return header;
+}
+
+bool OpenTelemetry(engine::Runtime& runtime, const RaceOptions& options, std::string& error) {
+  if (options.telemetry.empty()) return true;
+  // Services step in the order they were made: the world first, so each row is the
+  // step's outcome whenever the telemetry is opened.
+  runtime.Service<engine::PhysicsWorld>();
+  if (runtime.Service<RaceTelemetry>().Open(options.telemetry)) return true;
+  error = "no race without its telemetry file: " + runtime.Service<RaceTelemetry>().Error();
+  return false;
+}
+
+void CloseRaceFiles(engine::Runtime& runtime, const RaceOptions& options) {
+  auto& telemetry = runtime.Service<RaceTelemetry>();
+  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
+  auto& recorder = runtime.Service<RaceRecorder>();
+  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
+}
+
 std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
   auto wallStart = std::chrono::steady_clock::now();
   auto store = options.scratchStore ? std::make_unique<engine::Store>() : OpenProgressStore(options.storePath, error);
@@ -345,10 +369,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     result = DriveOwnRace(runtime, options, progress, error);
   }
   if (!result) return std::nullopt;
-  auto& telemetry = runtime.Service<RaceTelemetry>();
-  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
-  auto& recorder = runtime.Service<RaceRecorder>();
-  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
+  CloseRaceFiles(runtime, options);
   runtime.GetStore().Flush();
   result->saved = runtime.GetStore().IsPersistent();
   result->scratch = options.scratchStore;

@@ -154,6 +154,14 @@ struct RaceStart {
 // select screen does and asks for the level's scene. Empty on bad options.
 std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& options, std::string& error);
 
+// What a record of the race says of it: a lap race StartRace set up (`lapStart`), or
+// the own race (no start).
+RaceRecordHeader RecordHeaderOf(const RaceOptions& options, const RaceStart* lapStart);
+// Opens options.telemetry when it names a file; false, with the reason in `error`.
+bool OpenTelemetry(engine::Runtime& runtime, const RaceOptions& options, std::string& error);
+// Closes the race's telemetry and record; each that could not be written whole says so.
+void CloseRaceFiles(engine::Runtime& runtime, const RaceOptions& options);
+
 // Plays one race headless, in a runtime of its own, as the game's screens would start
 // it, with a bot at the player's wheel. Progress lines go to `progress`. Empty on bad
 // options (the reason in `error`).

@@ -33,6 +33,7 @@ bool RaceTelemetry::Open(const std::string& path) {
   out_.Write(kHeader, std::strlen(kHeader));
   rows_ = 0;
   routeRead_ = false;
+  scene_.Reset();
   ownRaceRead_ = false;
   return true;
 }
@@ -40,7 +41,7 @@ bool RaceTelemetry::Open(const std::string& path) {
 bool RaceTelemetry::Close() {
   if (!out_.IsOpen()) return true;
   // The race as it ended: a car that finished on the last step shows its finished lap.
-  if (engine::Runtime::HasCurrent()) OnPhysicsStep(0.0f);
+  if (engine::Runtime::HasCurrent() && scene_.StillOn(engine::Runtime::Current())) Step(engine::Runtime::Current());
   std::string error;
   if (!out_.Commit(error)) {
     engine::Log::Error("Telemetry: " + error);
@@ -112,6 +113,14 @@ void RaceTelemetry::ReadDrift(Row& row, bool carDrifting) const {
 void RaceTelemetry::OnPhysicsStep(float) {
   if (!out_.IsOpen()) return;
   engine::Runtime& runtime = engine::Runtime::Current();
+  if (!scene_.StillOn(runtime)) {
+    Close();  // the race is over and left: a restart is another race
+    return;
+  }
+  Step(runtime);
+}
+
+void RaceTelemetry::Step(engine::Runtime& runtime) {
   game::LapsManager* laps = game::LapsManager::instance.Get();
   if (!laps) {
     OwnRaceStep(runtime);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/play/race_record.h"
 #include "content/scenes/own_race_track.h"
 #include "engine/core/file_io.h"
 #include "engine/core/math.h"
@@ -52,6 +53,7 @@ class RaceTelemetry : public engine::RuntimeService {
   void WriteRow(const Row& row, const std::string& car);
   void ReadSlips(const engine::WheelCollider* const (&wheels)[4], float (&slips)[8]);
   void ReadDrift(Row& row, bool carDrifting) const;
+  void Step(engine::Runtime& runtime);
   void OwnRaceStep(engine::Runtime& runtime);
   // The race route's checkpoints with the route length up to each, read once.
   void ReadRoute(const game::LapsManager& laps);
@@ -61,6 +63,7 @@ class RaceTelemetry : public engine::RuntimeService {
   engine::OutputFile out_;
   std::vector<char> streamBuffer_;
   std::string error_;
+  RaceSceneWatch scene_;
   std::vector<engine::Vec3> route_;
   std::vector<float> routeStart_;
   engine::Handle<game::DriftManager> drift_;

@@ -11,6 +11,7 @@ struct Time {
   float fixedDeltaTime = 0.02f;
   float fixedTime = 0.0f;
   float timeScale = 1.0f;
+  float frameTimeScale = 1.0f;  // the scale this frame's game time ran at (a pause mid-frame changes timeScale only)
   float maximumDeltaTime = 1.0f / 3.0f;
   float realtimeSinceStartup = 0.0f;
   long frameCount = 0;

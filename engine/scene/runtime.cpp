@@ -365,6 +365,7 @@ void Runtime::Frame(float realDeltaSeconds) {
   realTime_ += realDeltaSeconds;
   time_.realtimeSinceStartup = static_cast<float>(realTime_);
   time_.unscaledDeltaTime = realDeltaSeconds;
+  time_.frameTimeScale = time_.timeScale;
   double dt = static_cast<double>(std::min(realDeltaSeconds, time_.maximumDeltaTime)) * time_.timeScale;
   gameTime_ += dt;
   ++time_.frameCount;

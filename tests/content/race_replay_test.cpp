@@ -2,6 +2,8 @@
 // rows, times and points to the bit, on a scratch store, whatever options made it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "content/play/race_record.h"
 #include "content/play/race_runner.h"
 #include "engine/input/input.h"
+#include "game/menus/back_key.h"
 #include "engine/store/store.h"
 #include "game/state/progress_keys.h"
 #include "runtime_fixture.h"
@@ -93,6 +96,58 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
     EXPECT_EQ(engine::Store(store).GetInt("Cash"), cashAfter) << "a replay leaves the player's progress alone";
   }
   EXPECT_GT(driftPoints, 0) << "no race here scored drift points, so their replay went unchecked";
+}
+
+// A person's race as `play --level 0 --record --telemetry` runs it: hands from the
+// input axes, frames of uneven real length as a window gives them, the pause menu
+// opened and closed mid-race. Its replay writes the same telemetry to the byte, the
+// paused stretch included.
+TEST_F(RaceReplay, APersonsRaceWithAPauseReplaysToTheSameTelemetry) {
+  content::RaceOptions options;
+  options.lap.level = 0;
+  options.laps = 1;
+  options.seed = 3;
+  options.storePath = dir.File("person.db");
+  options.record = dir.File("person.rec");
+  options.telemetry = dir.File("person.csv");
+  int pausedFrames = 0;
+  {
+    std::string error;
+    engine::Runtime runtime(content::OpenProgressStore(options.storePath, error));
+    content::PrepareGame(runtime);
+    auto start = content::StartRace(runtime, options, error);
+    ASSERT_TRUE(start) << error;
+    ASSERT_TRUE(content::race_frames::StartRecording(runtime, options.record, content::RecordHeaderOf(options, &*start),
+                                                     error))
+        << error;
+    ASSERT_TRUE(content::OpenTelemetry(runtime, options, error)) << error;
+    auto& input = runtime.Service<engine::Input>();
+    const float deltas[] = {1 / 60.0f, 1 / 45.0f, 1 / 30.0f, 1 / 60.0f};
+    for (int i = 0; i < 900; ++i) {
+      input.SetAxis("Vertical", 1.0f);
+      input.SetAxis("Horizontal", 0.3f * std::sin(0.02f * static_cast<float>(i)));
+      input.SetAxis("Jump", (i / 60) % 5 == 4 ? 1.0f : 0.0f);
+      if (i == 400 || i == 520) {
+        ASSERT_TRUE(game::BackKey::GoBack(runtime)) << "the pause button, frame " << i;
+      }
+      runtime.Frame(deltas[i % 4]);
+      pausedFrames += runtime.GetTime().frameTimeScale == 0.0f;
+    }
+    content::CloseRaceFiles(runtime, options);
+  }
+  ASSERT_GE(pausedFrames, 100);
+  const RaceRecord record = Load(options.record);
+  EXPECT_EQ(std::count(record.frameScales.begin(), record.frameScales.end(), 0.0f), pausedFrames);
+  content::RaceOptions replay = content::ReplayOptions(record);
+  replay.telemetry = dir.File("replay.csv");
+  Race(replay);
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string person = read(options.telemetry);
+  ASSERT_GT(std::count(person.begin(), person.end(), '\n'), 1000) << "the person's race has its telemetry";
+  EXPECT_TRUE(person == read(replay.telemetry)) << "the replay left the person's race";
 }
 
 TEST_F(RaceReplay, TheOwnRaceReplaysToTheSameCars) {
