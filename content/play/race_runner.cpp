@@ -397,6 +397,15 @@ RaceOptions ReplayOptions(const RaceRecord& record) {
   return options;
 }
 
+namespace {
+// Times outside the game's own screens: seconds with decimals, not the screen's clock.
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", seconds);
+  return text;
+}
+}  // namespace
+
 void PrintResult(const RaceResult& result, std::ostream& out) {
   if (result.kind == RaceKind::OwnRace) return PrintOwnRaceResult(result, out);
   const RaceResult& r = result;
@@ -407,8 +416,9 @@ void PrintResult(const RaceResult& result, std::ostream& out) {
   } else {
     for (const auto& row : lap.rows) {
       char line[128];
+      // The screen's row: a time where it showed one, else what it showed ("DNF").
       std::snprintf(line, sizeof line, "  %-5s %-10s %s%s\n", game::LapsManager::serialNum(row.place).c_str(), row.driver.c_str(),
-                    row.timeText.c_str(), row.player ? "   <" : "");
+                    row.time ? Seconds(*row.time).c_str() : row.timeText.c_str(), row.player ? "   <" : "");
       out << line;
     }
     bool later = false;
@@ -417,8 +427,7 @@ void PrintResult(const RaceResult& result, std::ostream& out) {
         if (!later) out << "Over the line after the finish screen:\n";
         later = true;
         char line[128];
-        std::snprintf(line, sizeof line, "        %-10s %s\n", row.driver.c_str(),
-                      game::LapsManager::FormatRaceTime(*row.finishTime).c_str());
+        std::snprintf(line, sizeof line, "        %-10s %s\n", row.driver.c_str(), Seconds(*row.finishTime).c_str());
         out << line;
       }
     out << "Place: " << game::LapsManager::serialNum(lap.playerPlace) << "\n"

@@ -191,7 +191,8 @@ TEST(RaceResults, PrintedRowsAreTheScreensAndResetsAreCounted) {
   const std::string out = text.str();
   EXPECT_NE(out.find("2nd   Max        DNF"), std::string::npos) << out;
   EXPECT_NE(out.find("3rd   Lena       DNF"), std::string::npos) << out;
-  EXPECT_NE(out.find("Over the line after the finish screen:\n        Max        01:35:500\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Over the line after the finish screen:\n        Max        95.500 s\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("1st   You        90.000 s   <"), std::string::npos) << "times in seconds, not the screen's clock: " << out;
   EXPECT_EQ(out.find("Lena       0"), std::string::npos) << "a car that never crossed has no time: " << out;
   EXPECT_NE(out.find("Marshal resets: 3\n"), std::string::npos) << out;
   std::ostringstream json;
