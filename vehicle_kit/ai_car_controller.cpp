@@ -52,7 +52,7 @@ constexpr float kDriftOverSpeed = 2.0f;    // m/s over the planned speed at whic
 constexpr float kDriftLiftThrottle = 0.25f;
 constexpr float kDriftOverSpeedThrottle = 0.12f;
 constexpr float kDriftMaxThrottle = 0.8f;
-constexpr float kDriftSlip = 0.4f;       // radians of rear slip a held slide keeps to: past the scorer's, short of a spin
+constexpr float kHeldSlideSlip = 0.4f;   // radians of rear slip a held slide keeps to: past the scorer's, short of a spin
 constexpr float kDriftSlipGain = 2.0f;   // throttle per radian of rear slip off that
 constexpr float kDriftMaxExit = 1.5f;    // seconds a lift may take to straighten the car
 // Slides surely narrower than kCountersteerAngle (the narrowest the AI acts on): the tangent of a hundredth less.
@@ -286,7 +286,7 @@ bool AICarController::Drift(const AIWaypointContainer& route, Vec3 position, flo
   // Too fast for the bend: less power, so the slide scrubs speed.
   if (travel > targetSpeed + kDriftOverSpeed) out.throttle = kDriftOverSpeedThrottle;
   else if (lift) out.throttle = kDriftLiftThrottle;
-  else out.throttle = engine::Clamp(driftThrottle + kDriftSlipGain * (kDriftSlip - rearSlip), kDriftLiftThrottle,
+  else out.throttle = engine::Clamp(driftThrottle + kDriftSlipGain * (kHeldSlideSlip - rearSlip), kDriftLiftThrottle,
                                     kDriftMaxThrottle);
   out.brake = 0.0f;
   out.handbrake = false;
