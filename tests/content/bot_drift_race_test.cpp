@@ -36,6 +36,10 @@ BotRace Race(int level, uint64_t seed) {
   options.laps = 1;
   options.seed = seed;
   options.lap.botStyle = content::BotStyle::Drift;
+  // The road to itself: the grid slot comes from the seed, and in traffic the bot
+  // rightly leaves a slide out; here it is its drifting that is measured.
+  options.lap.aiCars = 0;
+  options.lap.offroadSpawner = false;
   options.progressEvery = 0.0f;
   BotRace race;
   options.onFrame = [&race](engine::Runtime& runtime) {
