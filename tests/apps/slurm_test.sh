@@ -69,11 +69,13 @@ wait_for_queue() {
   echo "jobs still queued after 60 s: $(squeue)"; return 1
 }
 export DRIFT=$drift
+# The report's plots leave fontconfig's caches to the end of the process (a sanitizer build).
+export ASAN_OPTIONS=detect_leaks=0
 report=(--races 1 --level 0 --scene Drift_RaceTrack)
 "$src/scripts/slurm/report.sh" --shards 3 --out "$tmp/sweep" -- "${report[@]}"
 wait_for_queue
 [ -s "$tmp/sweep/report.md" ] || { echo "no merged report: $(cat "$tmp"/sweep/logs/*.log | tail -5)"; exit 1; }
-"$drift" report "${report[@]}" --out "$tmp/whole" >/dev/null 2>&1
+"$drift" report "${report[@]}" --out "$tmp/whole" >"$tmp/whole.log" 2>&1 || { echo "the unsharded report failed: $(tail -3 "$tmp/whole.log")"; exit 1; }
 cmp "$tmp/sweep/report.md" "$tmp/whole/report.md" || { echo "the merged report differs from the unsharded one"; exit 1; }
 cmp "$tmp/sweep/report.json" "$tmp/whole/report.json" || { echo "the merged report.json differs"; exit 1; }
 
