@@ -106,10 +106,10 @@ void NoteTriangles(RayRegion::Nearby& nearby, int index) {
   if (mesh.count < 0) nearby.boxCount = mesh.first;
 }
 
-struct NearbyCollector : btBroadphaseAabbCallback {
+struct RegionCollector : btBroadphaseAabbCallback {
   RayRegion::Nearby& nearby;
   const SolidRay& filter;
-  NearbyCollector(RayRegion::Nearby& k, const SolidRay& f) : nearby(k), filter(f) {}
+  RegionCollector(RayRegion::Nearby& k, const SolidRay& f) : nearby(k), filter(f) {}
   bool process(const btBroadphaseProxy* proxy) override {
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (object->getUserIndex() != kKindStatic || !filter.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
@@ -141,7 +141,7 @@ bool Covers(RayRegion::Nearby& nearby, btDbvtBroadphase& broadphase, const Stati
     nearby.full = false;
     nearby.count = 0;
     nearby.boxCount = 0;
-    NearbyCollector collector(nearby, filter);
+    RegionCollector collector(nearby, filter);
     broadphase.aabbTest(nearby.region.Min(), nearby.region.Max(), collector);
     for (int i = 0; i < nearby.count; ++i) NoteTriangles(nearby, i);
   }
