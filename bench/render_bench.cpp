@@ -12,6 +12,7 @@
 
 #include "content/play/race_bot.h"
 #include "content/play/race_runner.h"
+#include "engine/input/input.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/scene_object.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   } cleanup{storeDir};
   engine::Runtime runtime(std::make_unique<engine::Store>(storeDir + "/progress.db"));
   content::PrepareGame(runtime);
+  // Shadows and fog as the player switches them on: the race's settings screen applies
+  // the stored choice on its first frame, over whatever the quality level brought.
+  runtime.GetStore().SetString("ShadowsS", "Trye");
+  runtime.GetStore().SetString("fogs", "FogTrue");
   window->PumpEvents(runtime, 1.0f / 60.0f);
   content::RaceOptions race;
   race.lap.aiCars = 7;
@@ -53,20 +58,35 @@ int main(int argc, char** argv) {
     std::printf("render_bench: %s\n", error.c_str());
     return 1;
   }
-  runtime.PersistentScene().CreateObject("RaceBot").AddComponent<content::RaceBot>();
+  engine::SceneObject& bot = runtime.PersistentScene().CreateObject("RaceBot");
+  bot.AddComponent<content::RaceBot>();
   // Every effect on: the highest quality's shadows and the fog.
   auto& quality = runtime.Service<engine::QualitySettings>();
   quality.SetQualityLevel(quality.LevelCount() - 1);
   runtime.Service<engine::RenderSettings>().fog = true;
-  runtime.onRender = [&] { window->Render(runtime); };
+  // The drawing timed apart from the game code around it.
+  double drawSeconds = 0.0;
+  runtime.onRender = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    window->Render(runtime);
+    drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
 
   constexpr float kDt = 1.0f / 60.0f;
   auto frame = [&] {
     window->PumpEvents(runtime, kDt);
     runtime.Frame(kDt);
   };
-  // Past the start and the first corners, so cars slide, smoke and mark the road.
-  for (int i = 0; i < 420; ++i) frame();
+  // Past the start lamps and down the first straight behind the bot's wheel; then the
+  // player throws the car into a handbrake slide, so the timed frames smoke and mark the road.
+  for (int i = 0; i < 660; ++i) frame();
+  runtime.Destroy(bot);
+  auto& input = runtime.Service<engine::Input>();
+  input.SetAxis("Vertical", 1.0f);
+  input.SetAxis("Horizontal", 1.0f);
+  input.SetAxis("Jump", 1.0f);
+  for (int i = 0; i < 30; ++i) frame();
+  drawSeconds = 0.0;
 
   constexpr int kFrames = 120;
   long draws = 0, triangles = 0, particles = 0, trails = 0, maxDraws = 0;
@@ -93,8 +113,9 @@ int main(int argc, char** argv) {
   std::printf("skid marks per frame: %.1f\n", static_cast<double>(trails) / kFrames);
   std::printf("triangles per frame: %.0f\n", static_cast<double>(triangles) / kFrames);
   std::printf("most draw calls in a frame: %ld\n", maxDraws);
-  std::printf("ms per frame (simulation and drawing): %.2f\n", 1000.0 * seconds / kFrames);
   std::printf("heap allocations per frame once warm: %.2f\n", static_cast<double>(allocations) / kFrames);
   std::printf("draw calls per frame 8 cars: %ld\n", (draws + kFrames / 2) / kFrames);
+  std::printf("ms per frame 8 cars 1280x720, shadows and smoke on: %.2f\n", 1000.0 * seconds / kFrames);
+  std::printf("game code ms per frame: %.2f\n", 1000.0 * (seconds - drawSeconds) / kFrames);
   return 0;
 }

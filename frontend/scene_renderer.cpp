@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/camera.h"
@@ -30,8 +32,7 @@ namespace {
 
 // Locations 3..6 hold the model matrix columns, 7 the colour, 8 the emission: per
 // instance for renderer meshes, constant for everything else.
-constexpr const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+constexpr const char* kVertexShader = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 iModel0;
@@ -59,8 +60,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
-in vec3 vWorld;
+constexpr const char* kFragmentShader = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vEmission;
@@ -69,31 +69,39 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
-uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
-uniform int uShadowMode;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform int uUnlit;
 out vec4 fragColor;
+// SHADOW_MODE and FOG_MODE come from the program's variant: no branch on settings at run time.
 float Lit() {
-  if (uShadowMode == 0) return 1.0;
+#if SHADOW_MODE == 0
+  return 1.0;
+#else
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float ref = p.z - 0.0015;
-  if (uShadowMode == 1) return texture(uShadowMap, vec3(p.xy, ref));
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, ref));
-  return sum / 9.0;
+#if SHADOW_MODE == 1
+  return texture(uShadowMap, vec3(p.xy, ref));
+#else
+  // Soft: the filtered lookup gives 2 x 2 samples each; four of them half a texel apart.
+  vec2 h = 0.5 * uShadowTexel;
+  return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-h.x, -h.y), ref)) + texture(uShadowMap, vec3(p.xy + vec2(h.x, -h.y), ref)) +
+                 texture(uShadowMap, vec3(p.xy + vec2(-h.x, h.y), ref)) + texture(uShadowMap, vec3(p.xy + vec2(h.x, h.y), ref)));
+#endif
+#endif
 }
 void main() {
   vec3 toEye = uCameraPos - vWorld;
   vec3 color;
+  float alpha = vColor.a;
   if (uUnlit == 1) {
     color = vColor.rgb * (uAmbient + 0.75 * uLightColor);
+    // Smoke puffs carry their place on the disc (z 1); skid marks a flat normal (z 0).
+    if (vNormal.z > 0.5) alpha *= 1.0 - smoothstep(0.25, 1.0, length(vNormal.xy));
   } else {
     vec3 n = normalize(vNormal);
     // Lit from whichever side faces the eye, so mesh winding does not matter.
@@ -102,18 +110,22 @@ void main() {
     float sky = 0.5 + 0.5 * n.y;
     color = vColor.rgb * (uAmbient + 0.3 * sky + 0.75 * diffuse * uLightColor) + vEmission;
   }
+#if FOG_MODE != 0
   float d = length(toEye);
-  float f = 1.0;
-  if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
-  else if (uFogMode == 2) f = exp(-uFogParams.z * d);
-  else if (uFogMode == 3) f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+#if FOG_MODE == 1
+  float f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-4);
+#elif FOG_MODE == 2
+  float f = exp(-uFogParams.z * d);
+#else
+  float f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+#endif
   color = mix(uFogColor, color, clamp(f, 0.0, 1.0));
-  fragColor = vec4(color, vColor.a);
+#endif
+  fragColor = vec4(color, alpha);
 }
 )";
 
-constexpr const char* kDepthVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+constexpr const char* kDepthVertexShader = R"(layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
@@ -122,13 +134,11 @@ uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
 )";
 
-constexpr const char* kDepthFragmentShader = R"(#version 330 core
-void main() {}
+constexpr const char* kDepthFragmentShader = R"(void main() {}
 )";
 
 // One triangle over the screen; each pixel looks up its view ray.
-constexpr const char* kSkyVertexShader = R"(#version 330 core
-out vec2 vNdc;
+constexpr const char* kSkyVertexShader = R"(out vec2 vNdc;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   vNdc = p;
@@ -136,21 +146,35 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragmentShader = R"(#version 330 core
-in vec2 vNdc;
+constexpr const char* kSkyFragmentShader = R"(in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
+uniform float uTime;
 out vec4 fragColor;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Value noise, smooth between the lattice points.
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
 void main() {
   vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCameraPos);
   float up = clamp(dir.y, 0.0, 1.0);
   vec3 color = mix(uSkyHorizon, uSkyTop, pow(up, 0.55));
   if (dir.y < 0.0) color = mix(uSkyHorizon, uSkyHorizon * 0.8, clamp(-dir.y * 4.0, 0.0, 1.0));
+  if (dir.y > 0.0) {
+    // Clouds on a high plane, drifting slowly; thinning toward the horizon.
+    vec2 uv = dir.xz / (dir.y + 0.12) * 0.7 + vec2(0.011, 0.004) * uTime;
+    float n = 0.6 * Noise(uv) + 0.3 * Noise(uv * 2.3 + 7.1) + 0.1 * Noise(uv * 5.3 + 3.7);
+    float cover = smoothstep(0.48, 0.72, n) * clamp(dir.y * 6.0, 0.0, 1.0);
+    color = mix(color, mix(vec3(1.0), uSkyHorizon, 0.25), 0.85 * cover);
+  }
   float sun = max(dot(dir, uLightDir), 0.0);
   color += uLightColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.18);
   fragColor = vec4(color, 1.0);
@@ -171,11 +195,11 @@ constexpr float kOpaqueAlpha = 0.999f;
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255.0f)); }
 
-GLuint Compile(GLenum type, const char* source, std::string* error) {
+GLuint Compile(GLenum type, const char* defines, const char* source, std::string* error) {
   GLuint s = glCreateShader(type);
-  const std::string text = ForThisGl(source);
-  const char* lines = text.c_str();
-  glShaderSource(s, 1, &lines, nullptr);
+  // This GL's version line and precisions, then the settings the program variant is built for.
+  const char* parts[3] = {kGlslPreamble, defines, source};
+  glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -253,19 +277,24 @@ void SceneRenderer::Shutdown() {
     if (*a) glDeleteVertexArrays(1, a);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-  for (Program* p : {&main_, &depth_, &sky_})
+  for (auto& row : mains_)
+    for (Program& p : row) {
+      if (p.id) glDeleteProgram(p.id);
+      p = Program{};
+    }
+  for (Program* p : {&depth_, &sky_})
     if (p->id) glDeleteProgram(p->id);
-  main_ = depth_ = sky_ = Program{};
+  depth_ = sky_ = Program{};
   dynamicVbo_ = triggerVbo_ = effectVbo_ = instanceVbo_ = dynamicVao_ = triggerVao_ = effectVao_ = skyVao_ = 0;
   shadowFbo_ = shadowTex_ = 0;
   shadowSize_ = 0;
   dynamicCapacity_ = triggerCapacity_ = effectCapacity_ = instanceCapacity_ = 0;
 }
 
-bool SceneRenderer::Link(Program& p, const char* vsSource, const char* fsSource, std::string* error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vsSource, error);
+bool SceneRenderer::Link(Program& p, const char* vsSource, const char* fsSource, std::string* error, const char* defines) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, defines, vsSource, error);
   if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fsSource, error);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fsSource, error);
   if (!fs) {
     glDeleteShader(vs);
     return false;
@@ -291,10 +320,8 @@ bool SceneRenderer::Link(Program& p, const char* vsSource, const char* fsSource,
   p.lightColor = at("uLightColor");
   p.ambient = at("uAmbient");
   p.cameraPos = at("uCameraPos");
-  p.fogMode = at("uFogMode");
   p.fogColor = at("uFogColor");
   p.fogParams = at("uFogParams");
-  p.shadowMode = at("uShadowMode");
   p.shadowMap = at("uShadowMap");
   p.shadowStrength = at("uShadowStrength");
   p.shadowTexel = at("uShadowTexel");
@@ -302,11 +329,13 @@ bool SceneRenderer::Link(Program& p, const char* vsSource, const char* fsSource,
   p.invViewProj = at("uInvViewProj");
   p.skyTop = at("uSkyTop");
   p.skyHorizon = at("uSkyHorizon");
+  p.time = at("uTime");
   return true;
 }
 
 bool SceneRenderer::Init(std::string* error) {
-  if (!Link(main_, kVertexShader, kFragmentShader, error) || !Link(depth_, kDepthVertexShader, kDepthFragmentShader, error) ||
+  // The plainest variant at once, so a driver that cannot build ours says so here.
+  if (!MainFor(0, 0, error) || !Link(depth_, kDepthVertexShader, kDepthFragmentShader, error) ||
       !Link(sky_, kSkyVertexShader, kSkyFragmentShader, error)) {
     Shutdown();
     return false;
@@ -326,6 +355,23 @@ bool SceneRenderer::Init(std::string* error) {
   effects_.reserve(4096);
   allInstances_.reserve(256);
   return true;
+}
+
+SceneRenderer::Program* SceneRenderer::MainFor(int shadowMode, int fogMode, std::string* error) {
+  Program& p = mains_[std::clamp(shadowMode, 0, 2)][std::clamp(fogMode, 0, 3)];
+  if (p.id) return &p;
+  if (p.failed) return nullptr;
+  char defines[64];
+  std::snprintf(defines, sizeof defines, "#define SHADOW_MODE %d\n#define FOG_MODE %d\n", shadowMode, fogMode);
+  std::string why;
+  if (!Link(p, kVertexShader, kFragmentShader, &why, defines)) {
+    p = Program{};
+    p.failed = true;
+    if (error) *error = why;
+    else engine::Log::Error("Scene renderer: " + why);
+    return nullptr;
+  }
+  return &p;
 }
 
 void SceneRenderer::SetupAttributes() {
@@ -349,7 +395,8 @@ void SceneRenderer::SetModel(const Mat4& model) {
 }
 
 int SceneRenderer::ShadowMapSize(int qualityLevel) {
-  static constexpr int kSizes[] = {512, 1024, 1024, 2048, 2048, 2048};
+  // 1024 is sharp over the shadow distance; 2048 costs a software renderer four times the fill.
+  static constexpr int kSizes[] = {512, 1024, 1024, 1024, 1024, 1024};
   return kSizes[std::clamp(qualityLevel, 0, 5)];
 }
 
@@ -647,7 +694,6 @@ void SceneRenderer::CollectEffects(engine::Runtime& runtime, Vec3 eye, Quat came
   }
   // Smoke: quads that face the camera, growing and fading with age.
   const Vec3 right = cameraRotation * Vec3::Right(), up = cameraRotation * Vec3::Up();
-  const Vec3 toEye = cameraRotation * Vec3::Back();
   for (const auto& h : lists.particleSystems) {
     const engine::ParticleSystem* ps = h.Get();
     if (!ps || !ps->IsEnabledInScene()) continue;
@@ -657,7 +703,13 @@ void SceneRenderer::CollectEffects(engine::Runtime& runtime, Vec3 eye, Quat came
       const float half = 0.5f * engine::Lerp(ps->startSize, ps->endSize, age);
       const Color c = engine::Lerp(ps->startColor, ps->endColor, age);
       const Vec3 r = right * half, u = up * half;
-      AddQuad(effects_, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, toEye, c);
+      // A soft round puff: each corner carries its place on the disc in its normal,
+      // which the effect shader turns into an alpha that fades to the rim.
+      const std::uint8_t cr = Byte(c.r), cg = Byte(c.g), cb = Byte(c.b), ca = Byte(c.a);
+      const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+      const Vec3 disc[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+      for (int k : {0, 1, 2, 0, 2, 3})
+        effects_.push_back({corners[k].x, corners[k].y, corners[k].z, disc[k].x, disc[k].y, disc[k].z, cr, cg, cb, ca});
       ++stats_.particles;
     }
   }
@@ -780,7 +832,7 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   const engine::Camera* main = engine::Camera::Main();
-  if (main && width > 0 && height > 0 && main_.id) {
+  if (main && width > 0 && height > 0 && mains_[0][0].id) {
     // What every view shares: gathered once, facing the main camera.
     CollectRenderers(runtime);
     CollectColliders(runtime, drawTriggers);
@@ -808,14 +860,16 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   }
+  if (main && width > 0 && height > 0 && mains_[0][0].id) {
+    stats_.camera = true;
+    DrawView(runtime, *main, width, height, true);  // which clears the screen itself
+    return;
+  }
   const Color bg = main ? main->backgroundColor : Color(0.08f, 0.08f, 0.1f, 1.0f);
   glViewport(0, 0, width, height);
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!main || width <= 0 || height <= 0 || !main_.id) return;
-  stats_.camera = true;
-  DrawView(runtime, *main, width, height, true);
 }
 
 void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& view, int width, int height, bool shadows) {
@@ -823,10 +877,12 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   const Color bg = cam->backgroundColor;
+  const engine::Light* sun = engine::Light::Sun();
   glViewport(0, 0, width, height);
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Under a sun the sky is drawn over every pixel: only the depth needs clearing.
+  glClear(sun ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const engine::Transform& ct = cam->GetTransform();
   const Vec3 eye = ct.Position();
@@ -839,7 +895,6 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
 
   const auto& rs = runtime.Service<engine::RenderSettings>();
   const auto& qs = runtime.Service<engine::QualitySettings>();
-  const engine::Light* sun = engine::Light::Sun();
   // Toward the light; without a sun the old fixed key light.
   const Vec3 toLight = sun ? (sun->Direction() * -1.0f).Normalized() : Vec3(0.35f, 0.85f, -0.4f).Normalized();
   const Color sunColor = sun ? sun->color * sun->intensity : Color::White();
@@ -887,49 +942,25 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
     stats_.shadowMapSize = shadowSize_;
   }
 
-  // Sky under a sun: the camera's background at the top, paler (or the fog's colour) at
-  // the horizon. Without a sun the background stays the camera's plain colour.
-  const Color top = bg;
-  const Color horizon = rs.fog ? rs.fogColor : engine::Lerp(bg, Color::White(), 0.55f);
-  if (sun) {
-    Mat4 inv;
-    if (InvertMatrix(viewProj, inv)) {
-      glDepthMask(GL_FALSE);
-      glDisable(GL_DEPTH_TEST);
-      glUseProgram(sky_.id);
-      glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, inv.m);
-      glUniform3f(sky_.cameraPos, eye.x, eye.y, eye.z);
-      glUniform3f(sky_.skyTop, top.r, top.g, top.b);
-      glUniform3f(sky_.skyHorizon, horizon.r, horizon.g, horizon.b);
-      glUniform3f(sky_.lightDir, toLight.x, toLight.y, toLight.z);
-      glUniform3f(sky_.lightColor, sun ? sunColor.r : 0.0f, sun ? sunColor.g : 0.0f, sun ? sunColor.b : 0.0f);
-      glBindVertexArray(skyVao_);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++stats_.drawCalls;
-      glEnable(GL_DEPTH_TEST);
-      glDepthMask(GL_TRUE);
-    }
-  }
-
-  glUseProgram(main_.id);
-  glUniformMatrix4fv(main_.viewProj, 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(main_.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-  glUniform3f(main_.lightDir, toLight.x, toLight.y, toLight.z);
-  glUniform3f(main_.lightColor, sunColor.r, sunColor.g, sunColor.b);
-  glUniform3f(main_.ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-  glUniform3f(main_.cameraPos, eye.x, eye.y, eye.z);
   int fogMode = 0;
   if (rs.fog) fogMode = rs.fogMode == engine::FogMode::Linear ? 1 : rs.fogMode == engine::FogMode::Exponential ? 2 : 3;
-  glUniform1i(main_.fogMode, fogMode);
-  glUniform3f(main_.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform3f(main_.fogParams, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
-  glUniform1i(main_.shadowMode, shadowMode);
-  glUniform1f(main_.shadowStrength, sun ? engine::Clamp01(sun->shadowStrength) : 0.0f);
-  glUniform2f(main_.shadowTexel, shadowSize_ ? 1.0f / shadowSize_ : 0.0f, shadowSize_ ? 1.0f / shadowSize_ : 0.0f);
-  glUniform1i(main_.unlit, 0);
+  Program* chosen = MainFor(shadowMode, fogMode, nullptr);
+  const Program& prog = chosen ? *chosen : mains_[0][0];
+  glUseProgram(prog.id);
+  glUniformMatrix4fv(prog.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix4fv(prog.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+  glUniform3f(prog.lightDir, toLight.x, toLight.y, toLight.z);
+  glUniform3f(prog.lightColor, sunColor.r, sunColor.g, sunColor.b);
+  glUniform3f(prog.ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+  glUniform3f(prog.cameraPos, eye.x, eye.y, eye.z);
+  glUniform3f(prog.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform3f(prog.fogParams, rs.fogStartDistance, rs.fogEndDistance, rs.fogDensity);
+  glUniform1f(prog.shadowStrength, sun ? engine::Clamp01(sun->shadowStrength) : 0.0f);
+  glUniform2f(prog.shadowTexel, shadowSize_ ? 1.0f / shadowSize_ : 0.0f, shadowSize_ ? 1.0f / shadowSize_ : 0.0f);
+  glUniform1i(prog.unlit, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex_ : 0);
-  glUniform1i(main_.shadowMap, 0);
+  glUniform1i(prog.shadowMap, 0);
 
   DrawInstances(false);
   DrawColliderMeshes(-1);
@@ -939,12 +970,38 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(opaque_.size() / 3);
   }
+  // Sky under a sun: the camera's background at the top, paler (or the fog's colour) at
+  // the horizon, clouds drifting over it. Without a sun the background stays the
+  // camera's plain colour. Drawn after the opaque scene at the far plane, so only the
+  // pixels nothing covers pay for it.
+  const Color top = bg;
+  const Color horizon = rs.fog ? rs.fogColor : engine::Lerp(bg, Color::White(), 0.55f);
+  if (sun) {
+    Mat4 inv;
+    if (InvertMatrix(viewProj, inv)) {
+      glDepthMask(GL_FALSE);
+      glUseProgram(sky_.id);
+      glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, inv.m);
+      glUniform3f(sky_.cameraPos, eye.x, eye.y, eye.z);
+      glUniform3f(sky_.skyTop, top.r, top.g, top.b);
+      glUniform3f(sky_.skyHorizon, horizon.r, horizon.g, horizon.b);
+      glUniform3f(sky_.lightDir, toLight.x, toLight.y, toLight.z);
+      glUniform3f(sky_.lightColor, sun ? sunColor.r : 0.0f, sun ? sunColor.g : 0.0f, sun ? sunColor.b : 0.0f);
+      glBindVertexArray(skyVao_);
+      glUniform1f(sky_.time, static_cast<float>(runtime.GetTime().time));
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      glDepthMask(GL_TRUE);
+    }
+  }
+  glUseProgram(prog.id);
+
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   DrawSeeThrough();
   glDepthMask(GL_FALSE);
   if (!effects_.empty()) {
-    glUniform1i(main_.unlit, 1);
+    glUniform1i(prog.unlit, 1);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
     UploadDynamic(effects_, effectVao_, effectVbo_, effectCapacity_);
@@ -952,7 +1009,7 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(effects_.size() / 3);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glUniform1i(main_.unlit, 0);
+    glUniform1i(prog.unlit, 0);
   }
   if (!translucent_.empty()) {
     UploadDynamic(translucent_, triggerVao_, triggerVbo_, triggerCapacity_);

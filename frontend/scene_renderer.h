@@ -109,9 +109,10 @@ class SceneRenderer {
   };
   struct Program {
     GLuint id = 0;
-    GLint viewProj = -1, lightViewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1, fogMode = -1,
-          fogColor = -1, fogParams = -1, shadowMode = -1, shadowMap = -1, shadowStrength = -1, shadowTexel = -1,
-          unlit = -1, invViewProj = -1, skyTop = -1, skyHorizon = -1;
+    GLint viewProj = -1, lightViewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1,
+          fogColor = -1, fogParams = -1, shadowMap = -1, shadowStrength = -1, shadowTexel = -1,
+          unlit = -1, invViewProj = -1, skyTop = -1, skyHorizon = -1, time = -1;
+    bool failed = false;  // tried and did not build: not tried again
   };
 
   // A camera's render texture on the GPU.
@@ -127,7 +128,10 @@ class SceneRenderer {
 
   static void SetupAttributes();
   static void ConstantInstance();
-  static bool Link(Program& p, const char* vs, const char* fs, std::string* error);
+  static bool Link(Program& p, const char* vs, const char* fs, std::string* error, const char* defines = "");
+  // The main program for a shadow mode (0 none, 1 hard, 2 soft) and fog mode (0 none,
+  // 1 linear, 2 exponential, 3 squared), built on first use; null if it does not build.
+  Program* MainFor(int shadowMode, int fogMode, std::string* error);
   void AddBox(const engine::BoxCollider& box, engine::Color color, std::vector<Vertex>& out);
   void AddWheel(const engine::WheelCollider& wheel, std::vector<Vertex>& out);
   static void AddTriangle(std::vector<Vertex>& out, engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Color color);
@@ -147,7 +151,8 @@ class SceneRenderer {
   void DrawColliderMeshes(GLint modelLocation);
   bool EnsureShadowMap(int size);
 
-  Program main_, depth_, sky_;
+  Program mains_[3][4];  // by shadow mode and fog mode
+  Program depth_, sky_;
   GLint uModelMain_ = -1, uModelDepth_ = -1;
   GLuint dynamicVao_ = 0, dynamicVbo_ = 0, triggerVao_ = 0, triggerVbo_ = 0, effectVao_ = 0, effectVbo_ = 0;
   GLuint instanceVbo_ = 0, skyVao_ = 0;

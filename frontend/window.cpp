@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #ifdef __EMSCRIPTEN__
@@ -98,6 +99,11 @@ bool Window::Init(std::string* error) {
   if (major * 10 + minor < kGlMajor * 10 + kGlMinor)
     return fail(wanted + " needed, got " + std::to_string(major) + "." + std::to_string(minor));
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+  // A software renderer (Mesa's llvmpipe on machines without a GPU) pays for every
+  // multisample as for another frame's fill: it draws without.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  softwareGl_ = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                             std::strstr(renderer, "SwiftShader") || std::strstr(renderer, "Software"));
   gamepad_ = std::make_unique<Gamepad>();
 
   IMGUI_CHECKVERSION();
@@ -416,7 +422,7 @@ bool Window::EnsureTargets(int width, int height) {
   bool ok = make(resolveFbo_, resolveColor_, resolveDepth_, 0);
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::clamp(options_.msaaSamples, 0, static_cast<int>(maxSamples));
+  samples_ = softwareGl_ ? 0 : std::clamp(options_.msaaSamples, 0, static_cast<int>(maxSamples));
   if (ok && samples_ > 0 && !make(msaaFbo_, msaaColor_, msaaDepth_, samples_)) {
     // No multisampling here: draw straight into the resolve target.
     glDeleteFramebuffers(1, &msaaFbo_);

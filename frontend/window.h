@@ -45,7 +45,7 @@ struct WindowOptions {
   bool drawTriggers = false;    // debug: trigger volumes as faint boxes
   bool touchControls = false;   // show the driving pads before any touch
   bool audio = true;
-  int msaaSamples = 4;          // 0 for none
+  int msaaSamples = 4;          // 0 for none; a software renderer always draws without
   int maxFrameRate = 60;        // Run()'s cap when Application::targetFrameRate is not set
   std::string fontPath;         // the UI font; "" asks fontconfig
 };
@@ -129,6 +129,7 @@ class Window {
   GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
   int targetW_ = 0, targetH_ = 0, samples_ = 0;
+  bool softwareGl_ = false;  // Mesa's llvmpipe and the like
   bool rendered_ = false;
 
   SceneRenderer scene_;
