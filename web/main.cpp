@@ -1,6 +1,7 @@
 // The game in a browser page: the whole game from its first screen, with the window
 // linked in and run from the browser's frame callback. The page (index.html) mounts
 // the progress folder on IndexedDB before this starts and saves it after each commit.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,7 +100,14 @@ int main() {
   }
   shown = window.get();
   window->PumpEvents(runtime);  // the screen size, before the first scene is built
-  content::AddGameScenes(runtime);
+  // "?ai=N" in the page's address: N AI cars on a race's grid (as `drift play --ai`).
+  content::RaceSceneOptions scenes;
+  const int ai = EM_ASM_INT({
+    const n = parseInt(new URLSearchParams(location.search).get('ai'), 10);
+    return Number.isInteger(n) ? n : -1;
+  });
+  if (ai >= 0) scenes.aiCars = std::min(ai, content::kMaxAICars);
+  content::AddGameScenes(runtime, scenes);
   runtime.LoadScene(0);
   window->Run(runtime);
   return 0;
