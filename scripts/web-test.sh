@@ -14,7 +14,7 @@ echo "web: built in $((SECONDS - start)) s"
 
 # Left to the desktop run: tests that need a second process, a FIFO, a file size
 # limit or file modes that hold for root, none of which the web has; and the two that
-# pin the desktop's races (the telemetry hash, the sweep's stuck-car and seed-spread
+# pin the desktop's races (the telemetry hash, a drift bot's banked points, the sweep's stuck-car and seed-spread
 # limits): the web's maths library rounds sin, cos and the rest differently, so a
 # seeded race there is not the desktop's.
 desktop_only=(
@@ -24,10 +24,13 @@ desktop_only=(
   'OutputFileTest\.(TargetsThatAreNotOursAreRefusedInOneLineAndLeftAlone|AFullDiskIsAFailureAndTheOldFileStays)'
   'OutputFileTest\.PartFilesOfAKilledRunAreRemovedNextTime' 'CheckedRead\.SpecialAndHugeFilesAreRefusedWithoutReadingThem'
   'PhysicsReference\.SeededRaceTelemetryIsPinned' 'RaceSweep\.EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces'
+  'BotDriftRace\.ADriftStyleBotSlidesAndBanksOnEveryLevelWithDriftingCorners'
 )
 exclude="^($(IFS='|'; echo "${desktop_only[*]}"))\$"
 echo "web: left to the desktop: ${#desktop_only[@]} groups of tests (processes, FIFOs, file limits, the desktop's race pins)"
-ctest --test-dir build-web -j"$jobs" --timeout 600 --output-on-failure -E "$exclude"
+# The slow ones (whole races, the tour) too: they take minutes under node and race the
+# same code the desktop run races.
+ctest --test-dir build-web -j"$jobs" --timeout 600 --output-on-failure -LE slow -E "$exclude"
 echo "web: unit tests under node done at $((SECONDS - start)) s"
 
 (cd web && DRIFT_SITE=../build-web/site node --test browser_test.mjs)
