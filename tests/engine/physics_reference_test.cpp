@@ -35,8 +35,10 @@ using testing_support::TestCar;
 
 constexpr float kStep = 0.02f;
 
-// A road mesh of 2 m cells over x in [-30, 30], z in [-20, 180], rolling by `wave` metres.
-SceneObject& WavyRoad(Runtime& runtime, float wave, Vec3 position = {}, Quat rotation = Quat::Identity()) {
+// A road mesh of 30 x 100 cells of `cell` metres (2 m: x in [-30, 30], z in [-20, 180]),
+// rolling by `wave` metres.
+SceneObject& WavyRoad(Runtime& runtime, float wave, Vec3 position = {}, Quat rotation = Quat::Identity(),
+                      float cell = 2.0f) {
   SceneObject& road = runtime.CreateObject("Road");
   road.GetTransform().SetPositionAndRotation(position, rotation);
   constexpr int kX = 30, kZ = 100;
@@ -44,7 +46,7 @@ SceneObject& WavyRoad(Runtime& runtime, float wave, Vec3 position = {}, Quat rot
   std::vector<int> indices;
   for (int i = 0; i <= kX; ++i)
     for (int j = 0; j <= kZ; ++j) {
-      const float x = -30.0f + 2.0f * i, z = -20.0f + 2.0f * j;
+      const float x = cell * (i - kX / 2), z = cell * (j - kZ / 10);
       vertices.push_back({x, wave * std::sin(z * 0.45f) * std::cos(x * 0.3f), z});
     }
   for (int i = 0; i < kX; ++i)
@@ -145,6 +147,12 @@ TEST(PhysicsShortcuts, SmallWorldsStepAsOnThePlainPath) {
          tail.GetTransform().SetLocalPosition({0, -0.12f, -3.3f});
          tail.AddComponent<BoxCollider>().SetSize({0.5f, 0.1f, 1.4f});
          return [car](int step) { car.Drive(step < 200 ? 1500.0f : -1500.0f); };
+       }},
+      {"a car over a road of more triangles near it than it keeps", 250,
+       [](Runtime& rt) -> std::function<void(int)> {
+         WavyRoad(rt, 0.04f, {}, Quat::Identity(), 0.4f);
+         TestCar car = LowCar(rt, 0.1f, 1, {0, TestCar::kRideHeight, 2});
+         return [car](int) { car.Drive(500.0f); };
        }},
       {"a car hovering just over the rolling road", 400,
        [](Runtime& rt) -> std::function<void(int)> {
