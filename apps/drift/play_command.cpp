@@ -106,9 +106,9 @@ int PlayInWindow(GameWindow& window, PlayCommand& command) {
   }
   if (command.screenshot.empty()) window.Run(runtime);
   else Screenshot(window, runtime, command, race);
-  content::CloseRaceFiles(runtime, options);
+  const bool written = content::CloseRaceFiles(runtime);
   runtime.GetStore().Flush();
-  return 0;
+  return written ? 0 : content::kExitNotWritten;
 }
 
 }  // namespace

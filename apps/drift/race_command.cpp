@@ -64,7 +64,7 @@ int RunRaceCommand(RaceCommand& command) {
   if (!result) return cli::Fail(error);
   if (command.json) content::PrintResultJson(*result, std::cout);
   else content::PrintResult(*result, std::cout);
-  return result->finished ? 0 : 1;
+  return content::RaceExitCode(*result);
 }
 
 void AddRaceCommand(cli::CommandLine& commands) {

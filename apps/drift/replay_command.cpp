@@ -43,7 +43,7 @@ int RunReplay(const ReplayCommand& command) {
     else content::PrintResult(*result, std::cout);
   }
   if (!result) return cli::Fail(error.empty() ? "the record's race could not start" : error);
-  return result->finished ? 0 : 1;
+  return content::RaceExitCode(*result);
 }
 
 void AddReplayCommand(cli::CommandLine& commands) {

@@ -199,6 +199,7 @@ void PrintOwnRaceResult(const RaceResult& r, std::ostream& out) {
                 own.marshalResets);
   out << line;
   PrintPace(r.simSeconds, r.wallSeconds, out);
+  PrintUnsaved(r, out);
 }
 
 void PrintOwnRaceResultJson(const RaceResult& r, std::ostream& out) {

@@ -32,11 +32,8 @@ void RaceRecorder::Put(const void* bytes, std::size_t size) {
 
 bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
   Close();
-  std::string error;
-  if (!out_.Open(path, kRecordKind, error)) {
-    engine::Log::Error("Record: " + error);
-    return false;
-  }
+  error_.clear();
+  if (!out_.Open(path, kRecordKind, error_)) return false;  // the caller says what becomes of the race
   streamBuffer_.assign(1 << 16, '\0');
   std::setvbuf(out_.Stream(), streamBuffer_.data(), _IOFBF, streamBuffer_.size());
   hash_ = engine::binary::kHashStart;
@@ -234,8 +231,9 @@ bool SameStep(const RaceRecord* replay, engine::Runtime& runtime, std::string& e
 bool StartRecording(engine::Runtime& runtime, const std::string& path, RaceRecordHeader header, std::string& error) {
   if (path.empty()) return true;
   header.fixedStep = runtime.GetTime().fixedDeltaTime;
-  if (runtime.Service<RaceRecorder>().Open(path, header)) return true;
-  error = "cannot write the record " + path;
+  auto& recorder = runtime.Service<RaceRecorder>();
+  if (recorder.Open(path, header)) return true;
+  error = "no race without its record: " + recorder.Error();
   return false;
 }
 

@@ -80,8 +80,9 @@ class RaceSceneWatch {
 class RaceRecorder : public engine::RuntimeService {
  public:
   ~RaceRecorder() override;
-  // False (with a log line) when the file cannot be written.
+  // False (and nothing recorded, why in Error()) when the file cannot be written.
   bool Open(const std::string& path, const RaceRecordHeader& header);
+  const std::string& Error() const { return error_; }
   // Writes the closing entry (frame count and checksum) and puts the record in place;
   // false, with a log line, when a write failed (the target is left as it was).
   bool Close();
@@ -97,6 +98,7 @@ class RaceRecorder : public engine::RuntimeService {
   void Put(const void* bytes, std::size_t size);
 
   engine::OutputFile out_;
+  std::string error_;
   std::vector<char> streamBuffer_;
   std::uint32_t hash_ = 0;
   long frames_ = 0;

@@ -345,11 +345,13 @@ bool OpenTelemetry(engine::Runtime& runtime, const RaceOptions& options, std::st
   return false;
 }
 
-void CloseRaceFiles(engine::Runtime& runtime, const RaceOptions& options) {
+bool CloseRaceFiles(engine::Runtime& runtime) {
+  // Each says why in its own line when its file could not be put in place.
   auto& telemetry = runtime.Service<RaceTelemetry>();
-  if (telemetry.Recording() && !telemetry.Close()) engine::Log::Error("Telemetry: " + options.telemetry + " is incomplete");
+  const bool telemetryWritten = !telemetry.Recording() || telemetry.Close();
   auto& recorder = runtime.Service<RaceRecorder>();
-  if (recorder.Recording() && !recorder.Close()) engine::Log::Error("Record: " + options.record + " is incomplete");
+  const bool recordWritten = !recorder.Recording() || recorder.Close();
+  return telemetryWritten && recordWritten;
 }
 
 std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& progress, std::string& error) {
@@ -369,7 +371,7 @@ std::optional<RaceResult> RunRace(const RaceOptions& options, std::ostream& prog
     result = DriveOwnRace(runtime, options, progress, error);
   }
   if (!result) return std::nullopt;
-  CloseRaceFiles(runtime, options);
+  result->outputsWritten = CloseRaceFiles(runtime);
   runtime.GetStore().Flush();
   result->saved = runtime.GetStore().IsPersistent();
   result->scratch = options.scratchStore;
@@ -438,8 +440,19 @@ void PrintResult(const RaceResult& result, std::ostream& out) {
       << "Prize: +" << game::XpText(lap.prize) << "\n"
       << "Cash: " << game::XpText(lap.cash) << "\n";
   if (r.scratch) out << "Raced on a scratch store: the player's progress is untouched.\n";
-  else if (!r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
   PrintPace(r.simSeconds, r.wallSeconds, out);
+  PrintUnsaved(r, out);
+}
+
+void PrintUnsaved(const RaceResult& r, std::ostream& out) {
+  if (!r.scratch && !r.saved) out << "Progress was NOT saved: this balance is gone when the game ends.\n";
+  if (!r.outputsWritten) out << "An output file was NOT written (see the lines above).\n";
+}
+
+int RaceExitCode(const RaceResult& r) {
+  if (!r.scratch && !r.saved) return kExitNotSaved;
+  if (!r.outputsWritten) return kExitNotWritten;
+  return r.finished ? 0 : 1;
 }
 
 void PrintPace(double simSeconds, double wallSeconds, std::ostream& out) {

@@ -127,6 +127,7 @@ struct RaceResult {
   int earnedXP = 0;       // what the race paid, prizes aside
   bool saved = true;      // the progress reached the store file
   bool scratch = false;   // raced on a scratch store (a replay): nothing was meant to be saved
+  bool outputsWritten = true;  // the telemetry and record asked for are in place
   double simSeconds = 0.0;
   double wallSeconds = 0.0;
   long frames = 0;
@@ -159,8 +160,9 @@ std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& 
 RaceRecordHeader RecordHeaderOf(const RaceOptions& options, const RaceStart* lapStart);
 // Opens options.telemetry when it names a file; false, with the reason in `error`.
 bool OpenTelemetry(engine::Runtime& runtime, const RaceOptions& options, std::string& error);
-// Closes the race's telemetry and record; each that could not be written whole says so.
-void CloseRaceFiles(engine::Runtime& runtime, const RaceOptions& options);
+// Closes the race's telemetry and record; each that could not be written whole says so,
+// and the answer is false.
+bool CloseRaceFiles(engine::Runtime& runtime);
 
 // Plays one race headless, in a runtime of its own, as the game's screens would start
 // it, with a bot at the player's wheel. Progress lines go to `progress`. Empty on bad
@@ -178,5 +180,12 @@ void PrintResultJson(const RaceResult& result, std::ostream& out);
 // "Simulated S s in W s of wall time (Fx real time)", for both kinds of race; a race
 // paced to the clock (in a window) reads about 1x, not 0x.
 void PrintPace(double simSeconds, double wallSeconds, std::ostream& out);
+// The last lines of a result: progress that was not saved, an output that was not written.
+void PrintUnsaved(const RaceResult& result, std::ostream& out);
+// A race's exit code: 0 finished, 1 not finished, kExitNotSaved when its progress did not
+// reach the store, kExitNotWritten when a telemetry or record file could not be written.
+inline constexpr int kExitNotSaved = 3;
+inline constexpr int kExitNotWritten = 4;
+int RaceExitCode(const RaceResult& result);
 
 }  // namespace content

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "engine/store/store.h"
@@ -261,11 +262,50 @@ TEST(DriftCli, AnExplicitStoreThatCannotBeUsedIsRefused) {
 TEST(DriftCli, AnUnusableDefaultStoreSaysProgressIsNotSaved) {
   testing_support::TempDir dir;
   CliRun r = Drift("race --laps 1 --seed 3", true, "DRIFT_STORE=" + UnusableStore(dir) + " ");
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 3) << "a race whose progress is lost is not done: " << r.out;
   EXPECT_NE(r.out.find("Progress is not being saved"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Progress was NOT saved"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.rfind("Progress was NOT saved"), r.out.rfind('\n', r.out.size() - 2) + 1) << "the last line: " << r.out;
   CliRun json = Drift("race --laps 1 --seed 3 --json", false, "DRIFT_STORE=" + UnusableStore(dir) + " ");
   EXPECT_EQ(nlohmann::json::parse(json.out)["saved"], false);
+}
+
+// What a race writes beside the store never goes over what is not its own: the store
+// in use, a folder, a FIFO, a link, someone's file. Each is refused in one line before
+// the race, and left as it was.
+TEST(DriftCli, ARaceNeverWritesItsFilesOverWhatIsNotOurs) {
+  testing_support::TempDir dir;
+  const std::string store = dir.File("progress.db");
+  ASSERT_EQ(Drift("race --laps 1 --seed 3 --store " + store).status, 0);
+  std::filesystem::create_directory(dir.File("folder"));
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  std::ofstream(dir.File("notes.txt")) << "my notes\n";
+  std::filesystem::create_symlink(dir.File("notes.txt"), dir.File("link"));
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {"the store", store, "it is the progress store in use"},
+      {"a folder", dir.File("folder"), "it is a directory"},
+      {"a FIFO", dir.File("fifo"), "it is a FIFO"},
+      {"a link", dir.File("link"), "it is a symbolic link"},
+      {"someone's file", dir.File("notes.txt"), "it is a text file"},
+      {"a device", "/dev/full", "it is a device"},
+  };
+  for (const Case& c : cases)
+    for (const char* flag : {"--record", "--telemetry"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + flag);
+      CliRun r = Drift("race --laps 1 --seed 3 --store " + store + " " + flag + " " + c.path, true);
+      EXPECT_EQ(r.status, 2) << r.out;
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+      EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+  std::ifstream notes(dir.File("notes.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "my notes\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link")));
+  CliRun after = Drift("race --laps 1 --seed 3 --json --store " + store);
+  ASSERT_EQ(after.status, 0) << after.out;
+  EXPECT_GT(nlohmann::json::parse(after.out)["cash"].get<int>(), 0) << "the store kept its progress";
 }
 
 TEST(DriftCli, MenuDemoLeavesThePlayersStoreAlone) {

@@ -133,7 +133,7 @@ TEST_F(RaceReplay, APersonsRaceWithAPauseReplaysToTheSameTelemetry) {
       runtime.Frame(deltas[i % 4]);
       pausedFrames += runtime.GetTime().frameTimeScale == 0.0f;
     }
-    content::CloseRaceFiles(runtime, options);
+    EXPECT_TRUE(content::CloseRaceFiles(runtime));
   }
   ASSERT_GE(pausedFrames, 100);
   const RaceRecord record = Load(options.record);
