@@ -1,4 +1,5 @@
 #include "balance_report.h"
+#include "engine/core/file_io.h"
 
 #include <algorithm>
 #include <cmath>
@@ -623,10 +624,12 @@ bool ParseShard(const std::string& text, int& k, int& n) {
   return n >= 1 && n <= 100000 && k >= 1 && k <= n;
 }
 
-bool WriteJson(const fs::path& file, const nlohmann::json& json) {
-  std::ofstream out(file);
-  out << json.dump(1) << "\n";
-  return static_cast<bool>(out);
+// A report's files: an old one of the same kind is replaced whole, anything else refused.
+constexpr engine::OutputKind kReportMd{"a balance report", "# Balance report"};
+constexpr engine::OutputKind kReportJson{"a report's JSON", "{\n \"options\""};
+
+bool WriteJson(const fs::path& file, const nlohmann::json& json, std::string& error) {
+  return engine::OutputFile::WriteWhole(file.string(), kReportJson, json.dump(1) + "\n", error);
 }
 
 // A private scratch folder for the races' stores and outputs, removed after: a
@@ -663,15 +666,15 @@ int WriteReport(const ReportOptions& options, const Plan& plan, int failed, cons
   std::ostringstream md;
   WriteTables(md, options, plan, runs.size(), failed, tally, career, catalogue[0]->uniqueLevelName);
   WritePlots(md, out, plan, tally, career);
-  std::ofstream file(out / "report.md");
-  file << md.str();
-  file.close();
-  if (!file) return cli::Fail("cannot write " + (out / "report.md").string());
+  std::string error;
+  if (!engine::OutputFile::WriteWhole((out / "report.md").string(), kReportMd, md.str(), error)) return cli::Fail(error);
   const nlohmann::json report = {{"version", 1}, {"options", OptionsJson(options)}, {"tables", TablesOf(md.str())},
                                  {"races", RacesJson(all)}};
-  if (!WriteJson(out / "report.json", report)) return cli::Fail("cannot write " + (out / "report.json").string());
+  if (!WriteJson(out / "report.json", report, error)) return cli::Fail(error);
   std::printf("Wrote %s and report.json: %zu races %s\n", (out / "report.md").string().c_str(), plan.jobs.size(),
               how.c_str());
+  // A report with holes is not a success, whatever it wrote.
+  if (failed) cli::Say(std::to_string(failed) + " of the " + std::to_string(plan.jobs.size()) + " races gave no result");
   if (!options.compare.empty()) {
     const fs::path other = fs::path(options.compare) / "report.json";
     std::ifstream in(other);
@@ -773,10 +776,12 @@ int RunBalanceReport(const ReportOptions& options) {
   const std::string name = "shard-" + std::to_string(shard) + "-of-" + std::to_string(shards) + ".json";
   const fs::path file = fs::path(options.outDir) / name;
   const std::vector<const Job*> done(mine.begin(), mine.end());
+  std::string error;
   if (!WriteJson(file, {{"version", 1}, {"options", OptionsJson(options)}, {"shard", {{"k", shard}, {"of", shards}}},
-                        {"races", RacesJson(done)}}))
-    return cli::Fail("cannot write " + file.string());
+                        {"races", RacesJson(done)}}, error))
+    return cli::Fail(error);
   std::printf("Wrote %s: %zu of the report's %zu races\n", file.string().c_str(), mine.size(), plan.jobs.size());
+  if (failed) cli::Say(std::to_string(failed) + " of the shard's " + std::to_string(mine.size()) + " races gave no result");
   return failed ? 1 : 0;
 }
 

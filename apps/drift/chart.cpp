@@ -1,4 +1,5 @@
 #include "chart.h"
+#include "engine/core/file_io.h"
 
 #ifdef DRIFT_HAS_CAIRO
 #include <cairo.h>
@@ -342,13 +343,8 @@ bool Chart::Save(const std::filesystem::path& file, std::string& error) {
     error = "cannot encode " + file.string();
     return false;
   }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + file.string();
-    return false;
-  }
-  return true;
+  static constexpr engine::OutputKind kPng{"a PNG picture", {"\x89PNG\r\n\x1a\n", 8}};
+  return engine::OutputFile::WriteWhole(file.string(), kPng, {reinterpret_cast<const char*>(png.data()), png.size()},
+                                        error);
 }
 #endif

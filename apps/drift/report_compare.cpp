@@ -1,4 +1,5 @@
 #include "report_compare.h"
+#include "engine/core/file_io.h"
 
 #include <cmath>
 #include <cstdio>
@@ -108,14 +109,12 @@ int CompareReports(const nlohmann::json& before, const nlohmann::json& after, co
     }
   }
   md << "\n" << moved << " of " << figures << " figures moved more than the spread.\n";
-  std::ofstream mdFile(out / "compare.md");
-  mdFile << md.str();
-  std::ofstream jsonFile(out / "compare.json");
-  jsonFile << nlohmann::json{{"against", beforeName}, {"figures", rows}, {"moved", moved}}.dump(1) << "\n";
-  if (!mdFile || !jsonFile) {
-    error = "cannot write " + (out / "compare.md").string();
+  static constexpr engine::OutputKind kMd{"a report comparison", "# Compared with "};
+  static constexpr engine::OutputKind kJson{"a report comparison's JSON", "{\n \"against\""};
+  const std::string json = nlohmann::json{{"against", beforeName}, {"figures", rows}, {"moved", moved}}.dump(1) + "\n";
+  if (!engine::OutputFile::WriteWhole((out / "compare.md").string(), kMd, md.str(), error) ||
+      !engine::OutputFile::WriteWhole((out / "compare.json").string(), kJson, json, error))
     return -1;
-  }
   std::printf("Compared with %s: %d of %d figures moved more than the seed-to-seed spread (%s)\n", beforeName.c_str(),
               moved, figures, (out / "compare.md").string().c_str());
   return moved;

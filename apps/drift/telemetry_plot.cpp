@@ -1,4 +1,6 @@
 #include "telemetry_plot.h"
+#include "content/play/race_runner.h"
+#include "engine/core/file_io.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +115,10 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
   std::filesystem::create_directories(outDir, ec);
   if (ec) return cli::Fail("cannot make " + outDir + ": " + ec.message());
   const std::filesystem::path dir(outDir);
+  // Every picture's place is checked before any is drawn: nothing is left half done.
+  static constexpr engine::OutputKind kPng{"a PNG picture", {"\x89PNG\r\n\x1a\n", 8}};
+  for (const char* name : {"speed_by_distance.png", "drift_multiplier.png", "track_speed_map.png"})
+    if (!engine::OutputFile::CheckTarget((dir / name).string(), kPng, error)) return cli::Fail(error);
   bool written = true;
   auto save = [&](Chart& chart, const char* name) {
     if (!written) return;
@@ -185,7 +191,7 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
     for (size_t i = 1; i < x.size(); ++i) chart.Segment(x[i - 1], z[i - 1], x[i], z[i], Heat((v[i] - v0) / (v1 - v0)), 3.0);
     save(chart, "track_speed_map.png");
   }
-  if (!written) return 1;
+  if (!written) return content::kExitNotWritten;
   std::printf("Wrote speed_by_distance.png, drift_multiplier.png and track_speed_map.png to %s\n", outDir.c_str());
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -391,6 +392,53 @@ TEST(DriftCli, PlotDrawsTheTelemetryOfARace) {
   CliRun refused = Drift("plot " + dir.File("bad.csv") + " --out " + dir.File("plots2"), true, noLeakCheck);
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.out.find("not a race telemetry file"), std::string::npos) << refused.out;
+}
+
+// Plots go through the careful path too: a picture's place taken by something not
+// ours is refused in one line and left alone, and a full disk (the file size limit
+// fails writes as a full disk does) is a failure that leaves the old pictures whole.
+TEST(DriftCli, PlotNeverWritesOverWhatIsNotOursNorLeavesHalfPictures) {
+  testing_support::TempDir dir;
+  const std::string csv = dir.File("race.csv");
+  ASSERT_EQ(Drift("race --laps 1 --seed 2 --json --telemetry " + csv + " --store " + dir.File("p.db")).status, 0);
+  const std::string noLeakCheck = "ASAN_OPTIONS=detect_leaks=0 ";
+  CliRun first = Drift("plot " + csv + " --out " + dir.File("plots"), true, noLeakCheck);
+  if (first.out.find("built without cairo") != std::string::npos) GTEST_SKIP() << first.out;
+  ASSERT_EQ(first.status, 0) << first.out;
+  const std::string picture = dir.File("plots/speed_by_distance.png");
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(picture);
+  // A full disk fails a write with an error, not a signal: the size limit's signal is ignored.
+  CliRun full = Drift("plot " + csv + " --out " + dir.File("plots"), true,
+                      "trap '' XFSZ; " + noLeakCheck + "prlimit --fsize=4096 ");
+  EXPECT_EQ(full.status, 4) << full.out;
+  EXPECT_EQ(full.out.find("Wrote"), std::string::npos) << full.out;
+  EXPECT_NE(full.out.find("File too large"), std::string::npos) << full.out;
+  EXPECT_EQ(bytes(picture), before) << "the old picture stays whole";
+
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* says;
+  } cases[] = {
+      {"notes", [](const std::string& p) { std::ofstream(p) << "my notes\n"; }, "it is a text file"},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "it is a directory"},
+      {"a link", [&](const std::string& p) { std::filesystem::create_symlink(csv, p); }, "it is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = dir.File(std::string("out-") + c.what);
+    std::filesystem::create_directory(out);
+    c.make(out + "/speed_by_distance.png");
+    CliRun r = Drift("plot " + csv + " --out '" + out + "'", true, noLeakCheck);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(bytes(dir.File("out-notes/speed_by_distance.png")), "my notes\n");
 }
 
 // The cells of the first report.md table row under `section` that starts with `start`.
