@@ -207,12 +207,12 @@ void UiRenderer::DrawWidget(engine::SceneObject& object, const engine::RectTrans
       draw_->AddRectFilled(p0, p1, ToU32(Tint(kFrame, rgb, alpha)), 4.0f);
     }
   }
-  // The gamepad's selection: a ring a player sees from the sofa.
+  // The gamepad's selection: a bold warm ring a player sees from the sofa, on any face.
   if (const engine::EventSystem* events = engine::EventSystem::Current();
       events && events->SelectionShown() && events->SelectedObject() == &object) {
-    const float pad = 4.0f * view_.scale;
-    draw_->AddRect(ImVec2(b.x0 - pad, b.y0 - pad), ImVec2(b.x1 + pad, b.y1 + pad), ToU32(Tint(kAccent, 1, 1)),
-                   8.0f * view_.scale, 0, std::max(2.0f, 4.0f * view_.scale));
+    const float width = std::max(3.0f, 8.0f * view_.scale), pad = 4.0f * view_.scale + width * 0.5f;
+    draw_->AddRect(ImVec2(b.x0 - pad, b.y0 - pad), ImVec2(b.x1 + pad, b.y1 + pad), IM_COL32(255, 204, 51, 255),
+                   10.0f * view_.scale, 0, width);
   }
 }
 
