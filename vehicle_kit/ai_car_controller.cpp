@@ -19,7 +19,6 @@ using engine::Vec3;
 
 namespace {
 
-Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
 float FlatDistance(Vec3 a, Vec3 b) { return Flat(a - b).Length(); }
 
 // A waypoint counts as passed once the car is beyond its plane, if it is no
@@ -40,7 +39,7 @@ constexpr float kOffsetRate = 3.0f;      // m/s the aim may move sideways off th
 constexpr float kReverseSettle = 1.5f;   // seconds after a back-up during which rolling backwards is expected
 constexpr float kMaxReverse = 2.5f;      // reverseTime multiples a car backs up at most while not facing its route
 constexpr float kCrawlSpeed = 4.0f;      // m/s below which a car can turn on the spot
-constexpr float kSlideMinSpeed = 5.0f;   // m/s below which travel direction means little
+constexpr float kTravelMinSpeed = 5.0f;   // m/s below which travel direction means little
 constexpr float kCountersteerAngle = 8.0f;  // degrees of slide the AI starts to catch
 constexpr float kSpinAngle = 100.0f;     // degrees of slide that is no longer a slide but a spin
 constexpr float kBendStartTurn = 15.0f * engine::kDeg2Rad;  // a waypoint turning this much starts a bend
@@ -381,7 +380,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
   // Sliding: the angle from the heading to the direction of travel (positive: travel to the right).
   const engine::Rigidbody* body = car.Body();
   const float travel = body ? Flat(body->Velocity()).Length() : 0.0f;
-  const float slideDeg = travel > kSlideMinSpeed ? car.SlideAngleOver(kCountersteerTangent) : 0.0f;
+  const float slideDeg = travel > kTravelMinSpeed ? car.SlideAngleOver(kCountersteerTangent) : 0.0f;
   // Rolling backwards out of a back-up looks like a spin, but is not one.
   sinceReverse_ = reverseTimer_ > 0.0f ? 0.0f : sinceReverse_ + dt;
   const bool spinning = std::fabs(slideDeg) > kSpinAngle && sinceReverse_ > kReverseSettle;

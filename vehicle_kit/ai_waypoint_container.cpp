@@ -7,10 +7,6 @@
 
 namespace vehicle_kit {
 
-namespace {
-engine::Vec3 Flat(engine::Vec3 v) { return {v.x, 0.0f, v.z}; }
-}  // namespace
-
 const RouteCorner& AIWaypointContainer::WorkOutCorner(int index) const {
   Point& point = points_[static_cast<size_t>(index)];
   RouteCorner& c = point.corner;

@@ -12,14 +12,14 @@ namespace content {
 namespace {
 
 using Json = nlohmann::json;
-constexpr const char* kFolder = "characters";
+constexpr const char* kRosterFolder = "characters";
 constexpr const char* kFile = "roster";
 
 constexpr std::size_t kMaxEntries = 256;  // characters or parts of one slot
 constexpr int kMaxPrice = 1000000;
 
 const engine::DataFields& Roster() {
-  static const engine::DataFields fields("Character roster", std::string(kFolder) + "/" + kFile + ".json");
+  static const engine::DataFields fields("Character roster", std::string(kRosterFolder) + "/" + kFile + ".json");
   return fields;
 }
 
@@ -98,9 +98,9 @@ CharacterRoster ParseCharacterRoster(const std::string& text) {
 }
 
 CharacterRoster LoadCharacterRoster(const engine::Resources& resources) {
-  for (const auto& asset : resources.LoadAll(kFolder))
+  for (const auto& asset : resources.LoadAll(kRosterFolder))
     if (asset.name == kFile) return ParseCharacterRoster(asset.text);
-  engine::Log::Error(std::string("Character roster: no file ") + kFolder + "/" + kFile + ".json");
+  engine::Log::Error(std::string("Character roster: no file ") + kRosterFolder + "/" + kFile + ".json");
   return ParseCharacterRoster("{}");
 }
 

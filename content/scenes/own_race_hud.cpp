@@ -44,8 +44,8 @@ using engine::Transform;
 using engine::Vec2;
 using engine::Vec3;
 
-const Color kPanel{0.05f, 0.06f, 0.09f, 0.72f};
-const Color kButton{0.16f, 0.42f, 0.85f, 1.0f};
+// Darker and more see-through than the menus' panels: the race shows behind it.
+const Color kHudPanel{0.05f, 0.06f, 0.09f, 0.72f};
 const Color kLampRed{0.95f, 0.08f, 0.05f, 1.0f};
 const Color kLampGreen{0.1f, 0.9f, 0.2f, 1.0f};
 
@@ -206,7 +206,7 @@ void BuildPanels(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiMan
   Handle<game::UiManager> h(hud);
 
   // Speed, unit, gear and the rev bar, bottom right.
-  engine::Image& speedo = UiPanel(scene, "Speedometer", &canvas, {1720, 150}, {360, 220}, kPanel);
+  engine::Image& speedo = UiPanel(scene, "Speedometer", &canvas, {1720, 150}, {360, 220}, kHudPanel);
   Transform* s = &speedo.GetTransform();
   hud.speedometer = speedo.GetSceneObject();
   hud.txtSpeed = UiLabel(scene, "Speed", s, {1660, 180}, {220, 100}, "000", 84);
@@ -231,14 +231,14 @@ void BuildPanels(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiMan
   UiLabel(scene, "Lap Total", &canvas, {270, 940}, {80, 60}, "/" + std::to_string(setup.totalLaps), 34);
 
   // The camera button names the live camera; it appears once the dolly has handed over.
-  engine::Button& cams = UiButton(scene, kCameraButtonName, &canvas, {1730, 1010}, {320, 70}, "Change camera", kButton,
+  engine::Button& cams = UiButton(scene, kCameraButtonName, &canvas, {1730, 1010}, {320, 70}, "Change camera", menu_colors::kButton,
                                   [h] { if (h) h->NextCamera(); });
   hud.btoCams = cams.GetSceneObject();
   hud.txtCamName = cams.GetTransform().Find("Label")->GetSceneObject().GetComponent<engine::Text>();
   cams.GetSceneObject().SetActive(false);
 
   // The cockpit's dashboard, shown with the driver's view only.
-  engine::Image& dash = UiPanel(scene, "Cockpit Dashboard", &canvas, {960, 80}, {720, 140}, kPanel);
+  engine::Image& dash = UiPanel(scene, "Cockpit Dashboard", &canvas, {960, 80}, {720, 140}, kHudPanel);
   Transform* d = &dash.GetTransform();
   hud.interiorHi = dash.GetSceneObject();
   hud.txtSpeedPainel = UiLabel(scene, "Dashboard Speed", d, {820, 80}, {320, 90}, "000 Km/h", 56);
@@ -246,12 +246,12 @@ void BuildPanels(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiMan
   UiLabel(scene, "Dashboard Rpm Unit", d, {1240, 70}, {100, 50}, "rpm", 28);
 
   // The end-of-race menu.
-  engine::Image& menu = UiPanel(scene, "Final Menu", &canvas, {960, 540}, {760, 420}, kPanel);
+  engine::Image& menu = UiPanel(scene, "Final Menu", &canvas, {960, 540}, {760, 420}, kHudPanel);
   Transform* m = &menu.GetTransform();
   hud.finalMenu = menu.GetSceneObject();
   UiLabel(scene, "Final Title", m, {960, 680}, {700, 70}, "Race over", 44);
   hud.txtFinal = UiLabel(scene, "Final Place", m, {960, 580}, {700, 90}, game::UiManager::FinalSentence(4), 60);
-  UiButton(scene, "Restart", m, {730, 420}, {220, 80}, "Restart", kButton, [h] { if (h) h->SceneLoad(); });
+  UiButton(scene, "Restart", m, {730, 420}, {220, 80}, "Restart", menu_colors::kButton, [h] { if (h) h->SceneLoad(); });
   // Back to the garage by name, as any screen's scene button does.
   engine::Button& garage = UiButton(scene, "Garage", m, {960, 420}, {220, 80}, "Garage", menu_colors::kGo);
   garage.GetSceneObject().AddComponent<game::BackTarget>();
@@ -267,9 +267,9 @@ void BuildTimer(engine::Scene& scene) {
   Handle<game::TimeShow> t(timer);
   // A child of the timer, so it goes wherever the timer goes.
   // Low on the screen, clear of the final menu in the middle.
-  engine::Image& dialogue = UiPanel(scene, "Timer Dialogue", &o.GetTransform(), {960, 170}, {620, 200}, kPanel);
+  engine::Image& dialogue = UiPanel(scene, "Timer Dialogue", &o.GetTransform(), {960, 170}, {620, 200}, kHudPanel);
   UiLabel(scene, "Timer Message", &dialogue.GetTransform(), {960, 210}, {580, 60}, "Another minute of racing!", 36);
-  UiButton(scene, "Keep racing", &dialogue.GetTransform(), {960, 125}, {280, 70}, "Keep racing", kButton,
+  UiButton(scene, "Keep racing", &dialogue.GetTransform(), {960, 125}, {280, 70}, "Keep racing", menu_colors::kButton,
            [t] { if (t) t->HideDialogue(); });
   timer.Dialogue = dialogue.GetSceneObject();
   dialogue.GetSceneObject().SetActive(false);

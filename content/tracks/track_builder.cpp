@@ -16,9 +16,6 @@ using engine::Vec3;
 
 namespace {
 
-Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
-// Right of a horizontal direction (x right, z forward).
-Vec3 RightOf(Vec3 d) { return Vec3{d.z, 0.0f, -d.x}.Normalized(); }
 float Yaw(Vec3 d) { return std::atan2(d.x, d.z) * engine::kRad2Deg; }
 
 // Distance from p to segment ab in the ground plane, and the parameter of the closest point.

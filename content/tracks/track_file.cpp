@@ -18,7 +18,7 @@ using Json = nlohmann::json;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr const char* kFolder = "tracks";
+constexpr const char* kTracksFolder = "tracks";
 constexpr float kBankBlend = 25.0f;  // metres over which banking fades in and out of a corner
 
 struct Corner {
@@ -266,9 +266,9 @@ TrackFile TrackFromJson(std::string_view fileName, std::string_view text) {
 }
 
 TrackFile LoadTrackFile(std::string_view name) {
-  for (const engine::TextAsset& asset : engine::Runtime::Current().GetResources().LoadAll(kFolder))
+  for (const engine::TextAsset& asset : engine::Runtime::Current().GetResources().LoadAll(kTracksFolder))
     if (asset.name == name) return TrackFromJson(asset.name + ".json", asset.text);
-  engine::Log::Error("Track file " + std::string(name) + " not found in " + kFolder + ", using the fallback loop");
+  engine::Log::Error("Track file " + std::string(name) + " not found in " + kTracksFolder + ", using the fallback loop");
   TrackFile out;
   out.desc = FallbackTrack();
   return out;

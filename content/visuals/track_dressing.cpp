@@ -43,9 +43,6 @@ struct Dice {
   float Range(float a, float b) { return a + (b - a) * Next(); }
 };
 
-Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
-Vec3 RightOf(Vec3 d) { return Vec3{d.z, 0.0f, -d.x}.Normalized(); }
-
 std::uint32_t Hash(const std::string& s, std::uint32_t seed) {
   std::uint32_t h = 2166136261u ^ seed;
   for (unsigned char c : s) h = (h ^ c) * 16777619u;

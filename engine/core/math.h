@@ -93,6 +93,10 @@ inline Vec3 ProjectOnPlane(Vec3 v, Vec3 n) {
   return nn < 1e-12f ? v : v - n * (Dot(v, n) / nn);
 }
 // Angle in degrees between two directions.
+// On the ground plane: the height dropped.
+inline constexpr Vec3 Flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
+// The unit direction to the right of a horizontal direction (x right, z forward).
+inline Vec3 RightOf(Vec3 d) { return Vec3{d.z, 0.0f, -d.x}.Normalized(); }
 inline float Angle(Vec3 a, Vec3 b) {
   float d = std::sqrt(a.SqrLength() * b.SqrLength());
   if (d < 1e-15f) return 0.0f;

@@ -44,7 +44,8 @@ class Runtime {
   // Process-wide state that belongs to one runtime (a game's static single
   // instances, say) registers how to clear itself: every runtime clears it when
   // made and again when torn down, so no runtime sees what an earlier one left.
-  // Call from a namespace-scope initialiser of the file that defines the state.
+  // Call from a namespace-scope initialiser of the file that defines the state, named
+  // for that state: a unity build compiles several files as one.
   using StateReset = void (*)();
   static bool ResetWithEachRuntime(StateReset reset);
 

@@ -10,7 +10,7 @@ engine::Handle<TimeShow> TimeShow::instance;
 
 namespace {
 // Each runtime starts with no count-down timer.
-[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+[[maybe_unused]] const bool kTimeShowReset = engine::Runtime::ResetWithEachRuntime([] {
   TimeShow::instance.Reset();
 });
 }  // namespace

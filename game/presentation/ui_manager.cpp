@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/widget_setters.h"
 #include "game/race/track_manager.h"
 #include "game/vehicles/car_engine.h"
 
@@ -20,10 +21,6 @@ namespace {
 
 constexpr float kFirstLampDelay = 5.0f;
 constexpr const char* kDriverCamera = "Driver Camera";
-
-void Show(const engine::Handle<engine::SceneObject>& object, bool shown) {
-  if (object) object->SetActive(shown);
-}
 
 // Labels are rewritten every frame: format into the label's own buffer so a
 // running race allocates nothing.

@@ -18,7 +18,7 @@ engine::Handle<ColorShop> ColorShop::instance;
 
 namespace {
 // Each runtime starts with no paint shop.
-[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+[[maybe_unused]] const bool kColorShopReset = engine::Runtime::ResetWithEachRuntime([] {
   ColorShop::instance.Reset();
 });
 }  // namespace

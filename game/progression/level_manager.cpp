@@ -12,7 +12,7 @@ std::shared_ptr<const LevelSO> LevelManager::level;
 
 namespace {
 // Each runtime starts with no level published.
-[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+[[maybe_unused]] const bool kLevelManagerReset = engine::Runtime::ResetWithEachRuntime([] {
   LevelManager::level.reset();
 });
 }  // namespace

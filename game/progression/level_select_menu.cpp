@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/widget_setters.h"
 #include "game/progression/color_shop.h"
 #include "game/progression/shop_alert.h"
 #include "game/progression/xp_label.h"
@@ -18,15 +19,6 @@ namespace game {
 
 namespace {
 
-void SetText(const engine::Handle<engine::Text>& label, std::string text) {
-  if (label) label->text = std::move(text);
-}
-void SetInteractable(const engine::Handle<engine::Button>& button, bool on) {
-  if (button) button->interactable = on;
-}
-void Show(const engine::Handle<engine::SceneObject>& object, bool on) {
-  if (object) object->SetActive(on);
-}
 void Sound(void (ColorShop::*play)()) {
   if (ColorShop* shop = ColorShop::instance.Get()) (shop->*play)();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/widget_setters.h"
 #include "game/progression/color_shop.h"
 #include "game/progression/r_menu_costume.h"
 #include "game/progression/r_store_item.h"
@@ -11,14 +12,6 @@
 #include "game/state/xp_text.h"
 
 namespace game {
-
-namespace {
-
-void SetShownIfSet(engine::Component* widget, bool shown) {
-  if (widget) widget->GetSceneObject().SetActive(shown);
-}
-
-}  // namespace
 
 void r_Character::OnCreate() {
   HeadParts = GetParts(true);
@@ -82,8 +75,8 @@ void r_Character::CheckUnlocked() {
     return;
   }
   const bool owned = item->IsUnlocked(costume->PlayerName);
-  SetShownIfSet(buyHead.Get(), !owned);
-  SetShownIfSet(txtHead.Get(), !owned);
+  engine::Show(buyHead, !owned);
+  engine::Show(txtHead, !owned);
   if (owned) SaveSelected();
   else if (txtHead) txtHead->text = "Unlock For XP " + std::to_string(item->ItemPrice);
 }

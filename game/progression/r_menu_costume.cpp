@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/widget_setters.h"
 #include "game/progression/r_store_item.h"
 #include "game/progression/store_browse.h"
 #include "game/state/progress_keys.h"
@@ -19,10 +20,6 @@ void Wire(const engine::Handle<engine::Button>& button, r_MenuCostume& menu, Fn 
   button->onClick.AddListener([m = engine::Handle<r_MenuCostume>(menu), fn] {
     if (m) fn(*m);
   });
-}
-
-void SetShownIfSet(engine::Component* widget, bool shown) {
-  if (widget) widget->GetSceneObject().SetActive(shown);
 }
 
 }  // namespace
@@ -109,8 +106,8 @@ void r_MenuCostume::CheckSlot(const Slot& slot) {
     return;
   }
   const bool owned = item->IsUnlocked(PlayerName);
-  SetShownIfSet(slot.buy.Get(), !owned);
-  SetShownIfSet(slot.txt.Get(), !owned);
+  engine::Show(slot.buy, !owned);
+  engine::Show(slot.txt, !owned);
   if (owned) {
     SaveSlot(slot);
   } else if (slot.txt) {

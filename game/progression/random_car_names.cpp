@@ -11,7 +11,7 @@ engine::Handle<RandomCarNames> RandomCarNames::instance;
 
 namespace {
 // Each runtime starts with no name list.
-[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+[[maybe_unused]] const bool kCarNamesReset = engine::Runtime::ResetWithEachRuntime([] {
   RandomCarNames::instance.Reset();
 });
 }  // namespace

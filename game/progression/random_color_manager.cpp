@@ -11,7 +11,7 @@ engine::Handle<RandomColorManager> RandomColorManager::instance;
 
 namespace {
 // Each runtime starts with no colour list.
-[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+[[maybe_unused]] const bool kColorManagerReset = engine::Runtime::ResetWithEachRuntime([] {
   RandomColorManager::instance.Reset();
 });
 }  // namespace

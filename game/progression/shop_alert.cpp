@@ -11,7 +11,7 @@ engine::Handle<ShopAlert> ShopAlert::instance;
 
 namespace {
 // Each runtime starts with no alert banner.
-[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+[[maybe_unused]] const bool kShopAlertReset = engine::Runtime::ResetWithEachRuntime([] {
   ShopAlert::instance.Reset();
 });
 }  // namespace

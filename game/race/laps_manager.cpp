@@ -21,7 +21,7 @@ int LapsManager::lapsCount = 1;
 
 namespace {
 // Each runtime starts with no race manager and one lap.
-[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] {
+[[maybe_unused]] const bool kLapsManagerReset = engine::Runtime::ResetWithEachRuntime([] {
   LapsManager::instance.Reset();
   LapsManager::lapsCount = 1;
 });

@@ -10,6 +10,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/widget_setters.h"
 #include "game/progression/level_manager.h"
 #include "game/race/car_laps.h"
 #include "game/race/finish_row.h"
@@ -21,14 +22,6 @@ namespace game {
 
 namespace {
 constexpr const char* kMenuScene = "_Menu";
-
-void SetText(const engine::Handle<engine::Text>& label, std::string text) {
-  if (label) label->text = std::move(text);
-}
-
-void SetActive(const engine::Handle<engine::SceneObject>& object, bool active) {
-  if (object) object->SetActive(active);
-}
 
 // Row parts are addressed by child position (finish_row.h); a row template without them loses only that part.
 engine::Transform* ChildAt(engine::Transform& parent, int index) {
@@ -48,9 +41,9 @@ void FireTrigger(const engine::Handle<engine::Text>& label, const char* trigger)
 
 void LapsManager::FinishMenu() {
   finished = true;
-  SetActive(finishMenu, true);
-  SetActive(audioTrackRace, false);
-  for (const auto& object : toDisable) SetActive(object, false);
+  Show(finishMenu, true);
+  Show(audioTrackRace, false);
+  for (const auto& object : toDisable) Show(object, false);
   SetText(mapName, progress::Get(keys::MapName));
   shownLines_ = LiveLines();
 

@@ -38,7 +38,7 @@ class WallCounter : public engine::Component {
   }
 };
 
-struct RaceResult {
+struct TrackRun {
   std::vector<double> crossings;  // physics time of each forward pass of the start line
   double longestStop = 0.0;       // seconds nearly stopped after the start
   int reversals = 0;
@@ -48,7 +48,7 @@ struct RaceResult {
 };
 
 // Runs one AI car for `laps` laps in a fresh runtime.
-RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
+TrackRun RunOnTrack(uint64_t seed, int laps, float maxSeconds = 200.0f) {
   engine::Runtime runtime;
   runtime.GetRandom().Seed(seed);
   content::TrackBuild track = content::BuildTrack(TestLoop());
@@ -68,7 +68,7 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
     ai->currentWaypoint = track.grid[0].nextWaypoint;
     root.AddComponent<WallCounter>();
   }
-  RaceResult r;
+  TrackRun r;
   float last = track.DistanceAlong(car->GetTransform().Position());
   double stopped = 0.0;
   bool wasReversing = false;
@@ -94,7 +94,7 @@ RaceResult RunRace(uint64_t seed, int laps, float maxSeconds = 200.0f) {
 
 TEST(TrackRace, AICarDrivesThreeCleanLapsAndRepeatsItsTimesExactly) {
   const int laps = 3;
-  RaceResult first = RunRace(1234, laps);
+  TrackRun first = RunOnTrack(1234, laps);
   ASSERT_EQ(first.crossings.size(), static_cast<size_t>(laps + 1)) << "ran " << first.stepsRun << " steps";
   EXPECT_LT(first.longestStop, 3.0);
   EXPECT_EQ(first.reversals, 0);
@@ -104,7 +104,7 @@ TEST(TrackRace, AICarDrivesThreeCleanLapsAndRepeatsItsTimesExactly) {
     RecordProperty("lap" + std::to_string(i),
                    std::to_string(first.crossings[static_cast<size_t>(i)] - first.crossings[static_cast<size_t>(i) - 1]));
 
-  RaceResult second = RunRace(1234, laps);
+  TrackRun second = RunOnTrack(1234, laps);
   EXPECT_EQ(first.crossings, second.crossings);
 }
 

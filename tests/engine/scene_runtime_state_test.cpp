@@ -10,7 +10,7 @@
 namespace {
 
 int leftOver = 0;
-[[maybe_unused]] const bool kResetWithRuntime = engine::Runtime::ResetWithEachRuntime([] { leftOver = 0; });
+[[maybe_unused]] const bool kLeftOverReset = engine::Runtime::ResetWithEachRuntime([] { leftOver = 0; });
 
 std::vector<int> Draws(engine::Random& random) {
   std::vector<int> out;

@@ -311,8 +311,6 @@ TEST_F(EventSystemTest, RectTransformMapsScreenPointsAroundItsPivot) {
   }
 }
 
-}  // namespace
-
 // A gamepad's D-pad walks the buttons a tap could reach and A presses the one
 // selected; a button under a panel is passed over.
 TEST_F(EventSystemTest, TheDpadWalksTheReachableButtonsAndSubmitPressesOne) {
@@ -361,3 +359,5 @@ TEST_F(EventSystemTest, TheDpadWalksTheReachableButtonsAndSubmitPressesOne) {
   EXPECT_FALSE(events.SelectionShown());
   EXPECT_EQ(Take(), Journal{"Shop"});
 }
+
+}  // namespace

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 360;
 constexpr float kDt = 1.0f / 60.0f;
 
 class RaceLookTest : public ::testing::Test {
@@ -39,8 +39,8 @@ class RaceLookTest : public ::testing::Test {
   void SetUp() override {
     frontend::WindowOptions options;
     options.title = "race look test";
-    options.width = kWidth;
-    options.height = kHeight;
+    options.width = kPictureWidth;
+    options.height = kPictureHeight;
     options.hidden = true;
     options.vsync = false;
     options.audio = false;
@@ -91,11 +91,11 @@ class RaceLookTest : public ::testing::Test {
   engine::Vec2 OnScreen(engine::Vec3 world) const {
     const engine::Camera* cam = engine::Camera::Main();
     const engine::Transform& ct = cam->GetTransform();
-    const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(kWidth) / kHeight,
+    const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(kPictureWidth) / kPictureHeight,
                                                                 cam->nearClip, cam->farClip) *
                                     frontend::Mat4::View(ct.Position(), ct.Rotation());
     const engine::Vec3 ndc = viewProj.TransformPoint(world);
-    return {(ndc.x * 0.5f + 0.5f) * kWidth, (0.5f - ndc.y * 0.5f) * kHeight};
+    return {(ndc.x * 0.5f + 0.5f) * kPictureWidth, (0.5f - ndc.y * 0.5f) * kPictureHeight};
   }
   engine::Input& Input() { return runtime->Service<engine::Input>(); }
 };
@@ -110,20 +110,20 @@ TEST_F(RaceLookTest, TheCarIsDrawnWhereTheCameraLooks) {
   const auto shown = Picture();
   // Where the car's middle lands on the screen, by the camera's own projection.
   const engine::Transform& ct = cam->GetTransform();
-  const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(kWidth) / kHeight,
+  const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(kPictureWidth) / kPictureHeight,
                                                               cam->nearClip, cam->farClip) *
                                   frontend::Mat4::View(ct.Position(), ct.Rotation());
   const engine::Vec3 ndc = viewProj.TransformPoint(car->GetTransform().Position() + engine::Vec3::Up() * 0.8f);
   ASSERT_LT(std::fabs(ndc.x), 0.9f);
   ASSERT_LT(std::fabs(ndc.y), 0.9f);
-  const int cx = static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth), cy = static_cast<int>((0.5f - ndc.y * 0.5f) * kHeight);
+  const int cx = static_cast<int>((ndc.x * 0.5f + 0.5f) * kPictureWidth), cy = static_cast<int>((0.5f - ndc.y * 0.5f) * kPictureHeight);
   // Hide the car's look: the spot must change, so the car was what filled it.
   for (auto* r : car->GetSceneObject().GetComponentsInChildren<engine::MeshRenderer>()) r->visible = false;
   const auto hidden = Picture();
   int changed = 0, total = 0;
   for (int y = cy - 8; y <= cy + 8; ++y)
     for (int x = cx - 12; x <= cx + 12; ++x) {
-      const size_t i = 4 * (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x));
+      const size_t i = 4 * (static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x));
       ++total;
       if (std::fabs(Luma(shown, i) - Luma(hidden, i)) > 10.0f || std::abs(shown[i] - hidden[i]) > 20) ++changed;
     }
@@ -146,7 +146,7 @@ TEST_F(RaceLookTest, TheShadowSettingChangesThePicture) {
     if (d < -8.0f) ++darker;
     if (d > 8.0f) ++lighter;
   }
-  EXPECT_GT(darker, kWidth * kHeight / 200);
+  EXPECT_GT(darker, kPictureWidth * kPictureHeight / 200);
   EXPECT_LT(lighter, darker / 10);
 }
 
@@ -211,9 +211,9 @@ TEST_F(RaceStartLookTest, TheCarsBehindStayOutOfTheLowerThird) {
     }
   const auto hidden = Picture();
   int changed = 0, total = 0;
-  for (int y = 2 * kHeight / 3; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x, ++total) {
-      const size_t i = 4 * (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x));
+  for (int y = 2 * kPictureHeight / 3; y < kPictureHeight; ++y)
+    for (int x = 0; x < kPictureWidth; ++x, ++total) {
+      const size_t i = 4 * (static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x));
       if (std::fabs(Luma(shown, i) - Luma(hidden, i)) > 10.0f) ++changed;
     }
   EXPECT_LT(changed, total / 50) << "pixels of the lower third that other cars cover";
@@ -230,8 +230,8 @@ TEST_F(RaceStartLookTest, TheStartLampsLightInOrderOnScreen) {
     int bright = 0, expectedOrder = 0;
     for (size_t k = 0; k < gantry->lamps.size(); ++k) {
       const engine::Vec2 at = OnScreen(gantry->lamps[k]->GetTransform().Position());
-      ASSERT_TRUE(at.x > 0 && at.x < kWidth && at.y > 0 && at.y < kHeight) << "lamp " << k << " in view";
-      const size_t i = 4 * (static_cast<size_t>(at.y) * kWidth + static_cast<size_t>(at.x));
+      ASSERT_TRUE(at.x > 0 && at.x < kPictureWidth && at.y > 0 && at.y < kPictureHeight) << "lamp " << k << " in view";
+      const size_t i = 4 * (static_cast<size_t>(at.y) * kPictureWidth + static_cast<size_t>(at.x));
       const bool on = picture[i] > 180 && picture[i + 1] < 90;
       bright += on;
       expectedOrder += on == (static_cast<int>(k) < lit);

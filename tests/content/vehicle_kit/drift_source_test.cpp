@@ -24,8 +24,6 @@ class FakeScorer : public vehicle_kit::DriftScorer {
   }
 };
 
-class WallSensor : public vehicle_kit::DriftWallSensor {};
-
 class DriftSourceTest : public kit_test::KitCarTest {
  protected:
   FakeScorer* scorer = nullptr;
@@ -34,7 +32,7 @@ class DriftSourceTest : public kit_test::KitCarTest {
     engine::Runtime::BuildScope scope(runtime);
     CarController& car = MakeCar(Driven());
     car.useDriftManager = useDrift;
-    if (wallSensor) car.GetSceneObject().AddComponent<WallSensor>();
+    if (wallSensor) car.GetSceneObject().AddComponent<kit_test::WallSensor>();
     return car;
   }
 };
@@ -57,7 +55,7 @@ TEST_F(DriftSourceTest, FirstFrameKeepsTheFlagOnlyWithWallSensorAndScorer) {
       content::BuildKitCar(root, Driven());
       car = root.GetComponent<CarController>();
       car->useDriftManager = c.flag;
-      if (c.wallSensor) root.AddComponent<WallSensor>();
+      if (c.wallSensor) root.AddComponent<kit_test::WallSensor>();
     }
     fresh.Frame(0.02f);
     fresh.Frame(0.02f);

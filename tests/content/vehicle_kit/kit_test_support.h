@@ -8,6 +8,7 @@
 #include "runtime_fixture.h"
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/drift_source.h"
 
 namespace kit_test {
 
@@ -56,5 +57,8 @@ class KitCarTest : public testing_support::RuntimeTest {
     return w.GetGroundHit(hit) ? hit.sidewaysSlip : 0.0f;
   }
 };
+
+// A car part the drift source takes for a wall sensor.
+class WallSensor : public vehicle_kit::DriftWallSensor {};
 
 }  // namespace kit_test

@@ -20,7 +20,6 @@ class SilentScorer : public vehicle_kit::DriftScorer {
   void StopDrift() override { ++calls; }
   void ReportSliding(bool, float) override { ++calls; }
 };
-class WallSensor : public vehicle_kit::DriftWallSensor {};
 
 class SteadyStateTest : public kit_test::KitCarTest {};
 
@@ -38,7 +37,7 @@ TEST_F(SteadyStateTest, ARunningRaceAllocatesNothingPerFrame) {
     engine::Runtime::BuildScope scope(runtime);
     player = &MakeCar(Driven(), {-20, 0.05f, 0}, "Player");
     player->useDriftManager = true;
-    player->GetSceneObject().AddComponent<WallSensor>();
+    player->GetSceneObject().AddComponent<kit_test::WallSensor>();
     content::KitCarSetup ai = Driven();
     ai.aiEnabled = true;
     vehicle_kit::CarController& aiCar = MakeCar(ai, {0, 0.05f, 0}, "AI");
