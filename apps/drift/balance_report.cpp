@@ -30,6 +30,7 @@
 #include "chart.h"
 #include "command_line.h"
 #include "report_compare.h"
+#include "report_figures.h"
 #include "report_plots.h"
 #include "report_progress.h"
 
@@ -148,24 +149,6 @@ std::optional<RaceRun> ReadRace(const Job& job) {
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
-}
-
-double Mean(const std::vector<double>& v) {
-  double sum = 0;
-  for (double x : v) sum += x;
-  return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
-
-std::string Fixed(double v, int digits = 1) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.*f", digits, v);
-  return s;
 }
 
 std::string Percent(int part, int whole) { return Fixed(whole > 0 ? 100.0 * part / whole : 0.0) + " %"; }

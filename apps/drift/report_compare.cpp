@@ -9,18 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "report_figures.h"
+
 namespace {
 
 // A race kind's figures: each a list of one value per finished race.
 using Figures = std::map<std::string, std::vector<double>>;
 constexpr const char* kFigureOrder[] = {"player place", "player wins (%)", "XP per race", "drift points",
                                         "player lap time (s)"};
-
-double Mean(const std::vector<double>& v) {
-  double sum = 0.0;
-  for (double x : v) sum += x;
-  return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
-}
 
 double Variance(const std::vector<double>& v) {
   if (v.size() < 2) return 0.0;
@@ -58,12 +54,6 @@ std::map<std::string, Figures> FiguresOf(const nlohmann::json& report) {
     }
   }
   return byRace;
-}
-
-std::string Fixed(double v, int digits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", digits, v);
-  return text;
 }
 
 }  // namespace
