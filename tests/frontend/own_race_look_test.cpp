@@ -16,19 +16,16 @@
 #include "frontend/window.h"
 #include "game/state/scene_names.h"
 #include "runtime_fixture.h"
+#include "look_window.h"
 
 namespace {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
-constexpr float kDt = 1.0f / 60.0f;
 
 TEST(OwnRaceLook, TheMirrorShowsTheRoadBehind) {
   testing_support::TempDir dir;
   frontend::WindowOptions options;
   options.title = "own race look test";
-  options.width = kWidth;
-  options.height = kHeight;
+  options.width = look_window::kWidth;
+  options.height = look_window::kHeight;
   options.hidden = true;
   options.vsync = false;
   options.audio = false;
@@ -39,13 +36,13 @@ TEST(OwnRaceLook, TheMirrorShowsTheRoadBehind) {
   if (!window) GTEST_SKIP() << "no window here: " << error;
   auto runtime = std::make_unique<engine::Runtime>(std::make_unique<engine::Store>(dir.File("progress.db")));
   content::PrepareGame(*runtime);
-  window->PumpEvents(*runtime, kDt);
+  window->PumpEvents(*runtime, look_window::kDt);
   content::AddGameScenes(*runtime);
   ASSERT_TRUE(runtime->LoadScene(game::scenes::kRaceTrack));
   runtime->onRender = [&] { window->Render(*runtime); };
   for (int i = 0; i < 30; ++i) {
-    window->PumpEvents(*runtime, kDt);
-    runtime->Frame(kDt);
+    window->PumpEvents(*runtime, look_window::kDt);
+    runtime->Frame(look_window::kDt);
   }
   runtime->onRender = nullptr;
   std::vector<std::uint8_t> rgba;

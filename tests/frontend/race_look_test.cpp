@@ -23,12 +23,9 @@
 #include "runtime_fixture.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/player_registry.h"
+#include "look_window.h"
 
 namespace {
-
-constexpr int kPictureWidth = 640;
-constexpr int kPictureHeight = 360;
-constexpr float kDt = 1.0f / 60.0f;
 
 class RaceLookTest : public ::testing::Test {
  protected:
@@ -39,8 +36,8 @@ class RaceLookTest : public ::testing::Test {
   void SetUp() override {
     frontend::WindowOptions options;
     options.title = "race look test";
-    options.width = kPictureWidth;
-    options.height = kPictureHeight;
+    options.width = look_window::kWidth;
+    options.height = look_window::kHeight;
     options.hidden = true;
     options.vsync = false;
     options.audio = false;
@@ -53,7 +50,7 @@ class RaceLookTest : public ::testing::Test {
     content::PrepareGame(*runtime);
     // The player's stored choice: the race's settings screen applies it as the race starts.
     runtime->GetStore().SetString("ShadowsS", "Trye");
-    window->PumpEvents(*runtime, kDt);
+    window->PumpEvents(*runtime, look_window::kDt);
     content::RaceOptions race;
     race.lap.aiCars = AiCars();  // by default the player alone: nothing else moves between two pictures
     race.lap.offroadSpawner = false;
@@ -72,8 +69,8 @@ class RaceLookTest : public ::testing::Test {
 
   void Simulate(int frames) {
     for (int i = 0; i < frames; ++i) {
-      window->PumpEvents(*runtime, kDt);
-      runtime->Frame(kDt);
+      window->PumpEvents(*runtime, look_window::kDt);
+      runtime->Frame(look_window::kDt);
     }
   }
   // One drawn frame, its pixels (RGBA rows from the top).
@@ -91,11 +88,11 @@ class RaceLookTest : public ::testing::Test {
   engine::Vec2 OnScreen(engine::Vec3 world) const {
     const engine::Camera* cam = engine::Camera::Main();
     const engine::Transform& ct = cam->GetTransform();
-    const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(kPictureWidth) / kPictureHeight,
+    const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(look_window::kWidth) / look_window::kHeight,
                                                                 cam->nearClip, cam->farClip) *
                                     frontend::Mat4::View(ct.Position(), ct.Rotation());
     const engine::Vec3 ndc = viewProj.TransformPoint(world);
-    return {(ndc.x * 0.5f + 0.5f) * kPictureWidth, (0.5f - ndc.y * 0.5f) * kPictureHeight};
+    return {(ndc.x * 0.5f + 0.5f) * look_window::kWidth, (0.5f - ndc.y * 0.5f) * look_window::kHeight};
   }
   engine::Input& Input() { return runtime->Service<engine::Input>(); }
 };
@@ -110,20 +107,20 @@ TEST_F(RaceLookTest, TheCarIsDrawnWhereTheCameraLooks) {
   const auto shown = Picture();
   // Where the car's middle lands on the screen, by the camera's own projection.
   const engine::Transform& ct = cam->GetTransform();
-  const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(kPictureWidth) / kPictureHeight,
+  const frontend::Mat4 viewProj = frontend::Mat4::Perspective(cam->fieldOfView, static_cast<float>(look_window::kWidth) / look_window::kHeight,
                                                               cam->nearClip, cam->farClip) *
                                   frontend::Mat4::View(ct.Position(), ct.Rotation());
   const engine::Vec3 ndc = viewProj.TransformPoint(car->GetTransform().Position() + engine::Vec3::Up() * 0.8f);
   ASSERT_LT(std::fabs(ndc.x), 0.9f);
   ASSERT_LT(std::fabs(ndc.y), 0.9f);
-  const int cx = static_cast<int>((ndc.x * 0.5f + 0.5f) * kPictureWidth), cy = static_cast<int>((0.5f - ndc.y * 0.5f) * kPictureHeight);
+  const int cx = static_cast<int>((ndc.x * 0.5f + 0.5f) * look_window::kWidth), cy = static_cast<int>((0.5f - ndc.y * 0.5f) * look_window::kHeight);
   // Hide the car's look: the spot must change, so the car was what filled it.
   for (auto* r : car->GetSceneObject().GetComponentsInChildren<engine::MeshRenderer>()) r->visible = false;
   const auto hidden = Picture();
   int changed = 0, total = 0;
   for (int y = cy - 8; y <= cy + 8; ++y)
     for (int x = cx - 12; x <= cx + 12; ++x) {
-      const size_t i = 4 * (static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x));
+      const size_t i = 4 * (static_cast<size_t>(y) * look_window::kWidth + static_cast<size_t>(x));
       ++total;
       if (std::fabs(Luma(shown, i) - Luma(hidden, i)) > 10.0f || std::abs(shown[i] - hidden[i]) > 20) ++changed;
     }
@@ -146,7 +143,7 @@ TEST_F(RaceLookTest, TheShadowSettingChangesThePicture) {
     if (d < -8.0f) ++darker;
     if (d > 8.0f) ++lighter;
   }
-  EXPECT_GT(darker, kPictureWidth * kPictureHeight / 200);
+  EXPECT_GT(darker, look_window::kWidth * look_window::kHeight / 200);
   EXPECT_LT(lighter, darker / 10);
 }
 
@@ -211,9 +208,9 @@ TEST_F(RaceStartLookTest, TheCarsBehindStayOutOfTheLowerThird) {
     }
   const auto hidden = Picture();
   int changed = 0, total = 0;
-  for (int y = 2 * kPictureHeight / 3; y < kPictureHeight; ++y)
-    for (int x = 0; x < kPictureWidth; ++x, ++total) {
-      const size_t i = 4 * (static_cast<size_t>(y) * kPictureWidth + static_cast<size_t>(x));
+  for (int y = 2 * look_window::kHeight / 3; y < look_window::kHeight; ++y)
+    for (int x = 0; x < look_window::kWidth; ++x, ++total) {
+      const size_t i = 4 * (static_cast<size_t>(y) * look_window::kWidth + static_cast<size_t>(x));
       if (std::fabs(Luma(shown, i) - Luma(hidden, i)) > 10.0f) ++changed;
     }
   EXPECT_LT(changed, total / 50) << "pixels of the lower third that other cars cover";
@@ -230,8 +227,8 @@ TEST_F(RaceStartLookTest, TheStartLampsLightInOrderOnScreen) {
     int bright = 0, expectedOrder = 0;
     for (size_t k = 0; k < gantry->lamps.size(); ++k) {
       const engine::Vec2 at = OnScreen(gantry->lamps[k]->GetTransform().Position());
-      ASSERT_TRUE(at.x > 0 && at.x < kPictureWidth && at.y > 0 && at.y < kPictureHeight) << "lamp " << k << " in view";
-      const size_t i = 4 * (static_cast<size_t>(at.y) * kPictureWidth + static_cast<size_t>(at.x));
+      ASSERT_TRUE(at.x > 0 && at.x < look_window::kWidth && at.y > 0 && at.y < look_window::kHeight) << "lamp " << k << " in view";
+      const size_t i = 4 * (static_cast<size_t>(at.y) * look_window::kWidth + static_cast<size_t>(at.x));
       const bool on = picture[i] > 180 && picture[i + 1] < 90;
       bright += on;
       expectedOrder += on == (static_cast<int>(k) < lit);
