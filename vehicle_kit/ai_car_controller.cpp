@@ -59,7 +59,7 @@ const float kCountersteerTangent = std::tan(0.99f * kCountersteerAngle * engine:
 
 float SlipOf(const engine::WheelCollider* wheel) {
   const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr;
-  return hit ? std::fabs(hit->sidewaysSlip) : 0.0f;
+  return hit ? std::fabs(hit->SlipAngle()) : 0.0f;
 }
 
 }  // namespace

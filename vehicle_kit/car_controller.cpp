@@ -215,9 +215,23 @@ void CarController::ApplyCommands(float dt, WheelCollider* const* wheels) {
     body->AddForce(velocity * (-dragCoefficient * speed));
     body->AddForce(up * (-downforce * speed * speed));
   }
+  SetSideGrip(wheels, forwardSpeed);
   ApplyAntiRoll(*body, pose, up, 0, 1, wheels, antiRollFront);
   ApplyAntiRoll(*body, pose, up, 2, 3, wheels, antiRollRear);
   if (canDrive) AssistDrift(*body, up, throttle, wheels);
+}
+
+void CarController::SetSideGrip(WheelCollider* const* wheels, float forwardSpeed) const {
+  for (int i = 0; i < 4; ++i) {
+    if (!wheels[i]) continue;
+    // The rolling speed the wheel last reported, or the car's before it touched down.
+    const engine::WheelHit* hit = wheels[i]->GroundHit();
+    const float scale = std::fabs(hit ? hit->forwardSpeed : forwardSpeed) + 1.0f;
+    engine::WheelFrictionCurve curve = i < 2 ? frontSideGrip : rearSideGrip;
+    curve.extremumSlip *= scale;
+    curve.asymptoteSlip *= scale;
+    wheels[i]->SetSidewaysFriction(curve);
+  }
 }
 
 void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle, WheelCollider* const* wheels) {
@@ -249,7 +263,7 @@ void CarController::AssistDrift(engine::Rigidbody& body, Vec3 up, float throttle
 
 void CarController::SenseDrift(const WheelCollider* wheel) {
   const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr;
-  driftingNow = hit && std::fabs(hit->sidewaysSlip) > driftSlipThreshold;
+  driftingNow = hit && std::fabs(hit->SlipAngle()) > driftSlipThreshold;
   if (!useDriftManager) return;
   if (DriftScorer* scorer = driftScorer_.Get()) {
     if (driftingNow) scorer->StartDrfit();
@@ -263,7 +277,7 @@ void CarController::UpdateWheelEffects(WheelCollider* const* wheels) {
     if (!wheels[i]) continue;
     const engine::WheelHit* hit = wheels[i]->GroundHit();
     const bool sliding =
-        hit && (std::fabs(hit->sidewaysSlip) > smokeSideSlip || std::fabs(hit->forwardSlip) > smokeForwardSlip);
+        hit && (std::fabs(hit->SlipAngle()) > smokeSideSlip || std::fabs(hit->forwardSlip) > smokeForwardSlip);
     // Nothing to start or stop: no need to look for the effects or ask whether they are live.
     if (!sliding && !sliding_[i]) continue;
     WheelEffects* fx = effects_[i].Get();

@@ -3,7 +3,7 @@
 
 namespace vehicle_kit {
 
-// |Sideways slip| of a rear wheel from which a car slides as the drift scorer counts it.
+// Slip angle (radians) of a rear wheel from which a car slides as the drift scorer counts it.
 inline constexpr float kDriftSlip = 0.25f;
 
 // What a car controller reports drifts to. The game's drift scorer implements it.

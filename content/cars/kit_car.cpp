@@ -67,7 +67,6 @@ engine::SceneObject& BuildKitCar(engine::SceneObject& root, const KitCarSetup& s
     wheel.forceAppPointDistance = setup.forceAppPointDistance;
     wheel.center = Vec3::Zero();
     wheel.SetForwardFriction(setup.forwardFriction);
-    wheel.SetSidewaysFriction(c.front ? setup.frontSidewaysFriction : setup.rearSidewaysFriction);
     wheels[i] = &wheel;
 
     auto& audio = obj.AddComponent<engine::AudioSource>();
@@ -86,6 +85,8 @@ engine::SceneObject& BuildKitCar(engine::SceneObject& root, const KitCarSetup& s
   car.frontRight = wheels[1];
   car.rearLeft = wheels[2];
   car.rearRight = wheels[3];
+  car.frontSideGrip = setup.frontSideGrip;
+  car.rearSideGrip = setup.rearSideGrip;
   car.wheelDrive = setup.wheelDrive;
   car.maxSpeed = setup.maxSpeed;
   car.maxMotorTorque = setup.maxMotorTorque;

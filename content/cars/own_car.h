@@ -35,10 +35,12 @@ struct OwnCarSetup {
   float trackWidth = 1.56f;
   float frontAxleZ = 1.35f;
   float rearAxleZ = -1.3f;
-  float suspensionRange = 0.05f;
-  float suspensionDamper = 2500.0f;
-  float springFront = 30000.0f;
-  float springRear = 28000.0f;
+  // Travel and springs that keep the inside wheels on the road in the fast corners: a
+  // driven wheel in the air spins up and lands with no grip to spare.
+  float suspensionRange = 0.15f;
+  float suspensionDamper = 4000.0f;
+  float springFront = 60000.0f;
+  float springRear = 56000.0f;
 
   // Engine torque (N m) at rpm; the drivetrain reads it between 1000 and 5500.
   std::vector<std::pair<float, float>> torqueCurve{{1000, 200}, {2000, 240}, {3000, 270}, {4000, 270}, {5500, 200}};

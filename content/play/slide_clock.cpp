@@ -36,7 +36,7 @@ void SlideClock::OnPhysicsStep(float fixedDelta) {
       sliding = kit->driftingNow;
     } else {
       for (const auto& wheel : car.rearWheels)
-        if (wheel && wheel->GetGroundHit(hit) && std::fabs(hit.sidewaysSlip) > vehicle_kit::kDriftSlip) sliding = true;
+        if (wheel && wheel->GetGroundHit(hit) && std::fabs(hit.SlipAngle()) > vehicle_kit::kDriftSlip) sliding = true;
     }
     long emitted = 0;
     for (const auto& fx : car.effects)

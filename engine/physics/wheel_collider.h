@@ -56,10 +56,16 @@ struct WheelHit {
   Vec3 normal;
   Vec3 forwardDir;
   Vec3 sidewaysDir;
-  float force = 0.0f;        // suspension load, N
-  float forwardSlip = 0.0f;  // positive = wheelspin
-  float sidewaysSlip = 0.0f; // radians, positive = sliding toward the wheel's right
+  float force = 0.0f;         // suspension load, N
+  // Slips are slip speeds in m/s: what the tread scrubs over the ground.
+  float forwardSlip = 0.0f;   // tread speed minus ground speed along forwardDir; positive = wheelspin
+  float sidewaysSlip = 0.0f;  // along sidewaysDir, positive = sliding toward the wheel's right
+  float forwardSpeed = 0.0f;  // the contact's speed over the ground along forwardDir
   Collider* collider = nullptr;
+
+  // The slide angle in radians. The rolling speed counts at least 1 m/s more, so a
+  // wheel at walking pace, pushed sideways a little, does not read as sliding.
+  float SlipAngle() const { return std::atan(sidewaysSlip / (std::fabs(forwardSpeed) + 1.0f)); }
 };
 
 // A ray-cast suspension wheel on the rigid body of its object or a parent.

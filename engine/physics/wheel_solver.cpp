@@ -24,14 +24,6 @@ constexpr float kMinGroundDot = 0.1f;  // steeper ground than this is not a cont
 // saves the library call on most steps.
 float WrapDegrees(float a) { return std::fabs(a) < 360.0f ? a : std::fmod(a, 360.0f); }
 
-// Forward slip as the game reads it: positive = wheelspin.
-float ForwardSlip(float wr, float vx, bool driven) {
-  if (wr == 0.0f && vx == 0.0f) return 0.0f;
-  float d = driven ? std::max(std::fabs(vx), std::fabs(wr)) + 0.1f
-                   : std::max({4.0f, std::fabs(vx), std::fabs(wr)});
-  return (wr - vx) / d;
-}
-
 // 1 / (effective mass) along d for an impulse at q, measured at p.
 btScalar InvMassAlong(const btRigidBody& body, const btVector3& rp, const btVector3& rq, const btVector3& d) {
   btScalar k = body.getInvMass();
@@ -212,7 +204,6 @@ bool WheelSolver::Suspension(WheelCollider& w, const WheelFrame& frame, const Wh
   c.inertia = inertia;
   c.freeSpin = spin;
   c.spin = spin;
-  c.driven = motor != 0.0f || brake > 0.0f;
   c.point = ground.point;
   c.normal = ground.normal;
   c.collider = ground.collider;
@@ -326,12 +317,9 @@ void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chass
     const float brake = std::max(w.brakeTorque, 0.0f) * dt;  // angular impulse capacity
     float slipX = 0.0f, slipY = 0.0f;
     auto tyre = [&](float freeSpin, float kRow, float& slip) {
-      float sigma = freeSpin * r - vx;
-      // Slip per unit slip speed, taken where the row is heading (zero slip):
-      // near standstill the wheel's own speed would make it far too soft.
-      float rolling = std::fabs(vx + sigma / kRow / c.mx);
-      float z0 = std::fabs(sigma) / (c.driven ? rolling + 0.1f : std::max(4.0f, rolling));
-      return std::copysign(SolveGrip(w.forwardFriction_, dt * c.gripLoad, std::fabs(sigma) / kRow, z0, &slip), sigma);
+      const float sigma = freeSpin * r - vx;  // the slip speed itself is the curve's slip
+      return std::copysign(
+          SolveGrip(w.forwardFriction_, dt * c.gripLoad, std::fabs(sigma) / kRow, std::fabs(sigma), &slip), sigma);
     };
     const float kFree = r * r / inertia + 1.0f / c.mx;
     jx = tyre(c.freeSpin, kFree, slipX);
@@ -352,8 +340,8 @@ void WheelSolver::Friction(WheelCollider& w, WheelContact& c, btRigidBody& chass
         spin = braked - jx * r / inertia;
       }
     }
-    float a0 = std::atan(std::fabs(vy) / (std::fabs(vx) + 1.0f));
-    jy = -std::copysign(SolveGrip(w.sidewaysFriction_, dt * c.gripLoad, std::fabs(vy) * c.my, a0, &slipY), vy);
+    jy = -std::copysign(SolveGrip(w.sidewaysFriction_, dt * c.gripLoad, std::fabs(vy) * c.my, std::fabs(vy), &slipY),
+                        vy);
 
     // Combined slip: both rows share what the curves give at the combined slip
     // (a spinning or locked tyre has little left for cornering, and the reverse).
@@ -405,8 +393,9 @@ void WheelSolver::Finish(WheelCollider& w, const WheelContact& c, const btRigidB
   w.hit_.forwardDir = FromBt(c.forward);
   w.hit_.sidewaysDir = FromBt(c.side);
   w.hit_.force = c.load;
-  w.hit_.forwardSlip = ForwardSlip(c.spin * c.radius, vx, c.driven);
-  w.hit_.sidewaysSlip = std::atan(vy / (std::fabs(vx) + 1.0f));
+  w.hit_.forwardSlip = c.spin * c.radius - vx;
+  w.hit_.sidewaysSlip = vy;
+  w.hit_.forwardSpeed = vx;
   w.hit_.collider = c.collider;
   w.spinAngle_ = WrapDegrees(w.spinAngle_ + c.spin * dt * kRad2Deg);
 }

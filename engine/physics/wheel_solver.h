@@ -46,7 +46,6 @@ struct WheelContact {
   float jx = 0.0f, jy = 0.0f;  // friction impulses applied so far
   bool friction = false;       // a usable contact frame
   bool sticky = false;
-  bool driven = false;
 };
 
 struct WheelSolver {

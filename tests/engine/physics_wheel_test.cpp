@@ -252,7 +252,7 @@ TEST_F(WheelColliderTest, HardTurnAtSpeedSlidesTheRear) {
       Step(1);
       for (WheelCollider* w : {&car.RL(), &car.RR()}) {
         WheelHit hit;
-        if (w->GetGroundHit(hit)) rearSlip = std::max(rearSlip, std::fabs(hit.sidewaysSlip));
+        if (w->GetGroundHit(hit)) rearSlip = std::max(rearSlip, std::fabs(hit.SlipAngle()));
       }
     }
     if (c.rearSlides)
@@ -266,30 +266,47 @@ TEST_F(WheelColliderTest, HardTurnAtSpeedSlidesTheRear) {
   }
 }
 
-TEST_F(WheelColliderTest, ForwardSlipIsPositiveForWheelspinNegativeForLocking) {
+// Slips are slip speeds: what the tread scrubs over the road, in m/s. Spinning,
+// locking and sliding read well past 1; rolling at a steady speed reads about 0.
+TEST_F(WheelColliderTest, SlipsAreTheTreadsSlipSpeeds) {
   struct Case {
     const char* label;
-    float speed, motor, brake;
-    float sign;
+    Vec3 velocity;  // given to the car, then one more step
+    float motor, brake;
+    float seconds;  // with the torques on before the reading
+    float forwardMin, forwardMax, sideMin, sideMax;
   };
+  const float s30 = 15.0f * std::sin(30.0f * engine::kDeg2Rad), c30 = 15.0f * std::cos(30.0f * engine::kDeg2Rad);
   const Case cases[] = {
-      {"launch with too much torque", 0.0f, 4000.0f, 0.0f, 1.0f},
-      {"brakes locked at speed", 20.0f, 0.0f, 20000.0f, -1.0f},
+      {"wheelspin from standstill", {0, 0, 0}, 4000.0f, 0.0f, 0.3f, 3.0f, 1e9f, -0.2f, 0.2f},
+      {"brakes locked at speed", {0, 0, 20}, 0.0f, 20000.0f, 0.3f, -1e9f, -12.0f, -0.2f, 0.2f},
+      {"rolling at a steady speed", {0, 0, 20}, 60.0f, 0.0f, 1.0f, -0.1f, 0.1f, -0.05f, 0.05f},
+      {"sliding sideways at 30 degrees", {s30, 0, c30}, 0.0f, 0.0f, 0.0f, -0.5f, 0.5f, 0.8f * s30, s30},
+      {"sliding the other way", {-s30, 0, c30}, 0.0f, 0.0f, 0.0f, -0.5f, 0.5f, -s30, -0.8f * s30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Road();
     Car car = MakeCar();
     StepFor(0.5f);
-    car.body->SetVelocity({0, 0, c.speed});
+    car.body->SetVelocity({0, 0, c.velocity.z});
     StepFor(0.2f);  // the wheels pick up the speed
     car.Drive(c.motor);
     car.Brake(c.brake);
-    StepFor(0.3f);
+    StepFor(c.seconds);
+    if (c.velocity.x != 0.0f) car.body->SetVelocity(c.velocity);
+    Step(1);
     WheelHit hit;
     ASSERT_TRUE(car.RL().GetGroundHit(hit));
-    EXPECT_GT(hit.forwardSlip * c.sign, 0.3f);
-    EXPECT_LE(std::fabs(hit.forwardSlip), 1.0f);
+    EXPECT_GE(hit.forwardSlip, c.forwardMin);
+    EXPECT_LE(hit.forwardSlip, c.forwardMax);
+    EXPECT_GE(hit.sidewaysSlip, c.sideMin);
+    EXPECT_LE(hit.sidewaysSlip, c.sideMax);
+    // The forward slip is the tread's speed less the contact's.
+    const float tread = car.RL().Rpm() * 2.0f * engine::kPi / 60.0f * kRadius;
+    EXPECT_NEAR(hit.forwardSlip, tread - hit.forwardSpeed, 0.05f);
+    EXPECT_NEAR(hit.forwardSpeed, Dot(car.body->Velocity(), hit.forwardDir), 0.5f);
+    EXPECT_NEAR(hit.SlipAngle(), std::atan(hit.sidewaysSlip / (std::fabs(hit.forwardSpeed) + 1.0f)), 1e-6f);
     runtime.Destroy(*car.root);
     runtime.Destroy(*runtime.FindActive("Road"));
     Step(1);

@@ -148,8 +148,8 @@ TEST_F(CarEngineTest, TractionControlCutsTorqueUnderWheelSpin) {
   EXPECT_LT(lowestScale, 0.5f);
   EXPECT_LT(lowestTorqueRatio, 0.5f);
   EXPECT_FLOAT_EQ(without.car->_tractionScale, 1.0f);
-  // Rolling on, the grip returns and so does the full torque.
-  Seconds(8.0f);
+  // Rolling on, in the gears where the engine no longer out-pulls the tyres, the full torque returns.
+  Seconds(15.0f);
   EXPECT_FLOAT_EQ(withTc.car->_tractionScale, 1.0f);
 }
 

@@ -28,7 +28,7 @@ TEST_F(OwnCarSteadyStateTest, DrivingAllocatesNothingPerFrame) {
   game::CarEngine& player = MakeCar({}, content::OwnCarDriver::Player, {20, 0.02f, 0}, nullptr, "Player");
   input().SetAxis("Vertical", 1.0f);
   input().SetAxis("Horizontal", 0.2f);
-  Seconds(3.0f);
+  Seconds(8.0f);  // through first gear, which the tyres hold to a traction-controlled pull
 
   long before = alloc_counter::Count();
   Seconds(2.0f);

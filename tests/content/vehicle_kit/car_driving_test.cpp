@@ -138,7 +138,7 @@ TEST_F(CarDrivingTest, HardTurnAtSpeedSlidesTheRearRightWheel) {
     for (int i = 0; i < 100; ++i) {
       input().SetAxis("Jump", i * kStep < c.handbrakeSeconds ? 1.0f : 0.0f);
       Steps(1);
-      maxSlip = std::max(maxSlip, std::fabs(SidewaysSlip(*car.rearRight)));
+      maxSlip = std::max(maxSlip, std::fabs(SlipAngle(*car.rearRight)));
       drifted = drifted || car.driftingNow;
     }
     if (c.slides) {

@@ -78,7 +78,7 @@ TEST_F(DriftSourceTest, StartAndStopFollowTheRearRightSlipEveryStep) {
   int slideSteps = 0, gripSteps = 0;
   for (int i = 0; i < 150; ++i) {
     // The controller reads the contact the last world step left behind.
-    float slip = SidewaysSlip(*car.rearRight);
+    float slip = SlipAngle(*car.rearRight);
     int starts = scorer->starts, stops = scorer->stops;
     Steps(1);
     const bool sliding = std::fabs(slip) > 0.25f;

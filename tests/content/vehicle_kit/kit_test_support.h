@@ -52,9 +52,9 @@ class KitCarTest : public testing_support::RuntimeTest {
     for (int i = 0; i < static_cast<int>(maxSeconds / kStep) && car.ForwardSpeed() * 3.6f < kmh; ++i) Steps(1);
   }
 
-  static float SidewaysSlip(const engine::WheelCollider& w) {
+  static float SlipAngle(const engine::WheelCollider& w) {
     engine::WheelHit hit;
-    return w.GetGroundHit(hit) ? hit.sidewaysSlip : 0.0f;
+    return w.GetGroundHit(hit) ? hit.SlipAngle() : 0.0f;
   }
 };
 
