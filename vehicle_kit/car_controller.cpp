@@ -215,22 +215,28 @@ void CarController::ApplyCommands(float dt, WheelCollider* const* wheels) {
     body->AddForce(velocity * (-dragCoefficient * speed));
     body->AddForce(up * (-downforce * speed * speed));
   }
-  SetSideGrip(wheels, forwardSpeed);
+  SetGrip(wheels, forwardSpeed);
   ApplyAntiRoll(*body, pose, up, 0, 1, wheels, antiRollFront);
   ApplyAntiRoll(*body, pose, up, 2, 3, wheels, antiRollRear);
   if (canDrive) AssistDrift(*body, up, throttle, wheels);
 }
 
-void CarController::SetSideGrip(WheelCollider* const* wheels, float forwardSpeed) const {
+void CarController::SetGrip(WheelCollider* const* wheels, float forwardSpeed) const {
   for (int i = 0; i < 4; ++i) {
     if (!wheels[i]) continue;
-    // The rolling speed the wheel last reported, or the car's before it touched down.
+    // The rolling speed now, along the wheel's last heading on the road (the car's
+    // before it touched down): what the last step reported lags a knock from a car.
     const engine::WheelHit* hit = wheels[i]->GroundHit();
-    const float scale = std::fabs(hit ? hit->forwardSpeed : forwardSpeed) + 1.0f;
-    engine::WheelFrictionCurve curve = i < 2 ? frontSideGrip : rearSideGrip;
-    curve.extremumSlip *= scale;
-    curve.asymptoteSlip *= scale;
-    wheels[i]->SetSidewaysFriction(curve);
+    engine::Rigidbody* body = body_.Get();
+    const float rolling =
+        std::fabs(hit && body ? engine::Dot(body->GetPointVelocity(hit->point), hit->forwardDir) : forwardSpeed);
+    auto scaled = [](engine::WheelFrictionCurve curve, float scale) {
+      curve.extremumSlip *= scale;
+      curve.asymptoteSlip *= scale;
+      return curve;
+    };
+    wheels[i]->SetForwardFriction(scaled(forwardGrip, rolling + 0.1f));
+    wheels[i]->SetSidewaysFriction(scaled(i < 2 ? frontSideGrip : rearSideGrip, rolling + 1.0f));
   }
 }
 

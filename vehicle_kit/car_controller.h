@@ -52,15 +52,18 @@ class CarController : public engine::Component {
   float antiRollFront = 9000.0f;      // N per unit of travel difference across the axle
   float antiRollRear = 6000.0f;
   float dragCoefficient = 0.35f;      // N per (m/s)^2, along the velocity
-  // Side grip against slip angle: these curves' slips are tangents of the slip angle,
-  // turned into the wheels' slip speeds each step (tangent x (rolling speed + 1 m/s)),
-  // so the tyres peak at the same angle at any speed.
-  engine::WheelFrictionCurve frontSideGrip{0.2027f, 1.0f, 0.5463f, 0.75f, 1.25f};
-  engine::WheelFrictionCurve rearSideGrip{0.2027f, 1.0f, 0.5463f, 0.75f, 1.3f};
+  // Tyre grip against slip ratios rather than slip speeds, so the tyres peak at the
+  // same ratio and angle at any speed: each step the curves' slips are multiplied by
+  // the wheel's rolling speed (+ 0.1 m/s forward, + 1 m/s sideways) into the slip
+  // speeds the wheels take. Forward: slip speed over rolling speed; sideways: the
+  // tangent of the slip angle.
+  engine::WheelFrictionCurve forwardGrip{0.2f, 1.0f, 0.6f, 0.75f, 1.3f};
+  engine::WheelFrictionCurve frontSideGrip{0.2027f, 1.0f, 0.5273f, 0.75f, 1.25f};
+  engine::WheelFrictionCurve rearSideGrip{0.2027f, 1.0f, 0.5273f, 0.75f, 1.3f};
   float driftSlipThreshold = kDriftSlip;  // radians of slip angle of the rear right wheel that count as a slide
   bool driveWheelEffects = true;      // smoke, skid sound and marks from the wheels' slip
   float smokeSideSlip = 0.3f;         // radians of slip angle at which a wheel smokes and marks the road
-  float smokeForwardSlip = 4.0f;      // m/s of forward slip (wheelspin, locked brakes) that does too
+  float smokeForwardSlip = 1.5f;      // m/s of forward slip (wheelspin, locked brakes) that does too
   // Drift handling, while the driver holds a slide on the throttle: it keeps most of its
   // speed, and one that swings past driftAngleLimit is eased back unless the handbrake is on.
   float driftAssist = 1.0f;           // 0 switches it off
@@ -115,8 +118,8 @@ class CarController : public engine::Component {
   // `wheels`: FL FR RL RR as this step found them (null: unset or gone).
   void ApplyCommands(float dt, engine::WheelCollider* const* wheels);
   void AssistDrift(engine::Rigidbody& body, engine::Vec3 up, float throttle, engine::WheelCollider* const* wheels);
-  // Each wheel's side curve for the speed it rolls at.
-  void SetSideGrip(engine::WheelCollider* const* wheels, float forwardSpeed) const;
+  // Each wheel's curves for the speed it rolls at.
+  void SetGrip(engine::WheelCollider* const* wheels, float forwardSpeed) const;
   // The car's world pose, read once per step for all its wheels.
   struct Pose {
     engine::Vec3 position;

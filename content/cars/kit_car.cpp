@@ -66,7 +66,6 @@ engine::SceneObject& BuildKitCar(engine::SceneObject& root, const KitCarSetup& s
     wheel.suspensionSpring = setup.spring;
     wheel.forceAppPointDistance = setup.forceAppPointDistance;
     wheel.center = Vec3::Zero();
-    wheel.SetForwardFriction(setup.forwardFriction);
     wheels[i] = &wheel;
 
     auto& audio = obj.AddComponent<engine::AudioSource>();
@@ -85,6 +84,7 @@ engine::SceneObject& BuildKitCar(engine::SceneObject& root, const KitCarSetup& s
   car.frontRight = wheels[1];
   car.rearLeft = wheels[2];
   car.rearRight = wheels[3];
+  car.forwardGrip = setup.forwardGrip;
   car.frontSideGrip = setup.frontSideGrip;
   car.rearSideGrip = setup.rearSideGrip;
   car.wheelDrive = setup.wheelDrive;

@@ -35,11 +35,10 @@ struct KitCarSetup {
   float suspensionDistance = 0.2f;
   engine::JointSpring spring{35000.0f, 4200.0f, 0.5f};
   float forceAppPointDistance = 0.25f;  // up from the contact point: low roll, no jitter at rest
-  // Forward slips in m/s (docs/wheel_collider.md); the side curves' slips are tangents
-  // of the slip angle (see CarController::frontSideGrip).
-  engine::WheelFrictionCurve forwardFriction{2.5f, 1.0f, 8.0f, 0.75f, 1.3f};
-  engine::WheelFrictionCurve frontSideGrip{0.2027f, 1.0f, 0.5463f, 0.75f, 1.25f};
-  engine::WheelFrictionCurve rearSideGrip{0.2027f, 1.0f, 0.5463f, 0.75f, 1.3f};
+  // Against slip ratio and the tangent of the slip angle (see CarController::forwardGrip).
+  engine::WheelFrictionCurve forwardGrip{0.2f, 1.0f, 0.6f, 0.75f, 1.3f};
+  engine::WheelFrictionCurve frontSideGrip{0.2027f, 1.0f, 0.5273f, 0.75f, 1.25f};
+  engine::WheelFrictionCurve rearSideGrip{0.2027f, 1.0f, 0.5273f, 0.75f, 1.3f};
 
   // Drive.
   vehicle_kit::WheelDrive wheelDrive = vehicle_kit::WheelDrive::Rear;

@@ -84,7 +84,7 @@ bool RaceBot::SuitsDrift(float speed, float wanted, float steer) const {
 float RaceBot::RearSlip() const {
   float slip = 0.0f;
   for (const engine::WheelCollider* wheel : {car_->rearLeft.Get(), car_->rearRight.Get()})
-    if (const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr) slip = std::max(slip, std::fabs(hit->sidewaysSlip));
+    if (const engine::WheelHit* hit = wheel ? wheel->GroundHit() : nullptr) slip = std::max(slip, std::fabs(hit->SlipAngle()));
   return slip;
 }
 

@@ -58,7 +58,7 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
     bool spawner;
     bool waitForAll;
   } cases[] = {{"city, defaults", 0, 2, 1, 3, "", true, false},
-               {"harbour, one hard rival", 1, 1, 4, 1, "hard", false, false},
+               {"harbour, one hard rival", 1, 1, 8, 1, "hard", false, false},
                {"city, every car through", 0, 1, 5, 3, "", true, true}};
   int driftPoints = 0;
   for (const Case& c : cases) {
