@@ -283,7 +283,7 @@ void CarController::UpdateWheelEffects(WheelCollider* const* wheels) {
     if (!wheels[i]) continue;
     const engine::WheelHit* hit = wheels[i]->GroundHit();
     const bool sliding =
-        hit && (std::fabs(hit->SlipAngle()) > smokeSideSlip || std::fabs(hit->forwardSlip) > smokeForwardSlip);
+        hit && (std::fabs(hit->SlipAngle()) > smokeSideSlip || std::fabs(hit->SlipRatio()) > smokeForwardSlip);
     // Nothing to start or stop: no need to look for the effects or ask whether they are live.
     if (!sliding && !sliding_[i]) continue;
     WheelEffects* fx = effects_[i].Get();

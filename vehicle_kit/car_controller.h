@@ -63,7 +63,7 @@ class CarController : public engine::Component {
   float driftSlipThreshold = kDriftSlip;  // radians of slip angle of the rear right wheel that count as a slide
   bool driveWheelEffects = true;      // smoke, skid sound and marks from the wheels' slip
   float smokeSideSlip = 0.3f;         // radians of slip angle at which a wheel smokes and marks the road
-  float smokeForwardSlip = 1.5f;      // m/s of forward slip (wheelspin, locked brakes) that does too
+  float smokeForwardSlip = 0.6f;      // forward slip ratio (wheelspin, locked brakes) that does too
   // Drift handling, while the driver holds a slide on the throttle: it keeps most of its
   // speed, and one that swings past driftAngleLimit is eased back unless the handbrake is on.
   float driftAssist = 1.0f;           // 0 switches it off

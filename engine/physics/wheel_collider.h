@@ -66,6 +66,11 @@ struct WheelHit {
   // The slide angle in radians. The rolling speed counts at least 1 m/s more, so a
   // wheel at walking pace, pushed sideways a little, does not read as sliding.
   float SlipAngle() const { return std::atan(sidewaysSlip / (std::fabs(forwardSpeed) + 1.0f)); }
+  // The forward slip over the faster of ground and tread speed (+ 0.1 m/s): 1 for a
+  // wheel locked at speed, near 1 for one spinning up from standstill.
+  float SlipRatio() const {
+    return forwardSlip / (std::max(std::fabs(forwardSpeed), std::fabs(forwardSpeed + forwardSlip)) + 0.1f);
+  }
 };
 
 // A ray-cast suspension wheel on the rigid body of its object or a parent.

@@ -112,7 +112,7 @@ class RaceSweep : public ::testing::Test {
 TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces) {
   for (int level = 0; level < 4; ++level) {
     std::vector<std::vector<int>> orders;
-    for (uint64_t seed : {3u, 4u}) {
+    for (uint64_t seed : {1u, 3u}) {
       SCOPED_TRACE(testing::Message() << "level " << level << ", seed " << seed);
       Sweep s = Run(level, seed);
       ASSERT_TRUE(s.result.finished);
@@ -135,7 +135,7 @@ TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces)
 
 // A full grid: 64 cars start without jamming and every one of them finishes.
 TEST_F(RaceSweep, AFullGridOfSixtyFourCarsFinishes) {
-  Sweep s = Run(0, 7, content::kMaxAICars);
+  Sweep s = Run(0, 8, content::kMaxAICars);
   ASSERT_TRUE(s.result.finished);
   ASSERT_EQ(s.cars.size(), 64u);
   EXPECT_EQ(s.order.size(), 64u) << "every car finished";

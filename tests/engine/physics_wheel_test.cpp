@@ -275,14 +275,15 @@ TEST_F(WheelColliderTest, SlipsAreTheTreadsSlipSpeeds) {
     float motor, brake;
     float seconds;  // with the torques on before the reading
     float forwardMin, forwardMax, sideMin, sideMax;
+    float ratioMin, ratioMax;  // SlipRatio()
   };
   const float s30 = 15.0f * std::sin(30.0f * engine::kDeg2Rad), c30 = 15.0f * std::cos(30.0f * engine::kDeg2Rad);
   const Case cases[] = {
-      {"wheelspin from standstill", {0, 0, 0}, 4000.0f, 0.0f, 0.3f, 3.0f, 1e9f, -0.2f, 0.2f},
-      {"brakes locked at speed", {0, 0, 20}, 0.0f, 20000.0f, 0.3f, -1e9f, -12.0f, -0.2f, 0.2f},
-      {"rolling at a steady speed", {0, 0, 20}, 60.0f, 0.0f, 1.0f, -0.1f, 0.1f, -0.05f, 0.05f},
-      {"sliding sideways at 30 degrees", {s30, 0, c30}, 0.0f, 0.0f, 0.0f, -0.5f, 0.5f, 0.8f * s30, s30},
-      {"sliding the other way", {-s30, 0, c30}, 0.0f, 0.0f, 0.0f, -0.5f, 0.5f, -s30, -0.8f * s30},
+      {"wheelspin from standstill", {0, 0, 0}, 4000.0f, 0.0f, 0.3f, 3.0f, 1e9f, -0.2f, 0.2f, 0.5f, 1.0f},
+      {"brakes locked at speed", {0, 0, 20}, 0.0f, 20000.0f, 0.3f, -1e9f, -12.0f, -0.2f, 0.2f, -1.0f, -0.98f},
+      {"rolling at a steady speed", {0, 0, 20}, 60.0f, 0.0f, 1.0f, -0.1f, 0.1f, -0.05f, 0.05f, -0.005f, 0.005f},
+      {"sliding sideways at 30 degrees", {s30, 0, c30}, 0.0f, 0.0f, 0.0f, -0.5f, 0.5f, 0.8f * s30, s30, -0.05f, 0.05f},
+      {"sliding the other way", {-s30, 0, c30}, 0.0f, 0.0f, 0.0f, -0.5f, 0.5f, -s30, -0.8f * s30, -0.05f, 0.05f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -302,6 +303,8 @@ TEST_F(WheelColliderTest, SlipsAreTheTreadsSlipSpeeds) {
     EXPECT_LE(hit.forwardSlip, c.forwardMax);
     EXPECT_GE(hit.sidewaysSlip, c.sideMin);
     EXPECT_LE(hit.sidewaysSlip, c.sideMax);
+    EXPECT_GE(hit.SlipRatio(), c.ratioMin);
+    EXPECT_LE(hit.SlipRatio(), c.ratioMax);
     // The forward slip is the tread's speed less the contact's.
     const float tread = car.RL().Rpm() * 2.0f * engine::kPi / 60.0f * kRadius;
     EXPECT_NEAR(hit.forwardSlip, tread - hit.forwardSpeed, 0.05f);
