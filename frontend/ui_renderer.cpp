@@ -149,7 +149,13 @@ void UiRenderer::DrawWidget(engine::SceneObject& object, const engine::RectTrans
         const float lift = 5.0f * view_.scale, sink = pressed ? lift * 0.6f : 0.0f;
         draw_->AddRectFilled(ImVec2(b.x0 + 1, b.y0 + lift), ImVec2(b.x1 + 1, b.y1 + lift), IM_COL32(0, 0, 0, 110), 6.0f * view_.scale);
         const Box face{b.x0, b.y0 + sink, b.x1, b.y1 + sink};
-        DrawImage(*image, face, Tint(image->ShownColor(), rgb, alpha));
+        Color faceColor = image->ShownColor();
+        if (selectable && !selectable->IsInteractable()) {
+          // Out of reach (a locked level): grey, whatever its colour, so it reads as shut.
+          const float grey = 0.3f * faceColor.r + 0.59f * faceColor.g + 0.11f * faceColor.b;
+          faceColor = {grey, grey, grey, faceColor.a};
+        }
+        DrawImage(*image, face, Tint(faceColor, rgb, alpha));
         draw_->AddRectFilledMultiColor(ImVec2(face.x0, face.y0), ImVec2(face.x1, 0.5f * (face.y0 + face.y1)),
                                        IM_COL32(255, 255, 255, 60), IM_COL32(255, 255, 255, 60), IM_COL32(255, 255, 255, 0),
                                        IM_COL32(255, 255, 255, 0));
@@ -389,6 +395,11 @@ void UiRenderer::DrawText(const engine::Text& text, const Box& box) {
     for (const auto& span : rich_.Spans()) {
       const size_t sb = std::max(span.begin, lb), se = std::min(span.end, le);
       if (sb >= se) continue;
+      // A soft drop shadow under every label: light text stays readable over a bright
+      // scene and coloured text (the player's row) over a grey panel.
+      const float drop = std::max(1.0f, 0.06f * size);
+      draw_->AddText(font, size, ImVec2(x + drop, y + drop), ToU32(Color(0.0f, 0.0f, 0.0f, 0.55f * span.color.a)),
+                     base + sb, base + se);
       draw_->AddText(font, size, ImVec2(x, y), ToU32(span.color), base + sb, base + se);
       x += font->CalcTextSizeA(size, FLT_MAX, 0.0f, base + sb, base + se).x;
     }

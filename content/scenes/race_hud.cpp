@@ -114,20 +114,21 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   // Standings at the upper left, the race's numbers at the upper right, speed at the bottom.
   Panel(scene, "StandingsPanel", &hud.GetTransform(), {190, 1040.0f - 21.0f * standingsLabels},
         {340, 42.0f * standingsLabels + 24.0f});
-  Panel(scene, "RacePanel", &hud.GetTransform(), {1720, 936}, {360, 250});
-  Panel(scene, "ScorePanel", &hud.GetTransform(), {1720, 750}, {360, 100});
+  // Left of the pause button in the corner, not under it.
+  Panel(scene, "RacePanel", &hud.GetTransform(), {1580, 936}, {360, 250});
+  Panel(scene, "ScorePanel", &hud.GetTransform(), {1580, 750}, {360, 100});
   for (int k = 0; k < standingsLabels; ++k) {
     char marker[16];
     std::snprintf(marker, sizeof marker, "%02d.", k + 1);
     laps.leaderBoardPositions.emplace_back(
         Label(scene, "Standing" + std::to_string(k + 1), &hud.GetTransform(), {40, 1020.0f - 42.0f * k}, marker));
   }
-  laps.lapsText = Label(scene, "LapsText", &hud.GetTransform(), {1560, 1020}, "LAP 1/1");
-  laps.positionText = Label(scene, "PositionText", &hud.GetTransform(), {1560, 978}, "POS 1/1");
+  laps.lapsText = Label(scene, "LapsText", &hud.GetTransform(), {1420, 1020}, "LAP 1/1");
+  laps.positionText = Label(scene, "PositionText", &hud.GetTransform(), {1420, 978}, "POS 1/1");
   auto& readout = hud.AddComponent<game::RaceReadout>();
-  readout.raceTime = Label(scene, "RaceTime", &hud.GetTransform(), {1560, 936}, "TIME 00:00.00");
-  readout.lapTime = Label(scene, "LapTime", &hud.GetTransform(), {1560, 894}, "LAP  00:00.00");
-  readout.bestLap = Label(scene, "BestLap", &hud.GetTransform(), {1560, 852}, "BEST --:--.--");
+  readout.raceTime = Label(scene, "RaceTime", &hud.GetTransform(), {1420, 936}, "TIME 00:00.00");
+  readout.lapTime = Label(scene, "LapTime", &hud.GetTransform(), {1420, 894}, "LAP  00:00.00");
+  readout.bestLap = Label(scene, "BestLap", &hud.GetTransform(), {1420, 852}, "BEST --:--.--");
   engine::Text& speed = Label(scene, "Speed", &hud.GetTransform(), {850, 60}, "0 KM/H");
   speed.fontSize = 44;
   readout.speed = speed;
@@ -148,8 +149,9 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   drift.driftScoreText = Label(scene, "DriftScore", &driftPanel.GetTransform(), {900, 880}, "0");
   drift.driftFactorText = Label(scene, "DriftFactor", &driftPanel.GetTransform(), {900, 838}, "1x");
   driftPanel.SetActive(false);
-  drift.totalCashText = Label(scene, "TotalCash", c, {1560, 770}, std::string(game::kXpUnit));
-  drift.totalDriftScoreText = Label(scene, "TotalDrift", c, {1560, 728}, " PTS");
+  // With the race HUD, so the finish screen has no stale totals beside it; no drift yet reads 0.
+  drift.totalCashText = Label(scene, "TotalCash", &hud.GetTransform(), {1420, 770}, "0" + std::string(game::kXpUnit));
+  drift.totalDriftScoreText = Label(scene, "TotalDrift", &hud.GetTransform(), {1420, 728}, "0 PTS");
   // The scoring modes' gauges, each named by a label that shows and hides with it.
   SceneObject& health = Widget(scene, "DamageGauge", c, {200, 700}, {300, 30});
   auto& healthSlider = health.AddComponent<engine::Slider>();
@@ -228,7 +230,11 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
     b.onClick.AddListener([manager, action] {
       if (game::LapsManager* m = manager.Get()) (m->*action)();
     });
-    Label(scene, name + "Label", &o.GetTransform(), {at.x - 100, at.y}, name == "RestartButton" ? "RESTART" : "GARAGE");
+    engine::Text& label = Label(scene, name + "Label", &o.GetTransform(), at, name == "RestartButton" ? "RESTART" : "GARAGE");
+    // Centred on the button.
+    label.GetSceneObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
+    label.GetSceneObject().GetComponent<engine::RectTransform>()->size = {260, 70};
+    label.alignment = engine::TextAnchor::MiddleCenter;
     if (name == "GarageButton") o.AddComponent<game::BackTarget>();
   };
   button("RestartButton", {760, 140}, &game::LapsManager::Restart);
