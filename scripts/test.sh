@@ -10,11 +10,22 @@ jobs=$(nproc 2>/dev/null || echo 2)
 werror=()
 if [ "${CI:-}" = "true" ]; then werror=(-DDRIFT_WERROR=ON); fi
 
-./scripts/build.sh build "${werror[@]}"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# Each part's wall time, said as it ends, so a slow run shows where the time went.
+part() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "test.sh: $name took $((SECONDS - start)) s"
+}
+
+part "release build" ./scripts/build.sh build "${werror[@]}"
+part "release tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "${CI:-}" = "true" ] || [ "${1:-}" = "--sanitize" ]; then
-  ./scripts/build.sh build/sanitize "${werror[@]}" -DDRIFT_SANITIZE=ON -DDRIFT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # Eight sources compiled as one (a unity build) take a third less time; the release
+  # build above compiles each on its own, so a missing include still fails there.
+  part "sanitizer build" ./scripts/build.sh build/sanitize "${werror[@]}" -DDRIFT_SANITIZE=ON -DDRIFT_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+  part "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 fi
