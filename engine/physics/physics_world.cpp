@@ -45,7 +45,7 @@ Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* object, int in
 void PhysicsWorld::Impl::Step(float step) {
   dt = step;
   // A trigger flag flipped by code moves the collider in or out of its body's
-  // compound (static colliders pick theirs up in SyncStatics).
+  // compound (static colliders pick theirs up in StaticsTracker::Sync).
   for (Rigidbody* b : bodies.Slots()) {
     if (!b) continue;
     for (Collider* c : b->state_->children) dirty |= c->IsTrigger() != c->state_->trigger;
