@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "game/race/track_manager.h"
@@ -19,7 +21,15 @@ bool OwnRaceBot::Attach() {
   if (!control) return false;
   car_ = control->GetSceneObject().GetComponent<game::CarEngine>();
   tracker_ = control->GetSceneObject().GetComponent<game::TrackManager>();
-  return car_ && tracker_;
+  if (!car_ || !tracker_) return false;
+  const engine::WheelCollider* front = car_->_wheelCollider_Fr.Get();
+  const engine::WheelCollider* rear = car_->_wheelCollider_Rr.Get();
+  if (front && rear) {
+    const engine::Transform& t = car_->GetTransform();
+    wheelBase_ = std::fabs(t.InverseTransformPoint(front->GetTransform().Position()).z -
+                           t.InverseTransformPoint(rear->GetTransform().Position()).z);
+  }
+  return true;
 }
 
 void OwnRaceBot::OnPhysicsStep() {
@@ -33,15 +43,34 @@ void OwnRaceBot::OnPhysicsStep() {
   const float progress = tracker_->_progressDistance;
   engine::Vec3 aim = car.GetTransform().InverseTransformPoint(
       route.GetRoutePosition(progress + aimAhead + aimAheadPerMetrePerSecond * std::fabs(car.GetCurrentMPS())));
-  float steer = engine::Clamp(std::atan2(aim.x, aim.z) * engine::kRad2Deg * steerPerDegree, -1.0f, 1.0f);
+  // Pure pursuit: the wheel angle whose arc runs through the aim point, as a share of
+  // the lock the car gives now. A stick moved by the aim's angle alone barely turns the
+  // player's car at speed, where the lock is a few degrees.
+  const float d2 = std::max(aim.x * aim.x + aim.z * aim.z, 1.0f);
+  const float wheelAngle = std::atan(2.0f * wheelBase_ * aim.x / d2) * engine::kRad2Deg;
+  float steer = engine::Clamp(wheelAngle / std::max(car.SteerLock(), 0.1f), -1.0f, 1.0f);
 
   // The heading change between here and where the car will be in a moment sets the speed.
-  const float metresAhead = 10.0f + car.GetCurrentMPS() * lookAheadSeconds;
+  const float mps = car.GetCurrentMPS();
+  const float metresAhead = 10.0f + mps * lookAheadSeconds;
   engine::Vec3 now = route.GetRoutePoint(progress + 5.0f).direction;
   engine::Vec3 later = route.GetRoutePoint(progress + 5.0f + metresAhead).direction;
   float turn = engine::Angle(now, later);
   float top = car.GetTopSpeed();
   float wanted = engine::Lerp(top, top * cornerSpeedFactor, engine::InverseLerp(gentleTurn, sharpTurn, turn));
+  // And no faster than the lock turns the car through the bends ahead, braking in time:
+  // the lock at a speed is lockAtUnitSpeed / speed (CurrentSpeed units).
+  const float lockAtUnitSpeed = 10.0f * static_cast<float>(car._maximumTurn);
+  const float unitsPerMps = car.CurrentSpeed() / std::max(car.Body() ? car.Body()->Velocity().Length() : 0.0f, 0.1f);
+  for (float ahead = 0.0f; ahead < metresAhead + 40.0f; ahead += 10.0f) {
+    const float bend = engine::Angle(route.GetRoutePoint(progress + ahead).direction,
+                                     route.GetRoutePoint(progress + ahead + 10.0f).direction) * engine::kDeg2Rad / 10.0f;
+    if (bend <= 1e-4f) continue;
+    const float needed = std::atan(wheelBase_ * bend) * engine::kRad2Deg / lockMargin;  // degrees of lock
+    const float cornerMps = lockAtUnitSpeed / needed / std::max(unitsPerMps, 1.0f);
+    const float allowed = std::sqrt(cornerMps * cornerMps + 2.0f * brakingDecel * ahead);
+    wanted = std::min(wanted, allowed * unitsPerMps);
+  }
   // Signed, in the same units as the top speed, so backing up never reads as going too fast.
   float accel = engine::Clamp((wanted - car.GetCurrentMPH()) * throttlePerUnit, -1.0f, 1.0f);
 

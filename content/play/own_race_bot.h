@@ -15,11 +15,14 @@ namespace content {
 // its tracker's progress and reads the route further on to brake before corners.
 class OwnRaceBot : public engine::Component {
  public:
-  float steerPerDegree = 0.05f;
   float aimAhead = 8.0f;                    // metres of route beyond the progress point
   float aimAheadPerMetrePerSecond = 0.3f;
+  // Corners are also taken no faster than the car's steering lock turns it through them
+  // (the player's lock narrows with speed), with this much of the lock to spare.
+  float lockMargin = 1.2f;
+  float brakingDecel = 6.0f;       // m/s^2 the bot plans its braking for
   float lookAheadSeconds = 2.6f;   // how far ahead the corner reading looks, at the car's speed
-  float cornerSpeedFactor = 0.4f;  // of the top speed, for the sharpest corner
+  float cornerSpeedFactor = 0.5f;  // of the top speed, for the sharpest corner
   float gentleTurn = 8.0f;         // degrees of heading change ahead taken flat out
   float sharpTurn = 60.0f;         // degrees at which the corner speed is lowest
   float throttlePerUnit = 0.1f;    // per speed unit off the wanted speed
@@ -32,6 +35,7 @@ class OwnRaceBot : public engine::Component {
   bool Attach();
   engine::Handle<game::CarEngine> car_;
   engine::Handle<game::TrackManager> tracker_;
+  float wheelBase_ = 2.65f;  // metres between the axles, read from the car's wheels
   float stuck_ = 0.0f;    // seconds held up so far
   float backOut_ = 0.0f;  // seconds of reversing left
 };

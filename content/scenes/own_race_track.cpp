@@ -30,6 +30,8 @@ const engine::Color kCarColors[4] = {
 constexpr float kTracksideAt = 300.0f;
 constexpr float kTracksideAside = 20.0f;
 constexpr float kTracksideHeight = 6.0f;
+// The slowest rival's share of the car's full pace.
+constexpr float kRivalPaceMin = 0.9f;
 
 }  // namespace
 
@@ -53,6 +55,13 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
     root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
     OwnCarSetup setup = carSetup;
     setup.bodyColor = kCarColors[k];
+    // Each rival's pace from the race's seed: its top speed and how fast it dares the
+    // corners, so the grid does not decide the race.
+    if (k > 0) {
+      const float pace = runtime.GetRandom().Range(kRivalPaceMin, 1.0f);
+      setup.topSpeed *= pace;
+      setup.aiCautiousSpeedFactor *= pace;
+    }
     hud.cars[static_cast<size_t>(k)] =
         &BuildOwnCar(root, setup, k == 0 ? OwnCarDriver::Player : OwnCarDriver::Ai, &target.GetTransform());
     if (auto* ai = root.GetComponent<game::AiControl>()) ai->_start = true;

@@ -106,6 +106,16 @@ void CarEngine::ShowLight(const engine::Handle<engine::SceneObject>& light, bool
   if (engine::SceneObject* obj = light.Get()) obj->SetActive(on);
 }
 
+float CarEngine::SteerLock() const {
+  // The player's lock narrows with speed; a standing car gets the full lock.
+  float lock = static_cast<float>(_maximumTurn);
+  if (_isPlayer) {
+    const float speed = CurrentSpeed();
+    if (speed > 0.0f && 10.0f * lock / speed <= 30.0f) lock = 10.0f * lock / speed;
+  }
+  return lock;
+}
+
 void CarEngine::GetInput(float steering, float accel, float footbrake, float handbrake) {
   for (int i = 0; i < 4; ++i) {
     engine::WheelCollider* wheel = _wheelColliers[i].Get();
@@ -121,13 +131,7 @@ void CarEngine::GetInput(float steering, float accel, float footbrake, float han
   BrakeInput = -engine::Clamp(footbrake, -1.0f, 0.0f);
   HandbrakeInput = engine::Clamp01(handbrake);
 
-  // The player's lock narrows with speed; a standing car gets the full lock.
-  float lock = static_cast<float>(_maximumTurn);
-  if (_isPlayer) {
-    const float speed = CurrentSpeed();
-    if (speed > 0.0f && 10.0f * lock / speed <= 30.0f) lock = 10.0f * lock / speed;
-  }
-  _steer = steer * lock;
+  _steer = steer * SteerLock();
   for (int i = 0; i < 2; ++i)
     if (engine::WheelCollider* wheel = _wheelColliers[i].Get()) wheel->steerAngle = _steer;
 

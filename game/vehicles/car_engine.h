@@ -117,6 +117,9 @@ class CarEngine : public engine::Component {
   float GetCurrentRPM() const;
   int GetCurrentGear() const { return _currentGear; }
   float GetTopSpeed() const { return _topSpeed; }
+  // Degrees of front-wheel steer a full steering command gives now: the player's lock
+  // narrows with speed.
+  float SteerLock() const;
   static float Convert_Miles_Per_Hour_To_Meters_Per_Second(float value) { return value * 0.44704f; }
   static float Convert_Meters_Per_Second_To_Miles_Per_Hour(float value) { return value * 2.2369363f; }
 

@@ -181,13 +181,13 @@ TEST_F(OwnRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
   RunFor(19.0f);  // green at 11 s; the rivals are over the start line, the player with nobody driving is not
   ASSERT_TRUE(race.hud->running);
   game::WaypointManager& route = *race.route;
-  const float progress = race.trackers[1]->_progressDistance;
+  const float progress = race.trackers[3]->_progressDistance;
   ASSERT_GT(progress, 10.0f);
   // The driver gives up 10 m back: no progress from here on.
-  engine::SceneObject& car = race.cars[1]->GetSceneObject();
+  engine::SceneObject& car = race.cars[3]->GetSceneObject();
   car.GetComponent<game::AiControl>()->_start = false;
   car.GetTransform().SetPosition(route.GetRoutePosition(progress - 10.0f));
-  race.cars[1]->Body()->SetVelocity({});
+  race.cars[3]->Body()->SetVelocity({});
   RunFor(marshal->stuckTime - 0.5f);
   EXPECT_EQ(marshal->resets, 0);
   RunFor(1.0f);
