@@ -4,6 +4,7 @@
 #   setup.sh          what the game needs to build and run (window, sound, plots)
 #   setup.sh --test   that, plus the test and benchmark tools and a virtual display
 #   setup.sh --bench  that, plus TORCS, which bench/race_bench times as a yardstick
+#   setup.sh --fuzz   that, plus clang and its libFuzzer (scripts/fuzz.sh)
 #   setup.sh --list [--test|--bench]   prints the package names and installs nothing
 set -euo pipefail
 
@@ -17,6 +18,7 @@ game=(
 testing=(git libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 desktop-file-utils appstream man-db
   slurmctld slurmd slurm-client munge)
 bench=(torcs time)
+fuzz=(clang)
 
 list=false
 [ "${1:-}" = "--list" ] && { list=true; shift; }
@@ -25,7 +27,8 @@ case "${1:-}" in
   "") ;;
   --test) packages+=("${testing[@]}") ;;
   --bench) packages+=("${testing[@]}" "${bench[@]}") ;;
-  *) echo "setup: unknown option '$1' (--test, --bench, --list)" >&2; exit 2 ;;
+  --fuzz) packages+=("${testing[@]}" "${fuzz[@]}") ;;
+  *) echo "setup: unknown option '$1' (--test, --bench, --fuzz, --list)" >&2; exit 2 ;;
 esac
 if $list; then printf '%s\n' "${packages[@]}"; exit 0; fi
 

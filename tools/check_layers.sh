@@ -2,7 +2,8 @@
 # Fails when a source includes a layer above its own. The layers, lowest first:
 # engine < vehicle_kit < game < content < apps; frontend sees only engine, and
 # only apps see frontend. Tests of a layer (tests/<layer>/) keep to that layer;
-# the window tests (tests/frontend/) draw game scenes and stand with apps.
+# the window tests (tests/frontend/) draw game scenes and stand with apps; the fuzz
+# harnesses (tests/fuzz/) read content's files and stand with content.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -24,7 +25,7 @@ grep -rn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include
       if (!(to in rank)) next                   # not one of our layers
       n = split(file, dirs, "/")
       from = dirs[1]
-      if (from == "tests") from = (dirs[2] == "support") ? "engine" : dirs[2]
+      if (from == "tests") from = (dirs[2] == "support") ? "engine" : (dirs[2] == "fuzz") ? "content" : dirs[2]
       # The window tests draw the game'"'"'s own scenes: they stand where the executable does.
       if (file ~ /^tests\/frontend\//) from = "apps"
       ok = (from == to)

@@ -1,6 +1,7 @@
 #include "content/play/race_record.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "content/play/race_runner.h"
 #include "engine/core/binary_io.h"
@@ -117,11 +118,19 @@ bool RaceSceneWatch::StillOn(engine::Runtime& runtime) {
 std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string& error) {
   const auto bytes = engine::binary::ReadFileOfKind(path, kMagic, "a race record", kMaxBytes, error);
   if (!bytes) return std::nullopt;
-  const std::vector<unsigned char>& file = *bytes;
+  return Decode(*bytes, engine::ShownPath(path), error);
+}
+
+std::optional<RaceRecord> RaceRecord::Decode(const std::vector<unsigned char>& file, const std::string& name,
+                                             std::string& error) {
   auto refuse = [&](const std::string& why) {
-    error = engine::ShownPath(path) + " " + why;
+    error = name + " " + why;
     return std::nullopt;
   };
+  if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+    return refuse("is not a race record");
+  // Every step and frame entry takes bytes of the file: no list can outgrow it.
+
   engine::binary::Reader r{file, sizeof kMagic};
   const std::uint32_t version = r.U32();
   if (!r.shortRead && version != kVersion && version != 2)

@@ -59,6 +59,9 @@ struct RaceRecord {
   // Empty, with the reason in `error` (one line), unless `path` is a whole record of
   // this version.
   static std::optional<RaceRecord> Load(const std::string& path, std::string& error);
+  // The same from the file's bytes; `name` starts the line in `error`.
+  static std::optional<RaceRecord> Decode(const std::vector<unsigned char>& bytes, const std::string& name,
+                                          std::string& error);
 };
 
 // Writes the record of the running race: the header at Open, then the hands after
