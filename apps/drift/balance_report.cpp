@@ -68,7 +68,9 @@ pid_t Spawn(const std::string& binary, Job& job) {
     args.insert(args.end(), {"--scene", game::scenes::kRaceTrack});
   } else {
     // On to the last car, so every car's lap is timed, not only those ahead of the player.
-    args.insert(args.end(), {"--level", level, "--difficulty", job.difficulty, "--wait-all"});
+    args.insert(args.end(), {"--level", level, "--wait-all"});
+    // No AI level given: the level file's own.
+    if (!job.difficulty.empty()) args.insert(args.end(), {"--difficulty", job.difficulty});
   }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -207,13 +209,18 @@ Plan PlanRaces(const ReportOptions& options, const std::vector<std::shared_ptr<c
     if (!all && options.level != static_cast<int>(l)) continue;
     plan.raceNames.push_back(catalogue[l]->uniqueLevelName);
     const float ownAI = content::LevelDifficulty(catalogue[l]->sceneName);
-    for (const char* difficulty : kDifficulties)
+    // Every named AI level, and the level file's own when it is a number between them.
+    std::vector<std::string> difficulties(std::begin(kDifficulties), std::end(kDifficulties));
+    if (std::none_of(difficulties.begin(), difficulties.end(),
+                     [ownAI](const std::string& d) { return content::DifficultyLevel(d) == ownAI; }))
+      difficulties.emplace_back();
+    for (const std::string& difficulty : difficulties)
       for (int seed = 1; seed <= options.races; ++seed) {
         Job job;
         job.level = static_cast<int>(l);
         job.race = catalogue[l]->uniqueLevelName;
         job.difficulty = difficulty;
-        job.levelsOwnAI = content::DifficultyLevel(difficulty) == ownAI;
+        job.levelsOwnAI = difficulty.empty() || content::DifficultyLevel(difficulty) == ownAI;
         job.seed = seed;
         addJob(std::move(job));
       }
@@ -241,7 +248,8 @@ std::string LastLine(const std::string& path) {
 }
 
 std::string Describe(const Job& job) {
-  return "race " + std::to_string(job.index) + " (" + job.race + (job.ownRace ? "" : ", " + job.difficulty) +
+  const std::string ai = job.difficulty.empty() ? "the level's AI" : job.difficulty;
+  return "race " + std::to_string(job.index) + " (" + job.race + (job.ownRace ? "" : ", " + ai) +
          ", seed " + std::to_string(job.seed) + ")";
 }
 
@@ -428,10 +436,16 @@ void WriteTables(std::ostream& md, const ReportOptions& options, const Plan& pla
   for (size_t i = 0; i < levelsRun.size(); ++i) md << "---|";
   md << "\n";
   auto wins = [](const std::vector<double>& p) { return std::count(p.begin(), p.end(), 1.0); };
-  for (const char* d : kDifficulties) {
+  std::vector<std::string> rows(std::begin(kDifficulties), std::end(kDifficulties));
+  if (t.places.count("")) rows.emplace_back();  // the levels whose own AI level is a number
+  for (const std::string& d : rows) {
     const auto& p = t.places[d][""];
-    md << "| " << d << " | " << p.size() << " | " << Fixed(Mean(p), 2) << " | " << wins(p) << " |";
-    for (const auto& race : levelsRun) md << " " << Fixed(Mean(t.places[d][race]), 2) << " |";
+    md << "| " << (d.empty() ? "each level's own" : d) << " | " << p.size() << " | " << Fixed(Mean(p), 2) << " | "
+       << wins(p) << " |";
+    for (const auto& race : levelsRun) {
+      const auto found = t.places[d].find(race);
+      md << " " << (found == t.places[d].end() ? std::string("-") : Fixed(Mean(found->second), 2)) << " |";
+    }
     md << "\n";
   }
   if (plan.ownRace) {

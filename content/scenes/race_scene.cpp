@@ -175,10 +175,16 @@ std::optional<LevelFile> LevelFileOf(const std::string& sceneName) {
 
 float LevelDifficulty(const std::string& sceneName) {
   auto file = LevelFileOf(sceneName);
+  if (!file) return kDefaultDifficulty;
+  // A named AI level, or a number 0..1 between them, as the level's calibration needs.
+  if (auto it = file->doc.find("aiDifficulty"); it != file->doc.end() && it->is_number()) {
+    float level = kDefaultDifficulty;
+    return file->fields.Number(file->doc, "aiDifficulty", level, 0.0f, 1.0f) ? level : kDefaultDifficulty;
+  }
   std::string name;
-  if (!file || !file->fields.String(file->doc, "aiDifficulty", name)) return kDefaultDifficulty;
+  if (!file->fields.String(file->doc, "aiDifficulty", name)) return kDefaultDifficulty;
   const auto level = DifficultyLevel(name);
-  if (!level) file->fields.Bad("aiDifficulty", "is not easy, normal, hard or expert");
+  if (!level) file->fields.Bad("aiDifficulty", "is not easy, normal, hard, expert or a number 0..1");
   return level.value_or(kDefaultDifficulty);
 }
 

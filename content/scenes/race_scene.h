@@ -34,8 +34,8 @@ struct RaceSceneOptions {
 // The AI levels by name: "easy", "normal", "hard", "expert". Empty for any other name.
 std::optional<float> DifficultyLevel(std::string_view name);
 constexpr float kDefaultDifficulty = 0.6f;  // "normal"
-// The AI level of a race scene: its level file's "aiDifficulty", normal when the
-// file names none (or no known one, which is logged).
+// The AI level of a race scene: its level file's "aiDifficulty" (a name above or a
+// number 0..1), normal when the file gives none (or no known one, which is logged).
 float LevelDifficulty(const std::string& sceneName);
 
 // How a race scene's drift scorer scores and pays: its level file's "driftMode"

@@ -153,6 +153,26 @@ TEST_F(LevelCatalogueTest, MissingOrMalformedFieldKeepsItsDefaultAndIsLogged) {
   }
 }
 
+// A level's AI is a named level or, where calibration puts it between two, a number 0..1.
+TEST_F(LevelCatalogueTest, TheAILevelIsANameOrANumberBetweenZeroAndOne) {
+  engine::Log::Capture log;
+  struct Case {
+    const char* value;
+    float level;
+  } cases[] = {{R"("hard")", 0.85f}, {"0.8", 0.8f}, {"0", 0.0f}, {"1.5", content::kDefaultDifficulty}};
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string scene = "Scene_" + std::to_string(i);
+    std::string text = Level("L" + std::to_string(i), scene);
+    text.insert(text.size() - 1, std::string(R"(, "aiDifficulty": )") + c.value);
+    WriteLevel("0" + std::to_string(i) + "_l.json", text);
+    ++i;
+    EXPECT_FLOAT_EQ(content::LevelDifficulty(scene), c.level);
+  }
+  EXPECT_EQ(ErrorsMentioning(log, {"levels/03_l", "aiDifficulty"}), 1) << "the number out of range is said";
+}
+
 // Every reader of the level files goes through the checked fields: a field of the
 // wrong type never throws (the scene list, the AI level and the track of a scene all
 // read them), and however often the files are read, each fault is said once.
@@ -180,7 +200,8 @@ TEST_F(LevelCatalogueTest, AFieldOfTheWrongTypeNeverThrowsAndIsSaidOnce) {
   EXPECT_EQ(track, "00_a");
   EXPECT_EQ(ErrorsMentioning(log, {"levels/01_b", "field sceneName is not a string"}), 1);
   EXPECT_EQ(ErrorsMentioning(log, {"levels/03_d", "field aiDifficulty is not a string"}), 1);
-  EXPECT_EQ(ErrorsMentioning(log, {"levels/02_c", "field aiDifficulty is not easy, normal, hard or expert"}), 1);
+  EXPECT_EQ(ErrorsMentioning(log, {"levels/02_c", "field aiDifficulty is not easy, normal, hard, expert or a number 0..1"}),
+            1);
   EXPECT_EQ(ErrorsMentioning(log, {"levels/02_c", "field cost is missing"}), 1);
 }
 
