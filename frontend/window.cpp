@@ -15,6 +15,7 @@
 #include "engine/app/application.h"
 #include "engine/app/screen.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
@@ -555,11 +556,19 @@ bool Window::SaveScreenshot(const std::string& pngPath) {
   }
   // The window has no use for alpha; keep the picture opaque.
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-  if (!stbi_write_png(pngPath.c_str(), w, h, 4, rgba.data(), w * 4)) {
-    engine::Log::Error("Screenshot: cannot write " + pngPath);
+  // Encoded in memory, then written through the game's one careful path.
+  std::string png;
+  auto append = [](void* into, void* data, int size) {
+    static_cast<std::string*>(into)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4)) {
+    engine::Log::Error("Screenshot: cannot encode " + engine::ShownPath(pngPath));
     return false;
   }
-  return true;
+  std::string error;
+  if (engine::OutputFile::WriteWhole(pngPath, engine::kPngKind, png, error)) return true;
+  engine::Log::Error("Screenshot: " + error);
+  return false;
 }
 
 }  // namespace frontend

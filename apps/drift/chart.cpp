@@ -343,8 +343,7 @@ bool Chart::Save(const std::filesystem::path& file, std::string& error) {
     error = "cannot encode " + file.string();
     return false;
   }
-  static constexpr engine::OutputKind kPng{"a PNG picture", {"\x89PNG\r\n\x1a\n", 8}};
-  return engine::OutputFile::WriteWhole(file.string(), kPng, {reinterpret_cast<const char*>(png.data()), png.size()},
+  return engine::OutputFile::WriteWhole(file.string(), engine::kPngKind, {reinterpret_cast<const char*>(png.data()), png.size()},
                                         error);
 }
 #endif

@@ -116,9 +116,8 @@ int PlotTelemetry(const std::string& csvPath, const std::string& outDir) {
   if (ec) return cli::Fail("cannot make " + outDir + ": " + ec.message());
   const std::filesystem::path dir(outDir);
   // Every picture's place is checked before any is drawn: nothing is left half done.
-  static constexpr engine::OutputKind kPng{"a PNG picture", {"\x89PNG\r\n\x1a\n", 8}};
   for (const char* name : {"speed_by_distance.png", "drift_multiplier.png", "track_speed_map.png"})
-    if (!engine::OutputFile::CheckTarget((dir / name).string(), kPng, error)) return cli::Fail(error);
+    if (!engine::OutputFile::CheckTarget((dir / name).string(), engine::kPngKind, error)) return cli::Fail(error);
   bool written = true;
   auto save = [&](Chart& chart, const char* name) {
     if (!written) return;

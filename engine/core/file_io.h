@@ -26,6 +26,9 @@ struct OutputKind {
   std::string_view head;  // "" = only a new or empty target is ours
 };
 
+// Pictures (plots, screenshots): any PNG counts as ours to replace.
+inline constexpr OutputKind kPngKind{"a PNG picture", {"\x89PNG\r\n\x1a\n", 8}};
+
 // A file written whole or not at all: a new file of a random name is made in the
 // target's folder (O_EXCL, never through a link), written, synced and renamed over
 // the target only when every write went through. The target is refused, with one
