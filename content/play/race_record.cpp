@@ -20,6 +20,13 @@ constexpr char kMagic[8] = {'D', 'R', 'I', 'F', 'T', 'R', 'E', 'C'};
 constexpr char kStepTag = 'S', kFrameTag = 'F', kEndTag = 'E';
 constexpr std::size_t kMaxText = 256;
 constexpr std::uint8_t kWaitForAllFlag = 1;  // in the header's race flags
+// Made by the web build: its maths library rounds otherwise, so its races are its own.
+constexpr std::uint8_t kWebBuildFlag = 2;
+#ifdef __EMSCRIPTEN__
+constexpr bool kThisBuildIsWeb = true;
+#else
+constexpr bool kThisBuildIsWeb = false;
+#endif
 constexpr engine::OutputKind kRecordKind{"a race record", {kMagic, sizeof kMagic}};
 
 }  // namespace
@@ -60,7 +67,7 @@ bool RaceRecorder::Open(const std::string& path, const RaceRecordHeader& h) {
   text(h.character);
   b = {};
   b.U8(h.offroadSpawner ? 1 : 0).I32(h.startCash).I32(h.startScores).F32(h.fixedStep);
-  b.U8(h.waitForAll ? kWaitForAllFlag : 0);
+  b.U8((h.waitForAll ? kWaitForAllFlag : 0) | (kThisBuildIsWeb ? kWebBuildFlag : 0));
   Put(b.data, b.size);
   return !out_.Failed();
 }
@@ -151,8 +158,12 @@ std::optional<RaceRecord> RaceRecord::Decode(const std::vector<unsigned char>& f
   h.startCash = r.I32();
   h.startScores = r.I32();
   h.fixedStep = r.F32();
-  h.waitForAll = (r.U8() & kWaitForAllFlag) != 0;
+  const std::uint8_t flags = r.U8();
+  h.waitForAll = (flags & kWaitForAllFlag) != 0;
   if (r.shortRead) return refuse("is cut short (in its header)");
+  if (((flags & kWebBuildFlag) != 0) != kThisBuildIsWeb)
+    return refuse(std::string("was made by the ") + (kThisBuildIsWeb ? "desktop" : "web") +
+                  " build: a record races again only on the kind of build that made it (their maths round differently)");
   if (kind > static_cast<std::uint8_t>(RaceKind::OwnRace) || h.level < 0 || !game::LevelSO::LapsInRange(h.laps) ||
       h.aiCars < 0 || h.aiCars > kMaxAICars || !(h.fixedStep > 0.0f && h.fixedStep < 1.0f))
     return refuse("has a damaged header");

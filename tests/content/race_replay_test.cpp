@@ -336,9 +336,13 @@ TEST(RaceRecordFile, ADamagedOrForeignFileIsRefusedInOneLine) {
   }
   std::ifstream in(good, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string flipped = bytes, otherVersion = bytes;
+  std::string flipped = bytes, otherVersion = bytes, otherBuild = bytes;
   flipped[bytes.size() / 2] ^= 0x10;
   otherVersion[8] = 7;
+  // The header's race flags, after its fixed fields and three empty texts: the bit
+  // saying which kind of build made the record, turned to the other kind.
+  constexpr size_t kFlags = 8 + 4 + 1 + 4 + 2 + 4 + 8 + 4 + 2 + 2 + 1 + 4 + 4 + 4;
+  otherBuild[kFlags] ^= 2;
   struct Case {
     const char* what;
     std::string content;
@@ -352,6 +356,7 @@ TEST(RaceRecordFile, ADamagedOrForeignFileIsRefusedInOneLine) {
       {"a flipped byte", flipped, "is damaged"},
       {"another version", otherVersion, "version 7"},
       {"bytes after the end", bytes + "x", "after its end"},
+      {"made by the other kind of build", otherBuild, "races again only on the kind of build that made it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
