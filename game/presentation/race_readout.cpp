@@ -75,7 +75,9 @@ void RaceReadout::OnFrame() {
   Show(raceTime.Get(), race, shown_[0], timed("TIME ", race));
   Show(lapTime.Get(), lap, shown_[1], timed("LAP  ", lap));
   Show(bestLap.Get(), best, shown_[2], timed("BEST ", best));
-  const long kmh = car ? static_cast<int>(std::lround(car->SpeedKmh())) : 0;
+  // A car whose motion is lost (it fell off the world) reads 0, not a wrapped number.
+  const float speedKmh = car ? car->SpeedKmh() : 0.0f;
+  const long kmh = std::isfinite(speedKmh) ? std::lround(std::clamp(speedKmh, -999.0f, 999.0f)) : 0;
   Show(speed.Get(), kmh, shown_[3], [kmh](char* out) {
     char* end = std::to_chars(out, out + 16, kmh).ptr;
     return std::copy_n(" KM/H", 5, end);
