@@ -562,7 +562,7 @@ bool Window::SaveScreenshot(const std::string& pngPath) {
     static_cast<std::string*>(into)->append(static_cast<const char*>(data), static_cast<size_t>(size));
   };
   if (!stbi_write_png_to_func(append, &png, w, h, 4, rgba.data(), w * 4)) {
-    engine::Log::Error("Screenshot: cannot encode " + engine::ShownPath(pngPath));
+    engine::Log::Error("Screenshot: cannot encode " + engine::OneLine(pngPath));
     return false;
   }
   std::string error;

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "content/resource_root.h"
+#include "engine/core/log.h"
 #include "game/progression/level_so.h"
 
 namespace cli {
@@ -180,7 +181,7 @@ CommandLine::CommandLine(const std::string& about, const std::string& footer)
   app_->set_version_flag("--version", std::string("drift ") + DRIFT_VERSION, "the game's version");
   // Before the commands: they take the parent's message format.
   app_->failure_message([](const CLI::App*, const CLI::Error& e) {
-    return "drift: " + OneLine(e.what()) + " (drift --help lists the commands and flags)\n";
+    return "drift: " + engine::OneLine(e.what()) + " (drift --help lists the commands and flags)\n";
   });
 }
 
@@ -232,30 +233,13 @@ int CommandLine::Run(int argc, char** argv) {
   return 2;
 }
 
-std::string OneLine(const std::string& text) {
-  std::string line;
-  line.reserve(text.size());
-  for (const char c : text) {
-    if (c == '\n') line += "\\n";
-    else if (c == '\r') line += "\\r";
-    else if (c == '\t') line += "\\t";
-    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
-      line += hex;
-    } else {
-      line += c;
-    }
-  }
-  return line;
-}
 
 int Fail(const std::string& what) {
   Say(what);
   return 2;
 }
 
-void Say(const std::string& what) { std::fprintf(stderr, "drift: %s\n", OneLine(what).c_str()); }
+void Say(const std::string& what) { std::fprintf(stderr, "drift: %s\n", engine::OneLine(what).c_str()); }
 
 bool ResourcesFound() {
   const content::ResourceSearch search = content::FindResources();

@@ -81,9 +81,6 @@ class CommandLine {
   std::vector<Entry> commands_;
 };
 
-// `text` on one line: newlines and other control characters (from a path, say) shown
-// escaped, so an error stays one line.
-std::string OneLine(const std::string& text);
 // "drift: <what>" on stderr, on one line; returns the exit code 2.
 int Fail(const std::string& what);
 // The same as a remark that is not a failure (a fallback, a cap): one line on stderr.

@@ -125,7 +125,7 @@ bool RaceSceneWatch::StillOn(engine::Runtime& runtime) {
 std::optional<RaceRecord> RaceRecord::Load(const std::string& path, std::string& error) {
   const auto bytes = engine::binary::ReadFileOfKind(path, kMagic, "a race record", kMaxBytes, error);
   if (!bytes) return std::nullopt;
-  return Decode(*bytes, engine::ShownPath(path), error);
+  return Decode(*bytes, engine::OneLine(path), error);
 }
 
 std::optional<RaceRecord> RaceRecord::Decode(const std::vector<unsigned char>& file, const std::string& name,

@@ -12,7 +12,7 @@ std::optional<std::vector<unsigned char>> ReadFileOfKind(const std::string& path
   auto bytes = ReadFileChecked(path, maxBytes, error);
   if (!bytes) return std::nullopt;
   if (bytes->size() < sizeof magic || std::memcmp(bytes->data(), magic, sizeof magic) != 0) {
-    error = ShownPath(path) + " is not " + what;
+    error = OneLine(path) + " is not " + what;
     return std::nullopt;
   }
   return bytes;

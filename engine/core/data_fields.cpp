@@ -38,23 +38,23 @@ std::string Range(double lo, double hi) {
 std::optional<DataFields::Json> DataFields::Parse(std::string_view text, std::string_view otherwise) const {
   text_ = std::hash<std::string_view>{}(text);
   if (text.size() > kMaxBytes) {
-    SayOnce(kind_ + " " + ShownPath(file_) + " is larger than " + std::to_string(kMaxBytes) + " bytes, " +
+    SayOnce(kind_ + " " + OneLine(file_) + " is larger than " + std::to_string(kMaxBytes) + " bytes, " +
             std::string(otherwise), text_);
     return std::nullopt;
   }
   Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) {
-    SayOnce(kind_ + " " + ShownPath(file_) + " is not a JSON object, " + std::string(otherwise), text_);
+    SayOnce(kind_ + " " + OneLine(file_) + " is not a JSON object, " + std::string(otherwise), text_);
     return std::nullopt;
   }
   return doc;
 }
 
 void DataFields::Bad(const std::string& field, const std::string& what) const {
-  SayOnce(kind_ + " " + ShownPath(file_) + ": field " + ShownPath(field) + " " + what + ", using its default", text_);
+  SayOnce(kind_ + " " + OneLine(file_) + ": field " + OneLine(field) + " " + what + ", using its default", text_);
 }
 
-void DataFields::Say(const std::string& text) const { SayOnce(kind_ + " " + ShownPath(file_) + " " + text, text_); }
+void DataFields::Say(const std::string& text) const { SayOnce(kind_ + " " + OneLine(file_) + " " + text, text_); }
 
 const DataFields::Json* DataFields::Find(const Json& object, const std::string& field, bool required) const {
   if (!object.is_object()) return nullptr;

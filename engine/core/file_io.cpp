@@ -83,11 +83,11 @@ bool TargetIsOurs(const std::string& path, const OutputKind& kind, std::string& 
   struct stat s {};
   if (lstat(path.c_str(), &s) != 0) {
     if (errno == ENOENT) return true;
-    error = "cannot write " + ShownPath(path) + " (" + Reason(errno) + ")";
+    error = "cannot write " + OneLine(path) + " (" + Reason(errno) + ")";
     return false;
   }
   auto refuse = [&](const std::string& what) {
-    error = "not writing " + ShownPath(path) + ": it is " + what;
+    error = "not writing " + OneLine(path) + ": it is " + what;
     return false;
   };
   if (S_ISLNK(s.st_mode)) return refuse("a symbolic link");
@@ -101,7 +101,7 @@ bool TargetIsOurs(const std::string& path, const OutputKind& kind, std::string& 
   unsigned char head[512];
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot write " + ShownPath(path) + " (" + Reason(errno) + ")";
+    error = "cannot write " + OneLine(path) + " (" + Reason(errno) + ")";
     return false;
   }
   const ssize_t got = read(fd, head, sizeof head);
@@ -143,29 +143,12 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-std::string ShownPath(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (const char c : path) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::optional<std::vector<unsigned char>> ReadFileChecked(const std::string& path, std::size_t maxBytes,
                                                           std::string& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot read " + ShownPath(path) + " (" + Reason(errno) + ")";
+    error = "cannot read " + OneLine(path) + " (" + Reason(errno) + ")";
     return std::nullopt;
   }
   struct Closer {
@@ -174,17 +157,17 @@ std::optional<std::vector<unsigned char>> ReadFileChecked(const std::string& pat
   } closer{fd};
   struct stat s {};
   if (fstat(fd, &s) != 0) {
-    error = "cannot read " + ShownPath(path) + " (" + Reason(errno) + ")";
+    error = "cannot read " + OneLine(path) + " (" + Reason(errno) + ")";
     return std::nullopt;
   }
   if (!S_ISREG(s.st_mode)) {
-    error = ShownPath(path) + " is " +
+    error = OneLine(path) + " is " +
             (S_ISDIR(s.st_mode) ? "a directory" : S_ISFIFO(s.st_mode) ? "a FIFO" : "a device or other special file") +
             ", not a file";
     return std::nullopt;
   }
   if (static_cast<unsigned long long>(s.st_size) > maxBytes) {
-    error = ShownPath(path) + " is larger than " + std::to_string(maxBytes) + " bytes";
+    error = OneLine(path) + " is larger than " + std::to_string(maxBytes) + " bytes";
     return std::nullopt;
   }
   std::vector<unsigned char> bytes(static_cast<std::size_t>(s.st_size));
@@ -193,7 +176,7 @@ std::optional<std::vector<unsigned char>> ReadFileChecked(const std::string& pat
     const ssize_t got = read(fd, bytes.data() + at, bytes.size() - at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      error = "cannot read " + ShownPath(path) + " (" + Reason(errno) + ")";
+      error = "cannot read " + OneLine(path) + " (" + Reason(errno) + ")";
       return std::nullopt;
     }
     if (got == 0) break;  // shrank meanwhile: what is there is all there is
@@ -218,14 +201,14 @@ bool OutputFile::Open(const std::string& path, const OutputKind& kind, std::stri
   // mkstemp opens with O_CREAT | O_EXCL: a name planted in its way, a link too, is never opened.
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot write " + ShownPath(path) + ": cannot make a file in " + ShownPath(folder) + " (" +
+    error = "cannot write " + OneLine(path) + ": cannot make a file in " + OneLine(folder) + " (" +
             Reason(errno) + ")";
     return false;
   }
   fchmod(fd, NewFileMode());
   file_ = fdopen(fd, "wb");
   if (!file_) {
-    error = "cannot write " + ShownPath(path) + " (" + Reason(errno) + ")";
+    error = "cannot write " + OneLine(path) + " (" + Reason(errno) + ")";
     close(fd);
     unlink(temp.c_str());
     return false;
@@ -262,7 +245,7 @@ bool OutputFile::Commit(std::string& error) {
   if (std::fclose(file_) != 0) Fail(errno);
   file_ = nullptr;
   if (errno_ != 0 || empty) {
-    error = "cannot write " + ShownPath(path_) + " (" + (empty ? std::string("nothing was written") : Reason(errno_)) +
+    error = "cannot write " + OneLine(path_) + " (" + (empty ? std::string("nothing was written") : Reason(errno_)) +
             "); it is left as it was";
     unlink(temp_.c_str());
     temp_.clear();
@@ -275,7 +258,7 @@ bool OutputFile::Commit(std::string& error) {
     return false;
   }
   if (rename(temp_.c_str(), path_.c_str()) != 0) {
-    error = "cannot write " + ShownPath(path_) + " (" + Reason(errno) + "); it is left as it was";
+    error = "cannot write " + OneLine(path_) + " (" + Reason(errno) + "); it is left as it was";
     unlink(temp_.c_str());
     temp_.clear();
     return false;
@@ -313,7 +296,7 @@ bool OutputFile::PrepareFolder(const std::string& dir, std::string& error) {
   struct stat s {};
   if (stat(dir.c_str(), &s) == 0) {
     if (S_ISDIR(s.st_mode)) return true;
-    error = "not writing into " + ShownPath(dir) + ": it is not a folder";
+    error = "not writing into " + OneLine(dir) + ": it is not a folder";
     return false;
   }
   // Made one level at a time, as mkdir -p would.
@@ -325,12 +308,12 @@ bool OutputFile::PrepareFolder(const std::string& dir, std::string& error) {
     from = slash == std::string::npos ? dir.size() + 1 : slash + 1;
     if (at.empty()) continue;
     if (mkdir(at.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = "cannot make the folder " + ShownPath(at) + " (" + Reason(errno) + ")";
+      error = "cannot make the folder " + OneLine(at) + " (" + Reason(errno) + ")";
       return false;
     }
   }
   if (stat(dir.c_str(), &s) != 0 || !S_ISDIR(s.st_mode)) {
-    error = "not writing into " + ShownPath(dir) + ": it is not a folder";
+    error = "not writing into " + OneLine(dir) + ": it is not a folder";
     return false;
   }
   return true;

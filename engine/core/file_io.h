@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+#include "engine/core/log.h"
 
-// A path as it may appear inside a one-line message: control characters (a newline
-// in a file name) show escaped, as "\n" or "\x1b".
-std::string ShownPath(std::string_view path);
+namespace engine {
 
 // The whole of a regular file, at most `maxBytes` long; none, with one line in
 // `error` ("PATH is a directory", "PATH is larger than N bytes", ...), otherwise.

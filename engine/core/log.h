@@ -6,6 +6,10 @@
 
 namespace engine {
 
+// Text as one line of a message: control characters (a newline in a file name, in
+// SQLite's report, in a command's word) show escaped, as "\n" or "\x1b".
+std::string OneLine(std::string_view text);
+
 enum class LogLevel { Info, Error };
 
 struct LogLine {

@@ -104,13 +104,6 @@ int QueryText(sqlite3* db, const char* sql, std::string& out) {
   return rc;
 }
 
-// A log line is one line: SQLite's check reports can hold newlines.
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  return text;
-}
-
 bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
   if (a.index() != b.index()) return false;
   // Floats by their bits: -0 is not 0, and a NaN equals itself.
@@ -561,7 +554,7 @@ std::optional<Store::Record> Store::GetRecord(std::string_view name, std::string
   sqlite3_bind_text64(s.Get(), 1, name.data() ? name.data() : "", name.size(), SQLITE_STATIC, SQLITE_UTF8);
   const int rc = s.Step();
   if (rc != SQLITE_ROW) {
-    if (rc != SQLITE_DONE) error = OneLine("cannot read \"" + std::string(name) + "\" from " + ShownPath(path_) + " (" + ErrorText(db_, rc) + ")");
+    if (rc != SQLITE_DONE) error = OneLine("cannot read \"" + std::string(name) + "\" from " + OneLine(path_) + " (" + ErrorText(db_, rc) + ")");
     return std::nullopt;
   }
   Record record;
@@ -571,7 +564,7 @@ std::optional<Store::Record> Store::GetRecord(std::string_view name, std::string
   const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s.Get(), 3));
   record.bytes.assign(bytes, bytes + sqlite3_column_bytes(s.Get(), 3));
   if (checksum != static_cast<long long>(Checksum(record.bytes))) {
-    error = OneLine("\"" + std::string(name) + "\" in " + ShownPath(path_) + " is damaged (its checksum does not match); dropped it");
+    error = OneLine("\"" + std::string(name) + "\" in " + OneLine(path_) + " is damaged (its checksum does not match); dropped it");
     DeleteRecord(name);
     return std::nullopt;
   }
@@ -678,7 +671,7 @@ void Store::MatchCompanionModes() const {
     const mode_t wanted = db.st_mode & 0666;
     if ((s.st_mode & 0666) == wanted) continue;
     if (chmod(companion.c_str(), wanted) == 0)
-      Log::Info("Store: " + ShownPath(companion) + " was left read-only; it follows " + ShownPath(path_) + " again");
+      Log::Info("Store: " + OneLine(companion) + " was left read-only; it follows " + OneLine(path_) + " again");
   }
 }
 

@@ -92,7 +92,7 @@ bool GhostLap::Save(const std::string& path, std::string& error) const {
 std::optional<GhostLap> GhostLap::Load(const std::string& path, std::string& error) {
   const auto bytes = engine::binary::ReadFileOfKind(path, kMagic, "a ghost lap", kMaxBytes, error);
   if (!bytes) return std::nullopt;
-  return Decode(*bytes, engine::ShownPath(path), error);
+  return Decode(*bytes, engine::OneLine(path), error);
 }
 
 std::optional<GhostLap> GhostLap::Decode(const std::vector<unsigned char>& file, const std::string& name,
@@ -178,7 +178,7 @@ void GhostCar::OnFirstFrame() {
     return;
   }
   auto saved = stored->version == static_cast<int>(GhostLap::kVersion)
-                   ? GhostLap::Decode(stored->bytes, "\"" + record_ + "\" in " + engine::ShownPath(store.Path()), error)
+                   ? GhostLap::Decode(stored->bytes, "\"" + record_ + "\" in " + engine::OneLine(store.Path()), error)
                    : std::nullopt;
   if (!saved) {
     if (error.empty()) error = "\"" + record_ + "\" is a ghost lap of version " + std::to_string(stored->version);

@@ -88,7 +88,7 @@ TEST_F(OutputFileTest, TargetsThatAreNotOursAreRefusedInOneLineAndLeftAlone) {
     OutputFile out;
     EXPECT_FALSE(out.Open(c.path, kNotes, error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
-    EXPECT_NE(error.find(engine::ShownPath(c.path)), std::string::npos) << "names the file: " << error;
+    EXPECT_NE(error.find(engine::OneLine(c.path)), std::string::npos) << "names the file: " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_FALSE(OutputFile::WriteWhole(c.path, kNotes, "LAPLOG\nnew", error));
     struct stat after {};
