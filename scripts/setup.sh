@@ -5,7 +5,8 @@
 #   setup.sh --test   that, plus the test and benchmark tools and a virtual display
 #   setup.sh --bench  that, plus TORCS, which bench/race_bench times as a yardstick
 #   setup.sh --fuzz   that, plus clang and its libFuzzer (scripts/fuzz.sh)
-#   setup.sh --list [--test|--bench]   prints the package names and installs nothing
+#   setup.sh --web    the web build's own: emscripten, apt's source client, Chromium
+#   setup.sh --list [--test|--bench|--fuzz|--web]   prints the package names and installs nothing
 set -euo pipefail
 
 game=(
@@ -18,6 +19,7 @@ game=(
 testing=(git libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 desktop-file-utils appstream man-db
   slurmctld slurmd slurm-client munge)
 bench=(torcs time)
+web=(emscripten node-acorn dpkg-dev tcl chromium fonts-dejavu-core ccache)
 fuzz=(clang)
 
 list=false
@@ -28,7 +30,8 @@ case "${1:-}" in
   --test) packages+=("${testing[@]}") ;;
   --bench) packages+=("${testing[@]}" "${bench[@]}") ;;
   --fuzz) packages+=("${testing[@]}" "${fuzz[@]}") ;;
-  *) echo "setup: unknown option '$1' (--test, --bench, --fuzz, --list)" >&2; exit 2 ;;
+  --web) packages=("${web[@]}") ;;
+  *) echo "setup: unknown option '$1' (--test, --bench, --fuzz, --web, --list)" >&2; exit 2 ;;
 esac
 if $list; then printf '%s\n' "${packages[@]}"; exit 0; fi
 
