@@ -30,7 +30,10 @@ exclude="^($(IFS='|'; echo "${desktop_only[*]}"))\$"
 echo "web: left to the desktop: ${#desktop_only[@]} groups of tests (processes, FIFOs, file limits, the desktop's race pins)"
 # The slow ones (whole races, the tour) too: they take minutes under node and race the
 # same code the desktop run races.
-ctest --test-dir build-web -j"$jobs" --timeout 600 --output-on-failure -LE slow -E "$exclude"
+# Node itself now and then stays up after a suite has passed and returned (seen once in
+# hundreds of runs, never reproduced): a timed-out test is run again, once, not waited on
+# for ten minutes. A test that hangs in our code hangs again and still fails.
+ctest --test-dir build-web -j"$jobs" --timeout 180 --repeat after-timeout:2 --output-on-failure -LE slow -E "$exclude"
 echo "web: unit tests under node done at $((SECONDS - start)) s"
 
 (cd web && DRIFT_SITE=../build-web/site node --test browser_test.mjs)
