@@ -6,8 +6,8 @@
 
 namespace game {
 
-// Placed in each race scene: publishes the level being raced, catalogue entry
-// "currentLevel", for the finish screen's place prizes.
+// Placed in each race scene: publishes the level being raced (the one whose scene this
+// is; else catalogue entry "currentLevel") for the finish screen's prizes and best score.
 class LevelManager : public engine::Component {
  public:
   // Lives for the whole process; replaced by every scene that has a LevelManager.

@@ -168,7 +168,7 @@ void GhostCar::OnFirstFrame() {
   engine::Store& store = GetRuntime().GetStore();
   if (!store.IsPersistent()) return;
   GhostLap::MoveFolderIntoStore(store);
-  record_ = GhostLap::RecordName(this->track.empty() ? game::progress::Get(game::keys::MapName) : this->track);
+  record_ = GhostLap::RecordName(track);
   if (record_.empty()) return;
   bytes_.reserve(GhostLap::kMaxBytes);
   std::string error;

@@ -66,7 +66,7 @@ class GhostCar : public engine::Component {
   engine::Handle<engine::SceneObject> car;
   engine::Handle<game::TrackManager> tracker;
   engine::Handle<game::UiManager> hud;
-  std::string track;  // names the ghost file; "" = the level being raced
+  std::string track;  // the track the scene was built for: names its ghost; "" keeps none
 
   static constexpr int kMaxPosesPerSecond = 60;
   static constexpr float kMaxLapSeconds = 600.0f;  // longer laps are not kept

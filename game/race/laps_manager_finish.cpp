@@ -44,7 +44,9 @@ void LapsManager::FinishMenu() {
   Show(finishMenu, true);
   Show(audioTrackRace, false);
   for (const auto& object : toDisable) Show(object, false);
-  SetText(mapName, progress::Get(keys::MapName));
+  // The level raced, not the store's last pick (another copy may have picked since).
+  const LevelSO* level = LevelManager::level.get();
+  SetText(mapName, level ? level->uniqueLevelName : std::string());
   shownLines_ = LiveLines();
 
   // Index loops: rows are built from records and cars that must not move meanwhile.
@@ -141,23 +143,24 @@ void LapsManager::UpdatePlayerStatsFinish(int pos) {
     }
   }
 
+  const LevelSO* level = LevelManager::level.get();
+  if (!level) engine::Log::Error("No level published by a LevelManager: no best score kept, no place prize paid");
   engine::Store& store = GetRuntime().GetStore();
   // The best score and the prize commit together: a kill keeps both or neither.
   engine::Store::Batch batch(store);
-  const std::string bestKey = keys::BestScore(progress::Get(keys::MapName));
+  // Keyed by the level raced, not the store's last pick (another copy may have picked since).
+  const std::string bestKey = level ? keys::BestScore(level->uniqueLevelName) : std::string();
   // Equal is no new best.
-  if (store.GetInt(bestKey, 0) < drift) {
+  if (level && store.GetInt(bestKey, 0) < drift) {
     store.SetInt(bestKey, drift);
     FireTrigger(totalDriftXP, "highscore");
   }
 
   int prize = 0;
-  if (const LevelSO* level = LevelManager::level.get()) {
+  if (level) {
     if (pos == 0) prize = level->FirstXP_Prize;
     else if (pos == 1) prize = level->SecondXP_Prize;
     else if (pos == 2) prize = level->ThirdXP_Prize;
-  } else if (pos >= 0 && pos < 3) {
-    engine::Log::Error("No level published by a LevelManager: no place prize paid");
   }
   SetText(bonusTxt, "+" + XpText(prize));
   if (prize != 0) FireTrigger(bonusTxt, "animate");

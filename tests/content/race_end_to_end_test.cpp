@@ -4,12 +4,18 @@
 
 #include <sstream>
 
+#include "content/play/race_bot.h"
 #include "content/play/race_runner.h"
 #include "content/resource_root.h"
 #include "content/scenes/race_scene.h"
+#include "content/ui/screen_player.h"
 #include "engine/store/store.h"
+#include "engine/ui/text.h"
+#include "game/progression/level_manager.h"
 #include "game/progression/level_so.h"
+#include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
+#include "game/state/xp_text.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -91,6 +97,43 @@ TEST_F(RaceEndToEnd, AFinishedRaceListsEveryCarAndPaysThePlace) {
   EXPECT_EQ(store.GetInt(game::keys::BestScore(r.lap.levelName)), r.lap.driftPoints);
   EXPECT_EQ(store.GetInt(game::keys::LapsCount.name), 1);
   EXPECT_EQ(store.GetString(game::keys::MapName.name), r.lap.levelName);
+}
+
+// The race belongs to the level it was built for: another copy of the game on the same
+// store picks the City Circuit as this race on the Harbour loads, and the Harbour's
+// best score and prize are what this race keeps.
+TEST_F(RaceEndToEnd, AnotherCopysPickDoesNotMoveTheBestScoreOrPrize) {
+  const std::string path = dir.File("progress.db");
+  engine::Store(path).SetInt(game::keys::LevelBought("Harbour Run"), 1);
+  engine::Runtime runtime(std::make_unique<engine::Store>(path));
+  content::PrepareGame(runtime);
+  RaceOptions options;
+  options.laps = 1;
+  options.seed = 4;
+  options.lap.level = 1;
+  options.lap.aiCars = 0;
+  options.lap.offroadSpawner = false;
+  std::string error;
+  ASSERT_TRUE(content::StartRace(runtime, options, error)) << error;
+  {
+    engine::Store other(path);  // the other copy's level select
+    other.SetString(game::keys::MapName.name, "City Circuit");
+    other.SetInt(game::keys::CurrentLevel.name, 0);
+    other.SetInt(game::keys::LastLevel.name, 0);
+  }
+  runtime.PersistentScene().CreateObject("RaceBot").AddComponent<content::RaceBot>().style = content::BotStyle::Drift;
+  std::ostringstream out;
+  content::ScreenPlayer player(runtime, out);
+  ASSERT_TRUE(player.RunUntil([] { return game::LapsManager::instance && game::LapsManager::instance->finished; }, 600.0f));
+  ASSERT_NE(game::LevelManager::level, nullptr);
+  EXPECT_EQ(game::LevelManager::level->uniqueLevelName, "Harbour Run");
+  const game::LapsManager& laps = *game::LapsManager::instance;
+  EXPECT_EQ(laps.mapName->text, "Harbour Run");
+  EXPECT_EQ(laps.bonusTxt->text, "+" + game::XpText(game::LevelManager::level->FirstXP_Prize));
+  engine::Store& store = runtime.GetStore();
+  EXPECT_GT(store.GetInt(game::keys::BestScore("Harbour Run"), 0), 0) << "the drifts banked";
+  EXPECT_EQ(store.GetInt(game::keys::BestScore("Harbour Run"), 0), store.GetInt(game::keys::TotalScores.name, 0));
+  EXPECT_FALSE(store.HasKey(game::keys::BestScore("City Circuit")));
 }
 
 TEST_F(RaceEndToEnd, ASecondRaceOnTheSameStoreAddsUp) {

@@ -186,11 +186,21 @@ TEST_F(RaceFinishTest, BestScoreIsKeptOnlyWhenStrictlyGreater) {
   }
 }
 
-TEST_F(RaceFinishTest, BestScoreKeyFollowsTheStoredMapName) {
+// Another copy of the game on the same store picks Red Canyon during this race on the
+// Dock: the best score and the title stay the Dock's.
+TEST_F(RaceFinishTest, BestScoreBelongsToTheLevelRacedNotTheStoredPick) {
+  LapsManager& m = MakeManager(0, 1);
+  AddFinishScreen(m);
+  course_ = MakeCourse(3);
+  CarLaps& player = MakeCar("Player", true);
+  Frames(1);
   game::progress::Set(game::keys::MapName, "Red Canyon");
-  Race(0, 0, 75);
-  EXPECT_EQ(runtime.GetStore().GetInt(game::keys::BestScore("Red Canyon"), 0), 75);
-  EXPECT_FALSE(runtime.GetStore().HasKey(game::keys::BestScore("Dock")));
+  game::progress::Add(game::keys::TotalScores, 75);
+  RunFor(1.0f);
+  Finish(player);
+  EXPECT_EQ(runtime.GetStore().GetInt(game::keys::BestScore("Dock"), 0), 75);
+  EXPECT_FALSE(runtime.GetStore().HasKey(game::keys::BestScore("Red Canyon")));
+  EXPECT_EQ(m.mapName->text, "Dock");
 }
 
 TEST_F(RaceFinishTest, RowsAreRevealedTopToBottomEverySixTenthsOfASecond) {
@@ -271,6 +281,8 @@ TEST_F(RaceFinishTest, WithoutAPublishedLevelNoPrizeIsPaid) {
   EXPECT_EQ(m.bonusTxt->text, "+0 XP");
   EXPECT_EQ(Triggers(m.bonusTxt, "animate"), 0);
   EXPECT_EQ(game::progress::Get(game::keys::Cash), kStartCash + 60);
+  // Nor a best score under the name some other race stored.
+  EXPECT_FALSE(runtime.GetStore().HasKey(game::keys::BestScore("Dock")));
   bool logged = false;
   for (const auto& line : log.Lines()) logged = logged || line.level == engine::LogLevel::Error;
   EXPECT_TRUE(logged);

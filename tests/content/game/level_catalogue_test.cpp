@@ -253,6 +253,39 @@ TEST_F(LevelCatalogueTest, LevelManagerPublishesTheStoredCurrentLevel) {
   EXPECT_EQ(ErrorCount(log), 0);
 }
 
+// A race scene publishes the level it was built for, whatever another copy of the game on
+// the same store has stored as its pick since; the stored pick only chooses among levels
+// that share the scene, or where no level names the scene.
+struct SceneLevelCase {
+  const char* scene;
+  int stored;
+  const char* published;
+};
+
+const SceneLevelCase kSceneLevels[] = {
+    {"Scene_B", 0, "B"}, {"Scene_B", 2, "B"}, {"Scene_B", 99, "B"}, {"Scene_B", 1, "B"},
+    {"Scene_Shared", 0, "C"}, {"Scene_Shared", 3, "D"}, {"Scene_Shared", 1, "C"}, {"Elsewhere", 1, "B"},
+};
+
+TEST_F(LevelCatalogueTest, LevelManagerPublishesTheLevelOfItsScene) {
+  WriteLevel("00_a.json", Level("A", "Scene_A"));
+  WriteLevel("01_b.json", Level("B", "Scene_B"));
+  WriteLevel("02_c.json", Level("C", "Scene_Shared"));
+  WriteLevel("03_d.json", Level("D", "Scene_Shared"));
+  for (const auto& c : kSceneLevels) {
+    SCOPED_TRACE(std::string(c.scene) + " with the stored pick " + std::to_string(c.stored));
+    LevelManager::level.reset();
+    log.Clear();
+    runtime.AddScene(c.scene, [](engine::Scene& scene) { scene.CreateObject("Level").AddComponent<LevelManager>(); });
+    game::progress::Set(game::keys::CurrentLevel, c.stored);
+    ASSERT_TRUE(runtime.LoadScene(c.scene));
+    Frames(1);
+    ASSERT_NE(LevelManager::level, nullptr);
+    EXPECT_EQ(LevelManager::level->uniqueLevelName, c.published);
+    EXPECT_EQ(ErrorCount(log), 0);
+  }
+}
+
 TEST_F(LevelCatalogueTest, EmptyStorePublishesLevelZero) {
   WriteLevel("00_a.json", Level("A", "Scene_A"));
   WriteLevel("01_b.json", Level("B", "Scene_B"));
