@@ -205,7 +205,9 @@ void CarController::ApplyCommands(float dt, WheelCollider* const* wheels) {
     wheels[i]->brakeTorque = isFront ? frontBrake : rearBrake;
   }
 
-  // Aerodynamics: drag along the velocity, downforce along the car's down axis.
+  // Aerodynamics: drag along the velocity, downforce along the car's down axis from the
+  // air flowing along the body only: from the fall speed it would pull a falling car
+  // ever faster, past any number (off the world within 20 s).
   const engine::Transform& self = GetTransform();
   const Pose pose{self.Position(), self.Rotation(), self.LossyScale()};
   const Vec3 up = pose.rotation * Vec3::Up();
@@ -213,7 +215,9 @@ void CarController::ApplyCommands(float dt, WheelCollider* const* wheels) {
   float speed = velocity.Length();
   if (speed > 0.01f) {
     body->AddForce(velocity * (-dragCoefficient * speed));
-    body->AddForce(up * (-downforce * speed * speed));
+    bool grounded = false;
+    for (int i = 0; i < 4; ++i) grounded = grounded || (wheels[i] && wheels[i]->IsGrounded());
+    if (grounded) body->AddForce(up * (-downforce * speed * speed));
   }
   SetGrip(wheels, forwardSpeed);
   ApplyAntiRoll(*body, pose, up, 0, 1, wheels, antiRollFront);

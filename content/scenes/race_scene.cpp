@@ -33,6 +33,7 @@
 #include "game/progression/random_car_names.h"
 #include "game/progression/random_color_manager.h"
 #include "game/race/car_laps.h"
+#include "game/race/lap_race_marshal.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
@@ -50,6 +51,8 @@ namespace {
 
 using engine::SceneObject;
 using engine::Vec3;
+
+constexpr float kOffWorldDepth = 20.0f;  // metres below the ground at which a car has left the world
 
 struct Character {
   std::string name;
@@ -236,6 +239,8 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
   laps.waypoints = track.waypoints;
   laps.colliderSize = track.checkpointSize;
   scene.CreateObject("LevelManager").AddComponent<game::LevelManager>();
+  // A car that falls off the world is put back well before it could fall for long.
+  scene.CreateObject("Marshal").AddComponent<game::LapRaceMarshal>().floor = track.groundHeight - kOffWorldDepth;
 
   SceneObject& driftObject = scene.CreateObject("DriftManager");
   auto& drift = driftObject.AddComponent<game::DriftManager>();

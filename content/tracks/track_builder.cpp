@@ -290,6 +290,7 @@ TrackBuild BuildTrack(const TrackSetup& setup, engine::Transform* parent) {
       }
     minX -= setup.groundMargin, maxX += setup.groundMargin, minZ -= setup.groundMargin, maxZ += setup.groundMargin;
     const float y = minY - setup.groundDrop;
+    out.groundHeight = y;
     engine::SceneObject& ground = runtime.CreateObject("Ground", &rootT);
     out.ground = &ground;
     ground.AddComponent<engine::MeshCollider>().SetMesh({{minX, y, minZ}, {maxX, y, minZ}, {maxX, y, maxZ}, {minX, y, maxZ}},

@@ -108,6 +108,7 @@ struct TrackBuild {
   std::vector<TracksideObject> objects;
   PitArea pit;
   float length = 0.0f;
+  float groundHeight = 0.0f;    // the ground plane's top: nothing of the world lies below it
   engine::Vec3 checkpointSize;  // a trigger that spans road and walls and nothing else
 
   // Arc length of the centreline point nearest to p (0 at the start line).

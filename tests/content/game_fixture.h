@@ -97,4 +97,15 @@ class GameTest : public ::testing::Test {
   }
 };
 
+// A lap race on catalogue level `level` as the level select hands it over, on a
+// prepared runtime: `aiCars` AI cars, no off-road spawner; its scene loads at the next frame.
+inline void StartLapRace(engine::Runtime& runtime, int level, int aiCars) {
+  content::RaceOptions options;
+  options.lap.level = level;
+  options.lap.aiCars = aiCars;
+  options.lap.offroadSpawner = false;
+  std::string error;
+  ASSERT_TRUE(content::StartRace(runtime, options, error)) << error;
+}
+
 }  // namespace testing_support

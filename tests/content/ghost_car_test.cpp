@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 #include "tools/alloc_counter/alloc_counter.h"
 
@@ -304,12 +305,7 @@ TEST_F(GhostCarTest, AnotherTracksGhostIsNotDrivenOrKept) {
   engine::Store(store).SetInt(game::keys::LevelBought("Harbour Run"), 1);
   engine::Runtime runtime(std::make_unique<engine::Store>(store));
   content::PrepareGame(runtime);
-  content::RaceOptions options;
-  options.lap.level = 1;
-  options.lap.aiCars = 0;
-  options.lap.offroadSpawner = false;
-  std::string error;
-  ASSERT_TRUE(content::StartRace(runtime, options, error)) << error;
+  testing_support::StartLapRace(runtime, 1, 0);
   engine::Store(store).SetString(game::keys::MapName.name, "City Circuit");  // the other copy
   runtime.PersistentScene().CreateObject("RaceBot").AddComponent<content::RaceBot>();
   std::ostringstream out;

@@ -16,6 +16,7 @@
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
 #include "game/state/xp_text.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -107,14 +108,7 @@ TEST_F(RaceEndToEnd, AnotherCopysPickDoesNotMoveTheBestScoreOrPrize) {
   engine::Store(path).SetInt(game::keys::LevelBought("Harbour Run"), 1);
   engine::Runtime runtime(std::make_unique<engine::Store>(path));
   content::PrepareGame(runtime);
-  RaceOptions options;
-  options.laps = 1;
-  options.seed = 4;
-  options.lap.level = 1;
-  options.lap.aiCars = 0;
-  options.lap.offroadSpawner = false;
-  std::string error;
-  ASSERT_TRUE(content::StartRace(runtime, options, error)) << error;
+  testing_support::StartLapRace(runtime, 1, 0);
   {
     engine::Store other(path);  // the other copy's level select
     other.SetString(game::keys::MapName.name, "City Circuit");
