@@ -809,6 +809,7 @@ SceneRenderer::Target* SceneRenderer::TargetFor(const std::shared_ptr<engine::Re
   }
   t->texture = texture;
   t->key = texture.get();
+  t->drawnRequest = -1;
   t->width = w;
   t->height = h;
   glBindTexture(GL_TEXTURE_2D, t->color);
@@ -845,6 +846,8 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
       Target* t = TargetFor(c->targetTexture);
       if (!t) continue;
       t->seen = true;
+      if (!c->drawEveryFrame && t->drawnRequest == c->RenderCount()) continue;
+      t->drawnRequest = c->RenderCount();
       glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
       DrawView(runtime, *c, t->width, t->height, false);
     }

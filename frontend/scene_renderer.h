@@ -122,6 +122,7 @@ class SceneRenderer {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
     bool seen = false;
+    int drawnRequest = -1;  // the camera's render count at its last drawing; -1: none yet
   };
   Target* TargetFor(const std::shared_ptr<engine::RenderTexture>& texture);
   void DrawView(engine::Runtime& runtime, const engine::Camera& cam, int width, int height, bool shadows);

@@ -1,5 +1,7 @@
 #include "content/scenes/own_race_hud.h"
 
+#include "content/scenes/hud_surfaces.h"
+
 #include <memory>
 #include <string>
 
@@ -8,14 +10,12 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
-#include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "engine/ui/texture_image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
@@ -84,22 +84,6 @@ engine::Camera& RaceCamera(engine::Scene& scene, const std::string& name, float 
   auto& cam = o.AddComponent<engine::Camera>();
   cam.fieldOfView = fieldOfView;
   return cam;
-}
-
-// A camera that draws into a render texture shown on the HUD through `material`.
-engine::Camera& SurfaceCamera(engine::Scene& scene, const std::string& name, const std::shared_ptr<engine::Material>& material,
-                              int width, int height) {
-  auto& cam = scene.CreateObject(name).AddComponent<engine::Camera>();
-  cam.targetTexture = engine::RenderTexture::Create(name, width, height);
-  material->mainTexture = cam.targetTexture;
-  return cam;
-}
-
-engine::TextureImage& Surface(engine::Scene& scene, const std::string& name, Transform* parent, Vec2 at, Vec2 size,
-                          const std::shared_ptr<engine::Material>& material) {
-  auto& image = UiRect(scene, name, parent, at, size).AddComponent<engine::TextureImage>();
-  image.material = material;
-  return image;
 }
 
 void BuildStartLights(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiManager& hud) {
@@ -190,16 +174,7 @@ void BuildSurfaces(engine::Scene& scene, const OwnRaceHudSetup& setup, Transform
   Surface(scene, "Rear View Mirror", &canvas, {1330, 1010}, {420, 120}, mirrorMaterial);
 
   // Straight down from high above the car, turning with it.
-  auto mapMaterial = engine::Material::Create("Mini Map Surface");
-  engine::Camera& mapCam = SurfaceCamera(scene, "Gps Camera", mapMaterial, 256, 256);
-  mapCam.orthographic = true;
-  mapCam.orthographicSize = 60.0f;
-  mapCam.farClip = 200.0f;
-  auto& gps = mapCam.GetSceneObject().AddComponent<game::GpsCam>();
-  gps.MiniMapMaterial = mapMaterial;
-  gps.transform = gps.GetTransform();
-  gps.mapTarget = Point(scene, "Map Point", car, {0, 80.0f, 0}, Quat::Euler(90, 0, 0));
-  Surface(scene, "Mini Map", &canvas, {180, 200}, {300, 300}, mapMaterial);
+  AddMiniMap(scene, canvas, Point(scene, "Map Point", car, {0, 80.0f, 0}, Quat::Euler(90, 0, 0)), {180, 200}, {300, 300}, 60.0f, 256);
 }
 
 void BuildPanels(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiManager& hud, Transform& canvas) {

@@ -1,7 +1,12 @@
 #include "content/scenes/race_hud.h"
 
 #include "game/presentation/race_readout.h"
+#include "game/presentation/standings_marker.h"
+#include "game/presentation/track_map.h"
 #include "content/ui/ui_builder.h"
+#include "content/scenes/hud_surfaces.h"
+#include "engine/render/camera.h"
+#include "game/presentation/surface_cams.h"
 #include <cstdio>
 #include <algorithm>
 #include <cmath>
@@ -78,6 +83,56 @@ std::shared_ptr<engine::Sprite> TrophySprite(const std::string& name, engine::Co
   return std::make_shared<engine::Sprite>(texture, engine::Rect(0, 0, kSize, kSize), name);
 }
 
+// Half a ring, its centre at the middle of the bottom edge, as a filled image sweeps it
+// from the left (white, for the image to tint); `inner` 0 gives a half disc. With
+// `ticks`, dark notches every 1/12 of the way round, as a dial's scale.
+std::shared_ptr<engine::Sprite> ArcSprite(const std::string& name, float inner, bool ticks) {
+  constexpr int kW = 256, kH = 128;
+  auto texture = std::make_shared<engine::Texture2D>(name, kW, kH, true, engine::Color::Clear());
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f - 0.5f * kW) / (0.5f * kW), dy = (static_cast<float>(y) + 0.5f) / kH;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      // A pixel and a half of soft edge either side.
+      const float edge = 1.5f / kH;
+      float a = engine::Clamp01((1.0f - r) / edge) * (inner > 0.0f ? engine::Clamp01((r - inner) / edge) : 1.0f);
+      if (ticks && r > inner + 0.06f) {
+        const float turn = std::atan2(dy, -dx) / engine::kPi * 12.0f;  // 0 at the left, 12 at the right
+        if (std::fabs(turn - std::round(turn)) < 0.06f) a *= 0.25f;
+      }
+      if (a > 0.0f) texture->SetPixel(x, y, engine::Color(1.0f, 1.0f, 1.0f, a));
+    }
+  return engine::Sprite::Create(texture, engine::Rect(0, 0, kW, kH), name);
+}
+
+// A round dot with a soft rim, white for the image to tint.
+std::shared_ptr<engine::Sprite> DotSprite(const std::string& name) {
+  constexpr int kSize = 32;
+  auto texture = std::make_shared<engine::Texture2D>(name, kSize, kSize, true, engine::Color::Clear());
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = static_cast<float>(x) + 0.5f - 0.5f * kSize, dy = static_cast<float>(y) + 0.5f - 0.5f * kSize;
+      const float a = engine::Clamp01(0.5f * kSize - std::sqrt(dx * dx + dy * dy));
+      if (a > 0.0f) texture->SetPixel(x, y, engine::Color(1.0f, 1.0f, 1.0f, a));
+    }
+  return engine::Sprite::Create(texture, engine::Rect(0, 0, kSize, kSize), name);
+}
+
+// The speedometer's place: bottom right, clear of the car in the middle.
+constexpr Vec2 kDialAt{1700, 125};
+
+engine::Image& Arc(engine::Scene& scene, const std::string& name, engine::Transform* parent, const std::shared_ptr<engine::Sprite>& sprite,
+                   engine::Color color, float fill) {
+  engine::Image& image = Widget(scene, name, parent, kDialAt, {380, 190}).AddComponent<engine::Image>();
+  image.sprite = sprite;
+  image.color = color;
+  image.type = engine::Image::Type::Filled;
+  image.fillMethod = engine::Image::FillMethod::Radial180;
+  image.fillAmount = fill;
+  image.raycastTarget = false;
+  return image;
+}
+
 // A dark translucent panel behind a group of labels; drawn first, so it sits beneath them.
 void Panel(engine::Scene& scene, const std::string& name, engine::Transform* parent, Vec2 at, Vec2 size) {
   Widget(scene, name, parent, at, size).AddComponent<engine::Image>().color = engine::Color(0.02f, 0.03f, 0.05f, 0.55f);
@@ -117,20 +172,36 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   // Left of the pause button in the corner, not under it.
   Panel(scene, "RacePanel", &hud.GetTransform(), {1580, 936}, {360, 250});
   Panel(scene, "ScorePanel", &hud.GetTransform(), {1580, 750}, {360, 100});
+  // The player's row of the standings stands out whatever the paint: a bar over the
+  // standings' panel, under their labels.
+  auto& rowMarker = hud.AddComponent<game::StandingsMarker>();
+  rowMarker.bar = Widget(scene, "PlayerRow", &hud.GetTransform(), {190, 1020}, {330, 40}).AddComponent<engine::Image>();
   for (int k = 0; k < standingsLabels; ++k) {
     char marker[16];
     std::snprintf(marker, sizeof marker, "%02d.", k + 1);
     laps.leaderBoardPositions.emplace_back(
         Label(scene, "Standing" + std::to_string(k + 1), &hud.GetTransform(), {40, 1020.0f - 42.0f * k}, marker));
   }
+  rowMarker.rows = laps.leaderBoardPositions;
   laps.lapsText = Label(scene, "LapsText", &hud.GetTransform(), {1420, 1020}, "LAP 1/1");
   laps.positionText = Label(scene, "PositionText", &hud.GetTransform(), {1420, 978}, "POS 1/1");
   auto& readout = hud.AddComponent<game::RaceReadout>();
   readout.raceTime = Label(scene, "RaceTime", &hud.GetTransform(), {1420, 936}, "TIME 00:00.00");
   readout.lapTime = Label(scene, "LapTime", &hud.GetTransform(), {1420, 894}, "LAP  00:00.00");
   readout.bestLap = Label(scene, "BestLap", &hud.GetTransform(), {1420, 852}, "BEST --:--.--");
-  engine::Text& speed = Label(scene, "Speed", &hud.GetTransform(), {850, 60}, "0 KM/H");
+  // The speedometer at the bottom: a dial, its scale, the arc of the speed with its
+  // needle, and the figure inside.
+  SceneObject& dial = Widget(scene, "Speedometer", &hud.GetTransform(), kDialAt, {420, 210});
+  engine::Transform* d = &dial.GetTransform();
+  Arc(scene, "Dial", d, ArcSprite("speedo_face", 0.0f, false), engine::Color(0.02f, 0.03f, 0.05f, 0.6f), 1.0f);
+  Arc(scene, "Scale", d, ArcSprite("speedo_scale", 0.8f, true), engine::Color(1.0f, 1.0f, 1.0f, 0.22f), 1.0f);
+  const auto ring = ArcSprite("speedo_arc", 0.8f, false);
+  readout.speedNeedle = Arc(scene, "Needle", d, ring, engine::Color::White(), 0.0f);
+  readout.speedArc = Arc(scene, "Arc", d, ring, engine::Color(1.0f, 0.55f, 0.1f, 1.0f), 0.0f);
+  engine::Text& speed = Label(scene, "Speed", d, kDialAt - Vec2{0, 55}, "0 KM/H");
   speed.fontSize = 44;
+  speed.alignment = engine::TextAnchor::MiddleCenter;
+  speed.GetSceneObject().GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
   readout.speed = speed;
   SceneObject& controls = Widget(scene, "Controls", c, {960, 120}, {1920, 240});
   laps.toDisable = {engine::Handle<SceneObject>(hud), engine::Handle<SceneObject>(controls)};
@@ -240,6 +311,46 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   button("RestartButton", {760, 140}, &game::LapsManager::Restart);
   button("GarageButton", {1160, 140}, &game::LapsManager::Garage);
   finish.SetActive(false);
+}
+
+void AddRaceMiniMap(engine::Scene& scene, const TrackBuild& track, int racers) {
+  SceneObject* hud = scene.FindPath("Canvas/RaceHUD");
+  if (!hud || track.leftEdge.empty()) return;
+  engine::Vec3 lo{1e30f, -1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (const auto* edge : {&track.leftEdge, &track.rightEdge})
+    for (const engine::Vec3& p : *edge) {
+      lo = {std::min(lo.x, p.x), 0.0f, std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+  // The whole loop and a margin, from above the tallest scenery but nearer than where
+  // the fog begins.
+  SceneObject& point = scene.CreateObject("Map Point");
+  point.GetTransform().SetPositionAndRotation({0.5f * (lo.x + hi.x), hi.y + 45.0f, 0.5f * (lo.z + hi.z)},
+                                              engine::Quat::Euler(90, 0, 0));
+  const float halfSize = 0.5f * std::max(hi.x - lo.x, hi.z - lo.z) + 12.0f;
+  constexpr Vec2 kAt{190, 440}, kSize{300, 300};
+  game::GpsCam& gps = AddMiniMap(scene, hud->GetTransform(), point.GetTransform(), kAt, kSize, halfSize, 256);
+  // The track does not move: its picture is drawn once, the dots move over it.
+  gps.GetSceneObject().GetComponent<engine::Camera>()->drawEveryFrame = false;
+  // A brighter picture than the own race's: here the map is the track, not the car's surroundings.
+  gps.MiniMapOnColor = engine::Color(0.85f, 0.85f, 0.85f, 1.0f);
+  SceneObject* surface = hud->GetTransform().Find("Mini Map") ? &hud->GetTransform().Find("Mini Map")->GetSceneObject() : nullptr;
+  if (!surface) return;
+  auto& map = surface->AddComponent<game::TrackMap>();
+  map.camera = gps.GetSceneObject().GetComponent<engine::Camera>();
+  map.surface = surface->GetComponent<engine::RectTransform>();
+  const auto dot = DotSprite("map_dot");
+  auto image = [&](const std::string& name, float size, engine::Color color) {
+    engine::Image& i = Widget(scene, name, &surface->GetTransform(), kAt, {size, size}).AddComponent<engine::Image>();
+    i.sprite = dot;
+    i.color = color;
+    i.raycastTarget = false;
+    i.GetSceneObject().SetActive(false);
+    return engine::Handle<engine::Image>(i);
+  };
+  for (int k = 1; k < racers; ++k) map.dots.push_back(image("Dot " + std::to_string(k + 1), 14, engine::Color::White()));
+  map.playerRing = image("Player Ring", 30, engine::Color::White());
+  map.playerDot = image("Player Dot", 20, engine::Color::White());
 }
 
 }  // namespace content

@@ -1,4 +1,5 @@
 #pragma once
+#include "content/tracks/track_builder.h"
 #include "engine/scene/scene.h"
 
 namespace game {
@@ -17,5 +18,9 @@ void AddLeaderboardRowTemplate(engine::Runtime& runtime);
 // gauges, finish screen) and wires it into the race manager and the drift scorer,
 // as the race scene's editor data does.
 void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftManager& drift, int standingsLabels);
+
+// The mini-map on the race HUD: the whole track from above, drawn by a GPS rig's camera
+// over its middle, with a dot for each of the `racers` cars (the player's ringed).
+void AddRaceMiniMap(engine::Scene& scene, const TrackBuild& track, int racers);
 
 }  // namespace content

@@ -250,6 +250,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
 
   const int racers = 1 + options.aiCars + (options.offroadSpawner ? 1 : 0);
   BuildRaceHud(scene, laps, drift, racers);
+  AddRaceMiniMap(scene, track, racers);
   BuildPauseMenu(scene, nullptr, {1850, 1010}, /*ghostSwitch=*/true);
   // The best lap on this track drives again beside the player (and a faster one replaces it).
   // Named by the track it was built for, not the shared store's last level: another copy

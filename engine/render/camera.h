@@ -19,6 +19,9 @@ class Camera : public Component {
   Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
   // Null draws to the screen; set, the camera draws into it instead (see render_texture.h).
   std::shared_ptr<RenderTexture> targetTexture;
+  // False: a camera with a target texture draws it once and then only when Render() asks
+  // again (a still picture, such as a whole-track map, costs nothing after its first frame).
+  bool drawEveryFrame = true;
 
   // First enabled camera tagged "ViewCamera" of the current runtime (in enable order).
   static Camera* Main();

@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/race/car_laps.h"
 #include "game/race/laps_manager.h"
@@ -82,6 +83,9 @@ void RaceReadout::OnFrame() {
     char* end = std::to_chars(out, out + 16, kmh).ptr;
     return std::copy_n(" KM/H", 5, end);
   });
+  const float needle = fullScaleKmh > 0.0f ? std::clamp(std::fabs(static_cast<float>(kmh)) / fullScaleKmh, 0.0f, 1.0f) : 0.0f;
+  if (engine::Image* arc = speedArc.Get()) arc->fillAmount = std::max(0.0f, needle - kNeedleWidth);
+  if (engine::Image* tip = speedNeedle.Get()) tip->fillAmount = std::max(needle, kNeedleWidth);
 }
 
 }  // namespace game

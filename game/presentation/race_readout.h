@@ -3,6 +3,7 @@
 #include "engine/scene/object.h"
 
 namespace engine {
+class Image;
 class Text;
 }
 
@@ -11,11 +12,16 @@ class CarLaps;
 
 
 // The lap race's running numbers for the player: race time, this lap's time, the best
-// lap so far and the speed. Lap times come from the player's lap counter as it
+// lap so far and the speed, in figures and on the speedometer's arc (filled from the
+// left as far as the speed, a bright needle at its end). Lap times come from the player's lap counter as it
 // completes laps; the clock starts with the race manager and stops at the finish.
 class RaceReadout : public engine::Component {
  public:
   engine::Handle<engine::Text> raceTime, lapTime, bestLap, speed;
+  // Filled images of one arc: the needle is drawn a little further than the arc over it.
+  engine::Handle<engine::Image> speedArc, speedNeedle;
+  float fullScaleKmh = 240.0f;  // the speed at the arc's end
+  static constexpr float kNeedleWidth = 0.02f;  // of the arc
 
   float RaceSeconds() const { return raceSeconds_; }
   float LapSeconds() const { return raceSeconds_ - lapStart_; }

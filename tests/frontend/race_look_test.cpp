@@ -18,6 +18,8 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "game/presentation/start_gantry.h"
+#include "game/presentation/track_map.h"
+#include "engine/ui/rect_transform.h"
 #include "frontend/gl_math.h"
 #include "frontend/window.h"
 #include "runtime_fixture.h"
@@ -98,6 +100,17 @@ class RaceLookTest : public ::testing::Test {
 };
 
 float Luma(const std::vector<std::uint8_t>& p, size_t i) { return 0.3f * p[i] + 0.59f * p[i + 1] + 0.11f * p[i + 2]; }
+
+// A point of the HUD's canvas (1920 x 1080, y up) in the picture (pixels, y down).
+engine::Vec2 CanvasToPicture(engine::Vec2 at) {
+  const float scale = static_cast<float>(look_window::kWidth) / 1920.0f;
+  return {at.x * scale, look_window::kHeight - at.y * scale};
+}
+const std::uint8_t* PixelAt(const std::vector<std::uint8_t>& p, engine::Vec2 at) {
+  const int x = std::clamp(static_cast<int>(at.x), 0, look_window::kWidth - 1), y = std::clamp(static_cast<int>(at.y), 0, look_window::kHeight - 1);
+  return &p[4 * (static_cast<size_t>(y) * look_window::kWidth + static_cast<size_t>(x))];
+}
+bool White(const std::uint8_t* px) { return px[0] > 225 && px[1] > 225 && px[2] > 225; }
 
 TEST_F(RaceLookTest, TheCarIsDrawnWhereTheCameraLooks) {
   vehicle_kit::CarController* car = Player();
@@ -238,6 +251,87 @@ TEST_F(RaceStartLookTest, TheStartLampsLightInOrderOnScreen) {
     Simulate(5);
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// The speedometer's arc, read off the picture along its middle from the left end (0)
+// over the top to the right end (1): the white needle's place and how far the orange
+// arc reaches, against the speed the car really has.
+TEST_F(RaceLookTest, TheSpeedometerNeedleFollowsTheSpeed) {
+  auto* arc = runtime->ActiveScene().FindPath("Canvas/RaceHUD/Speedometer/Arc");
+  ASSERT_NE(arc, nullptr);
+  const engine::Rect r = arc->GetComponent<engine::RectTransform>()->ScreenRect();
+  struct Reading {
+    float needle = -1.0f, reach = 0.0f;
+  };
+  auto read = [&](const std::vector<std::uint8_t>& picture) {
+    Reading out;
+    float sum = 0.0f;
+    int whites = 0;
+    constexpr int kSteps = 240;
+    for (int k = 0; k <= kSteps; ++k) {
+      const float t = static_cast<float>(k) / kSteps, a = engine::kPi * (1.0f - t);
+      const engine::Vec2 at{r.x + 0.5f * r.width + 0.9f * r.height * std::cos(a), r.y + 0.9f * r.height * std::sin(a)};
+      const std::uint8_t* px = PixelAt(picture, CanvasToPicture(at));
+      if (White(px)) {
+        sum += t;
+        ++whites;
+      } else if (px[0] > 180 && px[1] > 80 && px[1] < 190 && px[2] < 90) {
+        out.reach = t;
+      }
+    }
+    if (whites) out.needle = sum / static_cast<float>(whites);
+    return out;
+  };
+  const Reading still = read(Picture());
+  EXPECT_GE(still.needle, 0.0f) << "a needle is drawn";
+  EXPECT_LT(still.needle, 0.03f) << "at rest it lies at the left end";
+  EXPECT_EQ(still.reach, 0.0f);
+  Input().SetAxis("Vertical", 1.0f);
+  for (float kmh : {60.0f, 110.0f}) {
+    for (int i = 0; i < 1200 && Player()->SpeedKmh() < kmh; ++i) Simulate(1);
+    const auto picture = Picture();
+    const float shown = std::fabs(Player()->SpeedKmh()) / 240.0f;
+    const Reading moving = read(picture);
+    EXPECT_NEAR(moving.needle, shown, 0.03f) << "at " << kmh << " km/h";
+    EXPECT_NEAR(moving.reach, shown - 0.02f, 0.03f) << "at " << kmh << " km/h";
+  }
+}
+
+// The player's dot on the mini-map, found in the picture as the white of its ring,
+// stands where the map's camera sees the car, and goes with it down the straight.
+TEST_F(RaceLookTest, TheMiniMapDotFollowsThePlayer) {
+  auto* map = runtime->FindObjectOfType<game::TrackMap>();
+  ASSERT_NE(map, nullptr);
+  const engine::Rect box = map->surface->ScreenRect();
+  const engine::Vec2 lo = CanvasToPicture({box.x, box.YMax()}), hi = CanvasToPicture({box.x + box.width, box.y});
+  auto dot = [&](const std::vector<std::uint8_t>& picture, engine::Vec2& at) {
+    float sx = 0, sy = 0;
+    int n = 0;
+    for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
+      for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x)
+        if (White(PixelAt(picture, {static_cast<float>(x), static_cast<float>(y)}))) {
+          sx += static_cast<float>(x) + 0.5f;
+          sy += static_cast<float>(y) + 0.5f;
+          ++n;
+        }
+    if (n) at = {sx / static_cast<float>(n), sy / static_cast<float>(n)};
+    return n;
+  };
+  auto expected = [&] {
+    engine::Vec2 at;
+    EXPECT_TRUE(map->MapPoint(Player()->GetTransform().Position(), at));
+    return CanvasToPicture(at);
+  };
+  engine::Vec2 before, after;
+  ASSERT_GT(dot(Picture(), before), 4) << "the player's ring is drawn on the map";
+  const engine::Vec2 wasAt = expected();
+  EXPECT_LT((before - wasAt).Length(), 2.5f);
+  Input().SetAxis("Vertical", 1.0f);
+  Simulate(600);  // the lamps, then some seconds down the straight
+  ASSERT_GT(dot(Picture(), after), 4);
+  const engine::Vec2 nowAt = expected();
+  EXPECT_GT((nowAt - wasAt).Length(), 6.0f) << "the car went far enough to move on the map";
+  EXPECT_LT((after - nowAt).Length(), 2.5f) << "the dot went with it";
 }
 
 }  // namespace
