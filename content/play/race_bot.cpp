@@ -12,6 +12,7 @@
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/ai_waypoint_container.h"
 #include "vehicle_kit/car_controller.h"
+#include "vehicle_kit/car_registry.h"
 #include "vehicle_kit/player_registry.h"
 
 namespace content {
@@ -25,6 +26,9 @@ constexpr float kStraightAngle = 5.0f;  // degrees of slide under which the tail
 constexpr float kMinSlideTime = 0.6f;   // seconds a slide is held before it may end
 constexpr float kMinHandbrake = 0.2f;   // seconds
 constexpr float kWheelBase = 2.6f;      // metres, about the kit cars'
+constexpr float kFastMinHandbrake = 0.15f;  // seconds, from a sweeper's speed
+constexpr float kGotAwayAngle = 20.0f;  // degrees of slide still there when a slide's time ran out
+constexpr float kAlongside = 5.0f;      // metres either way along the car within which another is beside it
 
 }  // namespace
 
@@ -47,9 +51,12 @@ const char* BotStyleName(BotStyle style) {
 void RaceBot::DrawDriver(uint64_t seed, std::optional<float> pinnedSkill, std::optional<BotStyle> pinnedStyle) {
   random_.Seed(seed ^ kBotStream);
   const float drawnSkill = engine::Clamp01(kDefaultSkill + random_.Range(-kSkillSpread, kSkillSpread));
-  const int drawnStyle = random_.Range(0, 3);
+  // Players of a drift game mostly drift: half drift everything they can, a third the
+  // hairpins, a sixth keep to the grip line.
+  const int hand = random_.Range(0, 6);
+  const BotStyle drawnStyle = hand == 0 ? BotStyle::Grip : hand < 3 ? BotStyle::Mixed : BotStyle::Drift;
   skill = pinnedSkill.value_or(drawnSkill);
-  style = pinnedStyle.value_or(static_cast<BotStyle>(drawnStyle));
+  style = pinnedStyle.value_or(drawnStyle);
 }
 
 bool RaceBot::Attach() {
@@ -69,16 +76,38 @@ bool RaceBot::Attach() {
   brain->resetAfter = 2.5f;
   car_ = *car;
   brain_ = *brain;
+  gotAway_ = false;  // a new race: the driver's nerve is back
   return true;
 }
 
-bool RaceBot::SuitsDrift(float speed, float wanted, float steer) const {
-  if (style == BotStyle::Grip) return false;
+RaceBot::Entry RaceBot::SuitsDrift(float speed, float wanted, float steer) const {
+  if (style == BotStyle::Grip || std::fabs(steer) <= 0.1f || !WayClear()) return Entry::None;
   const float corner = style == BotStyle::Drift ? sweeperSpeed : hairpinSpeed;
-  // A slide in traffic ends in a shunt.
-  const bool clear = brain_->TrackedCars() == 0;
-  return clear && speed > driftEntrySpeed && speed < driftMaxSpeed && wanted < corner &&
-         wanted < speed - slowDownForDrift && std::fabs(steer) > 0.1f;
+  if (speed > driftEntrySpeed && speed < driftMaxSpeed && wanted < corner && wanted < speed - slowDownForDrift)
+    return Entry::Handbrake;
+  // A drifter throws the quicker sweepers too, unless one has got away from it this race.
+  if (style == BotStyle::Drift && !gotAway_ && speed >= driftMaxSpeed && speed < fastDriftMaxSpeed &&
+      wanted < speed - fastSlowDown)
+    return Entry::Fast;
+  return Entry::None;
+}
+
+bool RaceBot::WayClear() const {
+  const engine::Rigidbody* own = car_->Body();
+  if (!own) return false;
+  const engine::Transform& self = car_->GetTransform();
+  const engine::Vec3 forward = self.Forward();
+  const engine::Quat toLocal = self.Rotation().Inverse();
+  for (const vehicle_kit::CarRegistry::Entry& other : vehicle_kit::CarRegistry::Get().Cars()) {
+    if (other.body == own || !other.body) continue;
+    const engine::Vec3 local = toLocal * (other.position - self.Position());
+    if (local.z < -kAlongside || std::fabs(local.x) > trafficWidth) continue;
+    if (local.z < kAlongside) return false;  // beside us: the tail would swing into it
+    // Ahead: room for the slide, and for what we gain on that car while sliding.
+    const float closing = std::max(0.0f, engine::Dot(own->Velocity() - other.velocity, forward));
+    if (local.z < trafficGap + trafficGapPerClosing * closing) return false;
+  }
+  return true;
 }
 
 float RaceBot::RearSlip() const {
@@ -125,26 +154,36 @@ void RaceBot::OnPhysicsStep() {
   cooldown_ = std::max(0.0f, cooldown_ - dt);
   // The brain wants to slow for a corner it is turning into: at speed, that is where a drift starts.
   const float wanted = brain_ ? brain_->TargetSpeed() * 3.6f : speed;
-  if (car_ && brain_ && handbrake_ <= 0.0f && slide_ <= 0.0f && cooldown_ <= 0.0f &&
-      SuitsDrift(speed, wanted, plan.steer)) {
+  const Entry entry = car_ && brain_ && handbrake_ <= 0.0f && slide_ <= 0.0f && cooldown_ <= 0.0f
+                          ? SuitsDrift(speed, wanted, plan.steer)
+                          : Entry::None;
+  if (entry != Entry::None) {
     // A less skilled hand holds the handbrake a little long or short.
     const float spread = handbrakeTimeSpread * (1.0f - skill);
     handbrake_ = std::max(0.2f, handbrakeTime + random_.Range(-spread, spread));
     slide_ = maxSlideTime;
     sinceSlide_ = slid_ = 0.0f;
     exiting_ = false;
-    slideTarget_ = style == BotStyle::Drift ? 2.0f : 1.5f;
+    slideTarget_ = entry == Entry::Fast ? fastSlideTime : style == BotStyle::Drift ? 2.0f : 1.5f;
+    fast_ = entry == Entry::Fast;
     steerSide_ = plan.steer > 0.0f ? 1.0f : -1.0f;
   }
   const float angle = car_ ? std::fabs(car_->SlideAngle()) : 0.0f;
   if (handbrake_ > 0.0f || slide_ > 0.0f) {
     sinceSlide_ += dt;
-    if (angle > spinAngle) handbrake_ = slide_ = 0.0f;  // gone round: the brain catches the spin
+    if (angle > spinAngle) {
+      handbrake_ = slide_ = 0.0f;  // gone round: the brain catches the spin
+      gotAway_ = gotAway_ || fast_;
+    }
   }
   if (handbrake_ > 0.0f) {
     // Into the corner on the handbrake, the front turned in, until the tail is out.
     handbrake_ -= dt;
-    if (sinceSlide_ > kMinHandbrake && RearSlip() > releaseSlip) handbrake_ = 0.0f;
+    // From a sweeper's speed the tail swings on after the release and is let go sooner:
+    // wider than the lock, narrow at speed, it could not be caught.
+    const bool out = fast_ ? sinceSlide_ > kFastMinHandbrake && RearSlip() > fastReleaseSlip
+                           : sinceSlide_ > kMinHandbrake && RearSlip() > releaseSlip;
+    if (out) handbrake_ = 0.0f;
     plan.handbrake = true;
     plan.brake = 0.0f;
     plan.throttle = slideThrottle;
@@ -156,7 +195,8 @@ void RaceBot::OnPhysicsStep() {
     // A slide running wide lifts; none brakes.
     slide_ -= dt;
     if (car_->driftingNow) slid_ += dt;
-    if (!exiting_ && slid_ > slideTarget_ && wanted > speed) exiting_ = true;
+    // A quick one is let go once it has paid, before it runs wide; a slow one as the corner opens.
+    if (!exiting_ && slid_ > slideTarget_ && (fast_ || wanted > speed)) exiting_ = true;
     const bool inLine = angle < kStraightAngle && !car_->driftingNow && sinceSlide_ > kMinSlideTime;
     if (inLine) {
       slide_ = 0.0f;
@@ -167,6 +207,7 @@ void RaceBot::OnPhysicsStep() {
       plan.handbrake = false;
     }
     if (slide_ <= 0.0f) cooldown_ = driftCooldown;
+    if (slide_ <= 0.0f && !inLine && angle > kGotAwayAngle) gotAway_ = gotAway_ || fast_;  // out of time, still wide
   }
   // One stick: forward is throttle, back brakes while rolling forward and reverses once
   // stopped. Rolling backwards (spun round), the stick goes forward to stop the car.

@@ -48,12 +48,24 @@ class RaceBot : public engine::Component {
   float releaseSlip = 0.18f;        // rear wheels' sideways slip at which the handbrake lets go early
   float holdSlip = 0.4f;            // rear slip the countersteer holds the slide at (the scorer counts from 0.25)
   float holdGain = 1.0f;            // radians of wheel beyond the travel per radian of slip over it
+  // A drift-style driver throws the quicker sweepers too, for a short slide: from
+  // faster than driftMaxSpeed the tail swings on after the release, and the lock,
+  // narrow at speed, could not catch a wide one.
+  float fastDriftMaxSpeed = 95.0f;  // km/h
+  float fastSlowDown = 5.0f;        // km/h the corner asks to lose
+  float fastSlideTime = 0.6f;       // seconds the scorer counts before it is let go
+  float fastReleaseSlip = 0.15f;    // rear slip at which the handbrake lets go, from that speed
   float handbrakeTimeSpread = 0.08f;  // of a driver at skill 0; none at skill 1
   float slideThrottle = 0.55f;      // held through the slide
   float liftThrottle = 0.2f;        // in a slide running wide: lift, do not brake
   float exitThrottle = 0.35f;       // while the tail comes back in line
   float maxSlideTime = 3.0f;        // seconds after which a slide is left to the brain
   float spinAngle = 75.0f;          // degrees of slide from which it is a spin to be caught
+  // A slide is started only with no car beside us and none ahead within the gap (metres
+  // plus metres per m/s we close on it) inside this many metres of our line either side.
+  float trafficWidth = 4.0f;
+  float trafficGap = 8.0f;
+  float trafficGapPerClosing = 1.0f;
   float driftCooldown = 1.5f;       // seconds from the end of one slide to the next
   // A replay's hands: the bot then writes no axes and puts the car back on the road only
   // where the record says, but keeps asking its brain, so the brain follows the race as
@@ -71,10 +83,12 @@ class RaceBot : public engine::Component {
 
  private:
   bool Attach();
-  bool SuitsDrift(float speed, float wanted, float steer) const;
+  enum class Entry { None, Handbrake, Fast };
+  Entry SuitsDrift(float speed, float wanted, float steer) const;
   // The wheels along the travel, and `aimShare` of the arc toward the brain's aim on top.
   float SlideSteer(float aimShare) const;
   float RearSlip() const;  // the wider of the rear wheels' sideways slips
+  bool WayClear() const;   // no car beside us, none close ahead in our path
   engine::Handle<vehicle_kit::CarController> car_;
   engine::Handle<vehicle_kit::AICarController> brain_;
   float handbrake_ = 0.0f;  // seconds of handbrake still to hold
@@ -83,6 +97,8 @@ class RaceBot : public engine::Component {
   float slid_ = 0.0f;        // seconds of this slide the scorer has counted
   float slideTarget_ = 0.0f;  // seconds of it the driver means to hold
   bool exiting_ = false;      // easing out of the slide
+  bool fast_ = false;         // thrown in from a sweeper's speed
+  bool gotAway_ = false;      // a quick slide spun or ran wide this race: no more of those
   float cooldown_ = 0.0f;
   float steerSide_ = 0.0f;  // the corner's side: +1 right
   engine::Random random_;   // this driver's own, so the AI drivers' draws stay as they were

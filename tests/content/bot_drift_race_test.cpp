@@ -21,7 +21,7 @@ struct BotRace {
   float heldSlides = 0.0f;     // seconds the bot held a slide
 };
 
-BotRace Race(int level, uint64_t seed) {
+BotRace Race(int level, uint64_t seed, bool traffic) {
   testing_support::TempDir dir;
   const std::string store = dir.File("p.db");
   {
@@ -36,10 +36,11 @@ BotRace Race(int level, uint64_t seed) {
   options.laps = 1;
   options.seed = seed;
   options.lap.botStyle = content::BotStyle::Drift;
-  // The road to itself: the grid slot comes from the seed, and in traffic the bot
-  // rightly leaves a slide out; here it is its drifting that is measured.
-  options.lap.aiCars = 0;
-  options.lap.offroadSpawner = false;
+  // The road to itself, or the race's own field: a slide waits for the way clear.
+  if (!traffic) {
+    options.lap.aiCars = 0;
+    options.lap.offroadSpawner = false;
+  }
   options.progressEvery = 0.0f;
   BotRace race;
   options.onFrame = [&race](engine::Runtime& runtime) {
@@ -62,11 +63,15 @@ TEST(BotDriftRace, ADriftStyleBotSlidesAndBanksOnEveryLevelWithDriftingCorners) 
     uint64_t seed;
     float slideSeconds;  // at least, in one lap
     int points;          // at least, in one lap (the Harbour's start delay takes the first of each slide)
-  } cases[] = {{0, 1, 4.0f, 200}, {0, 2, 4.0f, 200}, {1, 1, 8.0f, 100},
-               {1, 2, 8.0f, 100}, {3, 1, 3.5f, 300}, {3, 2, 3.5f, 300}};
+    bool traffic = false;  // among the race's AI cars
+  } cases[] = {{0, 1, 4.0f, 200}, {0, 2, 4.0f, 200}, {1, 1, 8.0f, 100}, {1, 2, 8.0f, 100},
+               // The Canyon's sweepers, thrown from 80-95 km/h.
+               {2, 1, 2.0f, 150}, {3, 1, 3.5f, 300}, {3, 2, 3.5f, 300},
+               // Behind and among the Harbour's field, with room ahead for the slide.
+               {1, 2, 2.0f, 100, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << c.level << ", seed " << c.seed);
-    const BotRace race = Race(c.level, c.seed);
+    SCOPED_TRACE(testing::Message() << "level " << c.level << ", seed " << c.seed << (c.traffic ? ", in traffic" : ""));
+    const BotRace race = Race(c.level, c.seed, c.traffic);
     ASSERT_TRUE(race.result.finished);
     const content::RaceRow* player = nullptr;
     for (const auto& row : race.result.lap.rows)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "content/cars/kit_car.h"
@@ -142,11 +143,12 @@ TEST(DriftCorner, ASpunBotRollingBackwardsStopsAndDrivesOn) {
 namespace {
 
 // The bot's driver comes from the race's seed: the same seed, the same driver; over a few
-// seeds every style and skills around a good player's; what the caller pins stays.
+// seeds every style, drift the most and grip the least, and skills around a good
+// player's; what the caller pins stays.
 TEST(DriftCorner, TheBotsDriverIsDrawnFromTheSeed) {
   engine::Runtime runtime;
   auto& bot = runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>();
-  std::set<content::BotStyle> styles;
+  std::map<content::BotStyle, int> styles;
   std::set<float> skills;
   for (uint64_t seed = 1; seed <= 30; ++seed) {
     bot.DrawDriver(seed);
@@ -156,10 +158,13 @@ TEST(DriftCorner, TheBotsDriverIsDrawnFromTheSeed) {
     EXPECT_EQ(bot.skill, skill);
     EXPECT_EQ(bot.style, style);
     EXPECT_NEAR(skill, content::RaceBot::kDefaultSkill, 0.05f + 1e-6f);
-    styles.insert(style);
+    ++styles[style];
     skills.insert(skill);
   }
-  EXPECT_EQ(styles.size(), 3u) << "grip, mixed and drift drivers";
+  // A drift game's players lean to drifting: grip drivers are the fewest.
+  EXPECT_GT(styles[content::BotStyle::Grip], 0);
+  EXPECT_GT(styles[content::BotStyle::Mixed], styles[content::BotStyle::Grip]);
+  EXPECT_GT(styles[content::BotStyle::Drift], styles[content::BotStyle::Mixed]);
   EXPECT_GT(skills.size(), 20u);
   bot.DrawDriver(7, 0.5f, content::BotStyle::Grip);
   EXPECT_EQ(bot.skill, 0.5f);

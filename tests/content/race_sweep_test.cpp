@@ -112,7 +112,7 @@ class RaceSweep : public ::testing::Test {
 TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces) {
   for (int level = 0; level < 4; ++level) {
     std::vector<std::vector<int>> orders;
-    for (uint64_t seed : {1u, 3u}) {
+    for (uint64_t seed : {1u, 2u}) {
       SCOPED_TRACE(testing::Message() << "level " << level << ", seed " << seed);
       Sweep s = Run(level, seed);
       ASSERT_TRUE(s.result.finished);
