@@ -367,8 +367,8 @@ Career CareerOf(const Tally& t, const std::vector<std::shared_ptr<const game::Le
     else c.items.emplace_back("level " + catalogue[l]->uniqueLevelName, catalogue[l]->cost, income);
   }
   const auto colours = content::LoadPaintColors(runtime.GetResources());
-  for (size_t i = 1; i < colours.size(); ++i)  // colour 0 is free
-    c.items.emplace_back("colour " + colours[i].name, colours[i].cost);
+  for (const content::PaintColor& colour : colours)
+    if (colour.id != 0) c.items.emplace_back("colour " + colour.name, colour.cost);  // colour 0 is free
   const auto roster = content::LoadCharacterRoster(runtime.GetResources());
   for (size_t i = 1; i < roster.characters.size(); ++i)  // the first character is free
     c.items.emplace_back("character " + roster.characters[i].name, roster.characterPrice);

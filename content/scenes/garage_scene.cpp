@@ -68,6 +68,15 @@ SceneObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
   engine::Image& panel = UiPanel(scene, "ColorPanel", &shopObject.GetTransform(), {1630, 625}, {540, 540}, kPanel);
   Transform* p = &panel.GetTransform();
   UiLabel(scene, "Title", p, {1630, 860}, {500, 50}, "PAINT", 40);
+  // More colours than the grid holds: the arrows beside the title turn its pages.
+  Handle<game::ColorShop> pages(shop);
+  auto turn = [pages](int by) {
+    return [pages, by] {
+      if (game::ColorShop* s = pages.Get()) s->TurnPage(by);
+    };
+  };
+  shop.previousPage = UiButton(scene, "PreviousPage", p, {1420, 860}, {70, 50}, "<", kButton, turn(-1)).GetSceneObject();
+  shop.nextPage = UiButton(scene, "NextPage", p, {1840, 860}, {70, 50}, ">", kButton, turn(1)).GetSceneObject();
   SceneObject& grid = UiRect(scene, "Colors", p, {1630, 595}, {500, 440});
   auto& layout = grid.AddComponent<engine::GridLayout>();
   layout.columns = 4;
@@ -75,10 +84,10 @@ SceneObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
   layout.spacing = {13, 14};
 
   const auto colors = LoadPaintColors(res);
-  for (size_t i = 0; i < colors.size(); ++i) {
-    const PaintColor& c = colors[i];
-    SceneObject& cell = UiRect(scene, "Color" + std::to_string(i), &grid.GetTransform(), {0, 0}, {115, 130});
+  for (const PaintColor& c : colors) {
+    SceneObject& cell = UiRect(scene, "Color" + std::to_string(c.id), &grid.GetTransform(), {0, 0}, {115, 130});
     auto& button = cell.AddComponent<game::ColorShopButton>();
+    button.col = c.id;
     button.cost = c.cost;
     Transform* t = &cell.GetTransform();
     engine::Image& swatch = UiPanel(scene, "Swatch", t, {0, 15}, {100, 100}, c.color, res.LoadSprite(kSwatchSprite));

@@ -138,8 +138,7 @@ void WearEquippedPaint(engine::Runtime& runtime) {
   const int equipped = game::progress::Store().GetInt(game::keys::EquippedColor(character), 0);
   if (equipped <= 0) return;
   const std::vector<PaintColor> colors = LoadPaintColors(runtime.GetResources());
-  if (equipped >= static_cast<int>(colors.size())) return;
-  CharacterPaint(runtime, character)->color = colors[static_cast<size_t>(equipped)].color;
+  if (const PaintColor* paint = FindPaintColor(colors, equipped)) CharacterPaint(runtime, character)->color = paint->color;
 }
 
 // Five red lamps on the gantry, lit one by one; the cars wait on the grid until they go out.

@@ -1,5 +1,7 @@
 #include "game/progression/color_shop.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/render/material.h"
@@ -33,8 +35,37 @@ void ColorShop::OnFirstFrame() { UpdateRandomColors(); }
 void ColorShop::CollectButtons() {
   colors.clear();
   std::vector<ColorShopButton*> found;
-  GetSceneObject().GetComponentsInChildren<ColorShopButton>(found);
-  for (ColorShopButton* b : found) colors.emplace_back(b);
+  // Hidden ones too: the pages not shown are.
+  GetSceneObject().GetComponentsInChildren<ColorShopButton>(found, /*includeInactive=*/true);
+  buttons_ = 0;
+  for (ColorShopButton* b : found) {
+    if (b->col < 0 || (b->col < static_cast<int>(colors.size()) && colors[static_cast<size_t>(b->col)])) {
+      engine::Log::Error("Paint shop button " + b->GetSceneObject().Name() + " has the colour id " +
+                         std::to_string(b->col) + " of another button or none: not on sale");
+      continue;
+    }
+    if (b->col >= static_cast<int>(colors.size())) colors.resize(static_cast<size_t>(b->col) + 1);
+    colors[static_cast<size_t>(b->col)] = *b;
+    ++buttons_;
+  }
+  ShowPage(0);
+}
+
+int ColorShop::Pages() const { return std::max(1, (buttons_ + kColorsPerPage - 1) / kColorsPerPage); }
+
+void ColorShop::TurnPage(int by) {
+  ClickSound();
+  ShowPage(((page_ + by) % Pages() + Pages()) % Pages());
+}
+
+void ColorShop::ShowPage(int page) {
+  page_ = std::clamp(page, 0, Pages() - 1);
+  int k = 0;
+  for (const auto& b : colors)
+    if (b) b->GetSceneObject().SetActive(k++ / kColorsPerPage == page_);
+  const bool turns = Pages() > 1;
+  if (previousPage) previousPage->SetActive(turns);
+  if (nextPage) nextPage->SetActive(turns);
 }
 
 ColorShopButton* ColorShop::Button(int col) const {
@@ -71,8 +102,16 @@ void ColorShop::OnCar(engine::SceneObject& car, bool unlocked) {
 
 void ColorShop::UpdateUI() {
   const int e = ShownColor();
-  for (int i = 0; i < static_cast<int>(colors.size()); ++i)
-    if (ColorShopButton* b = Button(i)) b->Init(isBoughtColor(i), i == e, i);
+  int k = 0, shownAt = 0;
+  for (int i = 0; i < static_cast<int>(colors.size()); ++i) {
+    ColorShopButton* b = Button(i);
+    if (!b) continue;
+    b->Init(isBoughtColor(i), i == e);
+    if (i == e) shownAt = k;
+    ++k;
+  }
+  // The car's own colour is on the page shown.
+  ShowPage(shownAt / kColorsPerPage);
 }
 
 void ColorShop::OnClick(int col) {
@@ -92,11 +131,11 @@ void ColorShop::OnClick(int col) {
     EquipSound();
   }
   if (failed) {
-    button->Init(isBoughtColor(col), col == equipedColor(), col);
+    button->Init(isBoughtColor(col), col == equipedColor());
     return;
   }
-  if (ColorShopButton* p = Button(prev)) p->Init(true, false, prev);
-  button->Init(true, true, col);
+  if (ColorShopButton* p = Button(prev)) p->Init(true, false);
+  button->Init(true, true);
   EquipColor(col);
 }
 

@@ -24,7 +24,11 @@ class ColorShop : public engine::Component {
  public:
   static engine::Handle<ColorShop> instance;  // the shop created last
 
-  std::vector<engine::Handle<ColorShopButton>> colors;  // index = colour id
+  // Index = colour id (the button's col, given by whoever builds the shop); null where
+  // the colour list has no such id (a bad entry of the file keeps its id unsold).
+  std::vector<engine::Handle<ColorShopButton>> colors;
+  static constexpr int kColorsPerPage = 12;  // what the grid shows at once
+  engine::Handle<engine::SceneObject> previousPage, nextPage;  // shown when there is more than one page
   engine::Handle<engine::AudioSource> sound;
   std::shared_ptr<engine::AudioClip> clickClip, equipClip, buyClip, cantClip;
   std::shared_ptr<engine::Material> carPaint;  // of the car now shown
@@ -36,6 +40,10 @@ class ColorShop : public engine::Component {
   void OnCar(engine::SceneObject& car, bool unlocked);
   void OnClick(int col);
   void UpdateUI();
+  // Pages of kColorsPerPage buttons in colour id order; turning past the last comes back to the first.
+  int Pages() const;
+  int Page() const { return page_; }
+  void TurnPage(int by);
   void UpdateRandomColors();
   // False when the balance no longer holds the price (nothing was saved).
   bool BuyColor(int col);
@@ -54,10 +62,14 @@ class ColorShop : public engine::Component {
 
  private:
   void CollectButtons();
+  void ShowPage(int page);
   ColorShopButton* Button(int col) const;
   // The equipped id when it names a button; otherwise colour 0, with a logged error.
   int ShownColor() const;
   void Play(const std::shared_ptr<engine::AudioClip>& clip);
+
+  int page_ = 0;
+  int buttons_ = 0;  // buttons collected
 };
 
 }  // namespace game

@@ -19,8 +19,7 @@ void ColorShopButton::OnCreate() {
   if (costTxt) costTxt->text = std::to_string(cost);
 }
 
-void ColorShopButton::Init(bool bought, bool equipped, int colId) {
-  col = colId;
+void ColorShopButton::Init(bool bought, bool equipped) {
   if (lockedImg) lockedImg->SetActive(!bought);
   if (equippedImg) equippedImg->SetActive(equipped);
 }

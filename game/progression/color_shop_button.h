@@ -20,10 +20,10 @@ class ColorShopButton : public engine::Component {
   engine::Handle<engine::SceneObject> lockedImg;
   engine::Handle<engine::SceneObject> equippedImg;
   engine::Handle<engine::Text> costTxt;
-  int col = 0;  // its colour id, given by the shop
+  int col = 0;  // its colour id (its place in the colour list), given by whoever builds the shop
 
   void OnCreate() override;
-  void Init(bool bought, bool equipped, int colId);
+  void Init(bool bought, bool equipped);
   void OnBtnClick();
   // The paint colour: the swatch's colour.
   engine::Color color() const;

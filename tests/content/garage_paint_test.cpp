@@ -1,6 +1,8 @@
 // The garage's paint shop with the character store, by taps: what is bought and
 // equipped shows on the showroom car and is the paint the race car wears.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "content/scenes/paint_colors.h"
@@ -31,6 +33,13 @@ class GaragePaintTest : public testing_support::GameTest {
     return src && src->LastPlayedClip() ? src->LastPlayedClip()->name : "";
   }
   std::string Alert() { return TextOf("Canvas/ShopAlert/Banner/Message"); }
+  // The paint of the player's car in the race; none (a failure) without that car.
+  engine::Color RaceCarPaint() {
+    vehicle_kit::CarController* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
+    engine::Transform* body = car ? car->GetTransform().Find("Body") : nullptr;
+    if (!body) ADD_FAILURE() << "no player's car with a body in " << Scene();
+    return body ? body->GetSceneObject().GetComponent<engine::MeshRenderer>()->material->color : engine::Color::Clear();
+  }
   // The price of the first colour on sale, as the shipped colour list sets it.
   int FirstPrice() { return content::LoadPaintColors(runtime->GetResources()).at(1).cost; }
 };
@@ -67,11 +76,7 @@ TEST_F(GaragePaintTest, ABoughtColourIsWornInTheShowroomAndInTheRace) {
   Tap("Canvas/LevelSelect/Holder/BuyButton");
   ASSERT_NE(Scene(), "_Menu");
   Frames(2);
-  vehicle_kit::CarController* car = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
-  ASSERT_TRUE(car);
-  engine::Transform* body = car->GetTransform().Find("Body");
-  ASSERT_TRUE(body);
-  EXPECT_EQ(body->GetSceneObject().GetComponent<engine::MeshRenderer>()->material->color, arctic);
+  EXPECT_EQ(RaceCarPaint(), arctic);
 }
 
 TEST_F(GaragePaintTest, TooLittleXPLeavesTheColourLocked) {
@@ -97,6 +102,53 @@ TEST_F(GaragePaintTest, ACharacterNotOwnedShowsNoPaintShopAndItsFactoryPaint) {
   EXPECT_EQ(Store().GetString("r_Chatacter_Selected"), "Nova") << "browsing keeps the owned selection";
   Tap("Canvas/CharacterStore/PreviousCharacter");
   EXPECT_TRUE(PaintPanelShown());
+}
+
+// A shop of 30 colours, entry 5 bad: every colour can be reached through the pages and
+// keeps its id, and the colour bought on a later page is the one shown and raced in.
+TEST_F(GaragePaintTest, EveryColourOfALongListIsReachedThroughThePages) {
+  const std::filesystem::path root = dir.Path() / "resources";
+  std::filesystem::copy(runtime->GetResources().Root(), root, std::filesystem::copy_options::recursive);
+  {
+    std::ofstream file(root / "paint" / "colors.json");
+    file << R"({"colors": [)";
+    for (int i = 0; i < 30; ++i)
+      file << (i ? "," : "") << (i == 5 ? R"({"name": "Bad"})"
+                                        : R"({"name": "C)" + std::to_string(i) + R"(", "color": [)" +
+                                              std::to_string(i / 30.0) + R"(, 0.5, 0.5], "cost": 10})");
+    file << "]}";
+  }
+  runtime->GetResources().SetRoot(root);
+  Store().SetInt("Cash", 1000);
+  Load("_Menu");
+  auto shown = [&] {
+    std::vector<int> ids;
+    for (int i = 0; i < 30; ++i)
+      if (engine::SceneObject* cell = Find(std::string(kColors) + "/Color" + std::to_string(i)); cell && cell->ActiveInHierarchy())
+        ids.push_back(i);
+    return ids;
+  };
+  EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(Find(std::string(kColors) + "/Color5"), nullptr) << "the bad entry is not on sale";
+  Tap("Canvas/PaintShop/ColorPanel/NextPage");
+  EXPECT_EQ(shown(), (std::vector<int>{13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
+  Tap(Swatch(20));
+  EXPECT_EQ(Store().GetInt("ColorNova20"), 1);
+  EXPECT_EQ(Store().GetInt("EquipNova"), 20);
+  const engine::Color bought = SwatchColor(20);
+  Tap("Canvas/PaintShop/ColorPanel/NextPage");
+  EXPECT_EQ(shown(), (std::vector<int>{25, 26, 27, 28, 29}));
+  Tap("Canvas/PaintShop/ColorPanel/NextPage");
+  EXPECT_EQ(shown().front(), 0) << "past the last page comes the first";
+
+  // Another visit opens on the page of the equipped colour; the race car wears it.
+  Load("_Menu");
+  EXPECT_TRUE(Equipped(20));
+  EXPECT_TRUE(Get(Swatch(20)).ActiveInHierarchy());
+  EXPECT_EQ(Showroom("Nova"), bought);
+  Load(FirstRaceScene());
+  Frames(2);
+  EXPECT_EQ(RaceCarPaint(), bought);
 }
 
 TEST_F(GaragePaintTest, TheAICarsDrawTheirPaintFromTheShopsColours) {

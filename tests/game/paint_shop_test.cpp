@@ -69,6 +69,7 @@ class PaintShopTest : public testing_support::RuntimeTest {
     for (int i = 0; i < 4; ++i) {
       engine::SceneObject& cell = Create("Color" + std::to_string(i), &panel->GetTransform());
       auto& b = cell.AddComponent<ColorShopButton>();
+      b.col = i;
       b.cost = kCosts[i];
       engine::SceneObject& swatch = Create("Swatch", &cell.GetTransform());
       auto& rect = swatch.AddComponent<engine::RectTransform>();
