@@ -1,9 +1,15 @@
 #pragma once
+#include <memory>
+
 #include "engine/core/math.h"
 
 namespace engine {
+class AudioClip;
+class AudioSource;
 class SceneObject;
 class Rigidbody;
+class Transform;
+class WheelCollider;
 }  // namespace engine
 
 namespace content {
@@ -19,6 +25,16 @@ struct CarChassis {
 };
 
 engine::Rigidbody& AddCarChassis(engine::SceneObject& root, const CarChassis& chassis);
+
+// A wheel of either kind of car: an object at its hard point with the wheel collider
+// (the radius given, centred; the caller sets the rest), a looping skid sound in the world
+// and the wheel effects that play it.
+engine::WheelCollider& AddCarWheel(engine::Transform& car, const char* name, engine::Vec3 hardPoint, float radius,
+                                   const std::shared_ptr<engine::AudioClip>& skid);
+// The car's engine note source (looping, in the world) and its hits, which get a source
+// of their own so that the engine's pitch does not bend them. The caller adds what drives the note.
+engine::AudioSource& AddCarSounds(engine::SceneObject& root, const std::shared_ptr<engine::AudioClip>& engineNote,
+                                  const std::shared_ptr<engine::AudioClip>& impact);
 
 // A car set-up's chassis fields, whichever kind of car it describes.
 template <class Setup>

@@ -52,31 +52,16 @@ engine::SceneObject& BuildKitCar(engine::SceneObject& root, const KitCarSetup& s
   static const std::shared_ptr<engine::AudioClip> squeal = engine::synth::TyreSqueal();
   static const std::shared_ptr<engine::AudioClip> engineNote = engine::synth::EngineNote();
   static const std::shared_ptr<engine::AudioClip> impact = engine::synth::Impact();
-  auto skidClip = squeal;
   engine::WheelCollider* wheels[4] = {};
   for (int i = 0; i < 4; ++i) {
     const Corner& c = corners[i];
-    engine::SceneObject& obj = runtime.CreateObject(c.name, &rootT);
-    obj.GetTransform().SetLocalPosition({c.x, hardPointY, c.z});
-    auto& wheel = obj.AddComponent<engine::WheelCollider>();
-    wheel.radius = setup.wheelRadius;
+    auto& wheel = AddCarWheel(rootT, c.name, {c.x, hardPointY, c.z}, setup.wheelRadius, squeal);
     wheel.mass = setup.wheelMass;
     wheel.wheelDampingRate = setup.wheelDampingRate;
     wheel.suspensionDistance = setup.suspensionDistance;
     wheel.suspensionSpring = setup.spring;
     wheel.forceAppPointDistance = setup.forceAppPointDistance;
-    wheel.center = Vec3::Zero();
     wheels[i] = &wheel;
-
-    auto& audio = obj.AddComponent<engine::AudioSource>();
-    audio.clip = skidClip;
-    audio.loop = true;
-    audio.playWhenEnabled = false;
-    audio.spatialBlend = 1.0f;
-
-    auto& effects = obj.AddComponent<vehicle_kit::WheelEffects>();
-    effects.wheel = &wheel;
-    effects.skidAudio = &audio;
   }
 
   auto& car = root.AddComponent<vehicle_kit::CarController>();
@@ -95,21 +80,9 @@ engine::SceneObject& BuildKitCar(engine::SceneObject& root, const KitCarSetup& s
   car.maxSteerAngle = setup.maxSteerAngle;
   car.playerControlled = setup.playerControlled;
 
-  auto& engineAudio = root.AddComponent<engine::AudioSource>();
-  engineAudio.clip = engineNote;
-  engineAudio.loop = true;
-  engineAudio.playWhenEnabled = true;
-  engineAudio.spatialBlend = 1.0f;
   auto& engineSound = root.AddComponent<vehicle_kit::EngineSound>();
   engineSound.car = &car;
-  engineSound.source = &engineAudio;
-  // Hits get a source of their own, so the engine's pitch does not bend them.
-  auto& hitAudio = root.AddComponent<engine::AudioSource>();
-  hitAudio.playWhenEnabled = false;
-  hitAudio.spatialBlend = 1.0f;
-  auto& hits = root.AddComponent<vehicle_kit::ImpactSound>();
-  hits.clip = impact;
-  hits.source = &hitAudio;
+  engineSound.source = &AddCarSounds(root, engineNote, impact);
 
   if (setup.bodyMesh) BuildCarBody(shell, wheels, {setup.chassisSize, setup.cabinSize, setup.cabinOffsetZ}, &car);
 

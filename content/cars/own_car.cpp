@@ -194,23 +194,10 @@ game::CarEngine& BuildOwnCar(engine::SceneObject& root, const OwnCarSetup& setup
   auto skidClip = engine::AudioClip::Create("Skid", 1.0f);
   for (int i = 0; i < 4; ++i) {
     const Corner& c = corners[i];
-    engine::SceneObject& obj = runtime.CreateObject(c.name, &rootT);
-    obj.GetTransform().SetLocalPosition({c.x, hardPointY, c.z});
-    auto& wheel = obj.AddComponent<engine::WheelCollider>();
-    wheel.radius = setup.wheelRadius;
-    wheel.center = Vec3::Zero();
+    auto& wheel = AddCarWheel(rootT, c.name, {c.x, hardPointY, c.z}, setup.wheelRadius, skidClip);
     *colliders[i] = wheel;
     wheels[i] = &wheel;
-
-    auto& audio = obj.AddComponent<engine::AudioSource>();
-    audio.clip = skidClip;
-    audio.loop = true;
-    audio.playWhenEnabled = false;
-    audio.spatialBlend = 1.0f;
-    auto& fx = obj.AddComponent<vehicle_kit::WheelEffects>();
-    fx.wheel = &wheel;
-    fx.skidAudio = &audio;
-    *effects[i] = fx;
+    *effects[i] = *wheel.GetSceneObject().GetComponent<vehicle_kit::WheelEffects>();
   }
 
   // The low-poly body, its lamps and a tyre on each wheel; the tyres are the wheel meshes the car moves.
@@ -222,23 +209,13 @@ game::CarEngine& BuildOwnCar(engine::SceneObject& root, const OwnCarSetup& setup
   // The engine note follows the car's own revs and throttle; hits thump as on a kit car.
   static const std::shared_ptr<engine::AudioClip> engineClip = engine::synth::EngineNote();
   static const std::shared_ptr<engine::AudioClip> impactClip = engine::synth::Impact();
-  auto& engineAudio = root.AddComponent<engine::AudioSource>();
-  engineAudio.clip = engineClip;
-  engineAudio.loop = true;
-  engineAudio.spatialBlend = 1.0f;
   auto& feed = root.AddComponent<game::CarEngineNote>();
   auto& note = root.AddComponent<vehicle_kit::EngineSound>();
-  note.source = &engineAudio;
+  note.source = &AddCarSounds(root, engineClip, impactClip);
   note.idleRpm = 1000.0f;
   note.maxRpm = 5500.0f;
   feed.car = &car;
   feed.note = &note;
-  auto& hitAudio = root.AddComponent<engine::AudioSource>();
-  hitAudio.playWhenEnabled = false;
-  hitAudio.spatialBlend = 1.0f;
-  auto& hits = root.AddComponent<vehicle_kit::ImpactSound>();
-  hits.clip = impactClip;
-  hits.source = &hitAudio;
 
   if (driver == OwnCarDriver::Player) {
     root.AddComponent<game::CarControl>();
