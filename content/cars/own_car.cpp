@@ -169,6 +169,9 @@ game::CarEngine& BuildOwnCar(engine::SceneObject& root, const OwnCarSetup& setup
   car._brakeTorque = setup.brakeTorque;
   car._maximumTurn = setup.maximumTurn;
   car._tractionControl = setup.tractionControl;
+  // An AI driver brakes and backs up only from a stop; the player's stick pulled back at
+  // speed brakes and reverses at once, which locks the wheels on a stamp of the brake.
+  car._brakeThenReverse = driver == OwnCarDriver::Ai;
   car._topSpeed = setup.topSpeed;
   car._centerOfMass = com.GetTransform();
   car._isPlayer = driver == OwnCarDriver::Player;

@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
@@ -13,6 +16,8 @@ namespace content {
 // would: only by writing the input axes "Horizontal", "Vertical" and "Jump",
 // which the car's CarControl reads. It steers for a point on the route ahead of
 // its tracker's progress and reads the route further on to brake before corners.
+// In traffic it moves across the road to a lane clear of the cars ahead and, until
+// it is past them, comes up behind them no faster than it can still match their pace.
 class OwnRaceBot : public engine::Component {
  public:
   float aimAhead = 8.0f;                    // metres of route beyond the progress point
@@ -20,7 +25,7 @@ class OwnRaceBot : public engine::Component {
   // Corners are also taken no faster than the car's steering lock turns it through them
   // (the player's lock narrows with speed), with this much of the lock to spare.
   float lockMargin = 1.2f;
-  float brakingDecel = 6.0f;       // m/s^2 the bot plans its braking for
+  float brakingDecel = 8.0f;       // m/s^2 the bot plans its braking for
   float lookAheadSeconds = 2.6f;   // how far ahead the corner reading looks, at the car's speed
   float cornerSpeedFactor = 0.5f;  // of the top speed, for the sharpest corner
   float gentleTurn = 8.0f;         // degrees of heading change ahead taken flat out
@@ -28,13 +33,32 @@ class OwnRaceBot : public engine::Component {
   float throttlePerUnit = 0.1f;    // per speed unit off the wanted speed
   float stuckAfter = 1.5f;         // seconds of wanting to go without moving before backing out
   float backOutTime = 1.2f;
+  // Traffic, in metres across the road from the route (the road is 14 m wide) and along it.
+  float passGap = 3.4f;           // between centres of cars side by side
+  float bodyClear = 2.4f;         // across the road, closer than this a car ahead is in the way
+  float maxOffset = 4.8f;         // either side of the route
+  float followGap = 7.5f;         // centre to centre behind a car the bot cannot pass yet
+  float trafficSeconds = 3.0f;    // seconds of closing speed looked ahead for cars
+  float laneChangeRate = 3.0f;    // metres a second across the road
 
   void OnPhysicsStep() override;
 
  private:
   bool Attach();
+  // The lateral offset to drive at and the highest speed (m/s) the cars ahead allow.
+  struct Way {
+    float offset;
+    float mps;
+  };
+  Way ReadTraffic(float ourLateral, float ourMps);
   engine::Handle<game::CarEngine> car_;
   engine::Handle<game::TrackManager> tracker_;
+  struct Other {
+    engine::Handle<game::TrackManager> tracker;
+    engine::Handle<game::CarEngine> car;
+  };
+  std::vector<Other> others_;  // the other cars of the race, found once
+  float offset_ = 0.0f;  // metres right of the route the bot drives at
   float wheelBase_ = 2.65f;  // metres between the axles, read from the car's wheels
   float stuck_ = 0.0f;    // seconds held up so far
   float backOut_ = 0.0f;  // seconds of reversing left

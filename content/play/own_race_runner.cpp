@@ -173,7 +173,10 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
   // What this race paid, not the shared balance's change: other copies may pay meanwhile.
   const auto* drift = runtime.FindObjectOfType<game::DriftManager>();
   result.earnedXP = drift ? drift->XpPaid() : 0;
-  if (auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>()) own.marshalResets = marshal->resets;
+  if (auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>()) {
+    own.marshalResets = marshal->resets;
+    for (size_t k = 0; k < own.cars.size() && k < marshal->resetsAt.size(); ++k) own.cars[k].resetsAt = marshal->resetsAt[k];
+  }
   result.simSeconds = time.time;
   return result;
 }
@@ -215,7 +218,9 @@ void PrintOwnRaceResultJson(const RaceResult& r, std::ostream& out) {
                     {"progress", car.progress},
                     {"lap", car.lap},
                     {"finishTime", optional(car.finishTime)},
-                    {"longestStall", car.longestStall}});
+                    {"longestStall", car.longestStall},
+                    {"resets", car.resetsAt.size()},
+                    {"resetsAt", car.resetsAt}});
   for (size_t i = 0; i < own.cars.size(); ++i) AddSlidesJson(own.cars[i].slides, cars[i]);
   nlohmann::json j = {{"scene", game::scenes::kRaceTrack},
                       {"laps", r.laps},

@@ -107,6 +107,7 @@ struct OwnRaceCar {
   float longestStall = 0.0f;         // seconds without progress once over the start line
   std::vector<float> lapTimes;       // seconds of each lap completed, the first from the green light
   CarSlides slides;                  // no drift points: the own race has no drift scorer
+  std::vector<float> resetsAt;       // metres into the lap of each marshal reset
 };
 
 struct OwnRaceResult {

@@ -160,7 +160,7 @@ void CarEngine::OnPhysicsStep() {
   if (_start) {
     UpdateFriction(relVel);
     ApplyResistanceForces(relVel);
-    ApplyMotorTorque();
+    ApplyMotorTorque(relVel);
     ApplyBrakeTorque(relVel);
     CalculateRpm();
     UpdateGear();
@@ -173,9 +173,15 @@ float CarEngine::GearRatio() const {
   return _currentGear >= 0 && _currentGear < static_cast<int>(_gearRatios.size()) ? _gearRatios[_currentGear] : 0.0f;
 }
 
-void CarEngine::ApplyMotorTorque() {
+bool CarEngine::ThrottleBrakes(float forwardSpeed) const {
+  // A stopped car is never held, so a backward throttle can start it backwards.
+  return std::fabs(forwardSpeed) >= 0.01f && engine::Sign(_throttle) != engine::Sign(forwardSpeed);
+}
+
+void CarEngine::ApplyMotorTorque(Vec3 relVel) {
   const float r = engine::Clamp(std::max(std::fabs(_rpm), 1000.0f), 1000.0f, 5500.0f);
-  const float torque = _engineTorqueCurve.Evaluate(r) * _throttle * (_tractionControl ? _tractionScale : 1.0f) *
+  const float drive = _brakeThenReverse && ThrottleBrakes(relVel.z) ? 0.0f : _throttle;
+  const float torque = _engineTorqueCurve.Evaluate(r) * drive * (_tractionControl ? _tractionScale : 1.0f) *
                        GearRatio() * _diffRatio * _transmissionEfficiency;
   for (auto& wheel : _wheelColliers)
     if (wheel) wheel->motorTorque = torque;
@@ -184,8 +190,7 @@ void CarEngine::ApplyMotorTorque() {
 
 void CarEngine::ApplyBrakeTorque(Vec3 relVel) {
   float torque = 0.0f;
-  // A stopped car is never held, so a backward throttle can start it backwards.
-  if (std::fabs(relVel.z) >= 0.01f && engine::Sign(_throttle) != engine::Sign(relVel.z)) {
+  if (ThrottleBrakes(relVel.z)) {
     // Engine braking follows the rpm, which is negative while rolling backwards;
     // a brake never pushes, so the sum stops at zero.
     torque = std::max(0.0f, _brakeTorque * std::fabs(_throttle) + _coefEngineBraking * (_rpm / 60.0f));
@@ -221,8 +226,10 @@ void CarEngine::UpdateGear() {
     }
   }
   if (_tractionControl) {
-    if (std::fabs(_forwardSlip) > _tractionControlSlip)
-      _tractionScale = std::max(_tractionScale - _tractionControlStep, 0.0f);
+    // A wheel spinning well past the limit is cut as many steps at once: the heavy wheel
+    // runs away faster than one step a physics step catches it.
+    if (_wheelSpin > _tractionControlSlip)
+      _tractionScale = std::max(_tractionScale - _tractionControlStep * _wheelSpin / _tractionControlSlip, 0.0f);
     else
       _tractionScale = std::min(_tractionScale + _tractionControlStep, 1.0f);
   }
@@ -288,6 +295,14 @@ void CarEngine::ApplyResistanceForces(Vec3 relVel) {
 
 void CarEngine::SenseSlip() {
   engine::WheelHit hit;
+  // Every wheel is driven: the one spinning fastest is what the road sees smoking.
+  _wheelSpin = 0.0f;
+  const float driveSign = engine::Sign(_throttle);
+  for (int i = 0; i < 4; ++i) {
+    hit = engine::WheelHit{};
+    if (engine::WheelCollider* wheel = _wheelColliers[i].Get(); wheel && wheel->GetGroundHit(hit))
+      _wheelSpin = std::max(_wheelSpin, hit.forwardSlip * driveSign);
+  }
   for (int i = 0; i < 4; ++i) {
     hit = engine::WheelHit{};
     if (engine::WheelCollider* wheel = _wheelColliers[i].Get()) wheel->GetGroundHit(hit);

@@ -49,7 +49,10 @@ class CarEngine : public engine::Component {
   int _maximumTurn = 30;  // degrees
   bool _tractionControl = false;
   float _tractionControlStep = 0.05f;  // traction scale change per physics step
-  float _tractionControlSlip = 0.3f;   // forward slip above which torque is cut
+  float _tractionControlSlip = 0.3f;   // wheelspin (m/s) above which torque is cut
+  // The throttle against the way the car rolls only brakes until it stops, and then the
+  // motor pulls backwards; off, the motor pulls backwards while the brakes hold.
+  bool _brakeThenReverse = false;
 
   // Tyres and resistance.
   float _slipfactor = 1.0f;  // effects threshold and base of side and brake grip
@@ -62,6 +65,9 @@ class CarEngine : public engine::Component {
   float _sidewaysStiffnessOverride = -1.0f;  // state: -1 means none
   float _forwardSlip = 0.0f;                 // state
   float _sidewaysSlip = 0.0f;                // state
+  // State: the fastest wheelspin of the four driven wheels, m/s the tread runs ahead of
+  // the road in the way the motor drives; what traction control limits.
+  float _wheelSpin = 0.0f;
   bool _isSlipping = false;                  // state
 
   // Torque in N m against engine rpm, read between 1000 and 5500 rpm.
@@ -149,7 +155,9 @@ class CarEngine : public engine::Component {
   void OnPhysicsStep() override;
 
  private:
-  void ApplyMotorTorque();
+  // The throttle is against the way the car rolls: it brakes.
+  bool ThrottleBrakes(float forwardSpeed) const;
+  void ApplyMotorTorque(engine::Vec3 relVel);
   void ApplyBrakeTorque(engine::Vec3 relVel);
   void CalculateRpm();
   void SenseSlip();

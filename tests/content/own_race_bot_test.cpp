@@ -1,10 +1,14 @@
 // The player-bot of the own race drives the player's car through its axes round the
 // race track: it must keep the car on its line where the player's steering lock has
 // narrowed to a few degrees (the fast right-hander 920 m into the lap put it into the
-// wall, lap after lap, when the stick followed the aim's angle alone).
+// wall, lap after lap, when the stick followed the aim's angle alone), and get by the
+// cars in its way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
 
 #include "content/cars/own_car.h"
 #include "content/play/own_race_bot.h"
@@ -13,6 +17,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/race/track_manager.h"
 #include "game/race/waypoint_manager.h"
+#include "game/vehicles/ai_control.h"
 #include "game/vehicles/car_engine.h"
 #include "runtime_fixture.h"
 
@@ -20,25 +25,45 @@ namespace {
 
 class OwnRaceBotTest : public testing_support::RuntimeTest {
  protected:
-  void SetUp() override { runtime.GetResources().SetRoot(content::ResourceRoot()); }
+  void SetUp() override {
+    runtime.GetResources().SetRoot(content::ResourceRoot());
+    built = content::BuildRouteTrack(content::LoadRouteTrack("drift_race_track"), game::TrackManager::kLapLength);
+    setup = content::LoadOwnCar("own_car");
+  }
+  // A car of the own model on the route's first grid slot or `at` metres along it, with its tracker.
+  struct Car {
+    game::CarEngine* car;
+    game::TrackManager* tracker;
+  };
+  Car MakeCar(const std::string& name, const content::OwnCarSetup& with, content::OwnCarDriver driver,
+              std::optional<float> at = std::nullopt) {
+    engine::Runtime::BuildScope scope(runtime);
+    engine::Transform& target = Create(name + " Target").GetTransform();
+    engine::SceneObject& root = Create(name);
+    if (at) {
+      const game::RoutePoint on = built.route->GetRoutePoint(*at);
+      root.GetTransform().SetPositionAndRotation(on.position, engine::Quat::LookRotation(on.direction, engine::Vec3::Up()));
+    } else {
+      root.GetTransform().SetPositionAndRotation(built.track.grid.front().position, built.track.grid.front().rotation);
+    }
+    Car made{&content::BuildOwnCar(root, with, driver, &target), nullptr};
+    made.tracker = &content::AddRouteTracker(root, *built.route, target, with);
+    if (auto* ai = root.GetComponent<game::AiControl>()) ai->_start = true;
+    return made;
+  }
+  // The player's car on the grid, the bot at its wheel.
+  Car MakeBotCar() {
+    Car made = MakeCar("Player Car", setup, content::OwnCarDriver::Player);
+    engine::Runtime::BuildScope scope(runtime);
+    Create("OwnRaceBot").AddComponent<content::OwnRaceBot>();
+    return made;
+  }
+  content::RouteTrack built;
+  content::OwnCarSetup setup;
 };
 
 TEST_F(OwnRaceBotTest, KeepsThePlayersCarOnItsLineThroughTheFastBends) {
-  content::RouteTrack built =
-      content::BuildRouteTrack(content::LoadRouteTrack("drift_race_track"), game::TrackManager::kLapLength);
-  const content::OwnCarSetup setup = content::LoadOwnCar("own_car");
-  game::CarEngine* car = nullptr;
-  game::TrackManager* tracker = nullptr;
-  {
-    engine::Runtime::BuildScope scope(runtime);
-    const content::GridSlot& slot = built.track.grid.front();
-    engine::Transform& target = Create("Player Target").GetTransform();
-    engine::SceneObject& root = Create("Player Car");
-    root.GetTransform().SetPositionAndRotation(slot.position, slot.rotation);
-    car = &content::BuildOwnCar(root, setup, content::OwnCarDriver::Player, &target);
-    tracker = &content::AddRouteTracker(root, *built.route, target, setup);
-    Create("OwnRaceBot").AddComponent<content::OwnRaceBot>();
-  }
+  const auto [car, tracker] = MakeBotCar();
   // Two laps: the second from a flying start, at full pace into every bend.
   float widest = 0.0f, fastest = 0.0f;
   const float goal = 2.0f * game::TrackManager::kLapLength;
@@ -56,6 +81,28 @@ TEST_F(OwnRaceBotTest, KeepsThePlayersCarOnItsLineThroughTheFastBends) {
   // alone the car ran 3.3 m wide of it here (5.5 m into the wall before the tyres
   // reported slip speeds); steering by the wheel angle the bend needs, under a metre.
   EXPECT_LT(widest, 2.0f) << "metres off the line at the widest";
+}
+
+// A slower car ahead on the road: the bot moves across to a clear lane and goes by
+// without touching it. Without an eye on the traffic it ran into the back of the car
+// in front at every corner of the first lap, and out of one such shunt into the wall.
+TEST_F(OwnRaceBotTest, GoesByASlowerCarAheadWithoutTouchingIt) {
+  const auto [car, tracker] = MakeBotCar();
+  // On the main straight 40 m ahead, at about half the bot's pace.
+  content::OwnCarSetup slower = setup;
+  slower.topSpeed = 55.0f;
+  const auto [slow, slowTracker] = MakeCar("Slow Car", slower, content::OwnCarDriver::Ai, 40.0f);
+  bool touched = false;
+  for (int i = 0; i < static_cast<int>(90.0f / kFrame) && tracker->_progressDistance < slowTracker->_progressDistance + 30.0f;
+       ++i) {
+    Frames(1);
+    // The bot's car in the slow car's frame: bodies 1.8 m wide and 4.2 m long overlap.
+    const engine::Vec3 local = slow->GetTransform().InverseTransformPoint(car->GetTransform().Position());
+    touched = touched || (std::fabs(local.x) < 1.9f && std::fabs(local.z) < 4.3f);
+  }
+  EXPECT_GT(tracker->_progressDistance, slowTracker->_progressDistance + 30.0f) << "by and away";
+  EXPECT_GT(slowTracker->_progressDistance, 100.0f) << "the slow car was driving";
+  EXPECT_FALSE(touched);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the scene list builds it, the runner with the bot at the player's wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -196,6 +197,40 @@ TEST_F(OwnRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
   EXPECT_LT(engine::Distance(car.GetTransform().Position(), at.position), 1.0f);
   EXPECT_GT(engine::Dot(car.GetTransform().Forward(), at.direction), 0.95f);
   EXPECT_EQ(race.trackers[0]->_progressDistance, 0.0f);  // the player's car, still on the grid, was left alone
+}
+
+// Two cars wedged together were put back on one spot, into each other, and reset again
+// and again (seven resets in one race at 500 m): a car goes back where no other car stands.
+TEST_F(OwnRaceTrackTest, MarshalPutsACarBackClearOfTheCarItIsStuckAgainst) {
+  content::OwnRaceScene race = Load();
+  auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>();
+  ASSERT_NE(marshal, nullptr);
+  RunFor(19.0f);
+  ASSERT_TRUE(race.hud->running);
+  game::WaypointManager& route = *race.route;
+  const float progress = race.trackers[3]->_progressDistance;
+  ASSERT_GT(progress, 10.0f);
+  // Car 3 gives up 10 m back; car 2 stands on the route at car 3's progress point.
+  for (size_t k : {2u, 3u}) {
+    engine::SceneObject& car = race.cars[k]->GetSceneObject();
+    car.GetComponent<game::AiControl>()->_start = false;
+    race.cars[k]->Body()->SetVelocity({});
+  }
+  engine::SceneObject& stuck = race.cars[3]->GetSceneObject();
+  stuck.GetTransform().SetPosition(route.GetRoutePosition(progress - 10.0f));
+  engine::SceneObject& blocker = race.cars[2]->GetSceneObject();
+  game::RoutePoint at = route.GetRoutePoint(progress);
+  blocker.GetTransform().SetPositionAndRotation(at.position, engine::Quat::LookRotation(at.direction, engine::Vec3::Up()));
+  const int before = marshal->resets;
+  for (int i = 0; i < 200 && marshal->resets == before; ++i) RunFor(0.05f);
+  ASSERT_GT(marshal->resets, before);
+  const engine::Vec3 put = stuck.GetTransform().Position();
+  EXPECT_GE(engine::Distance(engine::Flat(put), engine::Flat(blocker.GetTransform().Position())), marshal->clearance);
+  float offRoute = 1e9f;  // metres from the nearest point of the route, at or a little behind the progress
+  for (float d = progress - 20.0f; d <= progress; d += 0.25f)
+    offRoute = std::min(offRoute, engine::Distance(engine::Flat(put), engine::Flat(route.GetRoutePosition(d))));
+  EXPECT_LT(offRoute, 5.0f) << "still on the 14 m road";
+  EXPECT_GT(engine::Dot(stuck.GetTransform().Forward(), at.direction), 0.95f);
 }
 
 }  // namespace

@@ -153,23 +153,78 @@ TEST_F(CarEngineTest, TractionControlCutsTorqueUnderWheelSpin) {
   EXPECT_FLOAT_EQ(withTc.car->_tractionScale, 1.0f);
 }
 
+// Traction control holds the fastest-spinning wheel near its limit: on a launch and
+// out of a bend at full throttle (the inside front wheel, unloaded) no wheel spins past
+// the smoke's 1 m/s for more than a moment. A cut of one step a physics step, watching
+// only the front wheels, let them spin past it for 1.9 s and 1.2 s, and the AI's cars
+// smoked out of every corner.
+TEST_F(CarEngineTest, TractionControlKeepsEveryWheelShortOfSmoke) {
+  struct Case {
+    const char* what;
+    float speed;  // m/s reached gently first
+    float steering;
+  } cases[] = {{"launch", 0.0f, 0.0f}, {"out of a bend", 17.0f, 0.6f}};
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    content::OwnCarSetup desc;
+    desc.tractionControl = true;
+    auto& d = MakeDrivenCar(desc, {x, 0.02f, 0});
+    x += 200.0f;
+    game::CarEngine& car = *d.car;
+    Settle();
+    for (int i = 0; i < 1500 && car.GetCurrentMPS() < c.speed; ++i) {
+      d.Drive(0.3f);
+      Steps(1);
+    }
+    d.steering = c.steering;
+    d.Drive(1.0f);
+    float smoking = 0.0f, fastest = 0.0f;
+    for (int i = 0; i < static_cast<int>(4.0f / kStep); ++i) {
+      Steps(1);
+      float spin = 0.0f;
+      for (const auto& wheel : car._wheelColliers) {
+        engine::WheelHit hit;
+        if (wheel->GetGroundHit(hit)) spin = std::max(spin, hit.forwardSlip);
+      }
+      fastest = std::max(fastest, spin);
+      if (spin >= car.slipFactor()) smoking += kStep;
+    }
+    EXPECT_GT(fastest, car._tractionControlSlip) << "the wheels did spin: the aid had work to do";
+    EXPECT_LT(smoking, 0.5f) << "seconds a wheel spun past the smoke's threshold; fastest " << fastest << " m/s";
+    car.GetSceneObject().SetActive(false);
+  }
+}
+
+// Full reverse while rolling forward brakes; the player's car pulls backwards at the same
+// time (a stamp of the stick locks the wheels), an AI's car only once it has stopped
+// (braking and reversing at once smoked through every braking zone).
 TEST_F(CarEngineTest, FullReverseWhileRollingForwardBrakesThenDrivesBackwards) {
-  auto& d = MakeDrivenCar();
-  game::CarEngine& car = *d.car;
-  Settle();
-  AccelerateTo(d, 1, 10.0f);
-  Seconds(0.6f);  // past the shift's throttle hold-off
-  d.Drive(-1.0f);
-  Steps(2);  // the car's step of the first frame ran before the driver's
-  engine::WheelCollider& w = *car._wheelColliers[0];
-  EXPECT_LT(w.motorTorque, 0.0f);
-  EXPECT_NEAR(w.brakeTorque, car._brakeTorque + car._coefEngineBraking * car._rpm / 60.0f, 1.0f);
-  EXPECT_TRUE(car.brakeEffects->ActiveSelf());
-  for (int i = 0; i < 10 * 50 && car.GetCurrentMPS() > -2.0f; ++i) Steps(1);
-  EXPECT_LT(car.GetCurrentMPS(), -2.0f);
-  EXPECT_EQ(car.GetCurrentGear(), 0);
-  EXPECT_FLOAT_EQ(w.brakeTorque, 0.0f);  // throttle and motion agree again
-  EXPECT_TRUE(car.reverseEffect->ActiveSelf());
+  for (bool brakeThenReverse : {false, true}) {
+    SCOPED_TRACE(brakeThenReverse ? "brake, then reverse" : "brake and reverse at once");
+    auto& d = MakeDrivenCar({}, {brakeThenReverse ? 10.0f : 0.0f, 0.02f, 0});
+    game::CarEngine& car = *d.car;
+    car._brakeThenReverse = brakeThenReverse;
+    Settle();
+    AccelerateTo(d, 1, 10.0f);
+    Seconds(0.6f);  // past the shift's throttle hold-off
+    d.Drive(-1.0f);
+    Steps(2);  // the car's step of the first frame ran before the driver's
+    engine::WheelCollider& w = *car._wheelColliers[0];
+    if (brakeThenReverse) {
+      EXPECT_FLOAT_EQ(w.motorTorque, 0.0f);
+    } else {
+      EXPECT_LT(w.motorTorque, 0.0f);
+    }
+    EXPECT_NEAR(w.brakeTorque, car._brakeTorque + car._coefEngineBraking * car._rpm / 60.0f, 1.0f);
+    EXPECT_TRUE(car.brakeEffects->ActiveSelf());
+    for (int i = 0; i < 10 * 50 && car.GetCurrentMPS() > -2.0f; ++i) Steps(1);
+    EXPECT_LT(car.GetCurrentMPS(), -2.0f);
+    EXPECT_EQ(car.GetCurrentGear(), 0);
+    EXPECT_FLOAT_EQ(w.brakeTorque, 0.0f);  // throttle and motion agree again
+    EXPECT_TRUE(car.reverseEffect->ActiveSelf());
+    car.GetSceneObject().SetActive(false);
+  }
 }
 
 TEST_F(CarEngineTest, PlayerSteeringLockNarrowsWithSpeed) {

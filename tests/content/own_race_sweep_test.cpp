@@ -1,0 +1,91 @@
+// Seeded races of the game's own cars, the bot at the player's wheel, through the race
+// command's own path: the bot gets by the traffic without the marshal, the rivals' tyres
+// smoke only where they spin or slide, and the bot wins some races and loses some.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/play/race_runner.h"
+#include "engine/core/log.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+constexpr int kSeeds = 10;
+
+class OwnRaceSweep : public ::testing::Test {
+ protected:
+  // The races of seeds 1..kSeeds, run once for the suite.
+  static const std::vector<content::RaceResult>& Races() {
+    static const std::vector<content::RaceResult> races = [] {
+      engine::Log::Capture log;
+      testing_support::TempDir dir;
+      std::vector<content::RaceResult> all;
+      for (int seed = 1; seed <= kSeeds; ++seed) {
+        content::RaceOptions options;
+        options.kind = content::RaceKind::OwnRace;
+        options.seed = static_cast<uint64_t>(seed);
+        options.storePath = dir.File("sweep-" + std::to_string(seed) + ".db");
+        options.progressEvery = 0.0f;
+        std::ostringstream progress;
+        std::string error;
+        auto result = content::RunRace(options, progress, error);
+        EXPECT_TRUE(result) << error;
+        if (result) all.push_back(std::move(*result));
+      }
+      return all;
+    }();
+    return races;
+  }
+};
+
+TEST_F(OwnRaceSweep, TheBotGetsByTheTrafficWithoutTheMarshal) {
+  // The bot drove into the back of the cars ahead: 22 resets in 30 races, 8 in these ten.
+  std::vector<float> at;
+  for (const auto& race : Races()) {
+    SCOPED_TRACE("seed " + std::to_string(race.seed));
+    EXPECT_TRUE(race.finished);
+    const content::OwnRaceCar& bot = race.own.cars.front();
+    ASSERT_TRUE(bot.player);
+    at.insert(at.end(), bot.resetsAt.begin(), bot.resetsAt.end());
+  }
+  EXPECT_LE(at.size(), 2u) << "marshal resets of the bot";
+  std::sort(at.begin(), at.end());
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_GT(at[i] - at[i - 1], 30.0f) << "two resets at one spot of the lap";
+}
+
+TEST_F(OwnRaceSweep, RivalsSmokeOnlyWhereTheirWheelsSpinOrSlide) {
+  // Braking and reversing at once, and wheelspin out of every corner that traction
+  // control let run, smoked 17-29 s of every lap. What is left is a front end scrubbing
+  // wide in a bend, a wheel locking in a slide, a launch.
+  std::vector<float> perLap;
+  for (const auto& race : Races()) {
+    for (const content::OwnRaceCar& car : race.own.cars) {
+      if (car.player) continue;
+      SCOPED_TRACE("seed " + std::to_string(race.seed) + ", " + car.name);
+      const float laps = static_cast<float>(std::max<size_t>(car.lapTimes.size(), 1));
+      perLap.push_back(car.slides.effectSeconds / laps);
+      EXPECT_LT(perLap.back(), 10.0f) << "seconds of smoke a lap";
+    }
+  }
+  ASSERT_FALSE(perLap.empty());
+  std::nth_element(perLap.begin(), perLap.begin() + perLap.size() / 2, perLap.end());
+  EXPECT_LT(perLap[perLap.size() / 2], 4.0f) << "the median rival's seconds of smoke a lap";
+}
+
+TEST_F(OwnRaceSweep, TheBotWinsSomeRacesAndIsLastInFew) {
+  int wins = 0, last = 0;
+  for (const auto& race : Races()) {
+    wins += race.own.cars.front().place == 1;
+    last += race.own.cars.front().place == 4;
+  }
+  EXPECT_GE(wins, 1);
+  EXPECT_LE(last, kSeeds / 2);
+  EXPECT_LT(wins, kSeeds) << "the rivals win some too";
+}
+
+}  // namespace
