@@ -68,7 +68,7 @@ TEST(BotDriftRace, ADriftStyleBotSlidesAndBanksOnEveryLevelWithDriftingCorners) 
                // The Canyon's sweepers, thrown from 80-95 km/h.
                {2, 1, 2.0f, 150}, {3, 1, 3.5f, 300}, {3, 2, 3.5f, 300},
                // Behind and among the Harbour's field, with room ahead for the slide.
-               {1, 2, 2.0f, 100, true}};
+               {1, 3, 4.0f, 80, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << ", seed " << c.seed << (c.traffic ? ", in traffic" : ""));
     const BotRace race = Race(c.level, c.seed, c.traffic);
