@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/progression/level_so.h"
 #include "game/state/progress_keys.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -22,37 +23,17 @@ struct BotRace {
 };
 
 BotRace Race(int level, uint64_t seed, bool traffic) {
-  testing_support::TempDir dir;
-  const std::string store = dir.File("p.db");
-  {
-    engine::Runtime runtime(std::make_unique<engine::Store>(store));
-    content::PrepareGame(runtime);
-    for (const auto& l : game::LevelSO::LoadCatalogue())
-      game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
-  }
-  content::RaceOptions options;
-  options.storePath = store;
-  options.lap.level = level;
-  options.laps = 1;
-  options.seed = seed;
-  options.lap.botStyle = content::BotStyle::Drift;
-  // The road to itself, or the race's own field: a slide waits for the way clear.
-  if (!traffic) {
-    options.lap.aiCars = 0;
-    options.lap.offroadSpawner = false;
-  }
-  options.progressEvery = 0.0f;
   BotRace race;
-  options.onFrame = [&race](engine::Runtime& runtime) {
-    auto* bot = runtime.FindObjectOfType<content::RaceBot>();
-    if (!bot || !bot->Sliding()) return;
-    race.heldSlides += runtime.GetTime().deltaTime;
-    if (runtime.Service<engine::Input>().GetAxis("Vertical") < 0.0f) race.brakedInSlide += runtime.GetTime().deltaTime;
-  };
-  std::ostringstream progress;
-  std::string error;
-  auto result = content::RunRace(options, progress, error);
-  EXPECT_TRUE(result) << error;
+  // The road to itself, or the race's own field: a slide waits for the way clear.
+  auto result = testing_support::DriftBotRace(
+      level, seed,
+      [&race](engine::Runtime& runtime) {
+        auto* bot = runtime.FindObjectOfType<content::RaceBot>();
+        if (!bot || !bot->Sliding()) return;
+        race.heldSlides += runtime.GetTime().deltaTime;
+        if (runtime.Service<engine::Input>().GetAxis("Vertical") < 0.0f) race.brakedInSlide += runtime.GetTime().deltaTime;
+      },
+      traffic);
   if (result) race.result = *result;
   return race;
 }

@@ -4,9 +4,14 @@
 // the input state and the scene's event system like a mouse click or a touch.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 
+#include "content/play/race_bot.h"
 #include "content/play/race_runner.h"
 #include "content/scenes/race_scene.h"
 #include "engine/input/input.h"
@@ -15,6 +20,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/progression/level_so.h"
+#include "game/state/progress_keys.h"
 #include "runtime_fixture.h"
 
 namespace testing_support {
@@ -106,6 +112,46 @@ inline void StartLapRace(engine::Runtime& runtime, int level, int aiCars) {
   options.lap.offroadSpawner = false;
   std::string error;
   ASSERT_TRUE(content::StartRace(runtime, options, error)) << error;
+}
+
+// A one-lap race on catalogue level `level` into the store file `store`, its progress
+// not printed; without `traffic` the player has the road to itself.
+inline content::RaceOptions OneLapRace(int level, uint64_t seed, const std::string& store, bool traffic = true) {
+  content::RaceOptions options;
+  options.storePath = store;
+  options.lap.level = level;
+  options.laps = 1;
+  options.seed = seed;
+  if (!traffic) {
+    options.lap.aiCars = 0;
+    options.lap.offroadSpawner = false;
+  }
+  options.progressEvery = 0.0f;
+  return options;
+}
+
+// A one-lap race of the drift-style player-bot on catalogue level `level`, on a fresh
+// store that owns every level; `onFrame` watches every frame. Without `traffic` the bot
+// has the road to itself. None (a failure said) when no race ran.
+inline std::optional<content::RaceResult> DriftBotRace(int level, uint64_t seed,
+                                                       std::function<void(engine::Runtime&)> onFrame,
+                                                       bool traffic = true) {
+  TempDir dir;
+  const std::string store = dir.File("p.db");
+  {
+    engine::Runtime runtime(std::make_unique<engine::Store>(store));
+    content::PrepareGame(runtime);
+    for (const auto& l : game::LevelSO::LoadCatalogue())
+      game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
+  }
+  content::RaceOptions options = OneLapRace(level, seed, store, traffic);
+  options.lap.botStyle = content::BotStyle::Drift;
+  options.onFrame = std::move(onFrame);
+  std::ostringstream progress;
+  std::string error;
+  auto result = content::RunRace(options, progress, error);
+  EXPECT_TRUE(result) << error;
+  return result;
 }
 
 }  // namespace testing_support

@@ -36,14 +36,7 @@ class GhostCarTest : public ::testing::Test {
   std::string ghostName = "ghost:city_circuit";
 
   content::RaceResult Race(std::function<void(engine::Runtime&)> onFrame = {}, int level = 0) {
-    content::RaceOptions options;
-    options.lap.level = level;
-    options.laps = 1;
-    options.seed = 3;
-    options.lap.aiCars = 0;
-    options.lap.offroadSpawner = false;
-    options.storePath = store;
-    options.progressEvery = 0.0f;
+    content::RaceOptions options = testing_support::OneLapRace(level, 3, store, /*traffic=*/false);
     options.onFrame = std::move(onFrame);
     std::ostringstream progress;
     std::string error;

@@ -15,6 +15,7 @@
 #include "game/drift/drift_manager.h"
 #include "game/progression/level_so.h"
 #include "game/state/progress_keys.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -68,23 +69,8 @@ struct Gauges {
 };
 
 Gauges Race(int level) {
-  testing_support::TempDir dir;
-  const std::string store = dir.File("p.db");
-  {
-    engine::Runtime runtime(std::make_unique<engine::Store>(store));
-    content::PrepareGame(runtime);
-    for (const auto& l : game::LevelSO::LoadCatalogue())
-      game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
-  }
-  content::RaceOptions options;
-  options.storePath = store;
-  options.lap.level = level;
-  options.laps = 1;
-  options.seed = 3;
-  options.lap.botStyle = content::BotStyle::Drift;
-  options.progressEvery = 0.0f;
   Gauges g;
-  options.onFrame = [&g](engine::Runtime& runtime) {
+  auto result = testing_support::DriftBotRace(level, 3, [&g](engine::Runtime& runtime) {
     auto* drift = runtime.FindObjectOfType<game::DriftManager>();
     if (!drift) return;
     g.mode = drift->driftMode;
@@ -96,11 +82,8 @@ Gauges Race(int level) {
       g.delayShown = true;
       g.delayLeft = std::min(g.delayLeft, drift->delaySliderImage->ShownFillAmount());
     }
-  };
-  std::ostringstream progress;
-  std::string error;
-  auto result = content::RunRace(options, progress, error);
-  EXPECT_TRUE(result && result->finished) << error;
+  });
+  EXPECT_TRUE(result && result->finished);
   if (result) g.driftPoints = result->lap.driftPoints;
   return g;
 }

@@ -17,6 +17,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/rect_transform.h"
 #include "frontend/window.h"
+#include "test_window.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -42,14 +43,8 @@ int RingPixels(const std::vector<std::uint8_t>& rgba, int w, int h, const engine
 
 TEST(GamepadFocus, TheDpadRingsAButtonAndAPressesIt) {
   testing_support::TempDir dir;
-  frontend::WindowOptions options;
-  options.title = "gamepad focus test";
-  options.width = 960;
-  options.height = 540;
-  options.hidden = true;
-  options.vsync = false;
-  options.audio = false;
-  options.msaaSamples = 0;
+  frontend::WindowOptions options = test_window::Options("gamepad focus test", 960, 540);
+  options.keyboardAxes = true;
   std::string error;
   auto window = frontend::Window::Open(options, &error);
   if (!window) GTEST_SKIP() << "no window here: " << error;

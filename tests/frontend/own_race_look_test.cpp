@@ -14,6 +14,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/rect_transform.h"
 #include "frontend/window.h"
+#include "test_window.h"
 #include "game/state/scene_names.h"
 #include "runtime_fixture.h"
 #include "look_window.h"
@@ -22,15 +23,8 @@ namespace {
 
 TEST(OwnRaceLook, TheMirrorShowsTheRoadBehind) {
   testing_support::TempDir dir;
-  frontend::WindowOptions options;
-  options.title = "own race look test";
-  options.width = look_window::kWidth;
-  options.height = look_window::kHeight;
-  options.hidden = true;
-  options.vsync = false;
-  options.audio = false;
-  options.msaaSamples = 0;
-  options.keyboardAxes = false;
+  const frontend::WindowOptions options =
+      test_window::Options("own race look test", look_window::kWidth, look_window::kHeight);
   std::string error;
   auto window = frontend::Window::Open(options, &error);
   if (!window) GTEST_SKIP() << "no window here: " << error;

@@ -22,6 +22,7 @@
 #include "engine/ui/rect_transform.h"
 #include "frontend/gl_math.h"
 #include "frontend/window.h"
+#include "test_window.h"
 #include "runtime_fixture.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/player_registry.h"
@@ -36,15 +37,8 @@ class RaceLookTest : public ::testing::Test {
   std::unique_ptr<engine::Runtime> runtime;
 
   void SetUp() override {
-    frontend::WindowOptions options;
-    options.title = "race look test";
-    options.width = look_window::kWidth;
-    options.height = look_window::kHeight;
-    options.hidden = true;
-    options.vsync = false;
-    options.audio = false;
-    options.msaaSamples = 0;
-    options.keyboardAxes = false;  // the tests write the axes
+    // The tests write the axes.
+    const frontend::WindowOptions options = test_window::Options("race look test", look_window::kWidth, look_window::kHeight);
     std::string error;
     window = frontend::Window::Open(options, &error);
     if (!window) GTEST_SKIP() << "no window here: " << error;

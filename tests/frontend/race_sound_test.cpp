@@ -20,6 +20,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/store/store.h"
 #include "frontend/window.h"
+#include "test_window.h"
 #include "game/state/scene_names.h"
 #include "runtime_fixture.h"
 
@@ -47,14 +48,8 @@ class RaceSoundTest : public ::testing::Test {
   std::optional<Heard> Listen(float fps, float seconds) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
-    frontend::WindowOptions options;
-    options.title = "race sound test";
-    options.width = 320;
-    options.height = 180;
-    options.hidden = true;
-    options.vsync = false;
-    options.msaaSamples = 0;
-    options.keyboardAxes = false;
+    frontend::WindowOptions options = test_window::Options("race sound test", 320, 180);
+    options.audio = true;  // what is heard is what is tested
     std::string error;
     auto window = frontend::Window::Open(options, &error);
     if (!window) return std::nullopt;

@@ -7,12 +7,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "game/race/ghost_car.h"
 #include "content/play/own_race_runner.h"
 #include "content/play/race_runner.h"
 #include "frontend/race_window.h"
 #include "frontend/window.h"
+#include "test_window.h"
 #include "runtime_fixture.h"
 #include "tests/content/race_compare.h"
 
@@ -25,18 +27,26 @@ class RaceWindow : public ::testing::Test {
   int frames = 0;
 
   void SetUp() override {
-    frontend::WindowOptions options;
-    options.title = "race window test";
-    options.width = 320;
-    options.height = 180;
-    options.hidden = true;
-    options.vsync = false;
-    options.audio = false;
-    options.msaaSamples = 0;
-    options.keyboardAxes = false;  // the bot drives, as with --bot
+    const frontend::WindowOptions options = test_window::Options("race window test", 320, 180);  // the bot drives
     std::string error;
     window = frontend::Window::Open(options, &error);
     if (!window) GTEST_SKIP() << "no window here: " << error;
+  }
+
+  // A one-lap race headless, then the same in the window, each on a store of its own.
+  std::pair<content::RaceResult, content::RaceResult> HeadlessThenShown(content::RaceOptions options) {
+    options.laps = 1;
+    options.progressEvery = 0.0f;
+    options.storePath = dir.File("headless.db");
+    std::ostringstream progress;
+    std::string error;
+    auto headless = content::RunRace(options, progress, error);
+    EXPECT_TRUE(headless) << error;
+    options.storePath = dir.File("window.db");
+    Show(options);
+    auto shown = content::RunRace(options, progress, error);
+    EXPECT_TRUE(shown) << error;
+    return {headless.value_or(content::RaceResult{}), shown.value_or(content::RaceResult{})};
   }
 
   // The window's hooks as drift play --bot sets them, drawing one frame in 500.
@@ -55,42 +65,20 @@ class RaceWindow : public ::testing::Test {
 
 TEST_F(RaceWindow, ALapRaceInTheWindowIsTheHeadlessRace) {
   content::RaceOptions options;
-  options.laps = 1;
   options.seed = 9;
-  options.progressEvery = 0.0f;
-  options.storePath = dir.File("headless.db");
-  std::ostringstream progress;
-  std::string error;
-  auto headless = content::RunRace(options, progress, error);
-  ASSERT_TRUE(headless) << error;
-
-  options.storePath = dir.File("window.db");
-  Show(options);
-  auto shown = content::RunRace(options, progress, error);
-  ASSERT_TRUE(shown) << error;
-  EXPECT_EQ(frames, shown->frames + 1) << "every frame went through the window";
-  ASSERT_TRUE(shown->finished);
-  testing_support::ExpectSameRace(*headless, *shown);
+  const auto [headless, shown] = HeadlessThenShown(options);
+  EXPECT_EQ(frames, shown.frames + 1) << "every frame went through the window";
+  ASSERT_TRUE(shown.finished);
+  testing_support::ExpectSameRace(headless, shown);
 }
 
 TEST_F(RaceWindow, TheOwnRaceInTheWindowIsTheHeadlessRace) {
   content::RaceOptions options;
   options.kind = content::RaceKind::OwnRace;
-  options.laps = 1;
   options.seed = 4;
-  options.progressEvery = 0.0f;
-  options.storePath = dir.File("headless.db");
-  std::ostringstream progress;
-  std::string error;
-  auto headless = content::RunRace(options, progress, error);
-  ASSERT_TRUE(headless) << error;
-
-  options.storePath = dir.File("window.db");
-  Show(options);
-  auto shown = content::RunRace(options, progress, error);
-  ASSERT_TRUE(shown) << error;
+  const auto [headless, shown] = HeadlessThenShown(options);
   EXPECT_GT(frames, 0);
-  testing_support::ExpectSameRace(*headless, *shown);
+  testing_support::ExpectSameRace(headless, shown);
 }
 
 // The best lap of a race with traffic, then a race alone beside its ghost: the ghost

@@ -6,7 +6,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/vehicles/car_engine.h"
-#include "runtime_fixture.h"
+#include "tests/content/flat_road_fixture.h"
 
 namespace own_car_test {
 
@@ -21,17 +21,8 @@ class FixedDriver : public engine::Component {
   void Drive(float throttle) { accel = footbrake = throttle; }
 };
 
-class OwnCarTest : public testing_support::RuntimeTest {
+class OwnCarTest : public testing_support::FlatRoadTest {
  protected:
-  static constexpr float kStep = 0.02f;  // one physics step per frame
-
-  void SetUp() override {
-    auto& ground = Create("Ground");
-    ground.SetTag("Road");
-    const float h = 3000.0f;
-    ground.AddComponent<engine::MeshCollider>().SetMesh({{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}},
-                                                        {0, 2, 1, 0, 3, 2});
-  }
 
   // A car at `position` facing +z.
   game::CarEngine& MakeCar(const content::OwnCarSetup& setup = {},
@@ -50,10 +41,6 @@ class OwnCarTest : public testing_support::RuntimeTest {
     driver.car = car;
     return driver;
   }
-
-  engine::Input& input() { return runtime.Service<engine::Input>(); }
-  void Steps(int n) { Frames(n, kStep); }
-  void Seconds(float s) { Steps(static_cast<int>(s / kStep + 0.5f)); }
 };
 
 }  // namespace own_car_test

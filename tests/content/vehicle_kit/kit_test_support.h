@@ -5,26 +5,16 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
-#include "runtime_fixture.h"
+#include "tests/content/flat_road_fixture.h"
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/drift_source.h"
 
 namespace kit_test {
 
-// A runtime with a flat ground plane (a triangle mesh: wheel rays against
-// huge boxes are imprecise) and helpers to build and drive kit cars.
-class KitCarTest : public testing_support::RuntimeTest {
+// Helpers to build and drive kit cars on the flat road.
+class KitCarTest : public testing_support::FlatRoadTest {
  protected:
-  static constexpr float kStep = 0.02f;  // one physics step per frame
-
-  void SetUp() override {
-    auto& ground = Create("Ground");
-    ground.SetTag("Road");
-    const float h = 3000.0f;
-    ground.AddComponent<engine::MeshCollider>().SetMesh({{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}},
-                                                        {0, 2, 1, 0, 3, 2});
-  }
 
   // A car at `position` facing +z, its fields set before it is created.
   vehicle_kit::CarController& MakeCar(const content::KitCarSetup& setup = {}, engine::Vec3 position = {0, 0.05f, 0},
@@ -41,10 +31,6 @@ class KitCarTest : public testing_support::RuntimeTest {
     setup.playerControlled = true;
     return setup;
   }
-
-  engine::Input& input() { return runtime.Service<engine::Input>(); }
-  void Steps(int n) { Frames(n, kStep); }
-  void Seconds(float s) { Steps(static_cast<int>(s / kStep + 0.5f)); }
 
   // Full throttle on the input axis until the car is going at least `kmh`.
   void SpeedUpTo(vehicle_kit::CarController& car, float kmh, float maxSeconds = 30.0f) {
