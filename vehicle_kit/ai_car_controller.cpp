@@ -1,8 +1,10 @@
 #include "vehicle_kit/ai_car_controller.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene/scene_object.h"
@@ -34,7 +36,21 @@ constexpr float kRaceResetAfter = 2.0f;  // seconds a racing driver tries on its
 constexpr float kProgressStep = 2.0f;    // metres closer to the next waypoint that count as progress
 constexpr float kResetLift = 0.3f;       // metres above the road a car is put back at
 constexpr float kResetBefore = 5.0f;     // metres before a waypoint a car is sent back to drive through
-constexpr float kStuckSpeed = 0.5f;      // m/s: slower than this with the throttle open, a car is held by something
+constexpr float kResetStep = 7.0f;       // metres farther back along the route for each spot tried after the first
+constexpr int kResetTries = 4;
+constexpr float kResetFree = 5.0f;       // metres from any other car's centre a spot must be
+constexpr float kResetRayHeight = 0.7f;  // metres above the route the room around a spot is looked at
+constexpr float kResetSideRoom = 1.6f;   // metres from the spot to either side that must be clear
+constexpr float kResetEndRoom = 3.0f;    // and ahead and behind
+constexpr float kStuckSpeed = 1.0f;      // m/s: slower than this with the throttle open, a car is held by something
+constexpr float kStuckGain = 1.0f;       // m/s^2 of forward acceleration, at least, of a car getting going
+constexpr float kRollingBack = 0.5f;     // m/s backwards from which a car going forward brakes first
+constexpr float kQueueSpeed = 0.5f;      // m/s: the same with another car close ahead in its path
+constexpr float kQueueGap = 8.0f;        // metres to that car
+constexpr float kMaxBackSpeed = 3.0f;    // m/s a car backs up at most
+constexpr float kBackUpHeld = 0.5f;      // seconds into a back-up after which
+constexpr float kBackUpHeldSpeed = 0.3f;  // m/s backwards, at most, mean something holds it behind too
+constexpr float kTurnedRound = 1.7f;     // sideways over forward to the aim (about 60 degrees) that ends a three-point turn's back-up
 constexpr float kOffsetRate = 3.0f;      // m/s the aim may move sideways off the route
 constexpr float kReverseSettle = 1.5f;   // seconds after a back-up during which rolling backwards is expected
 constexpr float kMaxReverse = 2.5f;      // reverseTime multiples a car backs up at most while not facing its route
@@ -54,6 +70,7 @@ constexpr float kDriftMaxThrottle = 0.8f;
 constexpr float kHeldSlideSlip = 0.4f;   // radians of rear slip a held slide keeps to: past the scorer's, short of a spin
 constexpr float kDriftSlipGain = 2.0f;   // throttle per radian of rear slip off that
 constexpr float kDriftMaxExit = 1.5f;    // seconds a lift may take to straighten the car
+constexpr float kDriftStalled = 4.0f;    // m/s of travel under which a slide is over
 // Slides surely narrower than kCountersteerAngle (the narrowest the AI acts on): the tangent of a hundredth less.
 const float kCountersteerTangent = std::tan(0.99f * kCountersteerAngle * engine::kDeg2Rad);
 
@@ -183,6 +200,7 @@ float AICarController::AvoidCars(const engine::Transform& self, const engine::Ri
   lateralOffset = 0.0f;
   trackedCars_ = 0;
   blocked_ = false;
+  gapAhead_ = 1e9f;
   Vec3 p = self.Position(), forward = self.Forward();
   const engine::Quat toLocal = self.Rotation().Inverse();
   const float reach = sensorFrontOffset + sensorSize.z;
@@ -210,6 +228,7 @@ float AICarController::AvoidCars(const engine::Transform& self, const engine::Ri
     if (targetSpeed < kFullOffsetSpeed && local.z > 0.0f && local.z < 4.5f && std::fabs(local.x) < 3.5f)
       targetSpeed = std::min(targetSpeed, std::max(kCreepSpeed, theirSpeed - 1.5f));
     if (local.z < 1.0f || std::fabs(local.x) > 2.4f) continue;  // not in our path
+    gapAhead_ = std::min(gapAhead_, local.z);
     if (theirSpeed >= speed) continue;
     // Close the gap no faster than planned braking allows; creep past a stopped car.
     blocked_ = blocked_ || theirSpeed < kCreepSpeed;
@@ -275,7 +294,8 @@ bool AICarController::Drift(const AIWaypointContainer& route, Vec3 position, flo
   // throttle swings the tail wider, less lets it grip. Past the bend's last waypoint, too
   // fast for what comes or held long enough, a lift straightens the car.
   straightFor_ = std::fabs(slideDeg) < kDriftCaughtAngle ? straightFor_ + dt : 0.0f;
-  if (straightFor_ > kDriftCaughtTime || driftTimer_ > driftMaxHold + kDriftMaxExit) {
+  // Stopped (in a wall or a car): nothing left to slide, the driver sees to getting going.
+  if (straightFor_ > kDriftCaughtTime || driftTimer_ > driftMaxHold + kDriftMaxExit || travel < kDriftStalled) {
     driftPhase_ = DriftPhase::None;
     return false;
   }
@@ -338,6 +358,7 @@ DriveCommands AICarController::Plan(const CarController& car) {
     noProgress_ += dt;
   }
   float v = car.ForwardSpeed();
+  const float lastSpeed = std::exchange(lastSpeed_, v);
   float ahead = lookAheadDistance + lookAheadPerSpeed * std::max(0.0f, v);
   Vec3 aim = LookAhead(*container, p, ahead);
   const float cornerSpeed = PlanSpeed(*container, p, std::max(0.0f, v), car.maxSpeed / 3.6f);
@@ -412,21 +433,34 @@ DriveCommands AICarController::Plan(const CarController& car) {
   }
   if (reverseTimer_ > 0.0f) {
     // Backing away from whatever stopped us, turning the nose toward the route, until it
-    // points there (a car pinned across the road needs more than one go).
+    // points there (a car pinned across the road needs more than one go). At walking pace:
+    // faster, a back-up ends in the car behind.
     reverseTimer_ -= dt;
     reversed_ += dt;
-    out.throttle = -0.8f;
+    out.throttle = -v < kMaxBackSpeed ? -0.8f : 0.0f;
     out.steer = -reverseSteer_;
-    const bool facing = local.z > 0.0f && std::fabs(local.x) < 0.5f * local.z;
-    if (turningRound_ && facing) reverseTimer_ = 0.0f;
-    if (reverseTimer_ <= 0.0f && !facing && reversed_ < kMaxReverse * reverseTime) reverseTimer_ = dt;
+    // Turning round, near enough that a forward turn at full lock takes the rest.
+    const bool facing = local.z > 0.0f && std::fabs(local.x) < (turningRound_ ? kTurnedRound : 0.5f) * local.z;
+    // Something behind holds it too: forward again rather than pushing.
+    const bool heldBehind = reversed_ > kBackUpHeld && -v < kBackUpHeldSpeed;
+    if ((turningRound_ && facing) || heldBehind) reverseTimer_ = 0.0f;
+    if (reverseTimer_ <= 0.0f && !facing && !heldBehind && reversed_ < kMaxReverse * reverseTime) reverseTimer_ = dt;
     return out;
   }
   reversed_ = 0.0f;
   if (local.z > 0.0f) spun_ = false;
-  if (spun_ && local.z < 0.0f && travel < kCrawlSpeed) {
-    // Facing away from the route at a crawl after a spin: a three-point turn at once,
-    // backing up with the wheels turned the other way first.
+  // Wanting to go, getting nowhere: pinned against a car or a wall, the wheels spinning or
+  // scrubbing. A moment's burst of speed does not clear it, as a push against a car gives one.
+  // Right behind another car it may only be queueing: held there once it has all but
+  // stopped. Gathering speed from a standstill (out of a back-up, say) it is not held.
+  const bool gaining = v - lastSpeed > kStuckGain * dt;
+  const bool queueing = gapAhead_ < kQueueGap;
+  const bool held = wanted > 0.5f && !gaining && travel < (queueing ? kQueueSpeed : kStuckSpeed);
+  stuckTimer_ = held ? stuckTimer_ + dt : std::max(0.0f, stuckTimer_ - dt);
+  const bool wrongWay = local.z < 0.0f && travel < kCrawlSpeed;
+  if (wrongWay && (spun_ || stuckTimer_ > stuckTime)) {
+    // Facing away from the route at a crawl after a spin or against a wall: a three-point
+    // turn at once, backing up with the wheels turned the other way first.
     spun_ = false;
     stuckTimer_ = 0.0f;
     reverseTimer_ = reverseTime;
@@ -434,28 +468,43 @@ DriveCommands AICarController::Plan(const CarController& car) {
     reverseSteer_ = turnSide_ != 0.0f ? turnSide_ : engine::Sign(local.x);
     out.throttle = -0.8f;
     out.steer = -reverseSteer_;
+    driftPhase_ = DriftPhase::None;
     return out;
   }
   DriveCommands slide{throttle, brake, steer, false};
-  if (Drift(*container, p, travel, slideDeg, rearSlip, target, dt, slide)) {
+  if (Drift(*container, p, travel, slideDeg, rearSlip, target, dt, slide)) return slide;
+  if (stuckTimer_ > stuckTime) {
     stuckTimer_ = 0.0f;
-    return slide;
+    reverseTimer_ = reverseTime;
+    turningRound_ = false;
+    reverseSteer_ = steer;
+    out.throttle = -0.8f;
+    out.steer = -reverseSteer_;
+    return out;
   }
-  if (wanted > 0.5f && std::fabs(v) < kStuckSpeed) {
-    stuckTimer_ += dt;
-    if (stuckTimer_ > stuckTime) {
-      stuckTimer_ = 0.0f;
-      reverseTimer_ = reverseTime;
-      turningRound_ = false;
-      reverseSteer_ = steer;
-    }
-  } else {
-    stuckTimer_ = 0.0f;
+  if (v < -kRollingBack && throttle > 0.0f) {
+    // Still rolling backwards out of a back-up or a spin: the brakes stop it sooner than the engine.
+    brake = 1.0f;
+    throttle = 0.0f;
   }
   out.throttle = throttle;
   out.brake = brake;
   out.steer = steer;
   return out;
+}
+
+bool AICarController::SpotClear(Vec3 spot, Vec3 forward, const engine::Rigidbody* own) const {
+  for (const CarRegistry::Entry& other : CarRegistry::Get().Cars())
+    if (other.body != own && other.body && Flat(other.position - spot).SqrLength() < kResetFree * kResetFree) return false;
+  // Room for the car between the walls (a bend's inside wall runs close to the route's chord).
+  auto& physics = GetRuntime().Service<engine::PhysicsWorld>();
+  const Vec3 origin = spot + Vec3::Up() * kResetRayHeight;
+  const Vec3 right{forward.z, 0.0f, -forward.x};
+  engine::RaycastHit hit;
+  for (auto [direction, reach] : {std::pair{right, kResetSideRoom}, std::pair{-right, kResetSideRoom},
+                                  std::pair{forward, kResetEndRoom}, std::pair{-forward, kResetEndRoom}})
+    if (physics.Raycast(origin, direction, hit, reach) && hit.rigidbody != own) return false;
+  return true;
 }
 
 bool AICarController::NeedsReset() const { return resetAfter > 0.0f && noProgress_ > resetAfter; }
@@ -477,30 +526,46 @@ void AICarController::PlaceOnRoute(CarController& car) {
     }
   }
   // On the leg it was driving, just behind where it got to, facing along the road; beside
-  // the route if another car stands there.
+  // the route, or a few car lengths back, if another car or a wall stands there.
   Vec3 a = container->Position(currentWaypoint - 1), b = container->Position(currentWaypoint);
-  Vec3 dir = Flat(b - a).Normalized();
-  Vec3 right{dir.z, 0.0f, -dir.x};
-  Vec3 here = car.GetTransform().Position();
-  const float legLength = Flat(b - a).Length();
+  const Vec3 here = car.GetTransform().Position();
+  float legLength = Flat(b - a).Length();
   const float end = sentBack ? std::max(0.0f, legLength - kResetBefore) : legLength;
-  const float projected = engine::Dot(Flat(here - a), dir);
+  const float projected = engine::Dot(Flat(here - a), Flat(b - a).Normalized());
+  // As near the waypoint as it ever got, not where backing up took it.
+  float from = projected;
+  if (!sentBack && closest_ > 0.0f) from = std::max(from, legLength - closest_);
+  from = engine::Clamp(from, 0.0f, end);
   const float room = std::max(0.0f, 0.5f * container->roadWidth - kWallClearance);
-  Vec3 spot;
-  for (float side : {0.0f, room, -room}) {
-    // As near the waypoint as it ever got, not where backing up took it.
-    float along = projected;
-    if (!sentBack && closest_ > side) along = std::max(along, legLength - std::sqrt(closest_ * closest_ - side * side));
-    along = engine::Clamp(along, 0.0f, end);
-    Vec3 candidate = a + (b - a) * (along / std::max(1e-3f, legLength)) + right * side;
-    bool free = true;
-    for (const CarRegistry::Entry& other : CarRegistry::Get().Cars())
-      if (other.body != body && other.body && Flat(other.position - candidate).SqrLength() < 25.0f) free = false;
-    if (free || side == -room) {
-      spot = candidate;
-      break;
+  Vec3 spot, dir;
+  int heading = currentWaypoint;
+  bool found = false;
+  for (int tries = 0; tries <= kResetTries && !found; ++tries) {
+    // Back along the route, over earlier legs if need be.
+    int leg = currentWaypoint;
+    float along = from - kResetStep * static_cast<float>(tries);
+    for (int k = 0; along < 0.0f && k < kResetTries; ++k) {
+      leg = container->Wrap(leg - 1);
+      along += Flat(container->Position(leg) - container->Position(leg - 1)).Length();
+    }
+    a = container->Position(leg - 1);
+    b = container->Position(leg);
+    legLength = std::max(1e-3f, Flat(b - a).Length());
+    along = engine::Clamp(along, 0.0f, legLength);
+    const Vec3 d = Flat(b - a).Normalized();
+    const Vec3 right{d.z, 0.0f, -d.x};
+    for (float side : {0.0f, room, -room}) {
+      const Vec3 candidate = a + (b - a) * (along / legLength) + right * side;
+      found = SpotClear(candidate, d, body);
+      if (found || tries == 0) {
+        spot = candidate;
+        dir = d;
+        heading = leg;
+      }
+      if (found) break;
     }
   }
+  currentWaypoint = heading;
   car.GetTransform().SetPositionAndRotation(spot + Vec3::Up() * kResetLift, engine::Quat::LookRotation(dir));
   body->SetVelocity(Vec3::Zero());
   body->SetAngularVelocity(Vec3::Zero());

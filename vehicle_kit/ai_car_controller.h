@@ -112,6 +112,8 @@ class AICarController : public engine::Component {
   void OnEditorDrawSelected(engine::Gizmos& gizmos) override;
 
  private:
+  // No car within a few metres and no wall in the car's way there.
+  bool SpotClear(engine::Vec3 spot, engine::Vec3 forward, const engine::Rigidbody* own) const;
   void AdvanceWaypoint(const AIWaypointContainer& route, engine::Vec3 position);
   engine::Vec3 LookAhead(const AIWaypointContainer& route, engine::Vec3 position, float distance) const;
   float PlanSpeed(const AIWaypointContainer& route, engine::Vec3 position, float speed, float maxSpeed) const;
@@ -138,9 +140,11 @@ class AICarController : public engine::Component {
   engine::Handle<engine::SceneObject> sensor_;
   int trackedCars_ = 0;
   bool blocked_ = false;  // a car nearly stopped in our path
+  float gapAhead_ = 1e9f;  // metres to the nearest car in our path
   float targetSpeed_ = 0.0f;
   engine::Vec3 aimPoint_;
   float stuckTimer_ = 0.0f;
+  float lastSpeed_ = 0.0f;  // forward m/s at the step before
   float reverseTimer_ = 0.0f;
   float reverseSteer_ = 0.0f;
   float turnSide_ = 0.0f;

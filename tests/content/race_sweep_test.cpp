@@ -46,8 +46,8 @@ class RaceSweep : public ::testing::Test {
   engine::Log::Capture log;
   testing_support::TempDir dir;
 
-  Sweep Run(int level, uint64_t seed, int aiCars = 3) {
-    const std::string path = dir.File("sweep-" + std::to_string(level) + "-" + std::to_string(seed) + ".db");
+  Sweep Run(int level, uint64_t seed, int aiCars = 3, const std::string& difficulty = "") {
+    const std::string path = dir.File("sweep-" + std::to_string(level) + "-" + std::to_string(seed) + difficulty + ".db");
     {
       // Every level bought, as a player who has earned them.
       engine::Runtime runtime(std::make_unique<engine::Store>(path));
@@ -60,6 +60,7 @@ class RaceSweep : public ::testing::Test {
     options.laps = 1;
     options.seed = seed;
     options.lap.aiCars = aiCars;
+    options.lap.difficulty = difficulty;
     options.storePath = path;
     options.progressEvery = 0.0f;
     options.lap.waitForAll = true;
@@ -107,6 +108,15 @@ class RaceSweep : public ::testing::Test {
     if (result) s.result = *result;
     return s;
   }
+
+  // Nobody stuck for long, and out of trouble on its own.
+  static void ExpectUnstuck(const Sweep& s) {
+    for (size_t i = 0; i < s.cars.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "grid slot " << i);
+      EXPECT_LT(s.cars[i].longestStuck, 3.0);
+      EXPECT_LE(s.cars[i].resets, 1) << "getting out is the driver's job; the reset is a last resort";
+    }
+  }
 };
 
 TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces) {
@@ -118,12 +128,11 @@ TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces)
       ASSERT_TRUE(s.result.finished);
       ASSERT_EQ(s.cars.size(), 5u) << "the player, three AI cars and the off-road spawner's";
       EXPECT_EQ(s.order.size(), s.cars.size()) << "every car finished";
-      for (size_t i = 0; i < s.cars.size(); ++i) {
+      ExpectUnstuck(s);
+      // The airfield's runway is long enough for any car's top speed.
+      for (size_t i = 0; i < s.cars.size() && level == 3; ++i) {
         SCOPED_TRACE(testing::Message() << "grid slot " << i);
-        EXPECT_LT(s.cars[i].longestStuck, 3.0);
-        EXPECT_LE(s.cars[i].resets, 1) << "getting out is the driver's job; the reset is a last resort";
-        // The airfield's runway is long enough for any car's top speed.
-        if (level == 3 && !s.cars[i].player) {
+        if (!s.cars[i].player) {
           EXPECT_GT(s.cars[i].topSpeed, 0.88f * s.cars[i].maxSpeed);
         }
       }
@@ -131,6 +140,19 @@ TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces)
     }
     EXPECT_NE(orders[0], orders[1]) << "level " << level << ": two seeds, one finishing order";
   }
+}
+
+// A harder field races closer to the limit and to each other (the levels' AI is raised to
+// make races close): on the tight street circuit it still gets out of its tangles.
+TEST_F(RaceSweep, AHardFieldGetsOutOfItsTanglesOnItsOwn) {
+  for (const char* difficulty : {"hard", "expert"})
+    for (uint64_t seed : {8u, 16u, 17u}) {
+      SCOPED_TRACE(testing::Message() << difficulty << ", seed " << seed);
+      Sweep s = Run(0, seed, 3, difficulty);
+      ASSERT_TRUE(s.result.finished);
+      EXPECT_EQ(s.order.size(), s.cars.size()) << "every car finished";
+      ExpectUnstuck(s);
+    }
 }
 
 // A full grid: 64 cars start without jamming and every one of them finishes.

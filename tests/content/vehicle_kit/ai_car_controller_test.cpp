@@ -328,6 +328,64 @@ TEST_F(AICarTest, IsPutBackBeforeTheWaypointItsLapCounterStillWaitsFor) {
   }
 }
 
+// A car is put back where it fits: not onto a car standing there (two cars stacked in
+// one place fly apart or lock together) and not into a wall running close to the route.
+TEST_F(AICarTest, IsPutBackClearOfOtherCarsAndWalls) {
+  struct Wall {
+    Vec3 centre, size;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Vec3> parked;  // other cars, at rest
+    std::vector<Wall> walls;
+  };
+  // Heading for the waypoint at z = 80 from z = 60: the spot is on the route near there.
+  const Case cases[] = {
+      {"cars on the route and both sides of it", {{0, 0.05f, 60}, {4, 0.05f, 60}, {-4, 0.05f, 60}}, {}},
+      {"a wall across the route and cars beside it", {{4, 0.05f, 60}, {-4, 0.05f, 60}}, {{{0, 1, 60}, {3, 2, 1}}}},
+      {"a wall along the route, close to it", {}, {{{1.2f, 1, 60}, {0.5f, 2, 14}}}},
+  };
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeRoute({{x, 0}, {x, 40}, {x, 80}, {x, 120}, {x, 160}});
+    std::vector<engine::SceneObject*> made;
+    for (Vec3 p : c.parked) {
+      CarController& other = AICar(p + Vec3{x, 0, 0}, /*enabled=*/false, /*controlled=*/false);
+      made.push_back(&other.GetSceneObject());
+    }
+    for (const Wall& w : c.walls) {
+      engine::SceneObject& wall = Create("Wall");
+      wall.SetTag("Wall");
+      wall.GetTransform().SetPosition(w.centre + Vec3{x, 0, 0});
+      wall.AddComponent<engine::BoxCollider>().SetSize(w.size);
+      made.push_back(&wall);
+    }
+    CarController& car = AICar({x + 30.0f, 0.05f, 62.0f});  // off the road, got nowhere
+    made.push_back(&car.GetSceneObject());
+    made.push_back(&route->GetSceneObject());
+    Steps(1);
+    AICarController& ai = AI(car);
+    ai.currentWaypoint = 2;
+    ai.PlaceOnRoute(car);
+    Steps(1);
+    const Vec3 p = car.GetTransform().Position();
+    EXPECT_LT(std::fabs(p.x - x), 4.01f) << "on the road";
+    EXPECT_LT(p.z, 62.1f) << "not ahead of where it got";
+    EXPECT_GT(p.z, 20.0f) << "not far back";
+    for (Vec3 q : c.parked) EXPECT_GE(engine::Distance(Flat(p), Flat(q + Vec3{x, 0, 0})), 5.0f);
+    for (const Wall& w : c.walls) {
+      // Clear of the wall's box by more than half a car's width.
+      const Vec3 centre = w.centre + Vec3{x, 0, 0};
+      const float dx = std::max(0.0f, std::fabs(p.x - centre.x) - 0.5f * w.size.x);
+      const float dz = std::max(0.0f, std::fabs(p.z - centre.z) - 0.5f * w.size.z);
+      EXPECT_GT(std::hypot(dx, dz), 1.2f);
+    }
+    for (engine::SceneObject* o : made) o->SetActive(false);
+    x += 100.0f;
+  }
+}
+
 // What the drift scorer and the player see of a driver's style on a loop of square
 // corners: a drift driver slides them on the handbrake and the throttle (the car's drift
 // source reports it, the tyres smoke) and keeps on the road; a grip driver does not.
