@@ -14,6 +14,7 @@
 #include "content/scenes/race_scene.h"
 #include "content/play/race_telemetry.h"
 #include "content/scenes/own_race_hud.h"
+#include "content/scenes/race_entry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
 #include "engine/ui/image.h"
@@ -97,7 +98,8 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
     OwnRaceCar car;
     car.name = race.cars[k] ? race.cars[k]->GetSceneObject().Name() : "-";
     car.player = k == 0;
-    car.gridSlot = kOwnRaceGridSlots[k];
+    const auto* entry = race.cars[k] ? race.cars[k]->GetSceneObject().GetComponent<RaceEntry>() : nullptr;
+    car.gridSlot = entry ? entry->gridSlot : -1;
     car.lapTimes.reserve(static_cast<size_t>(hud.totalLaps));
     own.cars.push_back(std::move(car));
   }

@@ -99,7 +99,7 @@ struct LapRaceResult {
 struct OwnRaceCar {
   std::string name;
   bool player = false;
-  int gridSlot = 0;                  // 0 = the front row's first
+  int gridSlot = -1;                 // 0 = the front row's first; -1 = unknown
   int place = 0;                     // finishers by time, then the rest by progress
   float progress = 0.0f;             // route distance reached
   int lap = 0;                       // the tracker's CurrentLap

@@ -1,11 +1,14 @@
 #include "content/scenes/own_race_track.h"
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "content/cars/own_car.h"
 #include "game/race/ghost_car.h"
 #include "game/race/race_marshal.h"
 #include "content/scenes/own_race_hud.h"
+#include "content/scenes/race_entry.h"
 #include "content/tracks/route_track.h"
 #include "content/visuals/track_dressing.h"
 #include "engine/scene/scene_object.h"
@@ -44,8 +47,14 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
   auto& marshal = scene.CreateObject("Race Marshal").AddComponent<game::RaceMarshal>();
   OwnRaceHudSetup hud;
   hud.totalLaps = laps;
+  // The rivals' slots from the seed: which of them has the clear road in front is not
+  // the same race after race.
+  std::array<int, 4> slots = {kOwnRacePlayerSlot, 0, 1, 2};
+  for (size_t k = slots.size() - 1; k > 1; --k)
+    std::swap(slots[k], slots[1 + static_cast<size_t>(runtime.GetRandom().Range(0, static_cast<int>(k)))]);
   for (int k = 0; k < 4; ++k) {
-    const GridSlot& slot = track.track.grid[static_cast<size_t>(kOwnRaceGridSlots[static_cast<size_t>(k)]) % track.track.grid.size()];
+    const int gridSlot = slots[static_cast<size_t>(k)];
+    const GridSlot& slot = track.track.grid[static_cast<size_t>(gridSlot) % track.track.grid.size()];
     const std::string name = k == 0 ? "Player Car" : "Rival Car " + std::to_string(k);
     // The look-ahead target the tracker moves and the AI steers for.
     engine::SceneObject& target = scene.CreateObject(name + " Target");
@@ -65,6 +74,7 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
     hud.cars[static_cast<size_t>(k)] =
         &BuildOwnCar(root, setup, k == 0 ? OwnCarDriver::Player : OwnCarDriver::Ai, &target.GetTransform());
     if (auto* ai = root.GetComponent<game::AiControl>()) ai->_start = true;
+    root.AddComponent<RaceEntry>().gridSlot = gridSlot;
     marshal.trackers.emplace_back(AddRouteTracker(root, *track.route, target.GetTransform(), setup));
   }
 

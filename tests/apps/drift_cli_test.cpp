@@ -79,7 +79,7 @@ TEST(DriftCli, JsonRowsSayHowEachCarSlid) {
     bool playerScored;
   } cases[] = {{"a lap race", "race --laps 1 --seed 9 --bot-style drift --json", "rows", true},
                // A seed in which cars slide: the own race's drivers keep their cars in line.
-               {"the own race", "race --scene Drift_RaceTrack --laps 1 --seed 14 --json", "cars", false}};
+               {"the own race", "race --scene Drift_RaceTrack --laps 1 --seed 8 --json", "cars", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CliRun r = Drift(c.args + " --store " + dir.File(std::string(c.cars) + ".db"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "content/scenes/race_scene.h"
 #include "content/scenes/own_race_hud.h"
 #include "content/scenes/own_race_track.h"
+#include "content/scenes/race_entry.h"
 #include "content/tracks/route_track.h"
 #include "engine/core/random.h"
 #include "engine/physics/rigidbody.h"
@@ -80,16 +82,39 @@ TEST_F(OwnRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
   // Nothing of the lap race leaks in.
   EXPECT_FALSE(game::LapsManager::instance);
 
-  // Car k stands on the grid slot the results name for it.
+  // Car k stands on the grid slot its entry names, the player's at the back, one car a slot.
   engine::Vec3 start[4];
   for (size_t k = 0; k < 4; ++k) start[k] = race.cars[k]->GetTransform().Position();
   const auto grid = content::BuildRouteTrack(content::LoadRouteTrack("drift_race_track"), TrackManager::kLapLength).track.grid;
+  std::set<int> slots;
   for (size_t k = 0; k < 4; ++k) {
     size_t nearest = 0;
     for (size_t i = 1; i < grid.size(); ++i)
       if (engine::Distance(grid[i].position, start[k]) < engine::Distance(grid[nearest].position, start[k])) nearest = i;
-    EXPECT_EQ(static_cast<int>(nearest), content::kOwnRaceGridSlots[k]) << "car " << k;
+    const auto* entry = race.cars[k]->GetSceneObject().GetComponent<content::RaceEntry>();
+    ASSERT_NE(entry, nullptr) << "car " << k;
+    EXPECT_EQ(static_cast<int>(nearest), entry->gridSlot) << "car " << k;
+    slots.insert(entry->gridSlot);
   }
+  EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3}));
+  EXPECT_EQ(race.cars[0]->GetSceneObject().GetComponent<content::RaceEntry>()->gridSlot, content::kOwnRacePlayerSlot);
+}
+
+// The rivals' order on the grid comes from the race's seed: the same seed, the same
+// grid; over a few seeds more than one car has the pole (it was always Rival Car 1, and
+// the rivals finished in grid order in 26 of 30 races).
+TEST_F(OwnRaceTrackTest, TheRivalsGridOrderComesFromTheSeed) {
+  auto rivalSlots = [&](uint64_t seed) {
+    runtime.GetRandom().Seed(seed);
+    content::OwnRaceScene race = Load();
+    std::array<int, 3> slots{};
+    for (size_t k = 1; k < 4; ++k) slots[k - 1] = race.cars[k]->GetSceneObject().GetComponent<content::RaceEntry>()->gridSlot;
+    return slots;
+  };
+  std::set<std::array<int, 3>> orders;
+  for (uint64_t seed = 1; seed <= 6; ++seed) orders.insert(rivalSlots(seed));
+  EXPECT_GE(orders.size(), 3u);
+  EXPECT_EQ(rivalSlots(4), rivalSlots(4));
 }
 
 TEST_F(OwnRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
@@ -120,7 +145,7 @@ TEST_F(OwnRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
     ASSERT_TRUE(car.finishTime);
     EXPECT_GE(car.progress, kLaps * TrackManager::kLapLength);
     EXPECT_LT(car.longestStall, 3.0f);
-    EXPECT_EQ(car.gridSlot, content::kOwnRaceGridSlots[k]);
+    EXPECT_EQ(car.gridSlot, race.cars[k]->GetSceneObject().GetComponent<content::RaceEntry>()->gridSlot);
     // Laps from the green light, adding up to the finish.
     ASSERT_EQ(car.lapTimes.size(), static_cast<size_t>(kLaps));
     EXPECT_NEAR(car.lapTimes[0] + car.lapTimes[1], *car.finishTime - *result->own.releaseTime, 1e-3f);
