@@ -75,6 +75,10 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform int uUnlit;
+// The drawn mesh's surface (asphalt grain, grass...), laid in world space, 0.5 meaning
+// "as the vertex colour"; a plain grey texel for meshes without one.
+uniform sampler2D uSurface;
+uniform float uSurfaceScale;
 out vec4 fragColor;
 // SHADOW_MODE and FOG_MODE come from the program's variant: no branch on settings at run time.
 float Lit() {
@@ -108,7 +112,10 @@ void main() {
     if (dot(n, toEye) < 0.0) n = -n;
     float diffuse = max(dot(n, uLightDir), 0.0) * mix(1.0, Lit(), uShadowStrength);
     float sky = 0.5 + 0.5 * n.y;
-    color = vColor.rgb * (uAmbient + 0.3 * sky + 0.75 * diffuse * uLightColor) + vEmission;
+    // Ground and road take the texture from above, walls from the side.
+    vec2 uv = (abs(n.y) > 0.7 ? vWorld.xz : vec2(vWorld.x + vWorld.z, vWorld.y)) * uSurfaceScale;
+    vec3 surface = 2.0 * texture(uSurface, uv).rgb;
+    color = vColor.rgb * surface * (uAmbient + 0.3 * sky + 0.75 * diffuse * uLightColor) + vEmission;
   }
 #if FOG_MODE != 0
   float d = length(toEye);
@@ -192,6 +199,8 @@ constexpr int kWheelSegments = 16;
 constexpr GLuint kInstanceLocation = 3;
 // Paint less opaque than this is drawn see-through, after everything else.
 constexpr float kOpaqueAlpha = 0.999f;
+// Surface textures repeat every 4 m of the world.
+constexpr float kSurfaceRepeat = 0.25f;
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255.0f)); }
 
@@ -277,6 +286,10 @@ void SceneRenderer::Shutdown() {
     if (*a) glDeleteVertexArrays(1, a);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  for (auto& t : surfaces_) glDeleteTextures(1, &t.id);
+  surfaces_.clear();
+  if (plainSurface_) glDeleteTextures(1, &plainSurface_);
+  plainSurface_ = boundSurface_ = 0;
   for (auto& row : mains_)
     for (Program& p : row) {
       if (p.id) glDeleteProgram(p.id);
@@ -330,6 +343,8 @@ bool SceneRenderer::Link(Program& p, const char* vsSource, const char* fsSource,
   p.skyTop = at("uSkyTop");
   p.skyHorizon = at("uSkyHorizon");
   p.time = at("uTime");
+  p.surface = at("uSurface");
+  p.surfaceScale = at("uSurfaceScale");
   return true;
 }
 
@@ -350,6 +365,13 @@ bool SceneRenderer::Init(std::string* error) {
   }
   glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &skyVao_);
+  const std::uint8_t grey[4] = {128, 128, 128, 255};
+  glGenTextures(1, &plainSurface_);
+  glBindTexture(GL_TEXTURE_2D, plainSurface_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
   opaque_.reserve(4096);
   effects_.reserve(4096);
@@ -568,6 +590,7 @@ void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
     const engine::Material* m = r->material.get();
     Store(inst.color, m ? m->color : Color::White());
     Store(inst.emission, m ? m->GetColor("_EmissionColor") : Color::Clear());
+    if (g.instances.empty() && g.seeThrough.empty()) g.surface = SurfaceFor(m ? m->mainTexture.get() : nullptr, m ? m->mainTexture : nullptr);
     // Casters first, so the shadow pass draws a prefix of the same instances.
     if (m && m->color.a < kOpaqueAlpha) {
       g.seeThrough.push_back(inst);
@@ -578,6 +601,15 @@ void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
       g.instances.push_back(inst);
     }
     ++stats_.instances;
+  }
+  // Surfaces whose texture is gone give theirs back.
+  for (size_t i = 0; i < surfaces_.size();) {
+    if (!surfaces_[i].source.expired()) {
+      ++i;
+      continue;
+    }
+    glDeleteTextures(1, &surfaces_[i].id);
+    surfaces_.erase(surfaces_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   // Meshes nobody draws any more give their buffers back.
   for (size_t i = 0; i < gpuMeshes_.size();) {
@@ -746,6 +778,7 @@ void SceneRenderer::DrawInstances(bool castersOnly) {
   for (const auto& g : gpuMeshes_) {
     const size_t count = castersOnly ? g.casters : g.instances.size();
     if (count == 0 || g.indexCount == 0) continue;
+    if (!castersOnly) BindSurface(g.surface);
     glBindVertexArray(g.vao);
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats_.drawCalls;
@@ -762,6 +795,45 @@ void SceneRenderer::DrawColliderMeshes(GLint) {
     stats_.triangles += drawnMeshes_[i]->vertexCount / 3;
   }
   ConstantInstance();
+}
+
+GLuint SceneRenderer::SurfaceFor(const engine::Texture2D* texture, const std::shared_ptr<engine::Texture2D>& owner) {
+  if (!texture || !texture->IsReadable() || texture->Width() < 1 || texture->Height() < 1) return plainSurface_;
+  for (const auto& t : surfaces_)
+    if (t.key == texture && !t.source.expired()) return t.id;
+  // First sight: its pixels go up once, with mipmaps, so the grain does not shimmer far off.
+  std::vector<engine::Color> pixels;
+  texture->GetPixels(pixels);
+  std::vector<std::uint8_t> bytes(pixels.size() * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    bytes[4 * i] = Byte(pixels[i].r);
+    bytes[4 * i + 1] = Byte(pixels[i].g);
+    bytes[4 * i + 2] = Byte(pixels[i].b);
+    bytes[4 * i + 3] = Byte(pixels[i].a);
+  }
+  SurfaceTexture t;
+  t.source = owner;
+  t.key = texture;
+  glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  boundSurface_ = 0;
+  surfaces_.push_back(t);
+  return t.id;
+}
+
+void SceneRenderer::BindSurface(GLuint id) {
+  if (id == boundSurface_) return;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glActiveTexture(GL_TEXTURE0);
+  boundSurface_ = id;
 }
 
 bool SceneRenderer::EnsureShadowMap(int size) {
@@ -964,8 +1036,13 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMode ? shadowTex_ : 0);
   glUniform1i(prog.shadowMap, 0);
+  glUniform1i(prog.surface, 1);
+  glUniform1f(prog.surfaceScale, kSurfaceRepeat);
+  boundSurface_ = 0;
+  BindSurface(plainSurface_);
 
   DrawInstances(false);
+  BindSurface(plainSurface_);
   DrawColliderMeshes(-1);
   if (!opaque_.empty()) {
     UploadDynamic(opaque_, dynamicVao_, dynamicVbo_, dynamicCapacity_);
@@ -1021,6 +1098,7 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  BindSurface(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
   glUseProgram(0);

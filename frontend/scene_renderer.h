@@ -105,13 +105,20 @@ class SceneRenderer {
     size_t casters = 0;
     size_t firstInstance = 0;         // in the shared instance buffer
     size_t firstSeeThrough = 0;
+    GLuint surface = 0;               // this frame's surface texture, from its first instance's material
     bool seen = false;
+  };
+  // A material's surface texture on the GPU: repeating, mipmapped, uploaded once.
+  struct SurfaceTexture {
+    std::weak_ptr<engine::Texture2D> source;
+    const engine::Texture2D* key = nullptr;
+    GLuint id = 0;
   };
   struct Program {
     GLuint id = 0;
     GLint viewProj = -1, lightViewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1,
           fogColor = -1, fogParams = -1, shadowMap = -1, shadowStrength = -1, shadowTexel = -1,
-          unlit = -1, invViewProj = -1, skyTop = -1, skyHorizon = -1, time = -1;
+          unlit = -1, invViewProj = -1, skyTop = -1, skyHorizon = -1, time = -1, surface = -1, surfaceScale = -1;
     bool failed = false;  // tried and did not build: not tried again
   };
 
@@ -151,6 +158,9 @@ class SceneRenderer {
   void DrawSeeThrough();
   void DrawColliderMeshes(GLint modelLocation);
   bool EnsureShadowMap(int size);
+  // The GL copy of a material's main texture (the plain one for none or an unreadable one).
+  GLuint SurfaceFor(const engine::Texture2D* texture, const std::shared_ptr<engine::Texture2D>& owner);
+  void BindSurface(GLuint id);
 
   Program mains_[3][4];  // by shadow mode and fog mode
   Program depth_, sky_;
@@ -160,6 +170,8 @@ class SceneRenderer {
   size_t dynamicCapacity_ = 0, triggerCapacity_ = 0, effectCapacity_ = 0, instanceCapacity_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
+  GLuint plainSurface_ = 0, boundSurface_ = 0;
+  std::vector<SurfaceTexture> surfaces_;
 
   // Reused every frame so drawing allocates nothing once warm.
   std::vector<Vertex> opaque_;

@@ -1,4 +1,6 @@
 #include "content/play/race_runner.h"
+
+#include "content/visuals/surface_textures.h"
 #include "content/play/own_race_runner.h"
 
 #include <chrono>
@@ -83,6 +85,8 @@ void PrepareGame(engine::Runtime& runtime) {
   AddGameArt(runtime);
   AddCarTemplates(runtime);
   AddLeaderboardRowTemplate(runtime);
+  // The surface textures are drawn at start-up, not when the first race builds.
+  for (Surface kind : {Surface::Asphalt, Surface::Grass, Surface::Sand, Surface::Concrete}) SurfaceTexture(kind);
 }
 
 std::optional<RaceStart> StartRace(engine::Runtime& runtime, const RaceOptions& options, std::string& error) {

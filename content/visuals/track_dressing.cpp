@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/visuals/surface_textures.h"
 #include "engine/core/log.h"
 #include "engine/core/noise.h"
 #include "engine/physics/collider.h"
@@ -31,6 +32,8 @@ const Color kAsphaltDark{0.21f, 0.21f, 0.23f, 1.0f};
 const Color kLine{0.92f, 0.92f, 0.9f, 1.0f};
 const Color kKerbRed{0.8f, 0.12f, 0.1f, 1.0f};
 const Color kConcrete{0.68f, 0.68f, 0.66f, 1.0f};
+// The barriers' boards: not the kerbs' red and white, so a kerb reads as the road's own paint.
+const Color kBoardBlue{0.12f, 0.3f, 0.7f, 1.0f};
 const Color kBlack{0.08f, 0.08f, 0.09f, 1.0f};
 
 // The track's own small generator: scenery must not draw from the race's shared random.
@@ -51,7 +54,8 @@ std::uint32_t Hash(const std::string& s, std::uint32_t seed) {
 
 // Puts `mesh` on the object's renderer (made if missing) with a white material, so the
 // mesh's own colours show. World-space pieces are moved into the object's space.
-void Show(engine::SceneObject& object, std::shared_ptr<engine::Mesh> mesh, bool shadows) {
+void Show(engine::SceneObject& object, std::shared_ptr<engine::Mesh> mesh, bool shadows,
+          std::shared_ptr<engine::Texture2D> surface = nullptr) {
   const engine::Transform& t = object.GetTransform();
   for (Vec3& v : mesh->vertices) v = t.InverseTransformPoint(v);
   for (Vec3& n : mesh->normals) n = t.InverseTransformDirection(n);
@@ -59,6 +63,7 @@ void Show(engine::SceneObject& object, std::shared_ptr<engine::Mesh> mesh, bool 
   if (!r) r = &object.AddComponent<engine::MeshRenderer>();
   auto material = engine::Material::Create(mesh->name);
   material->color = Color::White();
+  material->mainTexture = std::move(surface);
   r->material = material;
   r->mesh = std::move(mesh);
   r->castShadows = shadows;
@@ -143,16 +148,27 @@ std::shared_ptr<engine::Mesh> BarrierMesh(const engine::SceneObject& walls) {
     b.SetPose(t->Position(), t->Rotation(), t->LossyScale());
     const Vec3 c = box->Center(), s = box->Size();
     b.Box(c - Vec3{0, 0.12f * s.y, 0}, {s.x, 0.76f * s.y, s.z}, kConcrete);
-    // A painted band along the top, in alternating blocks.
+    // Boards along the top, in alternating blocks.
     const int blocks = std::max(1, static_cast<int>(s.z / 3.0f));
     for (int i = 0; i < blocks; ++i) {
       const float z0 = -0.5f * s.z + s.z * static_cast<float>(i) / blocks, z1 = -0.5f * s.z + s.z * static_cast<float>(i + 1) / blocks;
-      b.Box(c + Vec3{0, 0.38f * s.y, 0.5f * (z0 + z1)}, {s.x * 1.02f, 0.24f * s.y, z1 - z0}, (i + index) % 2 ? kKerbRed : kLine);
+      b.Box(c + Vec3{0, 0.38f * s.y, 0.5f * (z0 + z1)}, {s.x * 1.02f, 0.24f * s.y, z1 - z0}, (i + index) % 2 ? kBoardBlue : kLine);
     }
     ++index;
   }
   b.ResetPose();
   return b.Build("Barriers");
+}
+
+// What the land around the track is: sand in the canyon, paved quays at the harbour.
+Surface GroundSurface(SceneryTheme theme) {
+  switch (theme) {
+    case SceneryTheme::Canyon: return Surface::Sand;
+    case SceneryTheme::Harbour: return Surface::Concrete;
+    case SceneryTheme::City:
+    case SceneryTheme::Airfield: break;
+  }
+  return Surface::Grass;
 }
 
 struct Palette {
@@ -380,11 +396,11 @@ void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScen
   engine::Runtime::BuildScope scope(root->GetScene().GetRuntime());
   Dice dice{Hash(desc.name, scenery.seed)};
 
-  if (engine::SceneObject* road = track.road.Get()) Show(*road, RoadMesh(track, desc, scenery), false);
-  if (engine::SceneObject* walls = track.walls.Get()) Show(*walls, BarrierMesh(*walls), true);
+  if (engine::SceneObject* road = track.road.Get()) Show(*road, RoadMesh(track, desc, scenery), false, SurfaceTexture(Surface::Asphalt));
+  if (engine::SceneObject* walls = track.walls.Get()) Show(*walls, BarrierMesh(*walls), true, SurfaceTexture(Surface::Concrete));
   if (engine::SceneObject* ground = track.ground.Get())
     if (const auto* collider = ground->GetComponent<engine::MeshCollider>())
-      Show(*ground, GroundMesh(*collider, scenery.theme, dice.state), false);
+      Show(*ground, GroundMesh(*collider, scenery.theme, dice.state), false, SurfaceTexture(GroundSurface(scenery.theme)));
 
   MeshBuilder b;
   Gantry(b, track, desc);

@@ -24,7 +24,10 @@
 #include "frontend/window.h"
 #include "test_window.h"
 #include "runtime_fixture.h"
+#include "vehicle_kit/camera_rig.h"
 #include "vehicle_kit/car_controller.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "vehicle_kit/player_registry.h"
 #include "look_window.h"
 
@@ -91,6 +94,23 @@ class RaceLookTest : public ::testing::Test {
     return {(ndc.x * 0.5f + 0.5f) * look_window::kWidth, (0.5f - ndc.y * 0.5f) * look_window::kHeight};
   }
   engine::Input& Input() { return runtime->Service<engine::Input>(); }
+  // The chase camera taken off its rig and put `height` m above `point`, looking straight
+  // down with `along` pointing up the picture.
+  void LookDownAt(engine::Vec3 point, engine::Vec3 along, float height) {
+    engine::Camera* cam = engine::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    if (auto* rig = cam->GetSceneObject().GetComponent<vehicle_kit::CameraRig>()) rig->SetEnabled(false);
+    cam->GetTransform().SetPositionAndRotation(point + engine::Vec3::Up() * height,
+                                               engine::Quat::LookRotation(engine::Vec3::Down(), along));
+  }
+  // The dressed road's renderer: its mesh holds the asphalt, the lines and the kerbs.
+  engine::MeshRenderer* RoadSurface() {
+    std::vector<engine::MeshRenderer*> renderers;
+    runtime->ActiveScene().FindObjectsOfType(renderers);
+    for (auto* r : renderers)
+      if (r->mesh && r->mesh->name == "Road Surface") return r;
+    return nullptr;
+  }
 };
 
 float Luma(const std::vector<std::uint8_t>& p, size_t i) { return 0.3f * p[i] + 0.59f * p[i + 1] + 0.11f * p[i + 2]; }
@@ -326,6 +346,74 @@ TEST_F(RaceLookTest, TheMiniMapDotFollowsThePlayer) {
   const engine::Vec2 nowAt = expected();
   EXPECT_GT((nowAt - wasAt).Length(), 6.0f) << "the car went far enough to move on the map";
   EXPECT_LT((after - nowAt).Length(), 2.5f) << "the dot went with it";
+}
+
+float LumaSpread(const std::vector<std::uint8_t>& p, int cx, int cy, int half) {
+  double sum = 0, sq = 0;
+  int n = 0;
+  for (int y = cy - half; y < cy + half; ++y)
+    for (int x = cx - half; x < cx + half; ++x, ++n) {
+      const double l = Luma(p, 4 * (static_cast<size_t>(y) * look_window::kWidth + static_cast<size_t>(x)));
+      sum += l;
+      sq += l * l;
+    }
+  const double mean = sum / n;
+  return static_cast<float>(std::sqrt(std::max(0.0, sq / n - mean * mean)));
+}
+
+// The asphalt seen from just above: its grain is the code-made texture's (without it
+// the tarmac is one flat colour).
+TEST_F(RaceLookTest, TheAsphaltHasGrain) {
+  engine::MeshRenderer* road = RoadSurface();
+  ASSERT_NE(road, nullptr);
+  ASSERT_NE(road->material->mainTexture, nullptr);
+  const engine::Transform& car = Player()->GetTransform();
+  const engine::Vec3 ahead = car.Rotation() * engine::Vec3::Forward();
+  LookDownAt(car.Position() + ahead * 40.0f, ahead, 2.5f);
+  const float grain = LumaSpread(Picture(), look_window::kWidth / 2, look_window::kHeight / 2, 40);
+  road->material->mainTexture = nullptr;
+  const float plain = LumaSpread(Picture(), look_window::kWidth / 2, look_window::kHeight / 2, 40);
+  EXPECT_GT(grain, 6.0f);
+  EXPECT_LT(plain, 2.0f) << "the same spot with no texture";
+}
+
+// A corner's kerb from above: along the road edge its blocks alternate red and white,
+// painted on the road, with asphalt on its inner side.
+TEST_F(RaceLookTest, KerbStripesAlternateAtTheRoadsEdge) {
+  engine::MeshRenderer* road = RoadSurface();
+  ASSERT_NE(road, nullptr);
+  const engine::Mesh& mesh = *road->mesh;
+  const engine::Color red{0.8f, 0.12f, 0.1f, 1.0f};
+  // The kerb's red blocks (two triangles each), by their middles.
+  std::vector<engine::Vec3> blocks;
+  for (size_t t = 0; t + 5 < mesh.indices.size(); t += 6) {
+    const engine::Color c = mesh.colors[mesh.indices[t]];
+    if (std::fabs(c.r - red.r) + std::fabs(c.g - red.g) + std::fabs(c.b - red.b) > 0.02f) continue;
+    engine::Vec3 mid;
+    for (size_t k = 0; k < 6; ++k) mid = mid + mesh.vertices[mesh.indices[t + k]] * (1.0f / 6.0f);
+    blocks.push_back(road->GetTransform().TransformPoint(mid));
+  }
+  ASSERT_GE(blocks.size(), 2u);
+  ASSERT_LT((blocks[1] - blocks[0]).Length(), 6.0f) << "two red blocks of one kerb, one white between";
+  const engine::Vec3 along = (blocks[1] - blocks[0]).Normalized();
+  LookDownAt(0.5f * (blocks[0] + blocks[1]), along, 7.0f);
+  const auto picture = Picture();
+  // Up the middle of the picture, then across it at the white block.
+  std::string seen;
+  for (int y = 0; y < look_window::kHeight; ++y) {
+    const std::uint8_t* px = PixelAt(picture, {look_window::kWidth * 0.5f, static_cast<float>(y)});
+    const char kind = px[0] > 150 && px[1] < 90 && px[2] < 90 ? 'R' : (px[0] > 170 && px[1] > 170 && px[2] > 170 ? 'W' : '.');
+    if (kind != '.' && (seen.empty() || seen.back() != kind)) seen.push_back(kind);
+  }
+  EXPECT_NE(seen.find("RWR"), std::string::npos) << "runs along the kerb: " << seen;
+  int asphalt = 0;
+  for (float side : {-1.0f, 1.0f})
+    for (int k = 40; k < 70; ++k) {
+      const std::uint8_t* px = PixelAt(picture, {look_window::kWidth * 0.5f + side * static_cast<float>(k), look_window::kHeight * 0.5f});
+      const float l = 0.3f * px[0] + 0.59f * px[1] + 0.11f * px[2];
+      asphalt += std::abs(px[0] - px[2]) < 16 && l > 25.0f && l < 140.0f;
+    }
+  EXPECT_GT(asphalt, 20) << "grey tarmac beside the kerb";
 }
 
 }  // namespace
