@@ -905,14 +905,19 @@ void SceneRenderer::Draw(engine::Runtime& runtime, int width, int height, bool d
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   const engine::Camera* main = engine::Camera::Main();
-  if (main && width > 0 && height > 0 && mains_[0][0].id) {
+  engine::Camera::AllCameras(cameras_);
+  // A screen of menus may have no main camera but a surface camera (a showroom): the
+  // effects then face that one.
+  const engine::Camera* facing = main;
+  for (const engine::Camera* c : cameras_)
+    if (!facing && c->targetTexture) facing = c;
+  if (facing && width > 0 && height > 0 && mains_[0][0].id) {
     // What every view shares: gathered once, facing the main camera.
     CollectRenderers(runtime);
     CollectColliders(runtime, drawTriggers);
-    CollectEffects(runtime, main->GetTransform().Position(), main->GetTransform().Rotation());
+    CollectEffects(runtime, facing->GetTransform().Position(), facing->GetTransform().Rotation());
     // Cameras with a render texture first, so this frame's surfaces show this frame.
     for (auto& t : targets_) t.seen = false;
-    engine::Camera::AllCameras(cameras_);
     for (engine::Camera* c : cameras_) {
       if (!c->targetTexture || c == main) continue;
       Target* t = TargetFor(c->targetTexture);

@@ -8,7 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "content/art/game_art.h"
+#include "content/cars/kit_car.h"
 #include "content/scenes/character_store_panel.h"
+#include "content/scenes/hud_surfaces.h"
+#include "content/visuals/car_body.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 #include "content/scenes/paint_colors.h"
 #include "content/ui/settings_screen.h"
 #include "content/ui/ui_builder.h"
@@ -23,7 +30,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/menus/locked_look.h"
 #include "game/menus/pause_menu_scr.h"
+#include "game/presentation/turntable.h"
 #include "game/menus/timed_objects.h"
 #include "game/progression/car_customization.h"
 #include "game/progression/color_shop.h"
@@ -47,6 +56,9 @@ using engine::Transform;
 using engine::Vec2;
 
 using namespace menu_colors;
+
+// Where the showrooms stand in the garage's world (its screens are all overlay).
+constexpr engine::Vec3 kShowroomAt{0.0f, -500.0f, 0.0f};
 
 std::shared_ptr<engine::AudioClip> Clip(const char* name, float seconds) { return engine::AudioClip::Create(name, seconds); }
 
@@ -192,9 +204,10 @@ SceneObject& BuildUnlockGrid(engine::Scene& scene, Transform* canvas, Handle<gam
   layout.cellSize = {140, 84};
   layout.spacing = {12, 12};
   Handle<SceneObject> self(screen.GetSceneObject());
+  const auto padlock = scene.GetRuntime().GetResources().LoadSprite(kLockSprite);
   for (int i = 0; i < game::LevelManagerLock::kButtons; ++i) {
     const std::string n = "L" + std::to_string(i + 1);
-    lock.L[static_cast<size_t>(i)] =
+    engine::Button& button =
         UiButton(scene, n, &grid.GetTransform(), {0, 0}, {140, 84}, std::to_string(i + 1), kButton, [menu, self, i] {
           game::LevelSelectMenu* m = menu.Get();
           if (!m || m->levels.empty()) return;
@@ -205,6 +218,13 @@ SceneObject& BuildUnlockGrid(engine::Scene& scene, Transform* canvas, Handle<gam
           if (self) self->SetActive(false);
           m->LoadMenu();
         });
+    lock.L[static_cast<size_t>(i)] = button;
+    // A padlock beside the number of a level not yet unlocked.
+    engine::Image& icon = UiPanel(scene, "Padlock", &button.GetTransform(), {50, 0}, {32, 32}, Color::White(), padlock);
+    icon.raycastTarget = false;
+    auto& look = button.GetSceneObject().AddComponent<game::LockedLook>();
+    look.button = button;
+    look.padlock = icon.GetSceneObject();
   }
   UiButton(scene, "CloseButton", s, {960, 90}, {300, 90}, "BACK", kDim, [self, garagePanels] {
     if (self) self->SetActive(false);
@@ -231,19 +251,49 @@ SceneObject& BuildSettings(engine::Scene& scene, Transform* canvas) {
   return settings;
 }
 
-// Beside each character, its car painted with the character's paint material: the
-// colour the paint shop equips is the one the car shows here and in the race.
+// Beside each character, its car on a turning stand, painted with the character's paint
+// material (the colour the paint shop equips is the one the car shows here and in the
+// race): the race's own car body, seen by a camera that draws it onto the panel. Each
+// character's showroom is under the character, so only the shown one draws.
 void AddShowroomCars(engine::Scene& scene, game::r_Character& store) {
-  engine::Resources& res = scene.GetRuntime().GetResources();
   if (!store.HeadParent) return;
+  const KitCarSetup car;
+  const float wheelY = car.wheelRadius - car.chassisCentreHeight;
+  const engine::Vec3 wheels[4] = {{-0.5f * car.trackWidth, wheelY, car.frontAxleZ},
+                                  {0.5f * car.trackWidth, wheelY, car.frontAxleZ},
+                                  {-0.5f * car.trackWidth, wheelY, car.rearAxleZ},
+                                  {0.5f * car.trackWidth, wheelY, car.rearAxleZ}};
+  static const std::shared_ptr<engine::Mesh> stand = [] {
+    engine::MeshBuilder b;
+    b.CylinderY({0, -0.12f, 0}, 2.7f, 0.12f, 40, {0.22f, 0.23f, 0.26f, 1.0f});
+    b.CylinderY({0, -0.1f, 0}, 2.5f, 0.12f, 40, {0.32f, 0.33f, 0.37f, 1.0f});
+    return b.Build("Showroom Stand");
+  }();
   for (Transform* character : store.HeadParent->Children()) {
     auto* custom = character->GetSceneObject().GetComponent<game::CarCustomization>();
     if (!custom) continue;
-    engine::Image& car = UiPanel(scene, "ShowroomCar", character, {1040, 470}, {380, 166}, Color::White(),
-                                 res.LoadSprite(kCarSideSprite));
-    car.material = custom->carMaterial;
-    car.preserveAspect = true;
-    car.raycastTarget = false;
+    // Far below the menus' plane, where nothing else is.
+    SceneObject& room = scene.CreateObject("Showroom", character);
+    room.GetTransform().SetPosition(kShowroomAt);
+    SceneObject& turning = scene.CreateObject("Stand", &room.GetTransform());
+    turning.AddComponent<game::Turntable>();
+    auto& disc = turning.AddComponent<engine::MeshRenderer>();
+    disc.mesh = stand;
+    disc.material = engine::Material::Create("Showroom Stand");
+    SceneObject& body = scene.CreateObject("Showroom Car", &turning.GetTransform());
+    body.GetTransform().SetLocalPosition({0, car.chassisCentreHeight, 0});
+    body.AddComponent<engine::MeshRenderer>().material = custom->carMaterial;
+    BuildStillCarBody(body, wheels, car.wheelRadius, {car.chassisSize, car.cabinSize, car.cabinOffsetZ});
+
+    auto surface = engine::Material::Create("Showroom Surface");
+    engine::Camera& cam = SurfaceCamera(scene, "Showroom Camera", surface, 480, 270);
+    cam.GetTransform().SetParent(&room.GetTransform(), false);
+    const engine::Vec3 eye{3.9f, 2.1f, 4.7f};
+    cam.GetTransform().SetLocalPosition(eye);
+    cam.GetTransform().SetLocalRotation(engine::Quat::LookRotation(engine::Vec3{0, 0.3f, 0} - eye));
+    cam.fieldOfView = 30.0f;
+    cam.backgroundColor = Color(0.06f, 0.065f, 0.09f, 1.0f);
+    Surface(scene, "ShowroomCar", character, {1040, 470}, {480, 270}, surface);
   }
 }
 

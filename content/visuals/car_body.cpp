@@ -110,12 +110,10 @@ engine::MeshRenderer& Part(engine::SceneObject& parent, const char* name, std::s
   return r;
 }
 
-}  // namespace
 
-CarBodyParts BuildCarBody(engine::SceneObject& body, std::span<engine::WheelCollider* const> wheels, const CarBodyShape& shape,
-                          vehicle_kit::CarController* car) {
+// The painted shell and its lamps on `body`, for a moving or a still car.
+CarBodyParts BuildShell(engine::SceneObject& body, const CarBodyShape& shape, vehicle_kit::CarController* car) {
   CarBodyParts parts;
-  engine::Runtime::BuildScope scope(body.GetScene().GetRuntime());
   const BodyMeshes& meshes = BodyFor(shape);
   auto* paint = body.GetComponent<engine::MeshRenderer>();
   if (!paint) paint = &body.AddComponent<engine::MeshRenderer>();
@@ -133,14 +131,32 @@ CarBodyParts BuildCarBody(engine::SceneObject& body, std::span<engine::WheelColl
   lights.brakeLights = parts.brakeLights;
   lights.reverseLights = parts.reverseLights;
   parts.lights = &lights;
+  return parts;
+}
 
+engine::MeshRenderer& Tyre(engine::SceneObject& parent, float radius) {
   static const auto tyre = SharedMaterial("Tyre", Color::White());
-  for (engine::WheelCollider* w : wheels) {
-    if (!w) continue;
-    engine::MeshRenderer& r = Part(w->GetSceneObject(), "Tyre", WheelMesh(), tyre, true);
-    r.GetTransform().SetLocalScale({0.26f, w->radius, w->radius});
-    r.GetSceneObject().AddComponent<vehicle_kit::WheelVisual>().wheel = w;
-  }
+  engine::MeshRenderer& r = Part(parent, "Tyre", WheelMesh(), tyre, true);
+  r.GetTransform().SetLocalScale({0.26f, radius, radius});
+  return r;
+}
+
+}  // namespace
+
+CarBodyParts BuildCarBody(engine::SceneObject& body, std::span<engine::WheelCollider* const> wheels, const CarBodyShape& shape,
+                          vehicle_kit::CarController* car) {
+  engine::Runtime::BuildScope scope(body.GetScene().GetRuntime());
+  CarBodyParts parts = BuildShell(body, shape, car);
+  for (engine::WheelCollider* w : wheels)
+    if (w) Tyre(w->GetSceneObject(), w->radius).GetSceneObject().AddComponent<vehicle_kit::WheelVisual>().wheel = w;
+  return parts;
+}
+
+CarBodyParts BuildStillCarBody(engine::SceneObject& body, std::span<const Vec3> wheelCentres, float wheelRadius,
+                               const CarBodyShape& shape) {
+  engine::Runtime::BuildScope scope(body.GetScene().GetRuntime());
+  CarBodyParts parts = BuildShell(body, shape, nullptr);
+  for (const Vec3& at : wheelCentres) Tyre(body, wheelRadius).GetTransform().SetLocalPosition(at);
   return parts;
 }
 

@@ -37,4 +37,9 @@ struct CarBodyParts {
 CarBodyParts BuildCarBody(engine::SceneObject& body, std::span<engine::WheelCollider* const> wheels,
                           const CarBodyShape& shape = {}, vehicle_kit::CarController* car = nullptr);
 
+// The same body standing still (a showroom's): its tyres at `wheelCentres` (in the body's
+// space) of `wheelRadius`, not following any wheel collider.
+CarBodyParts BuildStillCarBody(engine::SceneObject& body, std::span<const engine::Vec3> wheelCentres, float wheelRadius,
+                               const CarBodyShape& shape = {});
+
 }  // namespace content

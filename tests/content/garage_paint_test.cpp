@@ -7,6 +7,7 @@
 
 #include "content/scenes/paint_colors.h"
 #include "engine/audio/audio_source.h"
+#include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/image.h"
 #include "game/progression/random_color_manager.h"
@@ -24,8 +25,10 @@ class GaragePaintTest : public testing_support::GameTest {
   engine::Color SwatchColor(int i) { return Get(Swatch(i)).GetComponent<engine::Image>()->color; }
   bool Locked(int i) { return Get(Swatch(i) + "/Locked").ActiveSelf(); }
   bool Equipped(int i) { return Get(Swatch(i) + "/Equipped").ActiveSelf(); }
+  // The paint of the 3-D car on the character's showroom stand.
   engine::Color Showroom(const std::string& character) {
-    return Get("Canvas/CharacterStore/Characters/" + character + "/ShowroomCar").GetComponent<engine::Image>()->ShownColor();
+    return Get("Canvas/CharacterStore/Characters/" + character + "/Showroom/Stand/Showroom Car")
+        .GetComponent<engine::MeshRenderer>()->material->color;
   }
   bool PaintPanelShown() { return Get("Canvas/PaintShop/ColorPanel").ActiveSelf(); }
   std::string LastSound() {
