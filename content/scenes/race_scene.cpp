@@ -246,6 +246,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
   drift.roadDetection = true;
   drift.driftMode = driftSetup.mode;
   drift.xpRatio = driftSetup.xpRatio;
+  laps.drift = drift;
 
   const int racers = 1 + options.aiCars + (options.offroadSpawner ? 1 : 0);
   BuildRaceHud(scene, laps, drift, racers);

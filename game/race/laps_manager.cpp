@@ -72,8 +72,6 @@ void LapsManager::SetUpCheckpoints() {
 
 void LapsManager::OnFirstFrame() {
   startTime = GetRuntime().GetTime().time;
-  startXP = progress::Get(keys::Cash);
-  startDrift = progress::Get(keys::TotalScores);
   lapsCount = progress::Get(keys::LapsCount);
 }
 

@@ -24,6 +24,7 @@ struct Template;
 namespace game {
 
 class CarLaps;
+class DriftManager;
 
 // Race manager of a lap race: turns the course waypoints into numbered checkpoints,
 // ranks the racing cars every frame until the player finishes, then shows the
@@ -51,9 +52,10 @@ class LapsManager : public engine::Component {
   engine::Handle<engine::Text> bonusTxt;
   engine::Handle<engine::Image> trophyImage;
   std::vector<std::shared_ptr<engine::Sprite>> trophyImgs;  // 1st, 2nd, 3rd
+  // The race's drift scorer: the finish shows and keeps what this race banked, not the
+  // shared balance's change (another copy of the game on the store may bank meanwhile).
+  engine::Handle<DriftManager> drift;
   float startTime = 0.0f;
-  int startXP = 0;
-  int startDrift = 0;
   bool finished = false;
   std::vector<CarInfo> finishedCars;  // finishing order
   std::vector<engine::Handle<engine::Animator>> positionsAnimators;  // rows still to reveal

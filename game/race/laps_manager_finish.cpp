@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget_setters.h"
+#include "game/drift/drift_manager.h"
 #include "game/progression/level_manager.h"
 #include "game/race/car_laps.h"
 #include "game/race/finish_row.h"
@@ -128,9 +129,10 @@ std::string LapsManager::serialNum(int n) {
 void LapsManager::UpdatePlayerStatsFinish(int pos) {
   SetText(playerPos1, std::to_string(pos + 1) + ".");
   SetText(playerPos2, serialNum(pos + 1) + " Place");
-  const int drift = progress::Get(keys::TotalScores) - startDrift;
+  const DriftManager* scorer = this->drift.Get();
+  const int drift = scorer ? scorer->PointsBanked() : 0;
   // XP the drift scoring converted during the race; the prize is not in it yet.
-  const int earned = progress::Get(keys::Cash) - startXP;
+  const int earned = scorer ? scorer->XpPaid() : 0;
   SetText(totalTrackXP, "Earned: " + XpText(earned));
   SetText(totalDriftXP, "Drift: " + std::to_string(drift) + " PTS");
   SetText(positionText, "POS " + std::to_string(pos + 1) + "/" + std::to_string(cars.size() + finishedCars.size()));

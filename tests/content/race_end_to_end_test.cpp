@@ -101,8 +101,8 @@ TEST_F(RaceEndToEnd, AFinishedRaceListsEveryCarAndPaysThePlace) {
 }
 
 // The race belongs to the level it was built for: another copy of the game on the same
-// store picks the City Circuit as this race on the Harbour loads, and the Harbour's
-// best score and prize are what this race keeps.
+// store picks the City Circuit as this race on the Harbour loads and banks its own
+// points meanwhile; the Harbour's best score is this race's points, its prize the Harbour's.
 TEST_F(RaceEndToEnd, AnotherCopysPickDoesNotMoveTheBestScoreOrPrize) {
   const std::string path = dir.File("progress.db");
   engine::Store(path).SetInt(game::keys::LevelBought("Harbour Run"), 1);
@@ -118,6 +118,12 @@ TEST_F(RaceEndToEnd, AnotherCopysPickDoesNotMoveTheBestScoreOrPrize) {
   runtime.PersistentScene().CreateObject("RaceBot").AddComponent<content::RaceBot>().style = content::BotStyle::Drift;
   std::ostringstream out;
   content::ScreenPlayer player(runtime, out);
+  player.RunFor(10.0f);
+  {
+    engine::Store other(path);  // the other copy's race banks meanwhile
+    other.AddInt(game::keys::TotalScores.name, 5000);
+    other.AddInt(game::keys::Cash.name, 5000);
+  }
   ASSERT_TRUE(player.RunUntil([] { return game::LapsManager::instance && game::LapsManager::instance->finished; }, 600.0f));
   ASSERT_NE(game::LevelManager::level, nullptr);
   EXPECT_EQ(game::LevelManager::level->uniqueLevelName, "Harbour Run");
@@ -126,7 +132,9 @@ TEST_F(RaceEndToEnd, AnotherCopysPickDoesNotMoveTheBestScoreOrPrize) {
   EXPECT_EQ(laps.bonusTxt->text, "+" + game::XpText(game::LevelManager::level->FirstXP_Prize));
   engine::Store& store = runtime.GetStore();
   EXPECT_GT(store.GetInt(game::keys::BestScore("Harbour Run"), 0), 0) << "the drifts banked";
-  EXPECT_EQ(store.GetInt(game::keys::BestScore("Harbour Run"), 0), store.GetInt(game::keys::TotalScores.name, 0));
+  EXPECT_EQ(store.GetInt(game::keys::BestScore("Harbour Run"), 0), store.GetInt(game::keys::TotalScores.name, 0) - 5000)
+      << "this race's points, not the other copy's";
+  EXPECT_EQ(laps.totalDriftXP->text, "Drift: " + std::to_string(store.GetInt(game::keys::BestScore("Harbour Run"), 0)) + " PTS");
   EXPECT_FALSE(store.HasKey(game::keys::BestScore("City Circuit")));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/drift/drift_manager.h"
 #include "race_fixture.h"
 
 namespace {
@@ -34,12 +35,29 @@ class RaceFinishTest : public RaceTest {
     game::progress::Set(game::keys::TotalScores, kStartDrift);
   }
 
-  // `before` AI cars finish one second apart, then the player, with `racing` AI
-  // cars still on the course. During the race the drift scoring banks 250 points
-  // and converts 60 XP.
-  LapsManager& Race(int before, int racing, int driftPoints = 250, int driftXP = 60) {
+  // The race manager with its finish screen and the race's drift scorer.
+  LapsManager& MakeRace() {
     LapsManager& m = MakeManager(0, 1);
     AddFinishScreen(m);
+    scorer_ = &Create("DriftManager").AddComponent<game::DriftManager>();
+    m.drift = *scorer_;
+    return m;
+  }
+  // The scorer banks one drift of `points`, converting `xp` of them (in the next frame).
+  void Bank(int points, int xp) {
+    if (points <= 0) return;
+    scorer_->maxDriftScore = points;
+    scorer_->xpRatio = (static_cast<float>(xp) + 0.5f) / static_cast<float>(points);
+    scorer_->saved = false;
+    scorer_->driftScore(static_cast<float>(points));
+    Frames(1);
+  }
+  // `before` AI cars finish one second apart, then the player, with `racing` AI
+  // cars still on the course. During the race the drift scoring banks 250 points
+  // and converts 60 XP; another copy of the game on the store banks `others` points
+  // (and as many XP) meanwhile.
+  LapsManager& Race(int before, int racing, int driftPoints = 250, int driftXP = 60, int others = 0) {
+    LapsManager& m = MakeRace();
     course_ = MakeCourse(3);
     std::vector<CarLaps*> early;
     for (int i = 0; i < before; ++i) early.push_back(&MakeCar("Early" + std::to_string(i), false));
@@ -50,8 +68,9 @@ class RaceFinishTest : public RaceTest {
       RunFor(1.0f);
       Finish(*car);
     }
-    game::progress::Set(game::keys::TotalScores, kStartDrift + driftPoints);
-    game::progress::Set(game::keys::Cash, kStartCash + driftXP);
+    Bank(driftPoints, driftXP);
+    game::progress::Add(game::keys::TotalScores, others);
+    game::progress::Add(game::keys::Cash, others);
     RunFor(1.0f);
     finishTime_ = runtime.GameTimeExact();
     Finish(*player_);
@@ -67,6 +86,7 @@ class RaceFinishTest : public RaceTest {
   }
 
   std::vector<game::Waypoint*> course_;
+  game::DriftManager* scorer_ = nullptr;
   CarLaps* player_ = nullptr;
   double finishTime_ = 0.0;
 };
@@ -158,25 +178,27 @@ TEST_F(RaceFinishTest, RecordTimesAreGameSecondsSinceTheRaceManagersFirstFrame) 
 struct BestScoreCase {
   std::optional<int> stored;
   int drift;
+  int others;  // points another copy of the game on the store banks meanwhile
   int expectStored;
   bool newBest;
 };
 
 const BestScoreCase kBestScores[] = {
-    {std::nullopt, 120, 120, true}, {std::nullopt, 0, 0, false}, {120, 120, 120, false},
-    {100, 120, 120, true},          {200, 120, 200, false},      {0, -30, 0, false},
+    {std::nullopt, 120, 0, 120, true}, {std::nullopt, 0, 0, 0, false}, {120, 120, 0, 120, false},
+    {100, 120, 0, 120, true},          {200, 120, 0, 200, false},      {100, 80, 500, 100, false},
+    {std::nullopt, 0, 500, 0, false},
 };
 
 TEST_F(RaceFinishTest, BestScoreIsKeptOnlyWhenStrictlyGreater) {
   const std::string key = game::keys::BestScore("Dock");
   for (const auto& c : kBestScores) {
     SCOPED_TRACE("stored " + (c.stored ? std::to_string(*c.stored) : std::string("none")) + ", drift " +
-                 std::to_string(c.drift));
+                 std::to_string(c.drift) + ", others " + std::to_string(c.others));
     engine::Store& store = runtime.GetStore();
     store.DeleteKey(key);
     if (c.stored) store.SetInt(key, *c.stored);
     game::progress::Set(game::keys::TotalScores, kStartDrift);
-    LapsManager& m = Race(0, 1, c.drift);
+    LapsManager& m = Race(0, 1, c.drift, 60, c.others);
     EXPECT_EQ(m.totalDriftXP->text, "Drift: " + std::to_string(c.drift) + " PTS");
     EXPECT_EQ(store.GetInt(key, 0), c.expectStored);
     EXPECT_EQ(store.HasKey(key), c.stored.has_value() || c.newBest);
@@ -189,13 +211,12 @@ TEST_F(RaceFinishTest, BestScoreIsKeptOnlyWhenStrictlyGreater) {
 // Another copy of the game on the same store picks Red Canyon during this race on the
 // Dock: the best score and the title stay the Dock's.
 TEST_F(RaceFinishTest, BestScoreBelongsToTheLevelRacedNotTheStoredPick) {
-  LapsManager& m = MakeManager(0, 1);
-  AddFinishScreen(m);
+  LapsManager& m = MakeRace();
   course_ = MakeCourse(3);
   CarLaps& player = MakeCar("Player", true);
   Frames(1);
   game::progress::Set(game::keys::MapName, "Red Canyon");
-  game::progress::Add(game::keys::TotalScores, 75);
+  Bank(75, 10);
   RunFor(1.0f);
   Finish(player);
   EXPECT_EQ(runtime.GetStore().GetInt(game::keys::BestScore("Dock"), 0), 75);
@@ -309,19 +330,21 @@ TEST_F(RaceFinishTest, PrizeAddsToTheFileBalanceTogetherWithTheBestScore) {
   runtime.SetStore(std::make_unique<engine::Store>(path));
   game::progress::Set(game::keys::MapName, "Dock");
   game::progress::Set(game::keys::Cash, kStartCash);
-  LapsManager& m = MakeManager(0, 1);
-  AddFinishScreen(m);
+  LapsManager& m = MakeRace();
   course_ = MakeCourse(3);
   CarLaps& player = MakeCar("Player", true);
   Frames(1);
   engine::Store other(path);
   other.AddInt("Cash", 2262);
-  game::progress::Add(game::keys::TotalScores, 80);  // drift points of this race
+  other.AddInt("TotalScores", 400);
+  Bank(80, 20);  // drift points of this race
   RunFor(1.0f);
   Finish(player);
 
   engine::Store reopened(path);
-  EXPECT_EQ(reopened.GetInt("Cash"), kStartCash + 2262 + 1111);
+  EXPECT_EQ(reopened.GetInt("Cash"), kStartCash + 2262 + 20 + 1111);
+  EXPECT_EQ(m.totalTrackXP->text, "Earned: 20 XP") << "what this race paid, not the other copy's";
+  EXPECT_EQ(m.totalDriftXP->text, "Drift: 80 PTS");
   EXPECT_EQ(reopened.GetInt(game::keys::BestScore("Dock")), 80);
 }
 
