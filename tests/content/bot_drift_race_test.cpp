@@ -25,7 +25,7 @@ struct BotRace {
 BotRace Race(int level, uint64_t seed, bool traffic) {
   BotRace race;
   // The road to itself, or the race's own field: a slide waits for the way clear.
-  auto result = testing_support::DriftBotRace(
+  race.result = testing_support::DriftBotRace(
       level, seed,
       [&race](engine::Runtime& runtime) {
         auto* bot = runtime.FindObjectOfType<content::RaceBot>();
@@ -34,7 +34,6 @@ BotRace Race(int level, uint64_t seed, bool traffic) {
         if (runtime.Service<engine::Input>().GetAxis("Vertical") < 0.0f) race.brakedInSlide += runtime.GetTime().deltaTime;
       },
       traffic);
-  if (result) race.result = *result;
   return race;
 }
 

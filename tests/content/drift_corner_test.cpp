@@ -12,6 +12,7 @@
 #include "content/play/race_bot.h"
 #include "content/play/slide_clock.h"
 #include "content/tracks/track_builder.h"
+#include "drift_square.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
@@ -33,24 +34,9 @@ struct SquareTrack {
   static constexpr float kCornerRadius = 25.0f;
 
   explicit SquareTrack(content::BotStyle style) {
-    const engine::Vec2 corners[] = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
-    content::TrackSetup desc;
-    desc.centreline = content::RoundedPolygon(corners, kCornerRadius, 1.0f);
-    desc.roadWidth = 14.0f;
-    desc.gridSlots = 1;
-    track = content::BuildTrack(desc);
-    {
-      engine::Runtime::BuildScope scope(runtime);
-      // The race's scorer, fed by the car as in a lap race.
-      runtime.CreateObject("DriftManager").AddComponent<game::DriftManager>();
-      engine::SceneObject& root = runtime.CreateObject("Car");
-      root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
-      content::BuildKitCar(root);
-      root.AddComponent<game::DriftCollision>();
-      car = root.GetComponent<vehicle_kit::CarController>();
-      car->useDriftManager = true;
-    }
-    vehicle_kit::PlayerRegistry::Get().RegisterPlayerVehicle(*car, true);
+    testing_support::DriftSquare square = testing_support::BuildDriftSquare(runtime, kCornerRadius, 14.0f);
+    track = std::move(square.track);
+    car = square.car;
     bot = &runtime.CreateObject("RaceBot").AddComponent<content::RaceBot>();
     bot->style = style;
   }

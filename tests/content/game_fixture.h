@@ -114,6 +114,16 @@ inline void StartLapRace(engine::Runtime& runtime, int level, int aiCars) {
   ASSERT_TRUE(content::StartRace(runtime, options, error)) << error;
 }
 
+// The race, its progress not printed; a race that did not run is a failure and an empty result.
+inline content::RaceResult RaceOrFail(content::RaceOptions options) {
+  options.progressEvery = 0.0f;
+  std::ostringstream progress;
+  std::string error;
+  auto result = content::RunRace(options, progress, error);
+  EXPECT_TRUE(result) << error;
+  return result.value_or(content::RaceResult{});
+}
+
 // A one-lap race on catalogue level `level` into the store file `store`, its progress
 // not printed; without `traffic` the player has the road to itself.
 inline content::RaceOptions OneLapRace(int level, uint64_t seed, const std::string& store, bool traffic = true) {
@@ -132,10 +142,9 @@ inline content::RaceOptions OneLapRace(int level, uint64_t seed, const std::stri
 
 // A one-lap race of the drift-style player-bot on catalogue level `level`, on a fresh
 // store that owns every level; `onFrame` watches every frame. Without `traffic` the bot
-// has the road to itself. None (a failure said) when no race ran.
-inline std::optional<content::RaceResult> DriftBotRace(int level, uint64_t seed,
-                                                       std::function<void(engine::Runtime&)> onFrame,
-                                                       bool traffic = true) {
+// has the road to itself.
+inline content::RaceResult DriftBotRace(int level, uint64_t seed, std::function<void(engine::Runtime&)> onFrame,
+                                        bool traffic = true) {
   TempDir dir;
   const std::string store = dir.File("p.db");
   {
@@ -147,11 +156,7 @@ inline std::optional<content::RaceResult> DriftBotRace(int level, uint64_t seed,
   content::RaceOptions options = OneLapRace(level, seed, store, traffic);
   options.lap.botStyle = content::BotStyle::Drift;
   options.onFrame = std::move(onFrame);
-  std::ostringstream progress;
-  std::string error;
-  auto result = content::RunRace(options, progress, error);
-  EXPECT_TRUE(result) << error;
-  return result;
+  return RaceOrFail(options);
 }
 
 }  // namespace testing_support

@@ -38,11 +38,7 @@ class GhostCarTest : public ::testing::Test {
   content::RaceResult Race(std::function<void(engine::Runtime&)> onFrame = {}, int level = 0) {
     content::RaceOptions options = testing_support::OneLapRace(level, 3, store, /*traffic=*/false);
     options.onFrame = std::move(onFrame);
-    std::ostringstream progress;
-    std::string error;
-    auto result = content::RunRace(options, progress, error);
-    EXPECT_TRUE(result) << error;
-    return result.value_or(content::RaceResult{});
+    return testing_support::RaceOrFail(options);
   }
   // A ghost lap along the x axis at 10 m/s, its poses every half second.
   static GhostLap StraightGhost(float lapTime) {

@@ -70,7 +70,7 @@ struct Gauges {
 
 Gauges Race(int level) {
   Gauges g;
-  auto result = testing_support::DriftBotRace(level, 3, [&g](engine::Runtime& runtime) {
+  const content::RaceResult result = testing_support::DriftBotRace(level, 3, [&g](engine::Runtime& runtime) {
     auto* drift = runtime.FindObjectOfType<game::DriftManager>();
     if (!drift) return;
     g.mode = drift->driftMode;
@@ -83,8 +83,8 @@ Gauges Race(int level) {
       g.delayLeft = std::min(g.delayLeft, drift->delaySliderImage->ShownFillAmount());
     }
   });
-  EXPECT_TRUE(result && result->finished);
-  if (result) g.driftPoints = result->lap.driftPoints;
+  EXPECT_TRUE(result.finished);
+  g.driftPoints = result.lap.driftPoints;
   return g;
 }
 

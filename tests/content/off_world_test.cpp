@@ -101,22 +101,15 @@ TEST_F(OffWorldTest, AFallingCarKeepsAFiniteSpeed) {
 TEST(OffWorldRace, ARaceWithItsCarsOffTheWorldWritesNumbersOnly) {
   engine::Log::Capture log;
   testing_support::TempDir dir;
-  content::RaceOptions options;
-  options.laps = 1;
-  options.seed = 3;
-  options.storePath = dir.File("progress.db");
+  content::RaceOptions options = testing_support::OneLapRace(0, 3, dir.File("progress.db"));
   options.telemetry = dir.File("race.csv");
-  options.progressEvery = 0.0f;
   int frame = 0;
   options.onFrame = [&](engine::Runtime&) {
     if (++frame != 600) return;
     for (const auto& entry : vehicle_kit::CarRegistry::Get().Cars()) Push(*entry.car, kOffTheWorld);
   };
-  std::ostringstream progress;
-  std::string error;
-  auto r = content::RunRace(options, progress, error);
-  ASSERT_TRUE(r) << error;
-  EXPECT_TRUE(r->finished);
+  const content::RaceResult r = testing_support::RaceOrFail(options);
+  EXPECT_TRUE(r.finished);
   EXPECT_GE(frame, 600);
   std::ifstream csv(dir.File("race.csv"));
   std::string line;
@@ -127,9 +120,9 @@ TEST(OffWorldRace, ARaceWithItsCarsOffTheWorldWritesNumbersOnly) {
   }
   EXPECT_GT(rows, 600);
   engine::Store store(dir.File("progress.db"));
-  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), r->lap.driftPoints);
-  EXPECT_GE(r->lap.driftPoints, 0);
-  EXPECT_LT(r->lap.driftPoints, 100000);
+  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), r.lap.driftPoints);
+  EXPECT_GE(r.lap.driftPoints, 0);
+  EXPECT_LT(r.lap.driftPoints, 100000);
 }
 
 }  // namespace

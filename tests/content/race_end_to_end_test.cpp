@@ -31,12 +31,7 @@ class RaceEndToEnd : public ::testing::Test {
 
   RaceResult Race(RaceOptions options) {
     if (options.storePath.empty()) options.storePath = dir.File("progress.db");
-    options.progressEvery = 0.0f;
-    std::ostringstream progress;
-    std::string error;
-    auto result = content::RunRace(options, progress, error);
-    EXPECT_TRUE(result) << error;
-    return result.value_or(RaceResult{});
+    return testing_support::RaceOrFail(options);
   }
   // XP per drift point on the race's level, as its file sets it.
   static float XpRatio(const RaceResult& r) {

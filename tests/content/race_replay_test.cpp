@@ -14,6 +14,7 @@
 #include "game/menus/back_key.h"
 #include "engine/store/store.h"
 #include "game/state/progress_keys.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 #include "tools/alloc_counter/alloc_counter.h"
 #include "tests/content/race_compare.h"
@@ -29,14 +30,7 @@ class RaceReplay : public ::testing::Test {
   engine::Log::Capture log;
   testing_support::TempDir dir;
 
-  RaceResult Race(content::RaceOptions options) {
-    options.progressEvery = 0.0f;
-    std::ostringstream progress;
-    std::string error;
-    auto result = content::RunRace(options, progress, error);
-    EXPECT_TRUE(result) << error;
-    return result.value_or(RaceResult{});
-  }
+  RaceResult Race(const content::RaceOptions& options) { return testing_support::RaceOrFail(options); }
   RaceRecord Load(const std::string& path) {
     std::string error;
     auto record = RaceRecord::Load(path, error);

@@ -10,6 +10,7 @@
 
 #include "content/cars/kit_car.h"
 #include "content/tracks/track_builder.h"
+#include "tests/content/drift_square.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/runtime.h"
@@ -106,26 +107,11 @@ struct Drift {
 
 Drift DriveOneCorner(Hands hands) {
   engine::Runtime runtime;
-  // A square of 300 m sides with 25 m corners: 125 m of straight to the first one.
-  const engine::Vec2 corners[] = {{0, 0}, {0, 300}, {300, 300}, {300, 0}};
-  content::TrackSetup desc;
-  desc.centreline = content::RoundedPolygon(corners, 25.0f, 1.0f);
-  desc.roadWidth = 60.0f;  // an apron: the walls are out of reach of the slide
-  desc.gridSlots = 1;
-  content::TrackBuild track = content::BuildTrack(desc);
-  vehicle_kit::CarController* car = nullptr;
-  game::DriftManager* scorer = nullptr;
-  {
-    engine::Runtime::BuildScope scope(runtime);
-    scorer = &runtime.CreateObject("DriftManager").AddComponent<game::DriftManager>();
-    engine::SceneObject& root = runtime.CreateObject("Car");
-    root.GetTransform().SetPositionAndRotation(track.grid[0].position, track.grid[0].rotation);
-    content::BuildKitCar(root);
-    root.AddComponent<game::DriftCollision>();
-    car = root.GetComponent<vehicle_kit::CarController>();
-    car->useDriftManager = true;
-  }
-  vehicle_kit::PlayerRegistry::Get().RegisterPlayerVehicle(*car, true);
+  // 25 m corners: 125 m of straight to the first one; a 60 m apron keeps the walls out of reach of the slide.
+  const testing_support::DriftSquare square = testing_support::BuildDriftSquare(runtime, 25.0f, 60.0f);
+  const content::TrackBuild& track = square.track;
+  vehicle_kit::CarController* car = square.car;
+  game::DriftManager* scorer = square.scorer;
   auto& input = runtime.Service<engine::Input>();
   Controls controls(hands, input);
 
