@@ -385,8 +385,8 @@ void WriteTables(std::ostream& md, const ReportOptions& options, const Plan& pla
   md << ", " << plan.jobs.size() << " races in all, " << finished << " finished by the player-bot";
   if (failed) md << " (" << failed << " gave no result)";
   md << ". The lap races run on until every car is through, so every car's lap is timed. "
-     << "The player-bot starts from slot 0 of a lap race and slot " << content::kOwnRacePlayerSlot << " of the "
-     << kOwnRace << " (slot 0 is pole).\n";
+     << "The player-bot starts from slot 0 of a lap race; in the " << kOwnRace
+     << " every car's slot is drawn from the seed (slot 0 is pole).\n";
 
   md << "\n## Lap times per car (s)\n\nA one-lap race's lap starts from the grid.\n\n"
      << "| Race | Slot | Car | Laps | Best | Median | Worst | Spread |\n|---|---|---|---|---|---|---|---|\n";

@@ -1,8 +1,6 @@
 #include "content/play/own_race_bot.h"
 
-#include <array>
 #include <cmath>
-#include <limits>
 
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -16,25 +14,6 @@
 
 namespace content {
 
-namespace {
-
-// Metres right of the route of a position whose route progress is `progress`.
-float LateralOf(game::WaypointManager& route, float progress, engine::Vec3 position) {
-  const game::RoutePoint at = route.GetRoutePoint(progress);
-  return engine::Dot(position - at.position, engine::RightOf(at.direction));
-}
-
-// A distance along the route within half a lap either way: cars a lap apart are neighbours too.
-float WithinHalfALap(float gap) {
-  constexpr float lap = game::TrackManager::kLapLength;
-  gap = std::fmod(gap, lap);
-  if (gap > 0.5f * lap) gap -= lap;
-  if (gap < -0.5f * lap) gap += lap;
-  return gap;
-}
-
-}  // namespace
-
 bool OwnRaceBot::Attach() {
   if (car_ && tracker_) return true;
   // Looked up once per scene: the player's car is the one its input drives.
@@ -43,11 +22,7 @@ bool OwnRaceBot::Attach() {
   car_ = control->GetSceneObject().GetComponent<game::CarEngine>();
   tracker_ = control->GetSceneObject().GetComponent<game::TrackManager>();
   if (!car_ || !tracker_) return false;
-  std::vector<game::TrackManager*> trackers;
-  control->GetSceneObject().GetScene().FindObjectsOfType(trackers);
-  for (game::TrackManager* other : trackers)
-    if (other != tracker_.Get())
-      if (auto* engine = other->GetSceneObject().GetComponent<game::CarEngine>()) others_.push_back({*other, *engine});
+  traffic.Find(*tracker_);
   const engine::WheelCollider* front = car_->_wheelCollider_Fr.Get();
   const engine::WheelCollider* rear = car_->_wheelCollider_Rr.Get();
   if (front && rear) {
@@ -56,55 +31,6 @@ bool OwnRaceBot::Attach() {
                            t.InverseTransformPoint(rear->GetTransform().Position()).z);
   }
   return true;
-}
-
-OwnRaceBot::Way OwnRaceBot::ReadTraffic(float ourLateral, float ourMps) {
-  Way way{0.0f, std::numeric_limits<float>::infinity()};
-  game::WaypointManager& route = *tracker_->_waypointManager;
-  const float progress = tracker_->_progressDistance;
-  struct Near {
-    float gap, lateral, mps;
-  };
-  std::array<Near, 8> near{};
-  size_t count = 0;
-  for (const Other& other : others_) {
-    const game::TrackManager* tracker = other.tracker.Get();
-    const game::CarEngine* car = other.car.Get();
-    if (!tracker || !car || count == near.size()) continue;
-    const float gap = WithinHalfALap(tracker->_progressDistance - progress);
-    const float closing = std::max(0.0f, ourMps - car->GetCurrentMPS());
-    // Alongside or ahead within the time it takes to close up on it.
-    if (gap < -0.7f * followGap || gap > followGap + 10.0f + closing * trafficSeconds) continue;
-    near[count++] = {gap, LateralOf(route, tracker->_progressDistance, car->GetTransform().Position()),
-                     car->GetCurrentMPS()};
-  }
-  auto free = [&](float lane) {
-    for (size_t i = 0; i < count; ++i)
-      if (std::fabs(lane - near[i].lateral) < passGap - 0.2f) return false;
-    return true;
-  };
-  // Back on the route when it is clear, else on in the lane it is in, else the nearest clear lane.
-  way.offset = offset_;
-  if (free(0.0f)) {
-    way.offset = 0.0f;
-  } else if (!free(offset_)) {
-    float best = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < count; ++i)
-      for (float side : {-1.0f, 1.0f}) {
-        const float lane = engine::Clamp(near[i].lateral + side * passGap, -maxOffset, maxOffset);
-        if (free(lane) && std::fabs(lane - offset_) < std::fabs(best - offset_)) best = lane;
-      }
-    if (std::isfinite(best)) way.offset = best;
-  }
-  // Not yet beside a car ahead: no faster than the bot can still slow to its pace behind it.
-  for (size_t i = 0; i < count; ++i) {
-    const Near& car = near[i];
-    if (car.gap <= 0.0f || std::fabs(car.lateral - ourLateral) >= bodyClear) continue;
-    const float room = car.gap - followGap;
-    const float pace = std::max(car.mps, 0.0f);
-    way.mps = std::min(way.mps, room > 0.0f ? std::sqrt(pace * pace + 2.0f * brakingDecel * room) : pace + room);
-  }
-  return way;
 }
 
 void OwnRaceBot::OnPhysicsStep() {
@@ -117,12 +43,10 @@ void OwnRaceBot::OnPhysicsStep() {
   // wide past the target still has a point in front of it.
   const float progress = tracker_->_progressDistance;
   const float dt = GetRuntime().GetTime().deltaTime;
-  const Way way = ReadTraffic(LateralOf(route, progress, car.GetTransform().Position()), car.GetCurrentMPS());
-  const float laneStep = laneChangeRate * dt;
-  offset_ += engine::Clamp(way.offset - offset_, -laneStep, laneStep);
+  const RouteTraffic::Way way = traffic.Step(*tracker_, car, dt);
   const game::RoutePoint aimAt =
       route.GetRoutePoint(progress + aimAhead + aimAheadPerMetrePerSecond * std::fabs(car.GetCurrentMPS()));
-  engine::Vec3 aim = car.GetTransform().InverseTransformPoint(aimAt.position + engine::RightOf(aimAt.direction) * offset_);
+  engine::Vec3 aim = car.GetTransform().InverseTransformPoint(aimAt.position + engine::RightOf(aimAt.direction) * way.offset);
   // Pure pursuit: the wheel angle whose arc runs through the aim point, as a share of
   // the lock the car gives now. A stick moved by the aim's angle alone barely turns the
   // player's car at speed, where the lock is a few degrees.

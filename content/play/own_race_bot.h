@@ -1,7 +1,5 @@
 #pragma once
-#include <vector>
-
-#include "engine/core/math.h"
+#include "content/scenes/own_race_traffic.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
@@ -33,32 +31,14 @@ class OwnRaceBot : public engine::Component {
   float throttlePerUnit = 0.1f;    // per speed unit off the wanted speed
   float stuckAfter = 1.5f;         // seconds of wanting to go without moving before backing out
   float backOutTime = 1.2f;
-  // Traffic, in metres across the road from the route (the road is 14 m wide) and along it.
-  float passGap = 3.4f;           // between centres of cars side by side
-  float bodyClear = 2.4f;         // across the road, closer than this a car ahead is in the way
-  float maxOffset = 4.8f;         // either side of the route
-  float followGap = 7.5f;         // centre to centre behind a car the bot cannot pass yet
-  float trafficSeconds = 3.0f;    // seconds of closing speed looked ahead for cars
-  float laneChangeRate = 3.0f;    // metres a second across the road
+  RouteTraffic traffic;  // the lane to drive in and the pace of the car ahead
 
   void OnPhysicsStep() override;
 
  private:
   bool Attach();
-  // The lateral offset to drive at and the highest speed (m/s) the cars ahead allow.
-  struct Way {
-    float offset;
-    float mps;
-  };
-  Way ReadTraffic(float ourLateral, float ourMps);
   engine::Handle<game::CarEngine> car_;
   engine::Handle<game::TrackManager> tracker_;
-  struct Other {
-    engine::Handle<game::TrackManager> tracker;
-    engine::Handle<game::CarEngine> car;
-  };
-  std::vector<Other> others_;  // the other cars of the race, found once
-  float offset_ = 0.0f;  // metres right of the route the bot drives at
   float wheelBase_ = 2.65f;  // metres between the axles, read from the car's wheels
   float stuck_ = 0.0f;    // seconds held up so far
   float backOut_ = 0.0f;  // seconds of reversing left

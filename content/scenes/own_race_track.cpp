@@ -8,6 +8,7 @@
 #include "game/race/ghost_car.h"
 #include "game/race/race_marshal.h"
 #include "content/scenes/own_race_hud.h"
+#include "content/scenes/own_race_traffic.h"
 #include "content/scenes/race_entry.h"
 #include "content/tracks/route_track.h"
 #include "content/visuals/track_dressing.h"
@@ -47,11 +48,11 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
   auto& marshal = scene.CreateObject("Race Marshal").AddComponent<game::RaceMarshal>();
   OwnRaceHudSetup hud;
   hud.totalLaps = laps;
-  // The rivals' slots from the seed: which of them has the clear road in front is not
-  // the same race after race.
-  std::array<int, 4> slots = {kOwnRacePlayerSlot, 0, 1, 2};
-  for (size_t k = slots.size() - 1; k > 1; --k)
-    std::swap(slots[k], slots[1 + static_cast<size_t>(runtime.GetRandom().Range(0, static_cast<int>(k)))]);
+  // Every car's slot from the seed: who has the clear road in front is not the same race
+  // after race (the player from the back and the same rival on pole decided most races).
+  std::array<int, 4> slots = {0, 1, 2, 3};
+  for (size_t k = slots.size() - 1; k > 0; --k)
+    std::swap(slots[k], slots[static_cast<size_t>(runtime.GetRandom().Range(0, static_cast<int>(k) + 1))]);
   for (int k = 0; k < 4; ++k) {
     const int gridSlot = slots[static_cast<size_t>(k)];
     const GridSlot& slot = track.track.grid[static_cast<size_t>(gridSlot) % track.track.grid.size()];
@@ -73,7 +74,10 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
     }
     hud.cars[static_cast<size_t>(k)] =
         &BuildOwnCar(root, setup, k == 0 ? OwnCarDriver::Player : OwnCarDriver::Ai, &target.GetTransform());
-    if (auto* ai = root.GetComponent<game::AiControl>()) ai->_start = true;
+    if (auto* ai = root.GetComponent<game::AiControl>()) {
+      ai->_start = true;
+      root.AddComponent<OwnRaceTrafficAdvice>();
+    }
     root.AddComponent<RaceEntry>().gridSlot = gridSlot;
     marshal.trackers.emplace_back(AddRouteTracker(root, *track.route, target.GetTransform(), setup));
   }

@@ -16,13 +16,10 @@ class WaypointManager;
 namespace content {
 
 inline constexpr int kOwnRaceLaps = 3;
-// Grid slot of the player's car (0 = the front row's first): the player starts from the
-// back, the three rivals in front in an order drawn from the race's seed.
-inline constexpr int kOwnRacePlayerSlot = 3;
 
 // The race of the game's own cars: the route track, four CarEngine cars on the
-// grid (car 0 the player's with CarControl, cars 1-3 with AiControl, each with its
-// slot in a RaceEntry), each
+// grid in an order drawn from the race's seed (car 0 the player's with CarControl,
+// cars 1-3 with AiControl and an eye on the traffic, each with its slot in a RaceEntry), each
 // followed by its TrackManager, a marshal for stuck cars, and the race HUD with
 // its start lights, cameras, mirror, mini-map and the dolly camera.
 void BuildOwnRaceScene(engine::Scene& scene, int laps = kOwnRaceLaps);

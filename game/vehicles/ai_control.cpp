@@ -1,5 +1,6 @@
 #include "game/vehicles/ai_control.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/noise.h"
@@ -59,10 +60,10 @@ void AiControl::OnPhysicsStep() {
   Vec3 heading = self.Forward();
   if (body && body->Velocity().Length() > 0.1f * top) heading = body->Velocity();
 
-  float desired = engine::Lerp(top, top * _cautiousSpeedFactor, Caution(heading));
+  float desired = std::min(engine::Lerp(top, top * _cautiousSpeedFactor, Caution(heading)), _trafficSpeed);
 
   const float time = GetRuntime().GetTime().time;
-  Vec3 aim = target->Position();
+  Vec3 aim = target->Position() + target->Right() * _passOffset;
   if (time < _avoidOtherCarTime) {
     desired *= _avoidOtherCarSlowdown;
     aim += target->Right() * _avoidPathOffset;

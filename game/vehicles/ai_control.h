@@ -1,4 +1,6 @@
 #pragma once
+#include <limits>
+
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
@@ -36,6 +38,11 @@ class AiControl : public engine::Component {
   engine::Handle<engine::Transform> _target;
   bool _StopWhenTargetReached = false;
   float _reachTargetThreshold = 2.0f;
+  // Advice from the race's traffic reader, if the scene has one: metres right of the
+  // target to aim at to get by a car, and the highest speed (CurrentSpeed units) at
+  // which the car can still slow to the pace of the car ahead.
+  float _passOffset = 0.0f;
+  float _trafficSpeed = std::numeric_limits<float>::infinity();
 
   // State.
   float _randomPerlin = 0.0f;

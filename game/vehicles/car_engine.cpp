@@ -13,7 +13,7 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kMphFactor = 3.2369363f;
+constexpr float kMphFactor = CarEngine::kSpeedUnitsPerMps;
 constexpr float kKphFactor = 4.6f;
 constexpr float kWheelMass = 150.0f;
 constexpr float kWheelDampingRate = 1.25f;

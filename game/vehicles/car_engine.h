@@ -116,6 +116,7 @@ class CarEngine : public engine::Component {
 
   // Speeds. The MPH figures and CurrentSpeed are m/s x 3.2369363, the KPH figure
   // m/s x 4.6: the HUD, the AI and the stored tuning all use these scaled units.
+  static constexpr float kSpeedUnitsPerMps = 3.2369363f;
   float CurrentSpeed() const;
   float GetCurrentMPH() const;
   float GetCurrentKPH() const;

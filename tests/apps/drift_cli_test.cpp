@@ -77,9 +77,11 @@ TEST(DriftCli, JsonRowsSayHowEachCarSlid) {
     std::string args;
     const char* cars;  // the list of cars in the json
     bool playerScored;
-  } cases[] = {{"a lap race", "race --laps 1 --seed 9 --bot-style drift --json", "rows", true},
-               // A seed in which cars slide: the own race's drivers keep their cars in line.
-               {"the own race", "race --scene Drift_RaceTrack --laps 1 --seed 8 --json", "cars", false}};
+    // Some car slides. The own race's drivers keep their cars in line, race after race:
+    // its slide clock is checked on a handbrake turn (the own car's effects test).
+    bool slides;
+  } cases[] = {{"a lap race", "race --laps 1 --seed 9 --bot-style drift --json", "rows", true, true},
+               {"the own race", "race --scene Drift_RaceTrack --laps 1 --seed 2 --json", "cars", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CliRun r = Drift(c.args + " --store " + dir.File(std::string(c.cars) + ".db"));
@@ -100,7 +102,9 @@ TEST(DriftCli, JsonRowsSayHowEachCarSlid) {
         EXPECT_TRUE(car.at("driftPoints").is_null()) << "no scorer watches this car: " << car.dump();
       }
     }
-    EXPECT_GT(slid, 0.0f) << "some car slid";
+    if (c.slides) {
+      EXPECT_GT(slid, 0.0f) << "some car slid";
+    }
     if (c.playerScored) {
       EXPECT_EQ(j.at("botStyle"), "drift") << "the style asked for";
     }

@@ -12,6 +12,7 @@
 
 #include "content/cars/own_car.h"
 #include "content/play/own_race_bot.h"
+#include "content/scenes/own_race_traffic.h"
 #include "content/resource_root.h"
 #include "content/tracks/route_track.h"
 #include "engine/scene/scene_object.h"
@@ -83,26 +84,38 @@ TEST_F(OwnRaceBotTest, KeepsThePlayersCarOnItsLineThroughTheFastBends) {
   EXPECT_LT(widest, 2.0f) << "metres off the line at the widest";
 }
 
-// A slower car ahead on the road: the bot moves across to a clear lane and goes by
-// without touching it. Without an eye on the traffic it ran into the back of the car
-// in front at every corner of the first lap, and out of one such shunt into the wall.
+// A slower car ahead on the road: the bot, and an AI driver with its eye on the traffic,
+// move across to a clear lane and go by without touching it. Without it the bot ran into
+// the back of the car in front at every corner of the first lap (and out of one such
+// shunt into the wall), and the AI drivers touched, swerved a metre and fell back.
 TEST_F(OwnRaceBotTest, GoesByASlowerCarAheadWithoutTouchingIt) {
-  const auto [car, tracker] = MakeBotCar();
-  // On the main straight 40 m ahead, at about half the bot's pace.
-  content::OwnCarSetup slower = setup;
-  slower.topSpeed = 55.0f;
-  const auto [slow, slowTracker] = MakeCar("Slow Car", slower, content::OwnCarDriver::Ai, 40.0f);
-  bool touched = false;
-  for (int i = 0; i < static_cast<int>(90.0f / kFrame) && tracker->_progressDistance < slowTracker->_progressDistance + 30.0f;
-       ++i) {
-    Frames(1);
-    // The bot's car in the slow car's frame: bodies 1.8 m wide and 4.2 m long overlap.
-    const engine::Vec3 local = slow->GetTransform().InverseTransformPoint(car->GetTransform().Position());
-    touched = touched || (std::fabs(local.x) < 1.9f && std::fabs(local.z) < 4.3f);
+  for (bool bot : {true, false}) {
+    SCOPED_TRACE(bot ? "the bot" : "an AI driver");
+    const auto [car, tracker] = bot ? MakeBotCar() : MakeCar("Fast Car", setup, content::OwnCarDriver::Ai);
+    if (!bot) {
+      engine::Runtime::BuildScope scope(runtime);
+      car->GetSceneObject().AddComponent<content::OwnRaceTrafficAdvice>();
+    }
+    // On the main straight 40 m ahead, at about half the pace.
+    content::OwnCarSetup slower = setup;
+    slower.topSpeed = 55.0f;
+    const auto [slow, slowTracker] = MakeCar("Slow Car", slower, content::OwnCarDriver::Ai, 40.0f);
+    bool touched = false;
+    for (int i = 0; i < static_cast<int>(90.0f / kFrame) && tracker->_progressDistance < slowTracker->_progressDistance + 30.0f;
+         ++i) {
+      Frames(1);
+      // The car in the slow car's frame: bodies 1.8 m wide and 4.2 m long overlap.
+      const engine::Vec3 local = slow->GetTransform().InverseTransformPoint(car->GetTransform().Position());
+      touched = touched || (std::fabs(local.x) < 1.9f && std::fabs(local.z) < 4.3f);
+    }
+    EXPECT_GT(tracker->_progressDistance, slowTracker->_progressDistance + 30.0f) << "by and away";
+    EXPECT_GT(slowTracker->_progressDistance, 100.0f) << "the slow car was driving";
+    EXPECT_FALSE(touched);
+    car->GetSceneObject().SetActive(false);
+    slow->GetSceneObject().SetActive(false);
+    for (engine::SceneObject* bots = runtime.FindActive("OwnRaceBot"); bots; bots = runtime.FindActive("OwnRaceBot"))
+      bots->SetActive(false);
   }
-  EXPECT_GT(tracker->_progressDistance, slowTracker->_progressDistance + 30.0f) << "by and away";
-  EXPECT_GT(slowTracker->_progressDistance, 100.0f) << "the slow car was driving";
-  EXPECT_FALSE(touched);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Seeded races of the game's own cars, the bot at the player's wheel, through the race
 // command's own path: the bot gets by the traffic without the marshal, the rivals' tyres
-// smoke only where they spin or slide, and the bot wins some races and loses some.
+// smoke only where they spin or slide, the grid does not decide the race, and the bot
+// wins some races and loses some.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +77,28 @@ TEST_F(OwnRaceSweep, RivalsSmokeOnlyWhereTheirWheelsSpinOrSlide) {
   ASSERT_FALSE(perLap.empty());
   std::nth_element(perLap.begin(), perLap.begin() + perLap.size() / 2, perLap.end());
   EXPECT_LT(perLap[perLap.size() / 2], 4.0f) << "the median rival's seconds of smoke a lap";
+}
+
+TEST_F(OwnRaceSweep, TheGridDoesNotDecideTheRace) {
+  // The player started from the back, Rival Car 1 from pole, and the AI drivers passed
+  // nobody: the rivals finished in grid order in 26 races of 30, in 5 distinct orders.
+  int rivalsInGridOrder = 0;
+  std::set<std::vector<std::string>> orders;
+  for (const auto& race : Races()) {
+    std::vector<const content::OwnRaceCar*> byPlace;
+    for (const content::OwnRaceCar& car : race.own.cars) byPlace.push_back(&car);
+    std::sort(byPlace.begin(), byPlace.end(), [](auto* a, auto* b) { return a->place < b->place; });
+    std::vector<std::string> order;
+    std::vector<int> rivalSlots;
+    for (const content::OwnRaceCar* car : byPlace) {
+      order.push_back(car->name);
+      if (!car->player) rivalSlots.push_back(car->gridSlot);
+    }
+    orders.insert(order);
+    rivalsInGridOrder += std::is_sorted(rivalSlots.begin(), rivalSlots.end());
+  }
+  EXPECT_LE(rivalsInGridOrder, kSeeds * 7 / 10);
+  EXPECT_GE(orders.size(), static_cast<size_t>(kSeeds / 2)) << "distinct finishing orders";
 }
 
 TEST_F(OwnRaceSweep, TheBotWinsSomeRacesAndIsLastInFew) {

@@ -82,7 +82,7 @@ TEST_F(OwnRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
   // Nothing of the lap race leaks in.
   EXPECT_FALSE(game::LapsManager::instance);
 
-  // Car k stands on the grid slot its entry names, the player's at the back, one car a slot.
+  // Car k stands on the grid slot its entry names, one car a slot.
   engine::Vec3 start[4];
   for (size_t k = 0; k < 4; ++k) start[k] = race.cars[k]->GetTransform().Position();
   const auto grid = content::BuildRouteTrack(content::LoadRouteTrack("drift_race_track"), TrackManager::kLapLength).track.grid;
@@ -97,24 +97,29 @@ TEST_F(OwnRaceTrackTest, FourOwnCarsWithTheirTrackersUnderOneHud) {
     slots.insert(entry->gridSlot);
   }
   EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3}));
-  EXPECT_EQ(race.cars[0]->GetSceneObject().GetComponent<content::RaceEntry>()->gridSlot, content::kOwnRacePlayerSlot);
 }
 
-// The rivals' order on the grid comes from the race's seed: the same seed, the same
-// grid; over a few seeds more than one car has the pole (it was always Rival Car 1, and
-// the rivals finished in grid order in 26 of 30 races).
-TEST_F(OwnRaceTrackTest, TheRivalsGridOrderComesFromTheSeed) {
-  auto rivalSlots = [&](uint64_t seed) {
+// The order on the grid comes from the race's seed: the same seed, the same grid; over a
+// few seeds more than one order, and the player not always at the back (it always was,
+// with Rival Car 1 on pole: the rivals finished in grid order in 26 of 30 races).
+TEST_F(OwnRaceTrackTest, TheGridOrderComesFromTheSeed) {
+  auto gridOf = [&](uint64_t seed) {
     runtime.GetRandom().Seed(seed);
     content::OwnRaceScene race = Load();
-    std::array<int, 3> slots{};
-    for (size_t k = 1; k < 4; ++k) slots[k - 1] = race.cars[k]->GetSceneObject().GetComponent<content::RaceEntry>()->gridSlot;
+    std::array<int, 4> slots{};
+    for (size_t k = 0; k < 4; ++k) slots[k] = race.cars[k]->GetSceneObject().GetComponent<content::RaceEntry>()->gridSlot;
     return slots;
   };
-  std::set<std::array<int, 3>> orders;
-  for (uint64_t seed = 1; seed <= 6; ++seed) orders.insert(rivalSlots(seed));
-  EXPECT_GE(orders.size(), 3u);
-  EXPECT_EQ(rivalSlots(4), rivalSlots(4));
+  std::set<std::array<int, 4>> orders;
+  std::set<int> playerSlots;
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    const std::array<int, 4> grid = gridOf(seed);
+    orders.insert(grid);
+    playerSlots.insert(grid[0]);
+  }
+  EXPECT_GE(orders.size(), 4u);
+  EXPECT_GE(playerSlots.size(), 2u);
+  EXPECT_EQ(gridOf(4), gridOf(4));
 }
 
 TEST_F(OwnRaceTrackTest, RaceRunsFromTheGreenLightToEveryCarsLastLap) {
@@ -201,7 +206,9 @@ TEST_F(OwnRaceTrackTest, RunnerRefusesBadLapsAndAMissingScene) {
 }
 
 TEST_F(OwnRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
+  runtime.GetRandom().Seed(4);  // a grid with the player's car at the back, behind the line
   content::OwnRaceScene race = Load();
+  ASSERT_EQ(race.cars[0]->GetSceneObject().GetComponent<content::RaceEntry>()->gridSlot, 3);
   auto* marshal = runtime.FindObjectOfType<game::RaceMarshal>();
   ASSERT_NE(marshal, nullptr);
   RunFor(19.0f);  // green at 11 s; the rivals are over the start line, the player with nobody driving is not

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "content/play/slide_clock.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/trail_renderer.h"
 #include "own_car_fixture.h"
@@ -56,13 +57,15 @@ TEST_F(OwnCarEffectsTest, BurnoutLockedStopAndHandbrakeTurnSmokeSkidAndMarkCruis
     float speed;  // m/s reached on the throttle first, then held a while
     float horizontal, vertical, jump, seconds;
     bool effects;
+    bool slides;  // the race results' slide clock counts it, as the drift scorer's threshold does
   };
   const Case cases[] = {
-      {"burnout from standstill", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, true},
-      {"locked-wheel stop from speed", 25.0f, 0.0f, -1.0f, 0.0f, 2.0f, true},
-      {"handbrake turn", 18.0f, 1.0f, 0.0f, 1.0f, 1.0f, true},
-      {"cruising", 25.0f, 0.0f, 0.35f, 0.0f, 4.0f, false},
+      {"burnout from standstill", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, true, false},
+      {"locked-wheel stop from speed", 25.0f, 0.0f, -1.0f, 0.0f, 2.0f, true, false},
+      {"handbrake turn", 18.0f, 1.0f, 0.0f, 1.0f, 1.0f, true, true},
+      {"cruising", 25.0f, 0.0f, 0.35f, 0.0f, 4.0f, false, false},
   };
+  auto& clock = runtime.Service<content::SlideClock>();
   float x = 0.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,7 +78,13 @@ TEST_F(OwnCarEffectsTest, BurnoutLockedStopAndHandbrakeTurnSmokeSkidAndMarkCruis
       ASSERT_GE(car.GetCurrentMPS(), c.speed);
       Hold(car, 0.0f, 0.35f, 0.0f, 2.0f);  // any launch smoke and sound die down
     }
+    const size_t watched = clock.Watch(car.GetSceneObject());
     const Effects e = Hold(car, c.horizontal, c.vertical, c.jump, c.seconds);
+    if (c.slides) {
+      EXPECT_GT(clock.Of(watched).slideSeconds, 0.2f);
+    } else {
+      EXPECT_EQ(clock.Of(watched).slideSeconds, 0.0f);
+    }
     if (c.effects) {
       EXPECT_GT(e.particles, 20);
       EXPECT_TRUE(e.sound);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/math.h"
 #include "game/vehicles/ai_control.h"
@@ -142,6 +143,26 @@ TEST_F(AiControlTest, SteersTowardTheAimPoint) {
     Steps(1);
     EXPECT_NEAR(Car(ai)._steer / Car(ai)._maximumTurn, c.steer, 0.01f);
   }
+}
+
+// A traffic reader's advice: the aim moves across by the pass offset (along the target's
+// right) and the desired speed stays under the traffic's.
+TEST_F(AiControlTest, TrafficAdviceMovesTheAimAndCapsTheSpeed) {
+  engine::Transform& target = Target({0, 0, 20});
+  game::AiControl& ai = MakeAi(&target);
+  ai._brakeCondition = game::BrakeCondition::NeverBrake;
+  Seconds(0.5f);
+  ai._passOffset = 2.0f;
+  ai._trafficSpeed = 40.0f;
+  Steps(1);
+  // As for an aim point 2 m right at 20 m: the angle's 5.71 degrees of steer sensitivity.
+  EXPECT_NEAR(Car(ai)._steer / Car(ai)._maximumTurn, 0.05f * 5.7106f, 0.01f);
+  EXPECT_FLOAT_EQ(ai.DesiredSpeed(), 40.0f);
+  ai._passOffset = 0.0f;
+  ai._trafficSpeed = std::numeric_limits<float>::infinity();
+  Steps(1);
+  EXPECT_NEAR(Car(ai)._steer, 0.0f, 0.3f);
+  EXPECT_FLOAT_EQ(ai.DesiredSpeed(), Car(ai)._topSpeed);
 }
 
 TEST_F(AiControlTest, StopsWhenTheTargetIsReached) {

@@ -1,0 +1,118 @@
+#include "content/scenes/own_race_traffic.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/runtime.h"
+#include "game/race/track_manager.h"
+#include "game/race/waypoint_manager.h"
+#include "game/vehicles/ai_control.h"
+#include "game/vehicles/car_engine.h"
+
+namespace content {
+
+namespace {
+
+// Metres right of the route of a position whose route progress is `progress`.
+float LateralOf(game::WaypointManager& route, float progress, engine::Vec3 position) {
+  const game::RoutePoint at = route.GetRoutePoint(progress);
+  return engine::Dot(position - at.position, engine::RightOf(at.direction));
+}
+
+// A distance along the route within half a lap either way: cars a lap apart are neighbours too.
+float WithinHalfALap(float gap) {
+  constexpr float lap = game::TrackManager::kLapLength;
+  gap = std::fmod(gap, lap);
+  if (gap > 0.5f * lap) gap -= lap;
+  if (gap < -0.5f * lap) gap += lap;
+  return gap;
+}
+
+}  // namespace
+
+void RouteTraffic::Find(const game::TrackManager& self) {
+  if (found_) return;
+  found_ = true;
+  std::vector<game::TrackManager*> trackers;
+  self.GetSceneObject().GetScene().FindObjectsOfType(trackers);
+  for (game::TrackManager* other : trackers)
+    if (other != &self)
+      if (auto* car = other->GetSceneObject().GetComponent<game::CarEngine>()) others_.push_back({*other, *car});
+}
+
+RouteTraffic::Way RouteTraffic::Step(const game::TrackManager& self, const game::CarEngine& car, float dt) {
+  Way way{0.0f, std::numeric_limits<float>::infinity()};
+  game::WaypointManager& route = *self._waypointManager;
+  const float progress = self._progressDistance;
+  const float ourMps = car.GetCurrentMPS();
+  const float ourLateral = LateralOf(route, progress, car.GetTransform().Position());
+  struct Near {
+    float gap, lateral, mps;
+  };
+  std::array<Near, 8> near{};
+  size_t count = 0;
+  for (const Other& other : others_) {
+    const game::TrackManager* tracker = other.tracker.Get();
+    const game::CarEngine* them = other.car.Get();
+    if (!tracker || !them || count == near.size()) continue;
+    const float gap = WithinHalfALap(tracker->_progressDistance - progress);
+    const float closing = std::max(0.0f, ourMps - them->GetCurrentMPS());
+    // Alongside or ahead within the time it takes to close up on it.
+    if (gap < -0.7f * followGap || gap > followGap + 10.0f + closing * trafficSeconds) continue;
+    near[count++] = {gap, LateralOf(route, tracker->_progressDistance, them->GetTransform().Position()),
+                     them->GetCurrentMPS()};
+  }
+  auto free = [&](float lane) {
+    for (size_t i = 0; i < count; ++i)
+      if (std::fabs(lane - near[i].lateral) < passGap - 0.2f) return false;
+    return true;
+  };
+  // Back on the route when it is clear, else on in the lane it is in, else the nearest clear lane.
+  float lane = offset_;
+  if (free(0.0f)) {
+    lane = 0.0f;
+  } else if (!free(offset_)) {
+    float best = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < count; ++i)
+      for (float side : {-1.0f, 1.0f}) {
+        const float candidate = engine::Clamp(near[i].lateral + side * passGap, -maxOffset, maxOffset);
+        if (free(candidate) && std::fabs(candidate - offset_) < std::fabs(best - offset_)) best = candidate;
+      }
+    if (std::isfinite(best)) lane = best;
+  }
+  const float laneStep = laneChangeRate * dt;
+  offset_ += engine::Clamp(lane - offset_, -laneStep, laneStep);
+  way.offset = offset_;
+  // Not yet beside a car ahead: no faster than it can still slow to that car's pace behind it.
+  for (size_t i = 0; i < count; ++i) {
+    const Near& ahead = near[i];
+    if (ahead.gap <= 0.0f || std::fabs(ahead.lateral - ourLateral) >= bodyClear) continue;
+    const float room = ahead.gap - followGap;
+    const float pace = std::max(ahead.mps, 0.0f);
+    way.mps = std::min(way.mps, room > 0.0f ? std::sqrt(pace * pace + 2.0f * brakingDecel * room) : pace + room);
+  }
+  return way;
+}
+
+void OwnRaceTrafficAdvice::OnPhysicsStep() {
+  if (!ai_ || !tracker_ || !car_) {
+    ai_ = GetSceneObject().GetComponent<game::AiControl>();
+    tracker_ = GetSceneObject().GetComponent<game::TrackManager>();
+    car_ = GetSceneObject().GetComponent<game::CarEngine>();
+    if (!ai_ || !tracker_ || !car_) return;
+    traffic.Find(*tracker_);
+    traffic.laneChangeRate = 1.5f;
+    traffic.followGap = 5.0f;
+    traffic.brakingDecel = 12.0f;
+  }
+  if (!tracker_->_waypointManager) return;
+  const RouteTraffic::Way way = traffic.Step(*tracker_, *car_, GetRuntime().GetTime().deltaTime);
+  ai_->_passOffset = way.offset;
+  ai_->_trafficSpeed = way.mps * game::CarEngine::kSpeedUnitsPerMps;
+}
+
+}  // namespace content
