@@ -1023,7 +1023,8 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   }
 
   int fogMode = 0;
-  if (rs.fog) fogMode = rs.fogMode == engine::FogMode::Linear ? 1 : rs.fogMode == engine::FogMode::Exponential ? 2 : 3;
+  // Fog grows with the distance from a viewpoint; a map seen straight down has none.
+  if (rs.fog && !cam->orthographic) fogMode = rs.fogMode == engine::FogMode::Linear ? 1 : rs.fogMode == engine::FogMode::Exponential ? 2 : 3;
   Program* chosen = MainFor(shadowMode, fogMode, nullptr);
   const Program& prog = chosen ? *chosen : mains_[0][0];
   glUseProgram(prog.id);

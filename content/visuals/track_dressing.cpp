@@ -35,6 +35,7 @@ const Color kConcrete{0.68f, 0.68f, 0.66f, 1.0f};
 // The barriers' boards: not the kerbs' red and white, so a kerb reads as the road's own paint.
 const Color kBoardBlue{0.12f, 0.3f, 0.7f, 1.0f};
 const Color kBlack{0.08f, 0.08f, 0.09f, 1.0f};
+const Color kLampGlow{0.85f, 0.8f, 0.6f, 1.0f};
 
 // The track's own small generator: scenery must not draw from the race's shared random.
 struct Dice {
@@ -276,8 +277,9 @@ void Gantry(MeshBuilder& b, const TrackBuild& track, const TrackSetup& desc) {
 }
 
 // One trackside object of a kind ("tree", "building", ...) at `at`, facing `yaw`; returns
-// its footprint radius in metres, or a negative value for a kind we do not draw.
-float Piece(MeshBuilder& b, std::string_view kind, SceneryTheme theme, Vec3 at, float yaw, Dice& dice) {
+// its footprint radius in metres, or a negative value for a kind we do not draw. What
+// shines (a light's lamp) goes into `glow` when given.
+float Piece(MeshBuilder& b, std::string_view kind, SceneryTheme theme, Vec3 at, float yaw, Dice& dice, MeshBuilder* glow = nullptr) {
   if (kind == "tree") {
     const bool airfield = theme == SceneryTheme::Airfield;
     Tree(b, at, airfield ? dice.Range(0.8f, 1.2f) : dice.Range(0.9f, 1.5f),
@@ -329,7 +331,12 @@ float Piece(MeshBuilder& b, std::string_view kind, SceneryTheme theme, Vec3 at, 
     radius = 3.0f;
   } else if (kind == "light") {
     b.CylinderY({0, 0, 0}, 0.12f, 7.0f, 5, {0.45f, 0.45f, 0.48f, 1});
-    b.Box({0, 7.0f, 0}, {0.5f, 0.25f, 1.2f}, {0.95f, 0.93f, 0.8f, 1});
+    b.Box({0, 7.15f, 0}, {0.6f, 0.12f, 1.3f}, {0.45f, 0.45f, 0.48f, 1});
+    MeshBuilder& lamp = glow ? *glow : b;
+    lamp.SetPose(at, Quat::Euler(0, yaw, 0));
+    lamp.Box({0, 7.0f, 0}, {0.5f, 0.18f, 1.2f}, {0.95f, 0.93f, 0.8f, 1});
+    lamp.ResetPose();
+    b.SetPose(at, Quat::Euler(0, yaw, 0));
     radius = 0.5f;
   } else if (kind == "tyres") {
     for (int i = 0; i < 3; ++i) b.CylinderY({0, 0.3f * static_cast<float>(i), 0}, 0.45f, 0.3f, 8, i % 2 ? kLine : kBlack);
@@ -402,7 +409,7 @@ void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScen
     if (const auto* collider = ground->GetComponent<engine::MeshCollider>())
       Show(*ground, GroundMesh(*collider, scenery.theme, dice.state), false, SurfaceTexture(GroundSurface(scenery.theme)));
 
-  MeshBuilder b;
+  MeshBuilder b, lamps;
   Gantry(b, track, desc);
   const float half = 0.5f * desc.roadWidth + desc.wallThickness;
   // Stands face the start line from both sides.
@@ -412,7 +419,7 @@ void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScen
     const Vec3 along = o.rotation * Vec3::Forward();
     float yaw = std::atan2(along.x, along.z) * engine::kRad2Deg;
     if (o.kind == "stand") yaw += o.side == TrackSide::Right ? -90.0f : 90.0f;  // the crowd faces the road
-    if (Piece(b, o.kind, scenery.theme, o.position, yaw, dice) < 0.0f)
+    if (Piece(b, o.kind, scenery.theme, o.position, yaw, dice, &lamps) < 0.0f)
       engine::Log::Error("Track " + desc.name + ": trackside object \"" + o.kind + "\" is of no known kind, left out");
   }
   const Vec3 dir = track.DirectionAt(0.0f), right = RightOf(dir);
@@ -437,6 +444,12 @@ void DressTrack(const TrackBuild& track, const TrackSetup& desc, const TrackScen
   }
   engine::SceneObject& dressing = root->GetScene().CreateObject("Scenery", &root->GetTransform());
   Show(dressing, b.Build("Scenery"), true);
+  // The lights' lamps glow: lit from within, they read in shadow and in dim light alike.
+  if (lamps.TriangleCount() > 0) {
+    engine::SceneObject& glowing = root->GetScene().CreateObject("Lamps", &dressing.GetTransform());
+    Show(glowing, lamps.Build("Lamp Heads"), false);
+    glowing.GetComponent<engine::MeshRenderer>()->material->SetColor("_EmissionColor", kLampGlow);
+  }
 }
 
 std::vector<engine::Handle<engine::MeshRenderer>> BuildStartLamps(const TrackBuild& track, int count,

@@ -416,4 +416,43 @@ TEST_F(RaceLookTest, KerbStripesAlternateAtTheRoadsEdge) {
   EXPECT_GT(asphalt, 20) << "grey tarmac beside the kerb";
 }
 
+// A trackside light's lamp seen from below, the side the sun never lights: it glows,
+// as bright as a lamp is, where an unlit face of its colour would be dim.
+TEST_F(RaceLookTest, LampsGlowOnTheirUnlitSide) {
+  std::vector<engine::MeshRenderer*> renderers;
+  runtime->ActiveScene().FindObjectsOfType(renderers);
+  engine::MeshRenderer* lamps = nullptr;
+  for (auto* r : renderers)
+    if (r->mesh && r->mesh->name == "Lamp Heads") lamps = r;
+  ASSERT_NE(lamps, nullptr) << "the track's lights have lamps";
+  // The first lamp: the vertices near the mesh's first one; under its bottom face, off the post.
+  const auto& v = lamps->mesh->vertices;
+  engine::Vec3 centre, corner = v[0];
+  int n = 0;
+  for (const engine::Vec3& p : v)
+    if ((p - v[0]).Length() < 2.0f) {
+      centre = centre + p;
+      ++n;
+    }
+  centre = centre * (1.0f / static_cast<float>(n));
+  for (const engine::Vec3& p : v)
+    if ((p - v[0]).Length() < 2.0f && p.y < centre.y && (p - centre).SqrLength() > (corner - centre).SqrLength()) corner = p;
+  engine::Vec3 under = centre + (corner - centre) * 0.6f;
+  under.y = centre.y - 1.2f;
+  const engine::Transform& lt = lamps->GetTransform();
+  engine::Camera* cam = engine::Camera::Main();
+  ASSERT_NE(cam, nullptr);
+  if (auto* rig = cam->GetSceneObject().GetComponent<vehicle_kit::CameraRig>()) rig->SetEnabled(false);
+  cam->GetTransform().SetPositionAndRotation(lt.TransformPoint(under), engine::Quat::LookRotation(engine::Vec3::Up(), engine::Vec3::Forward()));
+  auto brightness = [&] {
+    const auto p = Picture();
+    return Luma(p, 4 * (static_cast<size_t>(look_window::kHeight / 2) * look_window::kWidth + look_window::kWidth / 2));
+  };
+  const float lit = brightness();
+  lamps->material->SetColor("_EmissionColor", engine::Color::Clear());
+  const float unlit = brightness();
+  EXPECT_GT(lit, 200.0f);
+  EXPECT_LT(unlit, 140.0f) << "the same face without its glow";
+}
+
 }  // namespace
