@@ -31,6 +31,7 @@ namespace {
 using engine::SceneObject;
 
 constexpr const char* kStore = "Canvas/CharacterStore";
+constexpr const char* kPaintPanel = "Canvas/PaintShop/ColorPanel";
 constexpr const char* kColors = "Canvas/PaintShop/ColorPanel/Colors";
 constexpr const char* kLevels = "Canvas/LevelSelect/Holder";
 constexpr const char* kFinish = "Canvas/FinishMenu";
@@ -142,7 +143,12 @@ class Tour {
     return menu ? menu->current : -1;
   }
 
-  // The cheapest colour still locked on the chosen car, 0 when every colour is owned.
+  bool OnScreen(const std::string& path) const {
+    SceneObject* o = p_.Find(path);
+    return o && o->ActiveInHierarchy();
+  }
+  // The cheapest colour still locked on the chosen car, on any page of the shop; 0 when
+  // every colour is owned.
   int CheapestLockedColour(std::string* swatch) const {
     int best = std::numeric_limits<int>::max();
     SceneObject* grid = p_.Find(kColors);
@@ -212,6 +218,8 @@ class Tour {
       out_ << "  every colour of " << character_ << " is owned already\n";
       return;
     }
+    // The shop shows a page of its colours at a time: turned until the swatch is on it.
+    for (int page = 0; page < 64 && !OnScreen(swatch); ++page) p_.Tap(Path(kPaintPanel, "NextPage"));
     const int before = Cash();
     p_.Tap(swatch);
     p_.Frames(2);

@@ -114,7 +114,8 @@ SceneObject& BuildPaintShop(engine::Scene& scene, Transform* canvas) {
     tick.raycastTarget = false;
     tick.GetSceneObject().SetActive(false);
     button.equippedImg = tick.GetSceneObject();
-    button.costTxt = UiLabel(scene, "Cost", t, {0, -52}, {115, 26}, "", 22);
+    // Written now: a cell on a page not shown yet is created only when its page is.
+    button.costTxt = UiLabel(scene, "Cost", t, {0, -52}, {115, 26}, std::to_string(c.cost), 22);
   }
   return shopObject;
 }

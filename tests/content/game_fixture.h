@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,6 +114,19 @@ inline void StartLapRace(engine::Runtime& runtime, int level, int aiCars) {
   options.lap.offroadSpawner = false;
   std::string error;
   ASSERT_TRUE(content::StartRace(runtime, options, error)) << error;
+}
+
+// A copy of the game's resources `from` under `dir`, whose paint shop sells `count`
+// colours, entry i written by `entry(i)` (a JSON object); its root.
+inline std::filesystem::path ResourcesWithPaint(const std::filesystem::path& from, const std::filesystem::path& dir,
+                                                int count, const std::function<std::string(int)>& entry) {
+  const std::filesystem::path root = dir / "resources";
+  std::filesystem::copy(from, root, std::filesystem::copy_options::recursive);
+  std::ofstream file(root / "paint" / "colors.json");
+  file << R"({"colors": [)";
+  for (int i = 0; i < count; ++i) file << (i ? "," : "") << entry(i);
+  file << "]}";
+  return root;
 }
 
 // The race, its progress not printed; a race that did not run is a failure and an empty result.

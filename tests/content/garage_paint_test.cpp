@@ -1,8 +1,6 @@
 // The garage's paint shop with the character store, by taps: what is bought and
 // equipped shows on the showroom car and is the paint the race car wears.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "content/scenes/paint_colors.h"
@@ -110,18 +108,12 @@ TEST_F(GaragePaintTest, ACharacterNotOwnedShowsNoPaintShopAndItsFactoryPaint) {
 // A shop of 30 colours, entry 5 bad: every colour can be reached through the pages and
 // keeps its id, and the colour bought on a later page is the one shown and raced in.
 TEST_F(GaragePaintTest, EveryColourOfALongListIsReachedThroughThePages) {
-  const std::filesystem::path root = dir.Path() / "resources";
-  std::filesystem::copy(runtime->GetResources().Root(), root, std::filesystem::copy_options::recursive);
-  {
-    std::ofstream file(root / "paint" / "colors.json");
-    file << R"({"colors": [)";
-    for (int i = 0; i < 30; ++i)
-      file << (i ? "," : "") << (i == 5 ? R"({"name": "Bad"})"
-                                        : R"({"name": "C)" + std::to_string(i) + R"(", "color": [)" +
-                                              std::to_string(i / 30.0) + R"(, 0.5, 0.5], "cost": 10})");
-    file << "]}";
-  }
-  runtime->GetResources().SetRoot(root);
+  runtime->GetResources().SetRoot(
+      testing_support::ResourcesWithPaint(runtime->GetResources().Root(), dir.Path(), 30, [](int i) -> std::string {
+        if (i == 5) return R"({"name": "Bad"})";
+        return R"({"name": "C)" + std::to_string(i) + R"(", "color": [)" + std::to_string(i / 30.0) +
+               R"(, 0.5, 0.5], "cost": 10})";
+      }));
   Store().SetInt("Cash", 1000);
   Load("_Menu");
   auto shown = [&] {

@@ -1,6 +1,8 @@
 // The game's screens joined into one game: the scene list, every load with its
 // hand-over keys, the pause menu and settings in both kinds of race, and the engine
 // state that survives loads.
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -194,6 +196,27 @@ TEST_F(SceneFlowTest, TheTourPlaysTheWholeGameAndTwoRunsAddUp) {
   EXPECT_NE(second.str().find("XP: " + std::to_string(afterFirst) + " at the start"), std::string::npos)
       << second.str();
   EXPECT_EQ(second.str().find("bought Harbour Run"), std::string::npos) << "the track stays bought";
+}
+
+// A shop of more colours than a page shows, the cheapest on the second page: the tour
+// turns the page and buys it, as a player would.
+TEST_F(SceneFlowTest, TheTourBuysAColourFromALaterPageOfTheShop) {
+  const std::filesystem::path root =
+      testing_support::ResourcesWithPaint(runtime->GetResources().Root(), dir.Path(), 20, [](int i) {
+        return R"({"name": "C)" + std::to_string(i) + R"(", "color": [0.5, 0.5, 0.5], "cost": )" +
+               std::to_string(i == 0 ? 0 : i == 15 ? 300 : 5000) + "}";
+      });
+  runtime.reset();
+  content::TourOptions options;
+  options.storePath = dir.File("tour.db");
+  std::ostringstream out;
+  std::string error;
+  ::setenv("DRIFT_RESOURCES", root.c_str(), 1);
+  const int status = content::RunGameTour(options, out, error);
+  ::unsetenv("DRIFT_RESOURCES");
+  ASSERT_EQ(status, 0) << out.str();
+  EXPECT_NE(out.str().find("bought a colour for 300 XP"), std::string::npos) << out.str();
+  EXPECT_EQ(engine::Store(options.storePath).GetInt("ColorNova15"), 1);
 }
 
 }  // namespace
