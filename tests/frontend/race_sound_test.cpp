@@ -35,6 +35,7 @@ struct Heard {
 
 class RaceSoundTest : public ::testing::Test {
  protected:
+  static constexpr int kRate = 48000;  // the device's
   testing_support::TempDir dir;
   std::string recording = dir.File("heard.raw");
 
@@ -43,8 +44,10 @@ class RaceSoundTest : public ::testing::Test {
     unsetenv("SDL_DISKAUDIOFILE");
   }
 
-  // The own race for `seconds` of wall time at `fps` frames a second; what the disk
-  // driver got. Nothing without a window.
+  // The own race at `fps` frames a second for `seconds` of wall time and until the
+  // device has taken `seconds` of sound (a loaded machine runs the disk driver's thread
+  // late, so wall time alone may hold less sound); what the disk driver got. A device
+  // that stops gives up after eight times as long. Nothing without a window.
   std::optional<Heard> Listen(float fps, float seconds) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
@@ -61,7 +64,11 @@ class RaceSoundTest : public ::testing::Test {
     EXPECT_TRUE(runtime->LoadScene(game::scenes::kRaceTrack));
     runtime->onRender = [&] { window->Render(*runtime); };
     const Uint64 start = SDL_GetTicks64();
-    for (int frame = 1; SDL_GetTicks64() - start < static_cast<Uint64>(seconds * 1000.0f); ++frame) {
+    const long startFrames = window->Audio().MixedFrames();
+    const auto wallMs = [&] { return static_cast<float>(SDL_GetTicks64() - start); };
+    const auto soundMs = [&] { return 1000.0f * static_cast<float>(window->Audio().MixedFrames() - startFrames) / kRate; };
+    for (int frame = 1; wallMs() < 8000.0f * seconds && (wallMs() < 1000.0f * seconds || soundMs() < 1000.0f * seconds);
+         ++frame) {
       window->PumpEvents(*runtime, 1.0f / fps);
       runtime->Frame(1.0f / fps);
       // A slow machine: the frame is over when its time is.
@@ -81,7 +88,6 @@ class RaceSoundTest : public ::testing::Test {
     raw.seekg(0);
     raw.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
     Heard h;
-    constexpr int kRate = 48000;
     // From the first sound on: the device may start a buffer before the first frame's capture.
     size_t first = 0;
     while (first < samples.size() && std::fabs(samples[first]) < 1e-5f) ++first;
