@@ -1,5 +1,6 @@
 #include "content/scenes/own_race_track.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -95,8 +96,16 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
   // The best lap of this circuit drives again beside the player.
   auto& ghost = scene.CreateObject("GhostCar").AddComponent<game::GhostCar>();
   ghost.car = hud.cars[0]->GetSceneObject();
-  ghost.tracker = marshal.trackers.front();
-  ghost.hud = ui;
+  ghost.ownRaceLaps = [tracker = marshal.trackers.front(), ui = engine::Handle<game::UiManager>(ui)] {
+    game::GhostCar::LapState laps;
+    // The tracker counts from 1 on the line; behind it, on the grid, no lap is done yet.
+    const game::TrackManager* t = tracker.Get();
+    laps.lapsDone = t ? std::max(0, t->CurrentLap() - 1) : 0;
+    const game::UiManager* h = ui.Get();
+    laps.started = h && h->running;
+    laps.finished = h && h->lap > h->totalLaps;
+    return laps;
+  };
   ghost.track = game::scenes::kRaceTrack;
 }
 

@@ -18,9 +18,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
 #include "game/race/car_laps.h"
-#include "game/presentation/ui_manager.h"
 #include "game/race/laps_manager.h"
-#include "game/race/track_manager.h"
 #include "game/state/progress_keys.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/player_registry.h"
@@ -192,8 +190,8 @@ void GhostCar::OnFirstFrame() {
 }
 
 bool GhostCar::Attach() {
-  if (car_ && body_ && (hud || laps_)) return true;
-  if (hud) {
+  if (car_ && body_ && (ownRaceLaps || laps_)) return true;
+  if (ownRaceLaps) {
     car_ = car;
   } else {
     vehicle_kit::CarController* player = vehicle_kit::PlayerRegistry::Get().PlayerVehicle();
@@ -209,15 +207,8 @@ bool GhostCar::Attach() {
 }
 
 GhostCar::LapState GhostCar::ReadLaps() const {
+  if (ownRaceLaps) return ownRaceLaps();
   LapState state;
-  if (const game::UiManager* h = hud.Get()) {
-    // The tracker counts from 1 on the line; behind it, on the grid, no lap is done yet.
-    const game::TrackManager* t = tracker.Get();
-    state.lapsDone = t ? std::max(0, t->CurrentLap() - 1) : 0;
-    state.started = h->running;
-    state.finished = h->lap > h->totalLaps;
-    return state;
-  }
   const game::LapsManager* manager = game::LapsManager::instance.Get();
   state.started = !GetRuntime().Service<vehicle_kit::StartGate>().held;
   state.lapsDone = laps_ ? laps_->currentLap : 0;
@@ -287,7 +278,7 @@ void GhostCar::OnFrame() {
   // The first lap runs from the race's start: the lamps going out, or the green light.
   if (!started_ && laps.started) {
     started_ = true;
-    const game::LapsManager* manager = hud ? nullptr : game::LapsManager::instance.Get();
+    const game::LapsManager* manager = ownRaceLaps ? nullptr : game::LapsManager::instance.Get();
     lapStart_ = manager ? manager->startTime : now;
   }
   if (laps.lapsDone > lapsSeen_) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,6 @@ class Text;
 }  // namespace engine
 namespace game {
 class CarLaps;
-class TrackManager;
-class UiManager;
 
 // Where the player's car was, `time` seconds into a lap.
 struct GhostPose {
@@ -60,12 +59,18 @@ struct GhostLap {
 // Shown while the setting "GhostCar" says so; the key H switches it.
 class GhostCar : public engine::Component {
  public:
-  // The race of the game's own cars sets these: the player's car, the route tracker
-  // that counts its laps and the HUD that releases the cars and ends the race. A lap
-  // race leaves them empty: the registered player vehicle and its lap counter serve.
+  // How far the player's race is.
+  struct LapState {
+    int lapsDone = 0;
+    bool started = true;    // the cars are released
+    bool finished = false;  // the player is through
+  };
+  // The race of the game's own cars sets these: the player's car, and its laps as its
+  // route tracker counts them and its HUD releases the cars and ends the race (read by
+  // the scene that knows both). A lap race leaves them empty: the registered player
+  // vehicle and its lap counter serve.
   engine::Handle<engine::SceneObject> car;
-  engine::Handle<game::TrackManager> tracker;
-  engine::Handle<game::UiManager> hud;
+  std::function<LapState()> ownRaceLaps;
   std::string track;  // the track the scene was built for: names its ghost; "" keeps none
 
   static constexpr int kMaxPosesPerSecond = 60;
@@ -86,11 +91,6 @@ class GhostCar : public engine::Component {
   void OnFrame() override;
 
  private:
-  struct LapState {
-    int lapsDone = 0;
-    bool started = true;   // the cars are released
-    bool finished = false; // the player is through
-  };
   bool Attach();
   LapState ReadLaps() const;
   void BuildBody(const engine::SceneObject& car);
