@@ -64,8 +64,8 @@ class RaceBot : public engine::Component {
   // A slide is started only with no car beside us and none ahead within the gap (metres
   // plus metres per m/s we close on it) inside this many metres of our line either side.
   float trafficWidth = 4.0f;
-  float trafficGap = 8.0f;
-  float trafficGapPerClosing = 1.0f;
+  float trafficGap = 12.0f;
+  float trafficGapPerClosing = 1.5f;
   float driftCooldown = 1.5f;       // seconds from the end of one slide to the next
   // A replay's hands: the bot then writes no axes and puts the car back on the road only
   // where the record says, but keeps asking its brain, so the brain follows the race as
