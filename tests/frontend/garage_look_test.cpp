@@ -124,7 +124,8 @@ TEST_F(GarageLookTest, TheShowroomCarTurnsOnItsStandInItsPaint) {
   // The paint shop equips a colour by setting it on this material: the showroom follows.
   const engine::Color blue{0.1f, 0.25f, 0.9f, 1.0f};
   custom->carMaterial->color = blue;
-  const auto repainted = Inside(Picture(), *showroom);
+  const auto third = Picture();  // kept: the pixels point into it
+  const auto repainted = Inside(third, *showroom);
   EXPECT_GT(Painted(repainted, blue), static_cast<int>(a.size() / 30));
   EXPECT_LT(Painted(repainted, factory), Painted(a, factory) / 5);
 }
