@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   drawSeconds = 0.0;
 
   constexpr int kFrames = 120;
-  long draws = 0, triangles = 0, particles = 0, trails = 0, maxDraws = 0;
+  long draws = 0, triangles = 0, particles = 0, trails = 0, maxDraws = 0, shadowTriangles = 0, casters = 0;
   double seconds = 0.0;
   long allocations = 0;
   for (int i = 0; i < kFrames; ++i) {
@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     draws += s.drawCalls;
     maxDraws = std::max<long>(maxDraws, s.drawCalls);
     triangles += s.triangles;
+    shadowTriangles += s.shadowTriangles;
+    casters += s.shadowCasters;
     particles += s.particles;
     trails += s.trails;
   }
@@ -111,7 +113,9 @@ int main(int argc, char** argv) {
   std::printf("scene: %d mesh renderers, shadow map %d, video driver %s\n", s.instances, s.shadowMapSize, window->VideoDriver());
   std::printf("smoke particles per frame: %.0f\n", static_cast<double>(particles) / kFrames);
   std::printf("skid marks per frame: %.1f\n", static_cast<double>(trails) / kFrames);
-  std::printf("triangles per frame: %.0f\n", static_cast<double>(triangles) / kFrames);
+  std::printf("triangles per frame: %.0f (shadow pass %.0f)\n", static_cast<double>(triangles) / kFrames,
+              static_cast<double>(shadowTriangles) / kFrames);
+  std::printf("shadow casters per frame: %.1f\n", static_cast<double>(casters) / kFrames);
   std::printf("most draw calls in a frame: %ld\n", maxDraws);
   std::printf("heap allocations per frame once warm: %.2f\n", static_cast<double>(allocations) / kFrames);
   std::printf("draw calls per frame 8 cars: %ld\n", (draws + kFrames / 2) / kFrames);

@@ -86,6 +86,52 @@ void NormalMatrix(Quat rotation, Vec3 scale, float out[9]) {
   }
 }
 
+Frustum Frustum::Of(const Mat4& m) {
+  // Each plane is the last row of the matrix plus or minus another (Gribb and Hartmann).
+  Frustum f;
+  for (int i = 0; i < 6; ++i) {
+    const int row = i / 2;
+    const float sign = i % 2 ? -1.0f : 1.0f;
+    float* p = f.planes[i];
+    for (int c = 0; c < 4; ++c) p[c] = m.At(3, c) + sign * m.At(row, c);
+    const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    if (len > 1e-12f)
+      for (int c = 0; c < 4; ++c) p[c] /= len;
+  }
+  return f;
+}
+
+namespace {
+// The box's corner furthest along the plane's normal, as a signed distance.
+float FarthestInside(const float p[4], Vec3 min, Vec3 max) {
+  return p[0] * (p[0] >= 0.0f ? max.x : min.x) + p[1] * (p[1] >= 0.0f ? max.y : min.y) + p[2] * (p[2] >= 0.0f ? max.z : min.z) + p[3];
+}
+}  // namespace
+
+bool Frustum::Overlaps(Vec3 min, Vec3 max) const {
+  for (const auto& p : planes)
+    if (FarthestInside(p, min, max) < 0.0f) return false;
+  return true;
+}
+
+bool Frustum::OverlapsSwept(Vec3 min, Vec3 max, Vec3 offset) const {
+  // The swept volume is the hull of the box at both ends: outside a plane only if both are.
+  for (const auto& p : planes)
+    if (FarthestInside(p, min, max) < 0.0f && FarthestInside(p, min + offset, max + offset) < 0.0f) return false;
+  return true;
+}
+
+void TransformBounds(const Mat4& model, Vec3 min, Vec3 max, Vec3& outMin, Vec3& outMax) {
+  const Vec3 centre = (min + max) * 0.5f, half = (max - min) * 0.5f;
+  float c[3], e[3];
+  for (int r = 0; r < 3; ++r) {
+    c[r] = model.At(r, 0) * centre.x + model.At(r, 1) * centre.y + model.At(r, 2) * centre.z + model.At(r, 3);
+    e[r] = std::fabs(model.At(r, 0)) * half.x + std::fabs(model.At(r, 1)) * half.y + std::fabs(model.At(r, 2)) * half.z;
+  }
+  outMin = {c[0] - e[0], c[1] - e[1], c[2] - e[2]};
+  outMax = {c[0] + e[0], c[1] + e[1], c[2] + e[2]};
+}
+
 bool InvertMatrix(const Mat4& mat, Mat4& out) {
   // Cofactor expansion, as GL's reference code does it.
   const float* m = mat.m;

@@ -23,6 +23,21 @@ struct Mat4 {
   engine::Vec3 TransformPoint(engine::Vec3 p) const;  // with perspective divide
 };
 
+// A view-projection's clip volume as six inward planes, for telling what a view cannot
+// show before it is sent to the GL.
+struct Frustum {
+  float planes[6][4] = {};
+
+  static Frustum Of(const Mat4& viewProj);
+  // False only when the box lies wholly outside one plane (a box near a corner may pass).
+  bool Overlaps(engine::Vec3 min, engine::Vec3 max) const;
+  // The same for everything the box covers on its way along `offset` (a caster's shadow).
+  bool OverlapsSwept(engine::Vec3 min, engine::Vec3 max, engine::Vec3 offset) const;
+};
+
+// World box around a local box moved by `model`.
+void TransformBounds(const Mat4& model, engine::Vec3 min, engine::Vec3 max, engine::Vec3& outMin, engine::Vec3& outMax);
+
 // General inverse; false (out untouched) for a singular matrix.
 bool InvertMatrix(const Mat4& m, Mat4& out);
 

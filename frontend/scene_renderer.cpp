@@ -201,6 +201,13 @@ constexpr GLuint kInstanceLocation = 3;
 constexpr float kOpaqueAlpha = 0.999f;
 // Surface textures repeat every 4 m of the world.
 constexpr float kSurfaceRepeat = 0.25f;
+// A mesh with more triangles than this (a track's barriers or scenery) is cut into pieces
+// this many metres a side, so a view sends only the pieces it can see.
+constexpr size_t kChunkTriangles = 2048;
+constexpr float kChunkSize = 40.0f;
+constexpr int kMaxChunksAcross = 32;
+// How far below its own foot a caster's shadow may still fall (ground sloping away).
+constexpr float kShadowDrop = 3.0f;
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255.0f)); }
 
@@ -522,8 +529,13 @@ SceneRenderer::GpuMesh& SceneRenderer::GpuFor(const std::shared_ptr<const engine
   for (auto& g : gpuMeshes_)
     if (g.id == mesh->Id()) return g;
   // First sight of this mesh: its vertices go up once, interleaved like the batches.
-  gpuMeshes_.emplace_back();
-  GpuMesh& g = gpuMeshes_.back();
+  // Smaller meshes are drawn first: cars hide the road under them before it is shaded.
+  Box bounds;
+  mesh->Bounds(bounds.min, bounds.max);
+  auto extent = [](const Box& b) { return (b.max - b.min).Length(); };
+  auto at = std::find_if(gpuMeshes_.begin(), gpuMeshes_.end(), [&](const GpuMesh& o) { return extent(o.bounds) > extent(bounds); });
+  GpuMesh& g = *gpuMeshes_.emplace(at);
+  g.bounds = bounds;
   g.id = mesh->Id();
   g.mesh = mesh;
   g.instances.reserve(16);
@@ -540,6 +552,7 @@ SceneRenderer::GpuMesh& SceneRenderer::GpuFor(const std::shared_ptr<const engine
   for (std::uint32_t i : mesh->indices)
     if (i < n) indices.push_back(i);
   indices.resize(indices.size() - indices.size() % 3);
+  if (indices.size() / 3 > kChunkTriangles) CutIntoChunks(mesh->vertices, indices, g);
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glGenBuffers(1, &g.ibo);
@@ -561,6 +574,50 @@ SceneRenderer::GpuMesh& SceneRenderer::GpuFor(const std::shared_ptr<const engine
   return g;
 }
 
+void SceneRenderer::CutIntoChunks(const std::vector<Vec3>& v, std::vector<std::uint32_t>& indices, GpuMesh& g) {
+  const Vec3 lo = g.bounds.min, size = g.bounds.max - g.bounds.min;
+  auto across = [](float extent) { return std::clamp(static_cast<int>(std::ceil(extent / kChunkSize)), 1, kMaxChunksAcross); };
+  const int nx = across(size.x), nz = across(size.z);
+  // Cells on the ground plane, row by row; one more for triangles bigger than a cell.
+  const int cells = nx * nz + 1;
+  const size_t triangles = indices.size() / 3;
+  std::vector<int> cellOf(triangles);
+  const Box empty{Vec3(1e30f, 1e30f, 1e30f), Vec3(-1e30f, -1e30f, -1e30f)};
+  std::vector<Box> cellBounds(static_cast<size_t>(cells), empty);
+  std::vector<GLsizei> start(static_cast<size_t>(cells) + 1, 0);
+  for (size_t t = 0; t < triangles; ++t) {
+    Box b = empty;
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 p = v[indices[3 * t + k]];
+      b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+      b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+    }
+    int cell = cells - 1;
+    if (b.max.x - b.min.x <= kChunkSize && b.max.z - b.min.z <= kChunkSize) {
+      const auto at = [](float x, float from, int n) { return std::clamp(static_cast<int>((x - from) / kChunkSize), 0, n - 1); };
+      cell = at(0.5f * (b.min.x + b.max.x), lo.x, nx) + nx * at(0.5f * (b.min.z + b.max.z), lo.z, nz);
+    }
+    cellOf[t] = cell;
+    Box& c = cellBounds[static_cast<size_t>(cell)];
+    c.min = {std::min(c.min.x, b.min.x), std::min(c.min.y, b.min.y), std::min(c.min.z, b.min.z)};
+    c.max = {std::max(c.max.x, b.max.x), std::max(c.max.y, b.max.y), std::max(c.max.z, b.max.z)};
+    ++start[static_cast<size_t>(cell) + 1];
+  }
+  for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+  std::vector<std::uint32_t> sorted(indices.size());
+  std::vector<GLsizei> next(start.begin(), start.end() - 1);
+  for (size_t t = 0; t < triangles; ++t) {
+    const GLsizei at = next[static_cast<size_t>(cellOf[t])]++;
+    for (int k = 0; k < 3; ++k) sorted[3 * static_cast<size_t>(at) + k] = indices[3 * t + k];
+  }
+  indices.swap(sorted);
+  g.chunks.clear();
+  for (int c = 0; c < cells; ++c) {
+    const GLsizei count = start[static_cast<size_t>(c) + 1] - start[static_cast<size_t>(c)];
+    if (count > 0) g.chunks.push_back({cellBounds[static_cast<size_t>(c)], 3 * start[static_cast<size_t>(c)], 3 * count});
+  }
+}
+
 void SceneRenderer::UploadDynamic(const std::vector<Vertex>& vertices, GLuint vao, GLuint vbo, size_t& capacity) {
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -574,8 +631,11 @@ void SceneRenderer::UploadDynamic(const std::vector<Vertex>& vertices, GLuint va
 void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
   for (auto& g : gpuMeshes_) {
     g.instances.clear();
+    g.instanceBounds.clear();
     g.seeThrough.clear();
+    g.seeThroughBounds.clear();
     g.casters = 0;
+    g.mirrored = false;
     g.seen = false;
   }
   for (const auto& h : runtime.Service<engine::RenderLists>().meshRenderers) {
@@ -591,14 +651,22 @@ void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
     Store(inst.color, m ? m->color : Color::White());
     Store(inst.emission, m ? m->GetColor("_EmissionColor") : Color::Clear());
     if (g.instances.empty() && g.seeThrough.empty()) g.surface = SurfaceFor(m ? m->mainTexture.get() : nullptr, m ? m->mainTexture : nullptr);
-    // Casters first, so the shadow pass draws a prefix of the same instances.
+    Box box;
+    TransformBounds(model, g.bounds.min, g.bounds.max, box.min, box.max);
+    // Turned inside out, its faces wind the other way: this frame the mesh shows both sides.
+    const Vec3 scale = t.LossyScale();
+    if (scale.x * scale.y * scale.z < 0.0f) g.mirrored = true;
+    // Casters first, so the shadow pass looks at a prefix of the same instances.
     if (m && m->color.a < kOpaqueAlpha) {
       g.seeThrough.push_back(inst);
+      g.seeThroughBounds.push_back(box);
     } else if (r->castShadows) {
       g.instances.insert(g.instances.begin() + static_cast<std::ptrdiff_t>(g.casters), inst);
+      g.instanceBounds.insert(g.instanceBounds.begin() + static_cast<std::ptrdiff_t>(g.casters), box);
       ++g.casters;
     } else {
       g.instances.push_back(inst);
+      g.instanceBounds.push_back(box);
     }
     ++stats_.instances;
   }
@@ -623,23 +691,36 @@ void SceneRenderer::CollectRenderers(engine::Runtime& runtime) {
     glDeleteVertexArrays(1, &g.vao);
     gpuMeshes_.erase(gpuMeshes_.begin() + static_cast<std::ptrdiff_t>(i));
   }
+}
+
+bool SceneRenderer::Shows(const PassView& pass, const Box& box) const {
+  if (!pass.cull) return true;
+  if (!pass.view.Overlaps(box.min, box.max)) return false;
+  // A sun near the horizon throws shadows too far to follow.
+  if (!pass.casters || pass.light.y > -0.1f) return true;
+  const float reach = (box.max.y - box.min.y + kShadowDrop) / -pass.light.y;
+  return pass.receivers.OverlapsSwept(box.min, box.max, pass.light * reach);
+}
+
+void SceneRenderer::CullInstances(const PassView& pass) {
   allInstances_.clear();
   for (auto& g : gpuMeshes_) {
-    g.firstInstance = allInstances_.size();
-    allInstances_.insert(allInstances_.end(), g.instances.begin(), g.instances.end());
+    g.firstDrawn = allInstances_.size();
+    const size_t count = pass.casters ? g.casters : g.instances.size();
+    for (size_t i = 0; i < count; ++i)
+      if (Shows(pass, g.instanceBounds[i])) allInstances_.push_back(g.instances[i]);
+    g.drawn = allInstances_.size() - g.firstDrawn;
     g.firstSeeThrough = allInstances_.size();
-    allInstances_.insert(allInstances_.end(), g.seeThrough.begin(), g.seeThrough.end());
+    for (size_t i = 0; i < g.seeThrough.size() && !pass.casters; ++i)
+      if (Shows(pass, g.seeThroughBounds[i])) allInstances_.push_back(g.seeThrough[i]);
+    g.drawnSeeThrough = allInstances_.size() - g.firstSeeThrough;
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t bytes = allInstances_.size() * sizeof(Instance);
   if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+  // Orphan the old storage so the driver need not wait for the last pass's draws.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), allInstances_.data());
-  for (auto& g : gpuMeshes_) {
-    if (g.instances.empty() && g.seeThrough.empty()) continue;
-    PointInstances(g, g.firstInstance);
-  }
-  glBindVertexArray(0);
 }
 
 void SceneRenderer::CollectColliders(engine::Runtime& runtime, bool drawTriggers) {
@@ -760,30 +841,67 @@ void SceneRenderer::PointInstances(const GpuMesh& g, size_t first) {
                         reinterpret_cast<void*>(base + offsetof(Instance, emission)));
 }
 
-// Blended over what is drawn, each mesh's see-through instances from their own part of
-// the instance buffer; the opaque part is pointed at again for the next view.
-void SceneRenderer::DrawSeeThrough() {
-  for (const auto& g : gpuMeshes_) {
-    if (g.seeThrough.empty() || g.indexCount == 0) continue;
-    PointInstances(g, g.firstSeeThrough);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(g.seeThrough.size()));
-    PointInstances(g, g.firstInstance);
+void SceneRenderer::DrawMesh(const GpuMesh& g, const PassView& pass, size_t first, size_t count) {
+  if (count == 0 || g.indexCount == 0) return;
+  if (pass.cull && !g.mirrored) glEnable(GL_CULL_FACE);
+  else glDisable(GL_CULL_FACE);
+  if (!pass.casters) BindSurface(g.surface);
+  int triangles = 0, drawn = 0;
+  auto draw = [&](GLsizei from, GLsizei indices, size_t instances) {
+    glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<size_t>(from) * sizeof(std::uint32_t)),
+                            static_cast<GLsizei>(instances));
     ++stats_.drawCalls;
-    ++stats_.seeThroughDraws;
-    stats_.triangles += static_cast<int>(g.seeThrough.size()) * g.indexCount / 3;
+    triangles += static_cast<int>(instances) * indices / 3;
+  };
+  if (g.chunks.empty() || !pass.cull) {
+    PointInstances(g, first);
+    draw(0, g.indexCount, count);
+    drawn = static_cast<int>(count);
+  } else {
+    // Pieces next to each other in the index buffer go in one draw.
+    for (size_t k = first; k < first + count; ++k) {
+      PointInstances(g, k);
+      Mat4 model;
+      std::memcpy(model.m, allInstances_[k].model, sizeof model.m);
+      GLsizei runFirst = 0, runCount = 0;
+      for (const Chunk& c : g.chunks) {
+        Box box;
+        TransformBounds(model, c.bounds.min, c.bounds.max, box.min, box.max);
+        if (!Shows(pass, box)) continue;
+        ++drawn;
+        if (runCount > 0 && runFirst + runCount == c.first) {
+          runCount += c.count;
+          continue;
+        }
+        if (runCount > 0) draw(runFirst, runCount, 1);
+        runFirst = c.first;
+        runCount = c.count;
+      }
+      if (runCount > 0) draw(runFirst, runCount, 1);
+    }
+  }
+  stats_.triangles += triangles;
+  if (pass.casters) {
+    stats_.shadowTriangles += triangles;
+    stats_.shadowCasters += drawn;
   }
 }
 
-void SceneRenderer::DrawInstances(bool castersOnly) {
+// Blended over what is drawn, each mesh's see-through instances from their own part of
+// the instance buffer.
+void SceneRenderer::DrawSeeThrough(const PassView& pass) {
   for (const auto& g : gpuMeshes_) {
-    const size_t count = castersOnly ? g.casters : g.instances.size();
-    if (count == 0 || g.indexCount == 0) continue;
-    if (!castersOnly) BindSurface(g.surface);
-    glBindVertexArray(g.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-    ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(count) * g.indexCount / 3;
+    if (g.drawnSeeThrough == 0) continue;
+    const int before = stats_.drawCalls;
+    DrawMesh(g, pass, g.firstSeeThrough, g.drawnSeeThrough);
+    stats_.seeThroughDraws += stats_.drawCalls - before;
   }
+  glDisable(GL_CULL_FACE);
+}
+
+void SceneRenderer::DrawInstances(const PassView& pass) {
+  for (const auto& g : gpuMeshes_) DrawMesh(g, pass, g.firstDrawn, g.drawn);
+  glDisable(GL_CULL_FACE);
 }
 
 void SceneRenderer::DrawColliderMeshes(GLint) {
@@ -982,8 +1100,15 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
+  // The engine's meshes wind their faces clockwise seen from outside once the view has
+  // flipped z for GL.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
+  PassView pass;
+  pass.cull = rs.culling;
+  pass.view = Frustum::Of(viewProj);
 
   // Shadow pass: the sun looks at a square in front of the camera, as big as the
   // quality's shadow distance.
@@ -1009,7 +1134,13 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.lightViewProj, 1, GL_FALSE, lightViewProj.m);
     ConstantInstance();
-    DrawInstances(true);
+    PassView casters = pass;
+    casters.casters = true;
+    casters.receivers = pass.view;
+    casters.view = Frustum::Of(lightViewProj);
+    casters.light = lightDir;
+    CullInstances(casters);
+    DrawInstances(casters);
     if (!opaque_.empty()) {
       UploadDynamic(opaque_, dynamicVao_, dynamicVbo_, dynamicCapacity_);
       glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(opaque_.size()));
@@ -1047,7 +1178,8 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   boundSurface_ = 0;
   BindSurface(plainSurface_);
 
-  DrawInstances(false);
+  CullInstances(pass);
+  DrawInstances(pass);
   BindSurface(plainSurface_);
   DrawColliderMeshes(-1);
   if (!opaque_.empty()) {
@@ -1084,7 +1216,7 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  DrawSeeThrough();
+  DrawSeeThrough(pass);
   glDepthMask(GL_FALSE);
   if (!effects_.empty()) {
     glUniform1i(prog.unlit, 1);

@@ -23,9 +23,12 @@ class WheelCollider;
 namespace frontend {
 
 // Draws what the scene holds, seen from engine::Camera::Main(): mesh renderers (one
-// instanced draw per distinct mesh), lit by the scene's sun with a shadow map as the
-// quality settings ask, under a sky, in the scene's fog; skid trails and particles in one
-// batch each. Colliders whose look has no mesh are drawn as their shapes: boxes in their
+// instanced draw per distinct mesh, big meshes in pieces by place), lit by the scene's sun
+// with a shadow map as the quality settings ask, under a sky, in the scene's fog; skid
+// trails and particles in one batch each. A software GL pays for every triangle sent, so
+// each pass sends only what it can show: instances and pieces outside the view are left
+// out, the shadow pass draws only casters whose shadow can fall in the camera's view, and
+// back faces of renderer meshes are culled (RenderSettings::culling off draws it all). Colliders whose look has no mesh are drawn as their shapes: boxes in their
 // renderer's colour, triangle meshes coloured by tag, wheels at their visual pose. Needs a
 // current GL 3.3 context.
 class SceneRenderer {
@@ -39,6 +42,8 @@ class SceneRenderer {
     bool camera = false;
     int drawCalls = 0;
     int triangles = 0;       // every pass, shadows included
+    int shadowTriangles = 0; // of which the shadow pass
+    int shadowCasters = 0;   // instances (or pieces of a big mesh) drawn into the shadow map
     int instances = 0;       // mesh renderers drawn
     int particles = 0;       // live particles drawn
     int trails = 0;
@@ -94,19 +99,41 @@ class SceneRenderer {
     GLsizei vertexCount = 0;
     bool seen = false;
   };
+  struct Box {
+    engine::Vec3 min, max;
+  };
+  // Triangles of a big mesh that lie together, a run of its index buffer.
+  struct Chunk {
+    Box bounds;  // in the mesh's space
+    GLsizei first = 0, count = 0;
+  };
   // A renderer mesh on the GPU, with this frame's instances.
   struct GpuMesh {
     std::uint64_t id = 0;
     std::weak_ptr<const engine::Mesh> mesh;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    Box bounds;                       // in the mesh's space
+    std::vector<Chunk> chunks;        // a big mesh's pieces by place; empty: drawn whole
     std::vector<Instance> instances;  // this frame; all casting shadows first
+    std::vector<Box> instanceBounds;  // in the world, one per instance
     std::vector<Instance> seeThrough; // this frame, paint with alpha below 1: drawn blended after the rest
+    std::vector<Box> seeThroughBounds;
     size_t casters = 0;
-    size_t firstInstance = 0;         // in the shared instance buffer
-    size_t firstSeeThrough = 0;
     GLuint surface = 0;               // this frame's surface texture, from its first instance's material
+    bool mirrored = false;            // an instance scaled inside out this frame: no face culling
+    // What the current pass draws, in the shared instance buffer.
+    size_t firstDrawn = 0, drawn = 0, firstSeeThrough = 0, drawnSeeThrough = 0;
     bool seen = false;
+  };
+  // What a pass can show: boxes outside `view` are not drawn; in the shadow pass
+  // (`casters`) neither are casters whose shadow, `reach` along the light, misses `receivers`.
+  struct PassView {
+    Frustum view;
+    bool casters = false;
+    Frustum receivers;
+    engine::Vec3 light;  // unit, from the sun
+    bool cull = true;
   };
   // A material's surface texture on the GPU: repeating, mipmapped, uploaded once.
   struct SurfaceTexture {
@@ -152,10 +179,18 @@ class SceneRenderer {
   void CollectRenderers(engine::Runtime& runtime);
   void CollectColliders(engine::Runtime& runtime, bool drawTriggers);
   void CollectEffects(engine::Runtime& runtime, engine::Vec3 eye, engine::Quat cameraRotation);
-  void DrawInstances(bool castersOnly);
+  bool Shows(const PassView& pass, const Box& box) const;
+  // Picks the instances the pass shows and puts them in the instance buffer.
+  void CullInstances(const PassView& pass);
+  void DrawInstances(const PassView& pass);
+  void DrawSeeThrough(const PassView& pass);
+  // `count` instances of a mesh from `first` in the instance buffer; of a big mesh only the
+  // pieces in sight, one instance at a time.
+  void DrawMesh(const GpuMesh& g, const PassView& pass, size_t first, size_t count);
+  // Orders a big mesh's triangles by place and notes its pieces.
+  static void CutIntoChunks(const std::vector<engine::Vec3>& vertices, std::vector<std::uint32_t>& indices, GpuMesh& g);
   // Points a mesh's instance attributes at the instance buffer from `first` on.
   void PointInstances(const GpuMesh& g, size_t first);
-  void DrawSeeThrough();
   void DrawColliderMeshes(GLint modelLocation);
   bool EnsureShadowMap(int size);
   // The GL copy of a material's main texture (the plain one for none or an unreadable one).

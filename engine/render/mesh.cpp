@@ -80,9 +80,9 @@ void MeshBuilder::CylinderX(Vec3 centre, float radius, float width, int segments
     const float a0 = 2.0f * kPi * static_cast<float>(i) / segments, a1 = 2.0f * kPi * static_cast<float>(i + 1) / segments;
     const Vec3 r0{0.0f, std::sin(a0) * radius, std::cos(a0) * radius}, r1{0.0f, std::sin(a1) * radius, std::cos(a1) * radius};
     const Vec3 l{-h, 0, 0}, r{h, 0, 0};
-    Quad(centre + l + r0, centre + l + r1, centre + r + r1, centre + r + r0, side);
-    Triangle(centre + l, centre + l + r1, centre + l + r0, caps);
-    Triangle(centre + r, centre + r + r0, centre + r + r1, caps);
+    Quad(centre + l + r0, centre + r + r0, centre + r + r1, centre + l + r1, side);
+    Triangle(centre + l, centre + l + r0, centre + l + r1, caps);
+    Triangle(centre + r, centre + r + r1, centre + r + r0, caps);
   }
 }
 

@@ -16,6 +16,9 @@ class RenderSettings : public RuntimeService {
   float fogStartDistance = 0.0f;
   float fogEndDistance = 300.0f;
   Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+  // Off, the renderer sends everything to every pass: the plain path its culling is
+  // checked against.
+  bool culling = true;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/quality_settings.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
@@ -265,6 +266,43 @@ TEST_F(RaceStartLookTest, TheStartLampsLightInOrderOnScreen) {
     Simulate(5);
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// What the renderer leaves out (what is out of view, shadows that cannot fall in sight,
+// back faces) is what the player could not have seen: on the grid and down the road the
+// picture is the one the plain path draws, for a fraction of the triangles.
+TEST_F(RaceStartLookTest, CullingLeavesThePictureAsThePlainPathDrawsIt) {
+  auto& settings = runtime->Service<engine::RenderSettings>();
+  auto draw = [&](bool culling) {
+    settings.culling = culling;
+    window->Render(*runtime);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(window->ReadPixels(rgba, w, h));
+    return rgba;
+  };
+  auto* gantry = runtime->FindObjectOfType<game::StartGantry>();
+  ASSERT_NE(gantry, nullptr);
+  draw(true);  // the HUD's still map is drawn on the first frame only: not counted below
+  for (const char* where : {"on the grid", "down the road"}) {
+    const auto culled = draw(true);
+    const auto cut = window->SceneStats();
+    const auto plain = draw(false);
+    const auto all = window->SceneStats();
+    ASSERT_GT(cut.shadowMapSize, 0) << where;
+    int differ = 0;
+    for (size_t i = 0; i < culled.size(); i += 4)
+      if (std::abs(culled[i] - plain[i]) > 24 || std::abs(culled[i + 1] - plain[i + 1]) > 24 || std::abs(culled[i + 2] - plain[i + 2]) > 24)
+        ++differ;
+    EXPECT_LT(differ, look_window::kWidth * look_window::kHeight / 1000) << where << ": pixels the culling changed";
+    EXPECT_LT(cut.triangles, all.triangles / 2) << where;
+    EXPECT_LT(cut.shadowTriangles, all.shadowTriangles / 2) << where;
+    EXPECT_GT(cut.shadowCasters, 4) << where << ": the cars in sight still cast";
+    // The lamps go out, then the player drives off down the road.
+    while (!gantry->Released()) Simulate(10);
+    Input().SetAxis("Vertical", 1.0f);
+    Simulate(240);
+  }
 }
 
 // The speedometer's arc, read off the picture along its middle from the left end (0)
