@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/noise.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/camera.h"
@@ -161,14 +162,8 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform float uTime;
+uniform sampler2D uClouds;
 out vec4 fragColor;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-// Value noise, smooth between the lattice points.
-float Noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
-}
 void main() {
   vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uCameraPos);
@@ -178,7 +173,7 @@ void main() {
   if (dir.y > 0.0) {
     // Clouds on a high plane, drifting slowly; thinning toward the horizon.
     vec2 uv = dir.xz / (dir.y + 0.12) * 0.7 + vec2(0.011, 0.004) * uTime;
-    float n = 0.6 * Noise(uv) + 0.3 * Noise(uv * 2.3 + 7.1) + 0.1 * Noise(uv * 5.3 + 3.7);
+    float n = texture(uClouds, uv * (1.0 / 16.0)).r;
     float cover = smoothstep(0.48, 0.72, n) * clamp(dir.y * 6.0, 0.0, 1.0);
     color = mix(color, mix(vec3(1.0), uSkyHorizon, 0.25), 0.85 * cover);
   }
@@ -210,6 +205,27 @@ constexpr int kMaxChunksAcross = 32;
 constexpr float kShadowDrop = 3.0f;
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(engine::Clamp01(v) * 255.0f)); }
+
+// The clouds' noise, made once: a tile of kCloudPeriod lattice cells a side.
+constexpr int kCloudSize = 512;
+constexpr int kCloudPeriod = 16;
+
+// Three octaves, looked up by the sky in one texture read instead of a dozen hashes a pixel.
+std::vector<std::uint8_t> CloudNoise() {
+  std::vector<std::uint8_t> texels(static_cast<size_t>(kCloudSize) * kCloudSize);
+  constexpr float kOctaves[3][2] = {{1.0f, 0.6f}, {2.25f, 0.3f}, {5.25f, 0.1f}};  // frequency, weight
+  for (int y = 0; y < kCloudSize; ++y)
+    for (int x = 0; x < kCloudSize; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) * kCloudPeriod / kCloudSize, v = (static_cast<float>(y) + 0.5f) * kCloudPeriod / kCloudSize;
+      float n = 0.0f;
+      for (std::uint32_t o = 0; o < 3; ++o) {
+        const float f = kOctaves[o][0];
+        n += kOctaves[o][1] * engine::TiledNoise(u * f, v * f, static_cast<int>(f * kCloudPeriod), o);
+      }
+      texels[static_cast<size_t>(y) * kCloudSize + static_cast<size_t>(x)] = Byte(n);
+    }
+  return texels;
+}
 
 GLuint Compile(GLenum type, const char* defines, const char* source, std::string* error) {
   GLuint s = glCreateShader(type);
@@ -297,6 +313,8 @@ void SceneRenderer::Shutdown() {
   surfaces_.clear();
   if (plainSurface_) glDeleteTextures(1, &plainSurface_);
   plainSurface_ = boundSurface_ = 0;
+  if (cloudTex_) glDeleteTextures(1, &cloudTex_);
+  cloudTex_ = 0;
   for (auto& row : mains_)
     for (Program& p : row) {
       if (p.id) glDeleteProgram(p.id);
@@ -352,6 +370,7 @@ bool SceneRenderer::Link(Program& p, const char* vsSource, const char* fsSource,
   p.time = at("uTime");
   p.surface = at("uSurface");
   p.surfaceScale = at("uSurfaceScale");
+  p.clouds = at("uClouds");
   return true;
 }
 
@@ -378,6 +397,17 @@ bool SceneRenderer::Init(std::string* error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  const std::vector<std::uint8_t> clouds = CloudNoise();
+  glGenTextures(1, &cloudTex_);
+  glBindTexture(GL_TEXTURE_2D, cloudTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kCloudSize, kCloudSize, 0, GL_RED, GL_UNSIGNED_BYTE, clouds.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
   opaque_.reserve(4096);
@@ -1207,7 +1237,13 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
       glUniform3f(sky_.lightColor, sun ? sunColor.r : 0.0f, sun ? sunColor.g : 0.0f, sun ? sunColor.b : 0.0f);
       glBindVertexArray(skyVao_);
       glUniform1f(sky_.time, static_cast<float>(runtime.GetTime().time));
+      // Unit 2: units 0 and 1 keep the shadow map and surface for what is drawn after the sky.
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, cloudTex_);
+      glUniform1i(sky_.clouds, 2);
       glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glActiveTexture(GL_TEXTURE0);
       ++stats_.drawCalls;
       glDepthMask(GL_TRUE);
     }

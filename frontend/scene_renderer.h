@@ -145,7 +145,7 @@ class SceneRenderer {
     GLuint id = 0;
     GLint viewProj = -1, lightViewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1,
           fogColor = -1, fogParams = -1, shadowMap = -1, shadowStrength = -1, shadowTexel = -1,
-          unlit = -1, invViewProj = -1, skyTop = -1, skyHorizon = -1, time = -1, surface = -1, surfaceScale = -1;
+          unlit = -1, invViewProj = -1, skyTop = -1, skyHorizon = -1, time = -1, surface = -1, surfaceScale = -1, clouds = -1;
     bool failed = false;  // tried and did not build: not tried again
   };
 
@@ -203,7 +203,7 @@ class SceneRenderer {
   GLuint dynamicVao_ = 0, dynamicVbo_ = 0, triggerVao_ = 0, triggerVbo_ = 0, effectVao_ = 0, effectVbo_ = 0;
   GLuint instanceVbo_ = 0, skyVao_ = 0;
   size_t dynamicCapacity_ = 0, triggerCapacity_ = 0, effectCapacity_ = 0, instanceCapacity_ = 0;
-  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0, cloudTex_ = 0;
   int shadowSize_ = 0;
   GLuint plainSurface_ = 0, boundSurface_ = 0;
   std::vector<SurfaceTexture> surfaces_;

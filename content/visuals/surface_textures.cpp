@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/noise.h"
 #include "engine/render/texture_2d.h"
 
 namespace content {
@@ -14,29 +15,10 @@ namespace {
 
 constexpr int kSize = 256;  // texels a side; the renderer repeats them every 4 m
 
-std::uint32_t Mix(std::uint32_t h) {
-  h ^= h >> 16;
-  h *= 0x7feb352du;
-  h ^= h >> 15;
-  h *= 0x846ca68bu;
-  h ^= h >> 16;
-  return h;
-}
-// 0..1 for a lattice point, the same for every copy of the tile.
-float Hash(int x, int y, int period, std::uint32_t seed) {
-  const auto wrap = [period](int v) { return static_cast<std::uint32_t>(((v % period) + period) % period); };
-  return static_cast<float>(Mix(wrap(x) * 73856093u ^ wrap(y) * 19349663u ^ seed) & 0xffffffu) / 16777215.0f;
-}
 // Smooth noise 0..1 with `cells` lattice cells across the tile, so it tiles.
 float Noise(int px, int py, int cells, std::uint32_t seed) {
-  const float fx = static_cast<float>(px) * static_cast<float>(cells) / kSize, fy = static_cast<float>(py) * static_cast<float>(cells) / kSize;
-  const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-  float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
-  tx = tx * tx * (3.0f - 2.0f * tx);
-  ty = ty * ty * (3.0f - 2.0f * ty);
-  const float a = engine::Lerp(Hash(ix, iy, cells, seed), Hash(ix + 1, iy, cells, seed), tx);
-  const float b = engine::Lerp(Hash(ix, iy + 1, cells, seed), Hash(ix + 1, iy + 1, cells, seed), tx);
-  return engine::Lerp(a, b, ty);
+  const float scale = static_cast<float>(cells) / kSize;
+  return engine::TiledNoise(static_cast<float>(px) * scale, static_cast<float>(py) * scale, cells, seed);
 }
 // Octaves from `cells` up, each twice as fine and half as strong: -0.5..0.5.
 float Fractal(int px, int py, int cells, int octaves, std::uint32_t seed) {
@@ -47,7 +29,7 @@ float Fractal(int px, int py, int cells, int octaves, std::uint32_t seed) {
   }
   return sum / total - 0.5f;
 }
-float Grain(int px, int py, std::uint32_t seed) { return Hash(px, py, kSize, seed) - 0.5f; }
+float Grain(int px, int py, std::uint32_t seed) { return engine::LatticeHash(px, py, kSize, seed) - 0.5f; }
 
 engine::Color Grey(float v) {
   v = engine::Clamp01(v);
@@ -66,7 +48,7 @@ std::shared_ptr<engine::Texture2D> Make(const char* name, engine::Color (*texel)
 // Fine stones in the tar, a few light chips, and worn, patched stretches.
 engine::Color Asphalt(int x, int y) {
   float v = 0.5f + 0.2f * Grain(x, y, 11u) + 0.16f * Fractal(x, y, 4, 3, 12u);
-  if (Hash(x, y, kSize, 13u) > 0.97f) v += 0.18f;
+  if (engine::LatticeHash(x, y, kSize, 13u) > 0.97f) v += 0.18f;
   const float stain = Fractal(x, y, 2, 2, 14u);
   if (stain > 0.16f) v -= 0.35f * (stain - 0.16f);
   return Grey(v);

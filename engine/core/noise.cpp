@@ -64,4 +64,30 @@ float PerlinNoise(float x, float y) {
   return Clamp01(0.5f * (n + 1.0f));
 }
 
+namespace {
+std::uint32_t Mix(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352du;
+  h ^= h >> 15;
+  h *= 0x846ca68bu;
+  h ^= h >> 16;
+  return h;
+}
+}  // namespace
+
+float LatticeHash(int x, int y, int period, std::uint32_t seed) {
+  const auto wrap = [period](int v) { return static_cast<std::uint32_t>(((v % period) + period) % period); };
+  return static_cast<float>(Mix(wrap(x) * 73856093u ^ wrap(y) * 19349663u ^ seed) & 0xffffffu) / 16777215.0f;
+}
+
+float TiledNoise(float x, float y, int period, std::uint32_t seed) {
+  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  float tx = x - static_cast<float>(ix), ty = y - static_cast<float>(iy);
+  tx = tx * tx * (3.0f - 2.0f * tx);
+  ty = ty * ty * (3.0f - 2.0f * ty);
+  const float a = Lerp(LatticeHash(ix, iy, period, seed), LatticeHash(ix + 1, iy, period, seed), tx);
+  const float b = Lerp(LatticeHash(ix, iy + 1, period, seed), LatticeHash(ix + 1, iy + 1, period, seed), tx);
+  return Lerp(a, b, ty);
+}
+
 }  // namespace engine

@@ -81,4 +81,22 @@ TEST(CoreNoise, HugeAndNonFiniteInputsStayInRange) {
   }
 }
 
+// A tile made of tiled noise has no seam: a period on, the field is the same; between
+// lattice points it is smooth and stays in 0..1.
+TEST(CoreNoise, TiledNoiseRepeatsWithItsPeriodAndIsSmooth) {
+  for (int period : {3, 16, 84}) {
+    float prev = engine::TiledNoise(-2.05f, 0.3f, period, 7u);
+    for (float x = -2.0f; x < 2.0f * period; x += 0.05f) {
+      const float v = engine::TiledNoise(x, 0.3f, period, 7u);
+      ASSERT_GE(v, 0.0f);
+      ASSERT_LE(v, 1.0f);
+      EXPECT_NEAR(engine::TiledNoise(x + static_cast<float>(period), 0.3f - static_cast<float>(period), period, 7u), v, 1e-5f)
+          << "period " << period << " at " << x;
+      ASSERT_LT(std::fabs(v - prev), 0.2f) << "period " << period << " at " << x;
+      prev = v;
+    }
+  }
+  EXPECT_NE(engine::TiledNoise(0.5f, 0.5f, 16, 1u), engine::TiledNoise(0.5f, 0.5f, 16, 2u)) << "the seed picks the field";
+}
+
 }  // namespace
