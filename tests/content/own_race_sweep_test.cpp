@@ -19,36 +19,32 @@ namespace {
 
 constexpr int kSeeds = 10;
 
-class OwnRaceSweep : public ::testing::Test {
- protected:
-  // The races of seeds 1..kSeeds, run once for the suite.
-  static const std::vector<content::RaceResult>& Races() {
-    static const std::vector<content::RaceResult> races = [] {
-      engine::Log::Capture log;
-      testing_support::TempDir dir;
-      std::vector<content::RaceResult> all;
-      for (int seed = 1; seed <= kSeeds; ++seed) {
-        content::RaceOptions options;
-        options.kind = content::RaceKind::OwnRace;
-        options.seed = static_cast<uint64_t>(seed);
-        options.storePath = dir.File("sweep-" + std::to_string(seed) + ".db");
-        options.progressEvery = 0.0f;
-        std::ostringstream progress;
-        std::string error;
-        auto result = content::RunRace(options, progress, error);
-        EXPECT_TRUE(result) << error;
-        if (result) all.push_back(std::move(*result));
-      }
-      return all;
-    }();
-    return races;
-  }
-};
+using Races = std::vector<content::RaceResult>;
 
-TEST_F(OwnRaceSweep, TheBotGetsByTheTrafficWithoutTheMarshal) {
+// The races of seeds 1..kSeeds, as `drift race --scene Drift_RaceTrack --seed N` runs them.
+Races RunSeeds() {
+  engine::Log::Capture log;
+  testing_support::TempDir dir;
+  Races all;
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    content::RaceOptions options;
+    options.kind = content::RaceKind::OwnRace;
+    options.seed = static_cast<uint64_t>(seed);
+    options.storePath = dir.File("sweep-" + std::to_string(seed) + ".db");
+    options.progressEvery = 0.0f;
+    std::ostringstream progress;
+    std::string error;
+    auto result = content::RunRace(options, progress, error);
+    EXPECT_TRUE(result) << error;
+    if (result) all.push_back(std::move(*result));
+  }
+  return all;
+}
+
+void BotGetsByTheTrafficWithoutTheMarshal(const Races& races) {
   // The bot drove into the back of the cars ahead: 22 resets in 30 races, 8 in these ten.
   std::vector<float> at;
-  for (const auto& race : Races()) {
+  for (const auto& race : races) {
     SCOPED_TRACE("seed " + std::to_string(race.seed));
     EXPECT_TRUE(race.finished);
     const content::OwnRaceCar& bot = race.own.cars.front();
@@ -60,12 +56,12 @@ TEST_F(OwnRaceSweep, TheBotGetsByTheTrafficWithoutTheMarshal) {
   for (size_t i = 1; i < at.size(); ++i) EXPECT_GT(at[i] - at[i - 1], 30.0f) << "two resets at one spot of the lap";
 }
 
-TEST_F(OwnRaceSweep, RivalsSmokeOnlyWhereTheirWheelsSpinOrSlide) {
+void RivalsSmokeOnlyWhereTheirWheelsSpinOrSlide(const Races& races) {
   // Braking and reversing at once, and wheelspin out of every corner that traction
   // control let run, smoked 17-29 s of every lap. What is left is a front end scrubbing
   // wide in a bend, a wheel locking in a slide, a launch.
   std::vector<float> perLap;
-  for (const auto& race : Races()) {
+  for (const auto& race : races) {
     for (const content::OwnRaceCar& car : race.own.cars) {
       if (car.player) continue;
       SCOPED_TRACE("seed " + std::to_string(race.seed) + ", " + car.name);
@@ -79,12 +75,12 @@ TEST_F(OwnRaceSweep, RivalsSmokeOnlyWhereTheirWheelsSpinOrSlide) {
   EXPECT_LT(perLap[perLap.size() / 2], 4.0f) << "the median rival's seconds of smoke a lap";
 }
 
-TEST_F(OwnRaceSweep, TheGridDoesNotDecideTheRace) {
+void TheGridDoesNotDecideTheRace(const Races& races) {
   // The player started from the back, Rival Car 1 from pole, and the AI drivers passed
   // nobody: the rivals finished in grid order in 26 races of 30, in 5 distinct orders.
   int rivalsInGridOrder = 0;
   std::set<std::vector<std::string>> orders;
-  for (const auto& race : Races()) {
+  for (const auto& race : races) {
     std::vector<const content::OwnRaceCar*> byPlace;
     for (const content::OwnRaceCar& car : race.own.cars) byPlace.push_back(&car);
     std::sort(byPlace.begin(), byPlace.end(), [](auto* a, auto* b) { return a->place < b->place; });
@@ -101,15 +97,24 @@ TEST_F(OwnRaceSweep, TheGridDoesNotDecideTheRace) {
   EXPECT_GE(orders.size(), static_cast<size_t>(kSeeds / 2)) << "distinct finishing orders";
 }
 
-TEST_F(OwnRaceSweep, TheBotWinsSomeRacesAndIsLastInFew) {
+void BotWinsSomeRacesAndIsLastInFew(const Races& races) {
   int wins = 0, last = 0;
-  for (const auto& race : Races()) {
+  for (const auto& race : races) {
     wins += race.own.cars.front().place == 1;
     last += race.own.cars.front().place == 4;
   }
   EXPECT_GE(wins, 1);
   EXPECT_LE(last, kSeeds / 2);
   EXPECT_LT(wins, kSeeds) << "the rivals win some too";
+}
+
+// One run of the ten races for every check: each race is a second and more of the CI's time.
+TEST(OwnRaceSweep, TenSeededRacesRunCleanAndClose) {
+  const Races races = RunSeeds();
+  ASSERT_EQ(races.size(), static_cast<size_t>(kSeeds));
+  for (auto check : {BotGetsByTheTrafficWithoutTheMarshal, RivalsSmokeOnlyWhereTheirWheelsSpinOrSlide,
+                     TheGridDoesNotDecideTheRace, BotWinsSomeRacesAndIsLastInFew})
+    check(races);
 }
 
 }  // namespace
