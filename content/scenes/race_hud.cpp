@@ -118,8 +118,8 @@ std::shared_ptr<engine::Sprite> DotSprite(const std::string& name) {
   return engine::Sprite::Create(texture, engine::Rect(0, 0, kSize, kSize), name);
 }
 
-// The speedometer's place: bottom right, clear of the car in the middle.
-constexpr Vec2 kDialAt{1700, 125};
+// The speedometer's place: right, above the touch pads and clear of the car in the middle.
+constexpr Vec2 kDialAt{1720, 560};
 
 engine::Image& Arc(engine::Scene& scene, const std::string& name, engine::Transform* parent, const std::shared_ptr<engine::Sprite>& sprite,
                    engine::Color color, float fill) {
@@ -193,7 +193,7 @@ void BuildRaceHud(engine::Scene& scene, game::LapsManager& laps, game::DriftMana
   // needle, and the figure inside.
   SceneObject& dial = Widget(scene, "Speedometer", &hud.GetTransform(), kDialAt, {420, 210});
   engine::Transform* d = &dial.GetTransform();
-  Arc(scene, "Dial", d, ArcSprite("speedo_face", 0.0f, false), engine::Color(0.02f, 0.03f, 0.05f, 0.6f), 1.0f);
+  Arc(scene, "Dial", d, ArcSprite("speedo_face", 0.0f, false), engine::Color(0.02f, 0.03f, 0.05f, 0.72f), 1.0f);
   Arc(scene, "Scale", d, ArcSprite("speedo_scale", 0.8f, true), engine::Color(1.0f, 1.0f, 1.0f, 0.22f), 1.0f);
   const auto ring = ArcSprite("speedo_arc", 0.8f, false);
   readout.speedNeedle = Arc(scene, "Needle", d, ring, engine::Color::White(), 0.0f);

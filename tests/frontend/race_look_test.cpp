@@ -320,7 +320,8 @@ TEST_F(RaceLookTest, TheSpeedometerNeedleFollowsTheSpeed) {
     float sum = 0.0f;
     int whites = 0;
     constexpr int kSteps = 240;
-    for (int k = 0; k <= kSteps; ++k) {
+    // Not on the sprite's bottom edge itself, where the arc's two ends lie on a pixel row.
+    for (int k = 4; k <= kSteps - 4; ++k) {
       const float t = static_cast<float>(k) / kSteps, a = engine::kPi * (1.0f - t);
       const engine::Vec2 at{r.x + 0.5f * r.width + 0.9f * r.height * std::cos(a), r.y + 0.9f * r.height * std::sin(a)};
       const std::uint8_t* px = PixelAt(picture, CanvasToPicture(at));
