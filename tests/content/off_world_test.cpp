@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "content/play/race_bot.h"
 #include "content/play/race_runner.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/store/store.h"
+#include "game/vehicles/car_engine.h"
 #include "game/race/lap_race_marshal.h"
 #include "game/state/progress_keys.h"
 #include "game_fixture.h"
@@ -25,8 +27,9 @@
 namespace {
 
 constexpr engine::Vec3 kOffTheWorld{5000.0f, 0.0f, 0.0f};  // far past the ground's edge
+constexpr engine::Vec3 kBelowTheWorld{0.0f, -100.0f, 0.0f};  // through the ground
 
-void Push(vehicle_kit::CarController& car, engine::Vec3 by) { car.Body()->MovePosition(car.Body()->Position() + by); }
+void Push(engine::Rigidbody& body, engine::Vec3 by) { body.MovePosition(body.Position() + by); }
 
 class OffWorldTest : public ::testing::Test {
  protected:
@@ -44,7 +47,7 @@ class OffWorldTest : public ::testing::Test {
     player = std::make_unique<content::ScreenPlayer>(runtime, out);
     player->RunFor(6.0f);
     vehicle_kit::CarController& car = *runtime.Service<vehicle_kit::PlayerRegistry>().PlayerVehicle();
-    Push(car, kOffTheWorld);
+    Push(*car.Body(), kOffTheWorld);
     return car;
   }
   // Metres from the car to the nearest waypoint of the route.
@@ -96,33 +99,44 @@ TEST_F(OffWorldTest, AFallingCarKeepsAFiniteSpeed) {
   EXPECT_GT(fastest, terminal * 0.9f) << "it did fall";
 }
 
-// A whole race with the bot, its car thrown off the world mid-race: the race finishes,
-// the telemetry holds numbers only and the store what the race banked.
+// A whole race of either kind with the bots at the wheel, every car dropped through
+// the ground mid-race: the marshals put them back, the race finishes, the telemetry
+// holds numbers only and the store what the race banked.
 TEST(OffWorldRace, ARaceWithItsCarsOffTheWorldWritesNumbersOnly) {
-  engine::Log::Capture log;
-  testing_support::TempDir dir;
-  content::RaceOptions options = testing_support::OneLapRace(0, 3, dir.File("progress.db"));
-  options.telemetry = dir.File("race.csv");
-  int frame = 0;
-  options.onFrame = [&](engine::Runtime&) {
-    if (++frame != 600) return;
-    for (const auto& entry : vehicle_kit::CarRegistry::Get().Cars()) Push(*entry.car, kOffTheWorld);
-  };
-  const content::RaceResult r = testing_support::RaceOrFail(options);
-  EXPECT_TRUE(r.finished);
-  EXPECT_GE(frame, 600);
-  std::ifstream csv(dir.File("race.csv"));
-  std::string line;
-  int rows = 0;
-  while (std::getline(csv, line)) {
-    ++rows;
-    for (const char* bad : {"nan", "inf"}) ASSERT_EQ(line.find(bad), std::string::npos) << "row " << rows << ": " << line;
+  for (const content::RaceKind kind : {content::RaceKind::Lap, content::RaceKind::OwnRace}) {
+    SCOPED_TRACE(kind == content::RaceKind::Lap ? "lap race" : "own race");
+    engine::Log::Capture log;
+    testing_support::TempDir dir;
+    content::RaceOptions options = testing_support::OneLapRace(0, 3, dir.File("progress.db"));
+    options.kind = kind;
+    options.telemetry = dir.File("race.csv");
+    int frame = 0;
+    options.onFrame = [&](engine::Runtime& runtime) {
+      if (++frame != 1200) return;  // racing, in either kind of race
+      for (const auto& entry : vehicle_kit::CarRegistry::Get().Cars()) Push(*entry.body, kBelowTheWorld);
+      std::vector<game::CarEngine*> ownCars;
+      runtime.ActiveScene().FindObjectsOfType(ownCars);
+      for (game::CarEngine* car : ownCars) Push(*car->Body(), kBelowTheWorld);
+    };
+    const content::RaceResult r = testing_support::RaceOrFail(options);
+    EXPECT_TRUE(r.finished);
+    const size_t cars = kind == content::RaceKind::Lap ? r.lap.rows.size() : r.own.cars.size();
+    EXPECT_GE(static_cast<size_t>(kind == content::RaceKind::Lap ? r.lap.resets : r.own.marshalResets), cars)
+        << "every car was put back";
+    EXPECT_GE(frame, 1200);
+    std::ifstream csv(dir.File("race.csv"));
+    std::string line;
+    int rows = 0;
+    while (std::getline(csv, line)) {
+      ++rows;
+      for (const char* bad : {"nan", "inf"}) ASSERT_EQ(line.find(bad), std::string::npos) << "row " << rows << ": " << line;
+    }
+    EXPECT_GT(rows, 600);
+    engine::Store store(dir.File("progress.db"));
+    EXPECT_EQ(store.GetInt(game::keys::TotalScores.name, 0), r.lap.driftPoints);
+    EXPECT_GE(r.lap.driftPoints, 0);
+    EXPECT_LT(r.lap.driftPoints, 100000);
   }
-  EXPECT_GT(rows, 600);
-  engine::Store store(dir.File("progress.db"));
-  EXPECT_EQ(store.GetInt(game::keys::TotalScores.name), r.lap.driftPoints);
-  EXPECT_GE(r.lap.driftPoints, 0);
-  EXPECT_LT(r.lap.driftPoints, 100000);
 }
 
 }  // namespace
