@@ -94,10 +94,14 @@ void CarController::OnDestroy() { CarRegistry::Get().Remove(*this); }
 
 void CarController::OnFirstFrame() {
   FindParts();
-  // Drift source: report only from a car that carries the wall sensor, to a scorer in the scene.
+  // Drift source: report only from a car that carries the wall sensor, to its own scorer
+  // (an AI car's) or else the scene's.
   if (useDriftManager) {
     DriftScorer* scorer = nullptr;
-    if (GetSceneObject().GetComponent<DriftWallSensor>()) scorer = GetRuntime().FindObjectOfType<DriftScorer>();
+    if (GetSceneObject().GetComponent<DriftWallSensor>()) {
+      scorer = GetSceneObject().GetComponentInChildren<DriftScorer>();
+      if (!scorer) scorer = GetRuntime().FindObjectOfType<DriftScorer>();
+    }
     if (scorer) driftScorer_ = scorer;
     else useDriftManager = false;
   }

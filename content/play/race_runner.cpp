@@ -238,10 +238,15 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
   }
   // Each car's driver (the player's is its bot's sense of the road), read while the car lives.
   std::vector<engine::Handle<vehicle_kit::AICarController>> drivers;
+  // An AI car's own drift scorer; its points as they stood when the car finished.
+  std::vector<engine::Handle<game::DriftManager>> scorers;
+  std::vector<std::optional<int>> aiPoints;
   std::vector<int> entryNumbers;
   auto& slideClock = runtime.Service<SlideClock>();
   for (const game::LapClock::Car& car : lapClock.Cars()) {
     drivers.emplace_back(car.laps->GetSceneObject().GetComponent<vehicle_kit::AICarController>());
+    scorers.emplace_back(car.laps->isPlayer ? nullptr : car.laps->GetSceneObject().GetComponentInChildren<game::DriftManager>());
+    aiPoints.emplace_back();
     entryNumbers.push_back(car.laps->entry);
     slideClock.Watch(car.laps->GetSceneObject());  // in the lap clock's order
   }
@@ -254,8 +259,11 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
   while (time.time < limit && frame()) {
     ++result.frames;
     if (options.onFrame) options.onFrame(runtime);
-    for (size_t k = 0; k < drivers.size(); ++k)
+    for (size_t k = 0; k < drivers.size(); ++k) {
       if (drivers[k]) entries[k].resets = drivers[k]->Resets();
+      if (scorers[k] && lapClock.Cars()[k].lapTimes.size() < static_cast<size_t>(lapCount))
+        aiPoints[k] = scorers[k]->PointsBanked();
+    }
     if (laps->finished && laps->positionsAnimators.empty() && (!lap.waitForAll || laps->cars.empty())) break;
     if (options.progressEvery > 0.0f && time.time >= nextProgress && !laps->finished) {
       nextProgress += options.progressEvery;
@@ -294,6 +302,7 @@ std::optional<RaceResult> DriveLapRace(engine::Runtime& runtime, const RaceOptio
           row.resets = entries[k].resets;
           row.lapTimes = lapClock.Cars()[k].lapTimes;
           row.slides = slideClock.Of(k);
+          row.slides.driftPoints = aiPoints[k];
         }
       for (const game::CarInfo& info : laps->finishedCars)
         if (info.entry == line.entry) row.finishTime = info.time;

@@ -79,7 +79,7 @@ struct RaceRow {
   std::string style;          // its AI driver's: "grip" or "drift"; "" for the player
   std::vector<float> lapTimes;  // seconds of each lap it completed
   int resets = 0;             // times it was put back on the road
-  CarSlides slides;           // the player's drift points; none for the AI cars, no scorer watches them
+  CarSlides slides;           // with the drift points its scorer banked (the player's, or an AI car's own)
 };
 
 struct LapRaceResult {

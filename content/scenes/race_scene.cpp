@@ -37,6 +37,7 @@
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
 #include "game/state/scene_names.h"
+#include "game/vehicles/ai_drift_scorer.h"
 #include "game/vehicles/player_spawn_point.h"
 #include "game/vehicles/r_offroad_ai_spawner.h"
 #include "game/vehicles/raycast_spot.h"
@@ -280,6 +281,7 @@ void BuildRaceScene(engine::Scene& scene, const TrackSetup& trackSetup, const Ra
     ai->currentWaypoint = s.nextWaypoint;
     car.GetComponent<game::CarRandomColor>()->SetEnabled(true);
     car.GetComponent<RaceEntry>()->gridSlot = slotOf(i + 1);
+    game::GiveOwnDriftScorer(car);
   }
   if (options.offroadSpawner) {
     const int entrant = options.aiCars + 1;

@@ -8,11 +8,15 @@
 
 namespace game {
 
-void DriftCollision::OnFirstFrame() { manager = GetRuntime().FindObjectOfType<DriftManager>(); }
+void DriftCollision::OnFirstFrame() {
+  // A car with a scorer of its own (an AI car's) wipes its own drift, never the player's.
+  own_ = GetSceneObject().GetComponentInChildren<DriftManager>();
+  manager = own_ ? own_ : GetRuntime().FindObjectOfType<DriftManager>();
+}
 
 void DriftCollision::OnCollisionEnter(const engine::Collision& collision) {
   const auto* ai = GetSceneObject().GetComponent<vehicle_kit::AICarController>();
-  if (ai && ai->Enabled()) return;
+  if (!own_ && ai && ai->Enabled()) return;
   const engine::SceneObject* other =
       collision.collider ? &collision.collider->GetSceneObject() : collision.sceneObject;
   if (!other || other->Tag() != cornerTag || !manager) return;

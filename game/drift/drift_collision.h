@@ -12,7 +12,7 @@ struct Collision;
 namespace game {
 
 // On the drifting car: hitting a wall wipes the current drift's points and
-// restarts its multiplier. AI-driven cars lose nothing.
+// restarts its multiplier. An AI-driven car loses only what its own scorer holds.
 class DriftCollision : public vehicle_kit::DriftWallSensor {
  public:
   engine::Handle<DriftManager> manager;
@@ -20,6 +20,9 @@ class DriftCollision : public vehicle_kit::DriftWallSensor {
 
   void OnFirstFrame() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
+
+ private:
+  engine::Handle<DriftManager> own_;  // the car's own scorer, if it has one
 };
 
 }  // namespace game

@@ -118,17 +118,34 @@ void DriftManager::ResetDriftFactor() {
   if (counting) StartRoutine("DriftFactor", DriftFactor());
 }
 
+void DriftManager::TakeRulesOf(const DriftManager& other) {
+  driftMode = other.driftMode;
+  xpRatio = other.xpRatio;
+  driftDelaySpeed = other.driftDelaySpeed;
+  driftTime = other.driftTime;
+  driftFactorDelay = other.driftFactorDelay;
+  roadDetection = other.roadDetection;
+  roadTag = other.roadTag;
+  maxDriftFactor = other.maxDriftFactor;
+  maxDriftScore = other.maxDriftScore;
+  maxHealth = other.maxHealth;
+}
+
 // ---- hooks ---------------------------------------------------------------------
 
 void DriftManager::OnFirstFrame() {
   engine::Runtime& rt = GetRuntime();
   input_ = &rt.Service<engine::Input>();
   if (roadDetection) StartRoutine("RayscastUpdate", RayscastUpdate());
-  totalDriftScore = static_cast<float>(progress::Get(keys::TotalScores));
-  startScore_ = FloorToInt(totalDriftScore);
-  totalCash = progress::Get(keys::Cash);
+  panelOpen_ = driftScoreMenu && driftScoreMenu->ActiveSelf();
+  delayFill_ = delaySliderImage ? delaySliderImage->fillAmount : 1.0f;
+  if (paysPlayer) {
+    totalDriftScore = static_cast<float>(progress::Get(keys::TotalScores));
+    startScore_ = FloorToInt(totalDriftScore);
+    totalCash = progress::Get(keys::Cash);
+    StartRoutine("Autosave", Autosave());
+  }
   if (healthSlider) healthSlider->maxValue = maxHealth;
-  StartRoutine("Autosave", Autosave());
 
   switch (driftMode) {
     case DriftMode::Normal:
@@ -178,7 +195,7 @@ void DriftManager::OnFrame() {
     if (power) DamageRecovery();
   }
 
-  if (input_ && input_->GetKeyDown(engine::KeyCode::J))
+  if (paysPlayer && input_ && input_->GetKeyDown(engine::KeyCode::J))
     engine::Log::Info("My score right now is " + std::to_string(progress::Get(keys::TotalScores)));
 }
 
@@ -192,8 +209,9 @@ void DriftManager::ScoreTick() {
 }
 
 void DriftManager::PanelOpen() {
-  if (!driftScoreMenu || driftScoreMenu->ActiveSelf()) return;
-  driftScoreMenu->SetActive(true);
+  if (panelOpen_) return;
+  panelOpen_ = true;
+  if (driftScoreMenu) driftScoreMenu->SetActive(true);
   StartRoutine("DriftFactor", DriftFactor());
 }
 
@@ -224,8 +242,9 @@ void DriftManager::Bank() {
 }
 
 void DriftManager::PanelClose() {
-  if (!driftScoreMenu || !driftScoreMenu->ActiveSelf()) return;
-  driftScoreMenu->SetActive(false);
+  if (!panelOpen_) return;
+  panelOpen_ = false;
+  if (driftScoreMenu) driftScoreMenu->SetActive(false);
   StopRoutine("DriftFactor");
   driftFactor = 1.0f;
 }
@@ -260,21 +279,22 @@ void DriftManager::DamageRecovery() {
 void DriftManager::DelayOpen() { SetGaugeShown(delaySliderImage.Get(), true); }
 
 void DriftManager::DelayDrain() {
-  if (!delaySliderImage) return;
   const float dt = GetRuntime().GetTime().deltaTime;
-  const float fill = delaySliderImage->fillAmount - dt * 0.1f * driftDelaySpeed * (speed / 100.0f) * 2.0f;
-  delaySliderImage->fillAmount = engine::Clamp01(fill);
-  if (delaySliderImage->fillAmount == 0.0f) canDrift = true;
+  delayFill_ = engine::Clamp01(delayFill_ - dt * 0.1f * driftDelaySpeed * (speed / 100.0f) * 2.0f);
+  if (delaySliderImage) delaySliderImage->fillAmount = delayFill_;
+  if (delayFill_ == 0.0f) canDrift = true;
 }
 
 void DriftManager::DelayReset() {
   canDrift = false;
+  delayFill_ = 1.0f;
   if (!delaySliderImage) return;
   delaySliderImage->fillAmount = 1.0f;
   SetGaugeShown(delaySliderImage.Get(), false);
 }
 
 void DriftManager::Award(int points) {
+  if (!paysPlayer) return;  // banked in totalDriftScore all the same
   const int xp = FloorToInt(xpRatio * static_cast<float>(points));
   // Points and XP commit together; the XP is added in the store itself, so the
   // finish prize or another running copy of the game never loses it.

@@ -62,6 +62,9 @@ class DriftManager : public vehicle_kit::DriftScorer {
   int maxDriftFactor = 7;
   int maxDriftScore = 200;
   int totalCash = 0;
+  // False for a scorer that watches an AI car: the same rules, but its points are its own
+  // (nothing read from or written to the store, no XP paid).
+  bool paysPlayer = true;
   // What this race has banked: its drift points and the XP they paid, whatever other
   // copies of the game on the same store add meanwhile.
   int PointsBanked() const;
@@ -78,6 +81,9 @@ class DriftManager : public vehicle_kit::DriftScorer {
 
   // Multiplier back to 1, counting again from now.
   void ResetDriftFactor();
+  // Scores by `other`'s rules (mode, timings, caps, the road check), as a scorer watching
+  // another car of the same race does.
+  void TakeRulesOf(const DriftManager& other);
 
   void OnFirstFrame() override;
   void OnFrame() override;
@@ -103,6 +109,8 @@ class DriftManager : public vehicle_kit::DriftScorer {
   void DelayReset();
   void Award(int points);
   void WritePoints();
+  bool panelOpen_ = false;  // a drift is being scored: the panel shows and the multiplier counts
+  float delayFill_ = 1.0f;  // what is left of the start delay, 1 full
   int startScore_ = 0;  // the lifetime points when the race began
   int written_ = 0;     // of this race's points, those added to the store
   int xpPaid_ = 0;

@@ -3,6 +3,7 @@
 #include "engine/scene/runtime.h"
 #include "engine/scene/transform.h"
 #include "game/progression/car_random_color.h"
+#include "game/vehicles/ai_drift_scorer.h"
 #include "vehicle_kit/ai_car_controller.h"
 
 namespace game {
@@ -21,8 +22,9 @@ void r_OffroadAISpawner::OnFirstFrame() {
 
   if (auto* controller = car.GetComponent<vehicle_kit::CarController>()) {
     controller->GetSceneObject().SetTag("OffroadSpawn");
-    // An AI car must never feed the player's drift score.
+    // An AI car must never feed the player's drift score: it has a scorer of its own, if any.
     controller->useDriftManager = false;
+    GiveOwnDriftScorer(car);
     controller->wheelDrive = vehicle_kit::WheelDrive::All;
     controller->maxSpeed = m_AIMaxSpeed;
     controller->engineRunning = true;

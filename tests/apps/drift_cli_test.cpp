@@ -98,6 +98,10 @@ TEST(DriftCli, JsonRowsSayHowEachCarSlid) {
         EXPECT_GT(j["driftPoints"].get<int>(), 0);
         EXPECT_GT(car["slideSeconds"].get<float>(), 1.0f) << "the drifts took time";
         EXPECT_GT(car["effectSeconds"].get<float>(), 1.0f) << "and smoked";
+      } else if (c.playerScored) {
+        // A lap race's AI car has a scorer of its own: what it banked.
+        ASSERT_TRUE(car.at("driftPoints").is_number_integer()) << car.dump();
+        EXPECT_GE(car["driftPoints"].get<int>(), 0);
       } else {
         EXPECT_TRUE(car.at("driftPoints").is_null()) << "no scorer watches this car: " << car.dump();
       }

@@ -155,6 +155,14 @@ inline content::RaceOptions OneLapRace(int level, uint64_t seed, const std::stri
   return options;
 }
 
+// A fresh store file that owns every level, as a player who has earned them.
+inline void StoreOwningEveryLevel(const std::string& store) {
+  engine::Runtime runtime(std::make_unique<engine::Store>(store));
+  content::PrepareGame(runtime);
+  for (const auto& l : game::LevelSO::LoadCatalogue())
+    game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
+}
+
 // A one-lap race of the drift-style player-bot on catalogue level `level`, on a fresh
 // store that owns every level; `onFrame` watches every frame. Without `traffic` the bot
 // has the road to itself.
@@ -162,12 +170,7 @@ inline content::RaceResult DriftBotRace(int level, uint64_t seed, std::function<
                                         bool traffic = true) {
   TempDir dir;
   const std::string store = dir.File("p.db");
-  {
-    engine::Runtime runtime(std::make_unique<engine::Store>(store));
-    content::PrepareGame(runtime);
-    for (const auto& l : game::LevelSO::LoadCatalogue())
-      game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
-  }
+  StoreOwningEveryLevel(store);
   content::RaceOptions options = OneLapRace(level, seed, store, traffic);
   options.lap.botStyle = content::BotStyle::Drift;
   options.onFrame = std::move(onFrame);

@@ -18,6 +18,7 @@
 #include "game/race/car_laps.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 #include "vehicle_kit/ai_car_controller.h"
 #include "vehicle_kit/ai_waypoint_container.h"
@@ -48,13 +49,7 @@ class RaceSweep : public ::testing::Test {
 
   Sweep Run(int level, uint64_t seed, int aiCars = 3, const std::string& difficulty = "") {
     const std::string path = dir.File("sweep-" + std::to_string(level) + "-" + std::to_string(seed) + difficulty + ".db");
-    {
-      // Every level bought, as a player who has earned them.
-      engine::Runtime runtime(std::make_unique<engine::Store>(path));
-      content::PrepareGame(runtime);
-      for (const auto& l : game::LevelSO::LoadCatalogue())
-        game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
-    }
+    testing_support::StoreOwningEveryLevel(path);
     content::RaceOptions options;
     options.lap.level = level;
     options.laps = 1;

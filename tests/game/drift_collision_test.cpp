@@ -111,6 +111,25 @@ TEST_F(DriftWallHitIdle, WallHitBetweenDriftsLeavesTheNextMultiplierAtOne) {
   EXPECT_FLOAT_EQ(end.multiplier, 2.0f) << "0.1 s slide + 1 s to end = one step";
 }
 
+// An AI car with a scorer of its own: its wall hit wipes its own drift, never the player's.
+TEST_F(DriftWallHitIdle, AnAICarsHitWipesItsOwnScorersDriftNotThePlayers) {
+  BuildWithSensor("Wall", Driver::AIEnabled);
+  wall->GetSceneObject().SetTag("Wall");
+  game::DriftManager* own = nullptr;
+  {
+    engine::Runtime::BuildScope scope(runtime);
+    own = &Create("Drift Scorer", &carObject->GetTransform()).AddComponent<game::DriftManager>();
+    own->paysPlayer = false;
+  }
+  Frames(1);
+  ASSERT_EQ(sensor->manager.Get(), own);
+  Slide(2.5f);  // the player's scorer, fed by the scripted car
+  own->driftScore(80.0f);
+  HitWall();
+  EXPECT_FLOAT_EQ(own->driftScore(), 0.0f);
+  EXPECT_FLOAT_EQ(dm->driftScore(), 150.0f);
+}
+
 TEST_F(DriftWallHitIdle, WithoutAScorerInTheSceneAHitDoesNothing) {
   BuildWithSensor("Wall", Driver::Player);
   wall->GetSceneObject().SetTag("Wall");

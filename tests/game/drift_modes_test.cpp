@@ -181,3 +181,40 @@ TEST_F(DriftScene, NormalModeLeavesTheGaugesAlone) {
 }
 
 }  // namespace
+
+// ---- a scorer watching an AI car ------------------------------------------------------
+
+// The same rules as the player's scorer, with no panel or gauges of its own: the same
+// slide banks the same points (multiplier and start delay included), which stay its own.
+class DriftWatcher : public DriftScene, public ::testing::WithParamInterface<DriftMode> {};
+
+TEST_P(DriftWatcher, ScoresAnAICarsSlideAsThePlayersAndKeepsThePointsToItself) {
+  Build([&](game::DriftManager& d) { d.driftMode = GetParam(); });
+  game::DriftManager* watcher = nullptr;
+  drift_test::ScriptedDriftSource* aiCar = nullptr;
+  {
+    engine::Runtime::BuildScope scope(runtime);
+    aiCar = &Create("AI Car").AddComponent<drift_test::ScriptedDriftSource>();
+    watcher = &Create("AI Drift Scorer").AddComponent<game::DriftManager>();
+    watcher->TakeRulesOf(*dm);
+    watcher->paysPlayer = false;
+  }
+  Frames(1);
+  aiCar->scorer = watcher;
+  for (float seconds : {3.0f, 1.5f}) {
+    aiCar->sliding = true;
+    Slide(seconds);
+    aiCar->sliding = false;
+    EndDrift();
+    Frames(2);
+  }
+  EXPECT_FALSE(watcher->isDrifting);
+  ASSERT_GT(dm->PointsBanked(), 200) << "the multiplier grew over the long slide";
+  EXPECT_EQ(watcher->PointsBanked(), dm->PointsBanked());
+  EXPECT_EQ(watcher->XpPaid(), 0);
+  EXPECT_EQ(Stored(keys::TotalScores), dm->PointsBanked()) << "the player's points alone";
+  EXPECT_EQ(Stored(keys::Cash), dm->XpPaid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DriftWatcher,
+                         ::testing::Values(DriftMode::Normal, DriftMode::Power, DriftMode::Delay, DriftMode::DelayPower));
