@@ -47,6 +47,8 @@ constexpr float kStuckGain = 1.0f;       // m/s^2 of forward acceleration, at le
 constexpr float kRollingBack = 0.5f;     // m/s backwards from which a car going forward brakes first
 constexpr float kQueueSpeed = 0.5f;      // m/s: the same with another car close ahead in its path
 constexpr float kQueueGap = 8.0f;        // metres to that car
+constexpr float kAlongside = 4.5f;       // metres ahead or behind within which a car beside is alongside
+constexpr float kDriftClearAhead = 8.0f;  // metres, and one more per m/s, a drift driver wants clear ahead in its path
 constexpr float kMaxBackSpeed = 3.0f;    // m/s a car backs up at most
 constexpr float kBackUpHeld = 0.5f;      // seconds into a back-up after which
 constexpr float kBackUpHeldSpeed = 0.3f;  // m/s backwards, at most, mean something holds it behind too
@@ -201,6 +203,7 @@ float AICarController::AvoidCars(const engine::Transform& self, const engine::Ri
   trackedCars_ = 0;
   blocked_ = false;
   gapAhead_ = 1e9f;
+  alongside_ = false;
   Vec3 p = self.Position(), forward = self.Forward();
   const engine::Quat toLocal = self.Rotation().Inverse();
   const float reach = sensorFrontOffset + sensorSize.z;
@@ -214,6 +217,7 @@ float AICarController::AvoidCars(const engine::Transform& self, const engine::Ri
     // The sensor's box, widened to whole cars: ahead, or alongside within a car length.
     if (local.z < -3.0f || local.z > reach || std::fabs(local.x) > 4.5f) continue;
     ++trackedCars_;
+    alongside_ = alongside_ || std::fabs(local.z) < kAlongside;
     // Keep to the side away from the nearest car until it is behind; one right
     // alongside pushes harder, so two cars side by side give each other room.
     float distance = local.SqrLength();
@@ -269,8 +273,10 @@ bool AICarController::Drift(const AIWaypointContainer& route, Vec3 position, flo
   if (style != DriveStyle::Drift) return false;
   driftTimer_ += dt;
   if (driftPhase_ == DriftPhase::None) {
-    // Only with the way clear: a slide in among other cars ends in them.
-    const bool fits = travel >= driftEntryMin && travel <= driftEntryMax && trackedCars_ == 0;
+    // Only with the way clear, no car alongside and none close ahead in its path: a slide
+    // in among other cars ends in them.
+    const bool clear = !alongside_ && gapAhead_ > kDriftClearAhead + travel;
+    const bool fits = travel >= driftEntryMin && travel <= driftEntryMax && clear;
     const Bend bend = fits ? DriftBendAhead(route, position, travel) : Bend{};
     if (bend.first < 0 || bend.first == bend_.first) return false;
     bend_ = bend;

@@ -141,6 +141,7 @@ class AICarController : public engine::Component {
   int trackedCars_ = 0;
   bool blocked_ = false;  // a car nearly stopped in our path
   float gapAhead_ = 1e9f;  // metres to the nearest car in our path
+  bool alongside_ = false;  // a car beside us
   float targetSpeed_ = 0.0f;
   engine::Vec3 aimPoint_;
   float stuckTimer_ = 0.0f;
