@@ -56,7 +56,7 @@ class RaceEndToEnd : public ::testing::Test {
 TEST_F(RaceEndToEnd, AFinishedRaceListsEveryCarAndPaysThePlace) {
   RaceOptions options;
   options.laps = 1;
-  options.seed = 11;
+  options.seed = 1;
   options.lap.botStyle = content::BotStyle::Drift;  // the player drifts the corners that suit it
   RaceResult r = Race(options);
   ASSERT_TRUE(r.finished);

@@ -138,10 +138,11 @@ TEST_F(RaceSweep, EveryCarFinishesEveryCircuitUnstuckAndSeedsMakeDifferentRaces)
 }
 
 // A harder field races closer to the limit and to each other (the levels' AI is raised to
-// make races close): on the tight street circuit it still gets out of its tangles.
+// make races close): on the tight street circuit it still gets out of its tangles, race
+// after race.
 TEST_F(RaceSweep, AHardFieldGetsOutOfItsTanglesOnItsOwn) {
   for (const char* difficulty : {"hard", "expert"})
-    for (uint64_t seed : {8u, 16u, 17u}) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
       SCOPED_TRACE(testing::Message() << difficulty << ", seed " << seed);
       Sweep s = Run(0, seed, 3, difficulty);
       ASSERT_TRUE(s.result.finished);
