@@ -173,24 +173,25 @@ void BuildSurfaces(engine::Scene& scene, const OwnRaceHudSetup& setup, Transform
   // Right of centre, so the start lamps on the gantry above the road stay in sight.
   Surface(scene, "Rear View Mirror", &canvas, {1330, 1010}, {420, 120}, mirrorMaterial);
 
-  // Straight down from high above the car, turning with it.
-  AddMiniMap(scene, canvas, Point(scene, "Map Point", car, {0, 80.0f, 0}, Quat::Euler(90, 0, 0)), {180, 200}, {300, 300}, 60.0f, 256);
+  // Straight down from high above the car, turning with it; left, above the touch pads.
+  AddMiniMap(scene, canvas, Point(scene, "Map Point", car, {0, 80.0f, 0}, Quat::Euler(90, 0, 0)), {180, 480}, {300, 300}, 60.0f, 256);
 }
 
 void BuildPanels(engine::Scene& scene, const OwnRaceHudSetup& setup, game::UiManager& hud, Transform& canvas) {
   Handle<game::UiManager> h(hud);
 
-  // Speed, unit, gear and the rev bar, bottom right.
-  engine::Image& speedo = UiPanel(scene, "Speedometer", &canvas, {1720, 150}, {360, 220}, kHudPanel);
+  // Speed, unit, gear and the rev bar, on the right above the touch pads.
+  const Vec2 at{1720, 540};
+  engine::Image& speedo = UiPanel(scene, "Speedometer", &canvas, at, {360, 220}, kHudPanel);
   Transform* s = &speedo.GetTransform();
   hud.speedometer = speedo.GetSceneObject();
-  hud.txtSpeed = UiLabel(scene, "Speed", s, {1660, 180}, {220, 100}, "000", 84);
-  hud.txtKm = UiLabel(scene, "Speed Unit", s, {1820, 150}, {110, 40}, "Km/h", 28);
+  hud.txtSpeed = UiLabel(scene, "Speed", s, at + Vec2{-60, 30}, {220, 100}, "000", 84);
+  hud.txtKm = UiLabel(scene, "Speed Unit", s, at + Vec2{100, 0}, {110, 40}, "Km/h", 28);
   for (int g = 0; g < 6; ++g) hud.sptGear.push_back(GearSprite(g));
-  engine::Image& gear = UiPanel(scene, "Gear", s, {1830, 215}, {40, 60}, Color::White(), hud.sptGear[0]);
+  engine::Image& gear = UiPanel(scene, "Gear", s, at + Vec2{110, 65}, {40, 60}, Color::White(), hud.sptGear[0]);
   gear.raycastTarget = false;
   hud.imgGear = gear;
-  engine::Image& bar = UiPanel(scene, "Rpm Bar", s, {1720, 70}, {320, 22}, {0.9f, 0.35f, 0.1f, 1.0f});
+  engine::Image& bar = UiPanel(scene, "Rpm Bar", s, at + Vec2{0, -80}, {320, 22}, {0.9f, 0.35f, 0.1f, 1.0f});
   bar.raycastTarget = false;
   auto& rpm = bar.GetSceneObject().AddComponent<engine::Slider>();
   rpm.maxValue = 7000.0f;

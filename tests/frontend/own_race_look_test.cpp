@@ -42,6 +42,8 @@ TEST(OwnRaceLook, TheMirrorShowsTheRoadBehind) {
   std::vector<std::uint8_t> rgba;
   int w = 0, h = 0;
   ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+  // On a phone the driving pads sit in the lower corners: no part of the HUD under them.
+  EXPECT_EQ(look_window::UnderTouchPads(runtime->ActiveScene()), std::vector<std::string>{});
   engine::SceneObject* mirror = runtime->ActiveScene().FindPath("Race HUD/Rear View Mirror");
   ASSERT_NE(mirror, nullptr) << runtime->ActiveScene().Name();
   // The surface's place in the 1920 x 1080 layout (y up), in the picture's pixels.

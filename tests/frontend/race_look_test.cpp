@@ -494,4 +494,11 @@ TEST_F(RaceLookTest, LampsGlowOnTheirUnlitSide) {
   EXPECT_LT(unlit, 140.0f) << "the same face without its glow";
 }
 
+// On a phone the driving pads sit in the lower corners: no part of the race HUD under them
+// (the speedometer and mini-map once were).
+TEST_F(RaceLookTest, TheHudKeepsClearOfTheTouchPads) {
+  Picture();
+  EXPECT_EQ(look_window::UnderTouchPads(runtime->ActiveScene()), std::vector<std::string>{});
+}
+
 }  // namespace
