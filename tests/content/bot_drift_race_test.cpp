@@ -22,7 +22,7 @@ struct BotRace {
   float heldSlides = 0.0f;     // seconds the bot held a slide
 };
 
-BotRace Race(int level, uint64_t seed, bool traffic) {
+BotRace Race(int level, uint64_t seed, bool traffic, int laps) {
   BotRace race;
   // The road to itself, or the race's own field: a slide waits for the way clear.
   race.result = testing_support::DriftBotRace(
@@ -33,7 +33,7 @@ BotRace Race(int level, uint64_t seed, bool traffic) {
         race.heldSlides += runtime.GetTime().deltaTime;
         if (runtime.Service<engine::Input>().GetAxis("Vertical") < 0.0f) race.brakedInSlide += runtime.GetTime().deltaTime;
       },
-      traffic);
+      traffic, laps);
   return race;
 }
 
@@ -41,17 +41,19 @@ TEST(BotDriftRace, ADriftStyleBotSlidesAndBanksOnEveryLevelWithDriftingCorners) 
   struct Case {
     int level;
     uint64_t seed;
-    float slideSeconds;  // at least, in one lap
-    int points;          // at least, in one lap (the Harbour's start delay takes the first of each slide)
+    float slideSeconds;  // at least, in the race
+    int points;          // at least, in the race (the Harbour's start delay takes the first of each slide)
     bool traffic = false;  // among the race's AI cars
+    int laps = 1;
   } cases[] = {{0, 1, 4.0f, 200}, {0, 2, 4.0f, 200}, {1, 1, 8.0f, 100}, {1, 2, 8.0f, 100},
                // The Canyon's sweepers, thrown from 80-95 km/h.
                {2, 1, 2.0f, 150}, {3, 1, 3.5f, 300}, {3, 2, 3.5f, 300},
-               // Behind and among the Harbour's field, with room ahead for the slide.
-               {1, 3, 4.0f, 80, true}};
+               // Behind and among the Harbour's field, the whole race: a slide waits for
+               // room ahead, not for every car in sight to be gone.
+               {1, 19, 25.0f, 500, true, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << ", seed " << c.seed << (c.traffic ? ", in traffic" : ""));
-    const BotRace race = Race(c.level, c.seed, c.traffic);
+    const BotRace race = Race(c.level, c.seed, c.traffic, c.laps);
     ASSERT_TRUE(race.result.finished);
     const content::RaceRow* player = nullptr;
     for (const auto& row : race.result.lap.rows)

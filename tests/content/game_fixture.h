@@ -163,15 +163,16 @@ inline void StoreOwningEveryLevel(const std::string& store) {
     game::progress::Store().SetInt(game::keys::LevelBought(l->uniqueLevelName), 1);
 }
 
-// A one-lap race of the drift-style player-bot on catalogue level `level`, on a fresh
-// store that owns every level; `onFrame` watches every frame. Without `traffic` the bot
-// has the road to itself.
+// A race of `laps` laps of the drift-style player-bot on catalogue level `level`, on a
+// fresh store that owns every level; `onFrame` watches every frame. Without `traffic`
+// the bot has the road to itself.
 inline content::RaceResult DriftBotRace(int level, uint64_t seed, std::function<void(engine::Runtime&)> onFrame,
-                                        bool traffic = true) {
+                                        bool traffic = true, int laps = 1) {
   TempDir dir;
   const std::string store = dir.File("p.db");
   StoreOwningEveryLevel(store);
   content::RaceOptions options = OneLapRace(level, seed, store, traffic);
+  options.laps = laps;
   options.lap.botStyle = content::BotStyle::Drift;
   options.onFrame = std::move(onFrame);
   return RaceOrFail(options);
