@@ -24,51 +24,14 @@
 
 namespace {
 
-class GarageLookTest : public ::testing::Test {
+class GarageLookTest : public look_window::LookTest {
  protected:
-  testing_support::TempDir dir;
-  std::unique_ptr<frontend::Window> window;
-  std::unique_ptr<engine::Runtime> runtime;
-
   void SetUp() override {
-    frontend::WindowOptions options;
-    options.title = "garage look test";
-    options.width = look_window::kWidth;
-    options.height = look_window::kHeight;
-    options.hidden = true;
-    options.vsync = false;
-    options.audio = false;
-    options.msaaSamples = 0;
-    options.keyboardAxes = false;
-    std::string error;
-    window = frontend::Window::Open(options, &error);
-    if (!window) GTEST_SKIP() << "no window here: " << error;
-    runtime = std::make_unique<engine::Runtime>(std::make_unique<engine::Store>(dir.File("progress.db")));
-    content::PrepareGame(*runtime);
-    window->PumpEvents(*runtime, look_window::kDt);
+    Open("garage look test");
+    if (IsSkipped()) return;
     content::AddGameScenes(*runtime);
     ASSERT_TRUE(runtime->LoadScene(content::kGarageScene));
     Frames(5);
-  }
-  void TearDown() override {
-    if (runtime) runtime->onRender = nullptr;
-    runtime.reset();
-    window.reset();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      window->PumpEvents(*runtime, look_window::kDt);
-      runtime->Frame(look_window::kDt);
-    }
-  }
-  std::vector<std::uint8_t> Picture() {
-    runtime->onRender = [this] { window->Render(*runtime); };
-    Frames(1);
-    runtime->onRender = nullptr;
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    EXPECT_TRUE(window->ReadPixels(rgba, w, h));
-    return rgba;
   }
   // The pixels of a widget's rectangle in a picture, a margin in from its edges.
   static std::vector<const std::uint8_t*> Inside(const std::vector<std::uint8_t>& picture, const engine::SceneObject& widget) {

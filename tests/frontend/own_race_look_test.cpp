@@ -21,27 +21,17 @@
 
 namespace {
 
-TEST(OwnRaceLook, TheMirrorShowsTheRoadBehind) {
-  testing_support::TempDir dir;
-  const frontend::WindowOptions options =
-      test_window::Options("own race look test", look_window::kWidth, look_window::kHeight);
-  std::string error;
-  auto window = frontend::Window::Open(options, &error);
-  if (!window) GTEST_SKIP() << "no window here: " << error;
-  auto runtime = std::make_unique<engine::Runtime>(std::make_unique<engine::Store>(dir.File("progress.db")));
-  content::PrepareGame(*runtime);
-  window->PumpEvents(*runtime, look_window::kDt);
+using OwnRaceLook = look_window::LookTest;
+
+TEST_F(OwnRaceLook, TheMirrorShowsTheRoadBehind) {
+  Open("own race look test");
+  if (IsSkipped()) return;
   content::AddGameScenes(*runtime);
   ASSERT_TRUE(runtime->LoadScene(game::scenes::kRaceTrack));
   runtime->onRender = [&] { window->Render(*runtime); };
-  for (int i = 0; i < 30; ++i) {
-    window->PumpEvents(*runtime, look_window::kDt);
-    runtime->Frame(look_window::kDt);
-  }
-  runtime->onRender = nullptr;
-  std::vector<std::uint8_t> rgba;
-  int w = 0, h = 0;
-  ASSERT_TRUE(window->ReadPixels(rgba, w, h));
+  Frames(29);
+  const std::vector<std::uint8_t> rgba = Picture();
+  const int w = look_window::kWidth, h = look_window::kHeight;
   // On a phone the driving pads sit in the lower corners: no part of the HUD under them.
   EXPECT_EQ(look_window::UnderTouchPads(runtime->ActiveScene()), std::vector<std::string>{});
   engine::SceneObject* mirror = runtime->ActiveScene().FindPath("Race HUD/Rear View Mirror");
@@ -57,7 +47,6 @@ TEST(OwnRaceLook, TheMirrorShowsTheRoadBehind) {
     }
   ASSERT_GT(total, 100);
   EXPECT_GT(lit, total / 2) << "of the mirror's pixels show more than black";
-  window.reset();
 }
 
 }  // namespace

@@ -34,55 +34,25 @@
 
 namespace {
 
-class RaceLookTest : public ::testing::Test {
+class RaceLookTest : public look_window::LookTest {
  protected:
-  testing_support::TempDir dir;
-  std::unique_ptr<frontend::Window> window;
-  std::unique_ptr<engine::Runtime> runtime;
-
   void SetUp() override {
-    // The tests write the axes.
-    const frontend::WindowOptions options = test_window::Options("race look test", look_window::kWidth, look_window::kHeight);
-    std::string error;
-    window = frontend::Window::Open(options, &error);
-    if (!window) GTEST_SKIP() << "no window here: " << error;
-    runtime = std::make_unique<engine::Runtime>(std::make_unique<engine::Store>(dir.File("progress.db")));
-    content::PrepareGame(*runtime);
+    Open("race look test");  // the tests write the axes
+    if (IsSkipped()) return;
     // The player's stored choice: the race's settings screen applies it as the race starts.
     runtime->GetStore().SetString("ShadowsS", "Trye");
-    window->PumpEvents(*runtime, look_window::kDt);
     content::RaceOptions race;
     race.lap.aiCars = AiCars();  // by default the player alone: nothing else moves between two pictures
     race.lap.offroadSpawner = false;
     race.laps = 1;
     race.seed = Seed();
+    std::string error;
     ASSERT_TRUE(content::StartRace(*runtime, race, error)) << error;
-    Simulate(20);
+    Frames(20);
   }
   virtual int AiCars() const { return 0; }
   virtual uint64_t Seed() const { return 1; }
-  void TearDown() override {
-    if (runtime) runtime->onRender = nullptr;
-    runtime.reset();
-    window.reset();
-  }
 
-  void Simulate(int frames) {
-    for (int i = 0; i < frames; ++i) {
-      window->PumpEvents(*runtime, look_window::kDt);
-      runtime->Frame(look_window::kDt);
-    }
-  }
-  // One drawn frame, its pixels (RGBA rows from the top).
-  std::vector<std::uint8_t> Picture() {
-    runtime->onRender = [this] { window->Render(*runtime); };
-    Simulate(1);
-    runtime->onRender = nullptr;
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    EXPECT_TRUE(window->ReadPixels(rgba, w, h));
-    return rgba;
-  }
   vehicle_kit::CarController* Player() { return vehicle_kit::PlayerRegistry::Get().PlayerVehicle(); }
   // Where a world point lands in the picture, by the main camera's own projection.
   engine::Vec2 OnScreen(engine::Vec3 world) const {
@@ -178,15 +148,15 @@ TEST_F(RaceLookTest, TheShadowSettingChangesThePicture) {
 TEST_F(RaceLookTest, SmokeAndSkidMarksOnlyWhileTheCarSlides) {
   auto& input = Input();
   input.SetAxis("Vertical", 0.6f);
-  Simulate(150);
+  Frames(150);
   input.SetAxis("Vertical", 0.35f);
-  Simulate(150);  // cruising: any launch smoke has faded
+  Frames(150);  // cruising: any launch smoke has faded
   Picture();
   EXPECT_EQ(window->SceneStats().particles, 0);
   // Handbrake and full lock at speed: the tail steps out.
   input.SetAxis("Horizontal", 1.0f);
   input.SetAxis("Jump", 1.0f);
-  Simulate(30);
+  Frames(30);
   Picture();
   EXPECT_GT(window->SceneStats().particles, 0);
   EXPECT_GT(window->SceneStats().trails, 0);
@@ -194,7 +164,7 @@ TEST_F(RaceLookTest, SmokeAndSkidMarksOnlyWhileTheCarSlides) {
   input.SetAxis("Horizontal", 0.0f);
   input.SetAxis("Jump", 0.0f);
   input.SetAxis("Vertical", 0.0f);
-  Simulate(330);
+  Frames(330);
   Picture();
   EXPECT_EQ(window->SceneStats().particles, 0);
   EXPECT_GT(window->SceneStats().trails, 0);
@@ -263,7 +233,7 @@ TEST_F(RaceStartLookTest, TheStartLampsLightInOrderOnScreen) {
     }
     EXPECT_EQ(expectedOrder, static_cast<int>(gantry->lamps.size())) << "with " << lit << " lit";
     if (seen.empty() || seen.back() != bright) seen.push_back(bright);
-    Simulate(5);
+    Frames(5);
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
 }
@@ -299,9 +269,9 @@ TEST_F(RaceStartLookTest, CullingLeavesThePictureAsThePlainPathDrawsIt) {
     EXPECT_LT(cut.shadowTriangles, all.shadowTriangles / 2) << where;
     EXPECT_GT(cut.shadowCasters, 4) << where << ": the cars in sight still cast";
     // The lamps go out, then the player drives off down the road.
-    while (!gantry->Released()) Simulate(10);
+    while (!gantry->Released()) Frames(10);
     Input().SetAxis("Vertical", 1.0f);
-    Simulate(240);
+    Frames(240);
   }
 }
 
@@ -341,7 +311,7 @@ TEST_F(RaceLookTest, TheSpeedometerNeedleFollowsTheSpeed) {
   EXPECT_EQ(still.reach, 0.0f);
   Input().SetAxis("Vertical", 1.0f);
   for (float kmh : {60.0f, 110.0f}) {
-    for (int i = 0; i < 1200 && Player()->SpeedKmh() < kmh; ++i) Simulate(1);
+    for (int i = 0; i < 1200 && Player()->SpeedKmh() < kmh; ++i) Frames(1);
     const auto picture = Picture();
     const float shown = std::fabs(Player()->SpeedKmh()) / 240.0f;
     const Reading moving = read(picture);
@@ -380,7 +350,7 @@ TEST_F(RaceLookTest, TheMiniMapDotFollowsThePlayer) {
   const engine::Vec2 wasAt = expected();
   EXPECT_LT((before - wasAt).Length(), 2.5f);
   Input().SetAxis("Vertical", 1.0f);
-  Simulate(600);  // the lamps, then some seconds down the straight
+  Frames(600);  // the lamps, then some seconds down the straight
   ASSERT_GT(dot(Picture(), after), 4);
   const engine::Vec2 nowAt = expected();
   EXPECT_GT((nowAt - wasAt).Length(), 6.0f) << "the car went far enough to move on the map";
