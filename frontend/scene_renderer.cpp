@@ -146,17 +146,20 @@ constexpr const char* kDepthFragmentShader = R"(void main() {}
 )";
 
 // One triangle over the screen; each pixel looks up its view ray.
-constexpr const char* kSkyVertexShader = R"(out vec2 vNdc;
+constexpr const char* kSkyVertexShader = R"(uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vRay;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  // The far point less the eye, scaled by its w: linear over the screen, so it is worked
+  // out at the corners instead of at every pixel (w is the same everywhere, and positive).
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = far.xyz - uCameraPos * far.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-constexpr const char* kSkyFragmentShader = R"(in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
+constexpr const char* kSkyFragmentShader = R"(in vec3 vRay;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uLightDir;
@@ -165,8 +168,7 @@ uniform float uTime;
 uniform sampler2D uClouds;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  vec3 dir = normalize(vRay);
   float up = clamp(dir.y, 0.0, 1.0);
   vec3 color = mix(uSkyHorizon, uSkyTop, pow(up, 0.55));
   if (dir.y < 0.0) color = mix(uSkyHorizon, uSkyHorizon * 0.8, clamp(-dir.y * 4.0, 0.0, 1.0));
@@ -177,8 +179,9 @@ void main() {
     float cover = smoothstep(0.48, 0.72, n) * clamp(dir.y * 6.0, 0.0, 1.0);
     color = mix(color, mix(vec3(1.0), uSkyHorizon, 0.25), 0.85 * cover);
   }
-  float sun = max(dot(dir, uLightDir), 0.0);
-  color += uLightColor * (pow(sun, 900.0) * 1.5 + pow(sun, 12.0) * 0.18);
+  // The sun's disc and glow, powers of one logarithm.
+  float sun = log2(max(dot(dir, uLightDir), 1e-6));
+  color += uLightColor * (exp2(900.0 * sun) * 1.5 + exp2(12.0 * sun) * 0.18);
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -458,6 +461,8 @@ int SceneRenderer::ShadowMapSize(int qualityLevel) {
   static constexpr int kSizes[] = {512, 1024, 1024, 1024, 1024, 1024};
   return kSizes[std::clamp(qualityLevel, 0, 5)];
 }
+
+bool SceneRenderer::FourTapShadows(int qualityLevel) { return qualityLevel >= 4; }
 
 bool SceneRenderer::MeshColor(const engine::MeshCollider& mesh, Color& out) {
   const engine::SceneObject& o = mesh.GetSceneObject();
@@ -1146,7 +1151,7 @@ void SceneRenderer::DrawView(engine::Runtime& runtime, const engine::Camera& vie
   Mat4 lightViewProj;
   if (shadows && sun && sun->castShadows && qs.shadows != engine::ShadowQuality::Disable && qs.shadowDistance > 0.0f &&
       EnsureShadowMap(ShadowMapSize(qs.QualityLevel()))) {
-    shadowMode = qs.shadows == engine::ShadowQuality::HardOnly ? 1 : 2;
+    shadowMode = qs.shadows == engine::ShadowQuality::All && FourTapShadows(qs.QualityLevel()) ? 2 : 1;
     Vec3 flat = camRot * Vec3::Forward();
     flat.y = 0.0f;
     flat = flat.Normalized();

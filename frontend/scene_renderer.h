@@ -71,6 +71,11 @@ class SceneRenderer {
 
   // Side of the square shadow map for a quality level (0 "Very Low" .. 5 "Ultra").
   static int ShadowMapSize(int qualityLevel);
+  // Whether a level's soft shadows filter over four taps ("Very High" and up); below, one
+  // filtered tap (2 x 2 PCF) does, a quarter of the lookups: on a software GL the taps
+  // are a good part of a pixel's cost, and the shorter shadow distances of those levels
+  // have texels small enough that one tap is soft enough.
+  static bool FourTapShadows(int qualityLevel);
 
   // The GL texture holding a render texture's last picture (bottom row first), 0 before
   // its camera has drawn.
