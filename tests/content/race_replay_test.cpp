@@ -97,11 +97,7 @@ TEST_F(RaceReplay, ALapRaceReplaysToTheSameRowsTimesAndPoints) {
 // opened and closed mid-race. Its replay writes the same telemetry to the byte, the
 // paused stretch included.
 TEST_F(RaceReplay, APersonsRaceWithAPauseReplaysToTheSameTelemetry) {
-  content::RaceOptions options;
-  options.lap.level = 0;
-  options.laps = 1;
-  options.seed = 3;
-  options.storePath = dir.File("person.db");
+  content::RaceOptions options = testing_support::OneLapRace(0, 3, dir.File("person.db"));
   options.record = dir.File("person.rec");
   options.telemetry = dir.File("person.csv");
   int pausedFrames = 0;

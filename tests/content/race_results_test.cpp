@@ -24,6 +24,7 @@
 #include "game/race/laps_manager.h"
 #include "game/vehicles/player_spawn_point.h"
 #include "game/vehicles/r_offroad_ai_spawner.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 #include "vehicle_kit/ai_car_controller.h"
 
@@ -38,13 +39,9 @@ struct SeenCar {
 TEST(RaceResults, RowsCarryEachCarsGridSlotDriverAndLaps) {
   engine::Log::Capture log;
   testing_support::TempDir dir;
-  content::RaceOptions options;
-  options.lap.level = 0;
+  content::RaceOptions options = testing_support::OneLapRace(0, 3, dir.File("progress.db"));
   options.laps = 2;
-  options.seed = 3;
   options.lap.difficulty = "hard";
-  options.storePath = dir.File("progress.db");
-  options.progressEvery = 0.0f;
   options.lap.waitForAll = true;
   // Every car as it stood once the race had begun, by driver.
   std::map<std::string, SeenCar> seen;

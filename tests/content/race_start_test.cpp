@@ -15,6 +15,7 @@
 #include "game/presentation/start_gantry.h"
 #include "game/race/laps_manager.h"
 #include "game/state/progress_keys.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 #include "vehicle_kit/car_controller.h"
 #include "vehicle_kit/player_registry.h"
@@ -24,12 +25,7 @@ namespace {
 TEST(RaceStart, LampsLightInTurnAndTheCarsWaitForThemToGoOut) {
   engine::Log::Capture log;
   testing_support::TempDir dir;
-  content::RaceOptions options;
-  options.lap.level = 0;
-  options.laps = 1;
-  options.seed = 1;
-  options.storePath = dir.File("progress.db");
-  options.progressEvery = 0.0f;
+  content::RaceOptions options = testing_support::OneLapRace(0, 1, dir.File("progress.db"));
   std::vector<int> litSteps;  // each new number of lit lamps
   int wrongLamps = 0, cars = 0;
   float fastestWhileHeld = 0.0f, releasedAt = -1.0f, clockAtRelease = -1.0f, goTime = 0.0f, firstFrame = -1.0f;

@@ -13,6 +13,7 @@
 #include "content/play/race_runner.h"
 #include "content/play/race_telemetry.h"
 #include "engine/scene/runtime.h"
+#include "game_fixture.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -149,13 +150,8 @@ TEST_F(RaceTelemetryTest, OwnRaceMatchesItsFinishTimes) {
 
 TEST_F(RaceTelemetryTest, AStepAllocatesNothing) {
   long before = 0, steps = 0;
-  content::RaceOptions options;
-  options.lap.level = 0;
-  options.laps = 1;
-  options.seed = 1;
-  options.storePath = dir.File("progress.db");
+  content::RaceOptions options = testing_support::OneLapRace(0, 1, dir.File("progress.db"));
   options.telemetry = dir.File("race.csv");
-  options.progressEvery = 0.0f;
   options.onFrame = [&](engine::Runtime& runtime) {
     auto& telemetry = runtime.Service<content::RaceTelemetry>();
     // Past the start, with every car on the road: the recorder alone, step after step.
