@@ -80,7 +80,8 @@ void OwnRaceBot::OnPhysicsStep() {
   float accel = engine::Clamp((wanted - car.GetCurrentMPH()) * throttlePerUnit, -1.0f, 1.0f);
 
   // Nose in a wall: back out with the wheel the other way, as a player would.
-  stuck_ = accel > 0.3f && std::fabs(car.GetCurrentMPS()) < 1.0f ? stuck_ + dt : 0.0f;
+  // Held on the grid by the start lights is not stuck (it backed away from the green light).
+  stuck_ = car._start && accel > 0.3f && std::fabs(car.GetCurrentMPS()) < 1.0f ? stuck_ + dt : 0.0f;
   if (stuck_ > stuckAfter) {
     backOut_ = backOutTime;
     stuck_ = 0.0f;

@@ -14,6 +14,7 @@
 #include "content/scenes/race_scene.h"
 #include "content/play/race_telemetry.h"
 #include "content/scenes/own_race_hud.h"
+#include "content/scenes/own_race_traffic.h"
 #include "content/scenes/race_entry.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
@@ -161,6 +162,8 @@ std::optional<RaceResult> DriveOwnRace(engine::Runtime& runtime, const RaceOptio
     if (!race.trackers[k]) continue;
     own.cars[k].progress = race.trackers[k]->_progressDistance;
     own.cars[k].lap = race.trackers[k]->CurrentLap();
+    if (const auto* touches = race.trackers[k]->GetSceneObject().GetComponent<CarContacts>())
+      own.cars[k].contacts = touches->touches;
   }
   // Places as a finish line would give them: finishers by time, then the rest by distance.
   std::vector<size_t> order(own.cars.size());
@@ -222,7 +225,8 @@ void PrintOwnRaceResultJson(const RaceResult& r, std::ostream& out) {
                     {"finishTime", optional(car.finishTime)},
                     {"longestStall", car.longestStall},
                     {"resets", car.resetsAt.size()},
-                    {"resetsAt", car.resetsAt}});
+                    {"resetsAt", car.resetsAt},
+                    {"contacts", car.contacts}});
   for (size_t i = 0; i < own.cars.size(); ++i) AddSlidesJson(own.cars[i].slides, cars[i]);
   nlohmann::json j = {{"scene", game::scenes::kRaceTrack},
                       {"laps", r.laps},

@@ -108,6 +108,7 @@ struct OwnRaceCar {
   std::vector<float> lapTimes;       // seconds of each lap completed, the first from the green light
   CarSlides slides;                  // no drift points: the own race has no drift scorer
   std::vector<float> resetsAt;       // metres into the lap of each marshal reset
+  int contacts = 0;                  // touches of another car
 };
 
 struct OwnRaceResult {

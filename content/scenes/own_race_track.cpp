@@ -37,6 +37,7 @@ constexpr float kTracksideAside = 20.0f;
 constexpr float kTracksideHeight = 6.0f;
 // The slowest rival's share of the car's full pace.
 constexpr float kRivalPaceMin = 0.9f;
+constexpr float kRivalPaceMax = 1.03f;
 
 }  // namespace
 
@@ -69,7 +70,7 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
     // Each rival's pace from the race's seed: its top speed and how fast it dares the
     // corners, so the grid does not decide the race.
     if (k > 0) {
-      const float pace = runtime.GetRandom().Range(kRivalPaceMin, 1.0f);
+      const float pace = runtime.GetRandom().Range(kRivalPaceMin, kRivalPaceMax);
       setup.topSpeed *= pace;
       setup.aiCautiousSpeedFactor *= pace;
     }
@@ -80,6 +81,7 @@ void BuildOwnRaceScene(engine::Scene& scene, int laps) {
       root.AddComponent<OwnRaceTrafficAdvice>();
     }
     root.AddComponent<RaceEntry>().gridSlot = gridSlot;
+    root.AddComponent<CarContacts>();
     marshal.trackers.emplace_back(AddRouteTracker(root, *track.route, target.GetTransform(), setup));
   }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/runtime.h"
@@ -45,11 +47,18 @@ void RouteTraffic::Find(const game::TrackManager& self) {
 }
 
 RouteTraffic::Way RouteTraffic::Step(const game::TrackManager& self, const game::CarEngine& car, float dt) {
-  Way way{0.0f, std::numeric_limits<float>::infinity()};
+  Way way{0.0f, std::numeric_limits<float>::infinity(), 0.0f, false};
   game::WaypointManager& route = *self._waypointManager;
   const float progress = self._progressDistance;
   const float ourMps = car.GetCurrentMPS();
   const float ourLateral = LateralOf(route, progress, car.GetTransform().Position());
+  const engine::Vec3 along = route.GetRoutePoint(progress).direction;
+  // The first lane is the one the car stands in: off the grid every car keeps its own
+  // line instead of all steering for the route at once into each other.
+  if (!started_) {
+    started_ = true;
+    offset_ = engine::Clamp(ourLateral, -maxOffset, maxOffset);
+  }
   struct Near {
     float gap, lateral, mps;
   };
@@ -62,7 +71,8 @@ RouteTraffic::Way RouteTraffic::Step(const game::TrackManager& self, const game:
     const float gap = WithinHalfALap(tracker->_progressDistance - progress);
     const float closing = std::max(0.0f, ourMps - them->GetCurrentMPS());
     // Alongside or ahead within the time it takes to close up on it.
-    if (gap < -0.7f * followGap || gap > followGap + 10.0f + closing * trafficSeconds) continue;
+    if (gap < -std::max(0.7f * followGap, behindGap) || gap > followGap + lookGap + closing * trafficSeconds) continue;
+    way.beside = way.beside || std::fabs(gap) < besideGap;
     near[count++] = {gap, LateralOf(route, tracker->_progressDistance, them->GetTransform().Position()),
                      them->GetCurrentMPS()};
   }
@@ -71,22 +81,31 @@ RouteTraffic::Way RouteTraffic::Step(const game::TrackManager& self, const game:
       if (std::fabs(lane - near[i].lateral) < passGap - 0.2f) return false;
     return true;
   };
-  // Back on the route when it is clear, else on in the lane it is in, else the nearest clear lane.
+  // The side the road bends to ahead (+1 right, -1 left, 0 near straight).
+  const float bend = engine::Dot(route.GetRoutePoint(progress + bendAhead).direction, engine::RightOf(along));
+  const float inside = std::fabs(bend) > 0.17f ? engine::Sign(bend) : 0.0f;
+  // Back on the route when it is clear, else on in the lane it is in, else the nearest
+  // clear lane, the inside of the bend ahead first.
   float lane = offset_;
   if (free(0.0f)) {
     lane = 0.0f;
   } else if (!free(offset_)) {
-    float best = std::numeric_limits<float>::infinity();
+    float best = std::numeric_limits<float>::infinity(), bestCost = best;
     for (size_t i = 0; i < count; ++i)
       for (float side : {-1.0f, 1.0f}) {
         const float candidate = engine::Clamp(near[i].lateral + side * passGap, -maxOffset, maxOffset);
-        if (free(candidate) && std::fabs(candidate - offset_) < std::fabs(best - offset_)) best = candidate;
+        const float cost = std::fabs(candidate - offset_) + (side * inside < 0.0f ? insidePreference : 0.0f);
+        if (free(candidate) && cost < bestCost) {
+          best = candidate;
+          bestCost = cost;
+        }
       }
     if (std::isfinite(best)) lane = best;
   }
   const float laneStep = laneChangeRate * dt;
   offset_ += engine::Clamp(lane - offset_, -laneStep, laneStep);
   way.offset = offset_;
+  way.lateral = ourLateral;
   // Not yet beside a car ahead: no faster than it can still slow to that car's pace behind it.
   for (size_t i = 0; i < count; ++i) {
     const Near& ahead = near[i];
@@ -108,11 +127,22 @@ void OwnRaceTrafficAdvice::OnPhysicsStep() {
     traffic.laneChangeRate = 1.5f;
     traffic.followGap = 5.0f;
     traffic.brakingDecel = 12.0f;
+    traffic.lookGap = 25.0f;
   }
   if (!tracker_->_waypointManager) return;
   const RouteTraffic::Way way = traffic.Step(*tracker_, *car_, GetRuntime().GetTime().deltaTime);
-  ai_->_passOffset = way.offset;
+  // The driver aims at a point far up the road, so through a bend its car drifts off the
+  // lane it was given (into the car beside it, or the car it passes then holds it behind):
+  // off the route or with a car beside it, the aim leans against that drift, and the car
+  // does not wander.
+  const float passing = way.beside ? 1.0f : std::min(1.0f, std::fabs(way.offset) / traffic.passGap);
+  ai_->_passOffset = engine::Clamp(way.offset + passing * laneHold * (way.offset - way.lateral), -aimLimit, aimLimit);
+  ai_->_wanderShare = 1.0f - passing;
   ai_->_trafficSpeed = way.mps * game::CarEngine::kSpeedUnitsPerMps;
+}
+
+void CarContacts::OnCollisionEnter(const engine::Collision& collision) {
+  if (collision.rigidbody && collision.rigidbody->GetSceneObject().GetComponent<game::CarEngine>()) ++touches;
 }
 
 }  // namespace content

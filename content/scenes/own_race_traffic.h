@@ -25,10 +25,19 @@ class RouteTraffic {
   float trafficSeconds = 3.0f;  // seconds of closing speed looked ahead for cars
   float laneChangeRate = 3.0f;  // metres a second across the road
   float brakingDecel = 8.0f;    // m/s^2 planned for slowing to a car's pace
+  float behindGap = 5.5f;       // a car this far behind is still alongside: no lane change into it
+  float besideGap = 10.0f;      // a car within this far either way is beside: lanes are held
+  float lookGap = 10.0f;        // metres beyond the follow gap a car ahead is read at no closing speed
+  // A pass is taken on the inside of the bend this far ahead when there is one: the
+  // shorter line into the braking zone, where the car ahead has to slow.
+  float bendAhead = 80.0f;
+  float insidePreference = 4.0f;  // metres of lane change a pass on the outside counts extra
 
   struct Way {
     float offset;  // the lane to drive in now, metres right of the route
     float mps;     // the highest speed the cars ahead allow
+    float lateral; // where the car is now, metres right of the route
+    bool beside;   // a car is within besideGap along the road, either way
   };
   // The other cars of `self`'s scene, found once (each a tracker on a car).
   void Find(const game::TrackManager& self);
@@ -42,6 +51,7 @@ class RouteTraffic {
   };
   std::vector<Other> others_;
   bool found_ = false;
+  bool started_ = false;
   float offset_ = 0.0f;
 };
 
@@ -51,6 +61,8 @@ class RouteTraffic {
 class OwnRaceTrafficAdvice : public engine::Component {
  public:
   RouteTraffic traffic;
+  float laneHold = 1.0f;   // metres of aim per metre the car is off its lane
+  float aimLimit = 6.5f;   // metres either side of the route the aim may go
 
   void OnPhysicsStep() override;
 
@@ -58,6 +70,15 @@ class OwnRaceTrafficAdvice : public engine::Component {
   engine::Handle<game::AiControl> ai_;
   engine::Handle<game::TrackManager> tracker_;
   engine::Handle<game::CarEngine> car_;
+};
+
+// Counts the times its car touches another car (each touch once, from its first contact),
+// so a race can tell how cleanly the cars got by each other.
+class CarContacts : public engine::Component {
+ public:
+  int touches = 0;
+
+  void OnCollisionEnter(const engine::Collision& collision) override;
 };
 
 }  // namespace content

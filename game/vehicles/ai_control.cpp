@@ -69,7 +69,8 @@ void AiControl::OnPhysicsStep() {
     aim += target->Right() * _avoidPathOffset;
   } else {
     aim += target->Right() *
-           ((engine::PerlinNoise(time * _lateralWanderSpeed, _randomPerlin) * 2.0f - 1.0f) * _lateralWanderDistance);
+           ((engine::PerlinNoise(time * _lateralWanderSpeed, _randomPerlin) * 2.0f - 1.0f) * _lateralWanderDistance *
+            _wanderShare);
   }
   desiredSpeed_ = desired;
 

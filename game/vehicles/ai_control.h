@@ -43,6 +43,8 @@ class AiControl : public engine::Component {
   // which the car can still slow to the pace of the car ahead.
   float _passOffset = 0.0f;
   float _trafficSpeed = std::numeric_limits<float>::infinity();
+  // Share of the sideways wander driven: a car passing another holds its lane.
+  float _wanderShare = 1.0f;
 
   // State.
   float _randomPerlin = 0.0f;

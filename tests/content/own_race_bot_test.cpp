@@ -118,4 +118,39 @@ TEST_F(OwnRaceBotTest, GoesByASlowerCarAheadWithoutTouchingIt) {
   }
 }
 
+// Two rivals of the own race a few per cent apart in pace, the faster one starting behind:
+// it takes a lane to the side and gets by within a lap, without touching the other car.
+// Behind a car 5 % slower it used to stay stuck for most of the lap: each bend pulled it
+// back into the slower car's lane (the driver aims far up the road), where it was held at
+// that car's pace, and its lane flipped sides from one bend to the next.
+TEST_F(OwnRaceBotTest, AFasterRivalBehindGetsByASlowerOneAhead) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    runtime.GetRandom().Seed(seed);  // each driver's wander
+    content::OwnCarSetup slower = setup;
+    slower.topSpeed *= 0.92f;
+    slower.aiCautiousSpeedFactor *= 0.92f;
+    const auto [slow, slowTracker] = MakeCar("Slow Car", slower, content::OwnCarDriver::Ai, 30.0f);
+    const auto [fast, fastTracker] = MakeCar("Fast Car", setup, content::OwnCarDriver::Ai, 15.0f);
+    {
+      engine::Runtime::BuildScope scope(runtime);
+      for (game::CarEngine* car : {slow, fast}) {
+        car->GetSceneObject().AddComponent<content::OwnRaceTrafficAdvice>();
+        car->GetSceneObject().AddComponent<content::CarContacts>();
+      }
+    }
+    float by = -1.0f;  // route metres where the faster car was a car length ahead
+    for (int i = 0; i < static_cast<int>(80.0f / kFrame) && by < 0.0f; ++i) {
+      Frames(1);
+      if (fastTracker->_progressDistance > slowTracker->_progressDistance + 5.0f) by = fastTracker->_progressDistance;
+    }
+    EXPECT_GT(by, 0.0f) << "still behind after 80 s";
+    EXPECT_LT(by, game::TrackManager::kLapLength) << "by within the first lap";
+    EXPECT_EQ(fast->GetSceneObject().GetComponent<content::CarContacts>()->touches, 0);
+    EXPECT_EQ(slow->GetSceneObject().GetComponent<content::CarContacts>()->touches, 0);
+    slow->GetSceneObject().SetActive(false);
+    fast->GetSceneObject().SetActive(false);
+  }
+}
+
 }  // namespace

@@ -213,14 +213,25 @@ TEST_F(OwnRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
   ASSERT_NE(marshal, nullptr);
   RunFor(19.0f);  // green at 11 s; the rivals are over the start line, the player with nobody driving is not
   ASSERT_TRUE(race.hud->running);
+  // The rivals stop where they are; the one with the road to itself is the one to be put
+  // back (two rivals running side by side would put it back a lane aside).
+  size_t stuck = 0;
+  for (size_t k : {1u, 2u, 3u}) {
+    race.cars[k]->GetSceneObject().GetComponent<game::AiControl>()->_start = false;
+    race.cars[k]->Body()->SetVelocity({});
+    float nearest = 1e9f;
+    for (size_t other : {1u, 2u, 3u})
+      if (other != k)
+        nearest = std::min(nearest, std::fabs(race.trackers[other]->_progressDistance - race.trackers[k]->_progressDistance));
+    if (nearest > marshal->clearance + 5.0f) stuck = k;
+  }
+  ASSERT_NE(stuck, 0u) << "a rival on its own";
   game::WaypointManager& route = *race.route;
-  const float progress = race.trackers[3]->_progressDistance;
+  const float progress = race.trackers[stuck]->_progressDistance;
   ASSERT_GT(progress, 10.0f);
   // The driver gives up 10 m back: no progress from here on.
-  engine::SceneObject& car = race.cars[3]->GetSceneObject();
-  car.GetComponent<game::AiControl>()->_start = false;
+  engine::SceneObject& car = race.cars[stuck]->GetSceneObject();
   car.GetTransform().SetPosition(route.GetRoutePosition(progress - 10.0f));
-  race.cars[3]->Body()->SetVelocity({});
   RunFor(marshal->stuckTime - 0.5f);
   EXPECT_EQ(marshal->resets, 0);
   RunFor(1.0f);
@@ -239,6 +250,8 @@ TEST_F(OwnRaceTrackTest, MarshalPutsACarBackClearOfTheCarItIsStuckAgainst) {
   ASSERT_NE(marshal, nullptr);
   RunFor(19.0f);
   ASSERT_TRUE(race.hud->running);
+  // Car 3 over the line (the player's car, with nobody at its wheel, stands on the grid in its way).
+  for (int i = 0; i < 200 && race.trackers[3]->_progressDistance <= 10.0f; ++i) RunFor(0.05f);
   game::WaypointManager& route = *race.route;
   const float progress = race.trackers[3]->_progressDistance;
   ASSERT_GT(progress, 10.0f);
