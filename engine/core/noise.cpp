@@ -75,18 +75,25 @@ std::uint32_t Mix(std::uint32_t h) {
 }
 }  // namespace
 
-float LatticeHash(int x, int y, int period, std::uint32_t seed) {
-  const auto wrap = [period](int v) { return static_cast<std::uint32_t>(((v % period) + period) % period); };
-  return static_cast<float>(Mix(wrap(x) * 73856093u ^ wrap(y) * 19349663u ^ seed) & 0xffffffu) / 16777215.0f;
+namespace {
+std::uint32_t Wrap(int v, int period) { return static_cast<std::uint32_t>(((v % period) + period) % period); }
+float HashWrapped(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
+  return static_cast<float>(Mix(x * 73856093u ^ y * 19349663u ^ seed) & 0xffffffu) / 16777215.0f;
 }
+}  // namespace
+
+float LatticeHash(int x, int y, int period, std::uint32_t seed) { return HashWrapped(Wrap(x, period), Wrap(y, period), seed); }
 
 float TiledNoise(float x, float y, int period, std::uint32_t seed) {
   const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
   float tx = x - static_cast<float>(ix), ty = y - static_cast<float>(iy);
   tx = tx * tx * (3.0f - 2.0f * tx);
   ty = ty * ty * (3.0f - 2.0f * ty);
-  const float a = Lerp(LatticeHash(ix, iy, period, seed), LatticeHash(ix + 1, iy, period, seed), tx);
-  const float b = Lerp(LatticeHash(ix, iy + 1, period, seed), LatticeHash(ix + 1, iy + 1, period, seed), tx);
+  // The cell's corners wrapped once (a texture's worth of samples wants it quick).
+  const std::uint32_t x0 = Wrap(ix, period), y0 = Wrap(iy, period);
+  const std::uint32_t x1 = static_cast<int>(x0) + 1 == period ? 0u : x0 + 1, y1 = static_cast<int>(y0) + 1 == period ? 0u : y0 + 1;
+  const float a = Lerp(HashWrapped(x0, y0, seed), HashWrapped(x1, y0, seed), tx);
+  const float b = Lerp(HashWrapped(x0, y1, seed), HashWrapped(x1, y1, seed), tx);
   return Lerp(a, b, ty);
 }
 
