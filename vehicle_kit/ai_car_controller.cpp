@@ -60,8 +60,10 @@ constexpr float kCrawlSpeed = 4.0f;      // m/s below which a car can turn on th
 constexpr float kTravelMinSpeed = 5.0f;   // m/s below which travel direction means little
 constexpr float kCountersteerAngle = 8.0f;  // degrees of slide the AI starts to catch
 constexpr float kSpinAngle = 100.0f;     // degrees of slide that is no longer a slide but a spin
-constexpr float kBendStartTurn = 15.0f * engine::kDeg2Rad;  // a waypoint turning this much starts a bend
-constexpr float kBendGoesOnTurn = 5.0f * engine::kDeg2Rad;  // and one turning this much the same way goes on with it
+constexpr float kBendGoesOnTurn = 5.0f * engine::kDeg2Rad;  // waypoints turning this much one way, in a row, make a bend
+constexpr int kBendMaxPoints = 12;
+constexpr float kDriftSweeperEntry = 1.1f;   // times a bend's grip speed a drift driver throws a sweeper at
+constexpr float kDriftFastestEntry = 27.0f;  // m/s: no slide is thrown faster
 constexpr float kDriftEntrySteer = 0.6f;  // share of full lock, at least, a drift driver turns in with
 constexpr float kDriftCaughtAngle = 6.0f;  // degrees of slide under which a held slide is over
 constexpr float kDriftCaughtTime = 0.25f;  // seconds under it
@@ -72,6 +74,8 @@ constexpr float kDriftMaxThrottle = 0.8f;
 constexpr float kHeldSlideSlip = 0.4f;   // radians of rear slip a held slide keeps to: past the scorer's, short of a spin
 constexpr float kDriftSlipGain = 2.0f;   // throttle per radian of rear slip off that
 constexpr float kDriftMaxExit = 1.5f;    // seconds a lift may take to straighten the car
+constexpr float kDriftMinHandbrake = 0.15f;  // seconds the handbrake is held at least
+constexpr float kDriftReleaseSlip = 0.3f;  // radians of rear slip at which it is let go
 constexpr float kDriftStalled = 4.0f;    // m/s of travel under which a slide is over
 // Slides surely narrower than kCountersteerAngle (the narrowest the AI acts on): the tangent of a hundredth less.
 const float kCountersteerTangent = std::tan(0.99f * kCountersteerAngle * engine::kDeg2Rad);
@@ -251,14 +255,17 @@ AICarController::Bend AICarController::DriftBendAhead(const AIWaypointContainer&
   for (int k = 0; k < 3 && d <= lead; ++k) {
     const int first = route.Wrap(currentWaypoint + k);
     const RouteCorner& start = route.Corner(first);
-    if (start.turn >= kBendStartTurn) {
-      Bend bend{first, first, start.side};
+    if (start.turn >= kBendGoesOnTurn) {
+      // A hairpin turns at a waypoint or two, a sweeper a little at each of many.
+      Bend bend{first, first, start.side, 1e9f};
       float total = 0.0f;
-      for (int j = 0; j < 4; ++j) {
+      // Up to where it has turned enough for a slide: a long sweeper's slide is let go there.
+      for (int j = 0; j < kBendMaxPoints && total * engine::kRad2Deg < driftCornerTurn; ++j) {
         const RouteCorner& c = route.Corner(first + j);
         if (c.side != start.side || c.turn < kBendGoesOnTurn) break;
         total += c.turn;
         bend.last = route.Wrap(first + j);
+        bend.radius = std::min(bend.radius, c.radius);
       }
       if (total * engine::kRad2Deg < driftCornerTurn) return {};
       return bend;
@@ -276,17 +283,26 @@ bool AICarController::Drift(const AIWaypointContainer& route, Vec3 position, flo
     // Only with the way clear, no car alongside and none close ahead in its path: a slide
     // in among other cars ends in them.
     const bool clear = !alongside_ && gapAhead_ > kDriftClearAhead + travel;
-    const bool fits = travel >= driftEntryMin && travel <= driftEntryMax && clear;
-    const Bend bend = fits ? DriftBendAhead(route, position, travel) : Bend{};
-    if (bend.first < 0 || bend.first == bend_.first) return false;
+    const Bend bend = travel >= driftEntryMin && clear ? DriftBendAhead(route, position, travel) : Bend{};
+    // A slide scrubs the speed a sweeper allows: one is thrown in at about that speed, a
+    // tighter bend no faster than driftEntryMax.
+    const float entryMax =
+        std::min(kDriftFastestEntry, std::max(driftEntryMax, kDriftSweeperEntry * std::sqrt(lateralGrip * bend.radius)));
+    if (bend.first < 0 || travel > entryMax) return false;
+    // Not the bend slid last, seen again from within it.
+    const int count = static_cast<int>(route.waypoints.size());
+    const int into = ((bend.first - bend_.first) % count + count) % count;
+    if (bend_.first >= 0 && into <= ((bend_.last - bend_.first) % count + count) % count) return false;
     bend_ = bend;
     driftPhase_ = DriftPhase::Entry;
     driftTimer_ = 0.0f;
     straightFor_ = 0.0f;
   }
   if (driftPhase_ == DriftPhase::Entry) {
-    if (driftTimer_ < driftHandbrakeTime) {
-      // Long enough on the handbrake for the tail to step out past a mere twitch.
+    // Long enough on the handbrake for the tail to step out past a mere twitch, and no
+    // longer once it has (sooner the faster the car comes in).
+    const bool tailOut = driftTimer_ > kDriftMinHandbrake && rearSlip > kDriftReleaseSlip;
+    if (driftTimer_ < driftHandbrakeTime && !tailOut) {
       out.handbrake = true;
       out.throttle = 0.0f;
       out.brake = 0.0f;

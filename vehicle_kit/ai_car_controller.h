@@ -68,7 +68,7 @@ class AICarController : public engine::Component {
   DriveStyle style = DriveStyle::Grip;
   float driftCornerTurn = 65.0f;     // degrees a bend turns, at least, for a drift driver to slide it
   float driftEntryMin = 12.0f;       // m/s: slower than this it takes the bend on grip
-  float driftEntryMax = 21.0f;       // m/s: faster than this a slide would end in the wall
+  float driftEntryMax = 21.0f;       // m/s: faster than this a slide into a tight bend would end in the wall
   float driftHandbrakeTime = 0.45f;  // seconds the handbrake is held into the bend
   float driftThrottle = 0.55f;       // held through the slide (more or less to keep its angle), with counter-steer
   float driftMaxHold = 2.5f;         // seconds a slide is held on the throttle at most
@@ -122,6 +122,7 @@ class AICarController : public engine::Component {
   struct Bend {
     int first = -1, last = -1;  // its waypoints
     float side = 0.0f;          // +1 a right-hander
+    float radius = 0.0f;        // metres, of its tightest arc
   };
   // The bend ahead worth a slide; first = -1 when there is none.
   Bend DriftBendAhead(const AIWaypointContainer& route, engine::Vec3 position, float speed) const;

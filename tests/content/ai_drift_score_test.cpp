@@ -20,22 +20,28 @@ class AIDriftScore : public ::testing::Test {
   testing_support::TempDir dir;
 };
 
-int Median(std::vector<int> v) {
+template <class T>
+T Median(std::vector<T> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  return v.empty() ? T{} : v[v.size() / 2];
+}
+
+// A lap race on a store that owns every level, every car raced to the line.
+content::RaceResult Race(const std::string& store, int level, uint64_t seed, int laps) {
+  testing_support::StoreOwningEveryLevel(store);
+  content::RaceOptions options = testing_support::OneLapRace(level, seed, store);
+  options.laps = laps;
+  options.lap.waitForAll = true;
+  return testing_support::RaceOrFail(options);
 }
 
 TEST_F(AIDriftScore, ADriftDriverBanksPointsAGripDriverLittleAndThePlayerOnlyItsOwn) {
-  std::vector<int> drift, grip;
+  std::vector<int> drift, grip;  // points banked
   for (int level : {0, 1}) {
     for (uint64_t seed : {1u, 2u, 3u}) {
       SCOPED_TRACE(testing::Message() << "level " << level << ", seed " << seed);
       const std::string path = dir.File("ai-drift-" + std::to_string(level) + "-" + std::to_string(seed) + ".db");
-      testing_support::StoreOwningEveryLevel(path);
-      content::RaceOptions options = testing_support::OneLapRace(level, seed, path);
-      options.laps = 2;
-      options.lap.waitForAll = true;
-      const content::RaceResult race = testing_support::RaceOrFail(options);
+      const content::RaceResult race = Race(path, level, seed, 3);
       ASSERT_TRUE(race.finished);
       for (const content::RaceRow& row : race.lap.rows) {
         SCOPED_TRACE(row.driver);
@@ -57,6 +63,23 @@ TEST_F(AIDriftScore, ADriftDriverBanksPointsAGripDriverLittleAndThePlayerOnlyIts
   EXPECT_GT(Median(drift), 150) << "a drift driver's slides pay";
   EXPECT_LT(Median(grip), 30) << "a grip driver hardly slides";
   EXPECT_GT(Median(drift), 5 * std::max(1, Median(grip)));
+}
+
+// The Canyon's bends are fast sweepers: a drift driver slides them too (its tyres smoke and
+// mark the road), a grip driver keeps its tyres quiet.
+TEST_F(AIDriftScore, OnTheCanyonADriftDriverSmokesThroughTheSweepersAGripDriverDoesNot) {
+  std::vector<float> drift, grip;
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const content::RaceResult race = Race(dir.File("canyon-" + std::to_string(seed) + ".db"), 2, seed, 1);
+    ASSERT_TRUE(race.finished);
+    for (const content::RaceRow& row : race.lap.rows)
+      if (!row.player) (row.style == "drift" ? drift : grip).push_back(row.slides.effectSeconds);
+  }
+  ASSERT_GE(drift.size(), 4u) << "both kinds in these fields";
+  ASSERT_GE(grip.size(), 4u);
+  EXPECT_GT(Median(drift), 2.0f) << "seconds of smoke behind a drift driver in a lap";
+  EXPECT_LT(Median(grip), 0.5f);
 }
 
 }  // namespace

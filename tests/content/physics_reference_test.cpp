@@ -152,7 +152,7 @@ TEST_F(PhysicsReference, ShortcutsMatchTheReference) {
 // here: if the move is meant, put the new hash below and say in the commit message
 // that (and why) seeded race results change.
 TEST_F(PhysicsReference, SeededRaceTelemetryIsPinned) {
-  constexpr uint64_t kPinned = 0x8249a6342c2f0c64ull;
+  constexpr uint64_t kPinned = 0x9b68ae6f80061c2eull;
   const Raced run = Drive({"a lap race, 4 cars", content::RaceKind::Lap, 0, 3, 2}, true);
   ASSERT_FALSE(run.telemetry.empty());
   const uint64_t hash = Fnv(kFnvStart, run.telemetry.data(), run.telemetry.size());
