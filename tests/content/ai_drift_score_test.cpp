@@ -1,5 +1,6 @@
 // Every AI car of a lap race has a drift scorer of its own, by the player's rules: what
-// race --json prints for it is what that scorer banked, never the player's points.
+// race --json prints for it is what that scorer banked, never the player's points, and
+// watching costs no allocations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,10 +8,13 @@
 #include <vector>
 
 #include "content/play/race_runner.h"
+#include "engine/scene/runtime.h"
 #include "engine/store/store.h"
+#include "game/drift/drift_manager.h"
 #include "game/state/progress_keys.h"
 #include "game_fixture.h"
 #include "runtime_fixture.h"
+#include "tools/alloc_counter/alloc_counter.h"
 
 namespace {
 
@@ -63,6 +67,33 @@ TEST_F(AIDriftScore, ADriftDriverBanksPointsAGripDriverLittleAndThePlayerOnlyIts
   EXPECT_GT(Median(drift), 150) << "a drift driver's slides pay";
   EXPECT_LT(Median(grip), 30) << "a grip driver hardly slides";
   EXPECT_GT(Median(drift), 5 * std::max(1, Median(grip)));
+}
+
+// Watching the AI costs no allocations: an AI car's scorer through the frames of a slide,
+// and the frames between slides, allocates nothing.
+TEST_F(AIDriftScore, AnAICarsScorerAllocatesNothingPerFrame) {
+  const std::string path = dir.File("alloc.db");
+  testing_support::StoreOwningEveryLevel(path);
+  content::RaceOptions options = testing_support::OneLapRace(0, 1, path);
+  int drifting = 0, coasting = 0;
+  options.onFrame = [&](engine::Runtime& runtime) {
+    std::vector<game::DriftManager*> scorers;
+    runtime.ActiveScene().FindObjectsOfType(scorers);
+    for (game::DriftManager* scorer : scorers) {
+      if (scorer->paysPlayer) continue;
+      int& frames = scorer->isDrifting ? drifting : coasting;
+      if (frames >= 100) continue;
+      scorer->OnFrame();  // the step of this frame done (a slide's panel and multiplier under way)
+      const long before = alloc_counter::Count();
+      for (int i = 0; i < 10; ++i) scorer->OnFrame();
+      EXPECT_EQ(alloc_counter::Count() - before, 0) << (scorer->isDrifting ? "sliding" : "between slides");
+      frames += 10;
+    }
+  };
+  const content::RaceResult race = testing_support::RaceOrFail(options);
+  ASSERT_TRUE(race.finished);
+  EXPECT_EQ(drifting, 100) << "AI cars slid";
+  EXPECT_EQ(coasting, 100);
 }
 
 // The Canyon's bends are fast sweepers: a drift driver slides them too (its tyres smoke and
