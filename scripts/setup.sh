@@ -16,7 +16,7 @@ game=(
   libopengl-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core libfontconfig-dev libcairo2-dev
 )
-testing=(git libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 desktop-file-utils appstream man-db
+testing=(git libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb xauth python3 desktop-file-utils appstream man-db
   slurmctld slurmd slurm-client munge)
 bench=(torcs time)
 web=(emscripten node-acorn dpkg-dev tcl chromium fonts-dejavu-core ccache)

@@ -9,6 +9,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Under CI a warning fails the build.
 werror=()
 if [ "${CI:-}" = "true" ]; then werror=(-DDRIFT_WERROR=ON); fi
+# ccache (installed with the test tools) keeps compiled files between runs in
+# ~/.cache/ccache; paths are taken relative to the checkout and the sanitizer build's
+# line tables do not name the folder, so a fresh clone elsewhere finds them too.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+fi
 
 # Each part's wall time, said as it ends, so a slow run shows where the time went.
 part() {
@@ -18,13 +26,13 @@ part() {
   echo "test.sh: $name took $((SECONDS - start)) s"
 }
 
-part "release build" ./scripts/build.sh build "${werror[@]}"
+part "release build" ./scripts/build.sh build "${werror[@]}" "${launcher[@]}"
 part "release tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "${CI:-}" = "true" ] || [ "${1:-}" = "--sanitize" ]; then
   # Eight sources compiled as one (a unity build) take a third less time; the release
   # build above compiles each on its own, so a missing include still fails there.
-  part "sanitizer build" ./scripts/build.sh build/sanitize "${werror[@]}" -DDRIFT_SANITIZE=ON -DDRIFT_BUILD_BENCH=OFF \
+  part "sanitizer build" ./scripts/build.sh build/sanitize "${werror[@]}" "${launcher[@]}" -DDRIFT_SANITIZE=ON -DDRIFT_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
   part "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
