@@ -30,10 +30,12 @@ part "release build" ./scripts/build.sh build "${werror[@]}" "${launcher[@]}"
 part "release tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "${CI:-}" = "true" ] || [ "${1:-}" = "--sanitize" ]; then
-  # Eight sources compiled as one (a unity build) take a third less time; the release
-  # build above compiles each on its own, so a missing include still fails there.
+  # Sixteen sources compiled as one (a unity build) read the headers once for sixteen:
+  # a fifth less work than eight; thirty-two save a little more but leave a core idle
+  # at the end on two. The release build above compiles each source on its own, so a
+  # missing include still fails there.
   part "sanitizer build" ./scripts/build.sh build/sanitize "${werror[@]}" "${launcher[@]}" -DDRIFT_SANITIZE=ON -DDRIFT_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
   part "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 fi
