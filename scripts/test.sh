@@ -36,6 +36,10 @@ if [ "${CI:-}" = "true" ] || [ "${1:-}" = "--sanitize" ]; then
   # missing include still fails there.
   part "sanitizer build" ./scripts/build.sh build/sanitize "${werror[@]}" "${launcher[@]}" -DDRIFT_SANITIZE=ON -DDRIFT_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+  # Left to the pass above: the tests whose work is not our compiled code (a check of the
+  # sources' includes, a CMake configure, a Slurm cluster's jobs and their order; the
+  # report's shards and merge they run are raced under the sanitizers by DriftCli's tests).
   part "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+    ctest --test-dir build/sanitize --output-on-failure -j"$jobs" \
+    -E '^(LayerIncludesPointDown|PlainCMakeBuildsWithoutGoogleTest|SlurmShardsMergeIntoTheWholeReport)$'
 fi
