@@ -27,8 +27,10 @@ BotRace Race(int level, uint64_t seed, bool traffic, int laps) {
   // The road to itself, or the race's own field: a slide waits for the way clear.
   race.result = testing_support::DriftBotRace(
       level, seed,
-      [&race](engine::Runtime& runtime) {
-        auto* bot = runtime.FindObjectOfType<content::RaceBot>();
+      // The bot is looked for until found, not in every frame: a search of the scene a
+      // frame was most of this test's time under the sanitizers.
+      [&race, bot = engine::Handle<content::RaceBot>()](engine::Runtime& runtime) mutable {
+        if (!bot) bot = runtime.FindObjectOfType<content::RaceBot>();
         if (!bot || !bot->Sliding()) return;
         race.heldSlides += runtime.GetTime().deltaTime;
         if (runtime.Service<engine::Input>().GetAxis("Vertical") < 0.0f) race.brakedInSlide += runtime.GetTime().deltaTime;
