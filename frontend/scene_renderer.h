@@ -204,7 +204,6 @@ class SceneRenderer {
 
   Program mains_[3][4];  // by shadow mode and fog mode
   Program depth_, sky_;
-  GLint uModelMain_ = -1, uModelDepth_ = -1;
   GLuint dynamicVao_ = 0, dynamicVbo_ = 0, triggerVao_ = 0, triggerVbo_ = 0, effectVao_ = 0, effectVbo_ = 0;
   GLuint instanceVbo_ = 0, skyVao_ = 0;
   size_t dynamicCapacity_ = 0, triggerCapacity_ = 0, effectCapacity_ = 0, instanceCapacity_ = 0;

@@ -20,10 +20,10 @@ bool Component::IsEnabledInScene() const {
   return enabled_ && created_ && !destroyed_ && sceneObject_ && sceneObject_->ActiveInHierarchy();
 }
 
-void Component::StartRoutine(std::string name, Routine routine) {
+void Component::StartRoutine(RoutineName name, Routine routine) {
   // A routine started on an inactive object never runs, as on any engine of this kind.
   if (destroyed_ || !sceneObject_->ActiveInHierarchy()) return;
-  GetRuntime().Routines().Start(*this, std::move(name), std::move(routine));
+  GetRuntime().Routines().Start(*this, name, std::move(routine));
 }
 
 void Component::StopRoutine(std::string_view name) { GetRuntime().Routines().Stop(*this, name); }

@@ -52,7 +52,7 @@ class Component : public Object {
   virtual bool OnMessage(std::string_view /*name*/, MessageArg /*arg*/) { return false; }
 
   // Timed routines, owned by this component.
-  void StartRoutine(std::string name, Routine routine);
+  void StartRoutine(RoutineName name, Routine routine);
   void StopRoutine(std::string_view name);
   void StopAllRoutines();
   int RunningRoutines(std::string_view name) const;

@@ -74,10 +74,10 @@ void RoutineScheduler::Clear() {
   entries_.clear();
 }
 
-void RoutineScheduler::Start(Component& owner, std::string name, Routine routine) {
+void RoutineScheduler::Start(Component& owner, RoutineName name, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return;
-  entries_.push_back({&owner, std::move(name), h});
+  entries_.push_back({&owner, name.View(), h});
   size_t index = entries_.size() - 1;
   entries_[index].running = true;
   ++busy_;

@@ -4,7 +4,7 @@
 #include <coroutine>
 #include <cstddef>
 #include <exception>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -24,6 +24,18 @@ class RoutineFramePool {
  public:
   static void* Allocate(std::size_t size);
   static void Free(void* frame, std::size_t size) noexcept;
+};
+
+// A routine's name is a string literal, kept by reference: starting a routine copies
+// no text (a copy of a name longer than the string's inline room would reach the heap).
+class RoutineName {
+ public:
+  template <std::size_t N>
+  consteval RoutineName(const char (&text)[N]) : text_(text, N - 1) {}
+  std::string_view View() const { return text_; }
+
+ private:
+  std::string_view text_;
 };
 
 class Routine {
@@ -79,7 +91,7 @@ class RoutineScheduler {
   ~RoutineScheduler() { Clear(); }
   void Clear();
   // Takes the routine over and runs its first step at once.
-  void Start(Component& owner, std::string name, Routine routine);
+  void Start(Component& owner, RoutineName name, Routine routine);
   void Stop(const Component& owner, std::string_view name);
   void StopAll(const Component& owner);
   // Frame step: resumes every routine whose wait is over.
@@ -90,7 +102,7 @@ class RoutineScheduler {
  private:
   struct Entry {
     Component* owner;
-    std::string name;
+    std::string_view name;
     Routine::Handle handle;
     bool stopped = false;
     bool running = false;

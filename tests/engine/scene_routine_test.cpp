@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime_fixture.h"
+#include "tools/alloc_counter/alloc_counter.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class Ticker : public engine::Component {
       co_await WaitFrame{};
     }
   }
+  Routine Waits() { co_await WaitSeconds{0.1f}; }
   Routine StopsItself() {
     steps.push_back("self0");
     co_await WaitSeconds{0.1f};
@@ -147,6 +149,22 @@ TEST_F(RoutineTest, RoutineOnInactiveObjectDoesNotStart) {
   ticker.GetSceneObject().SetActive(false);
   ticker.StartRoutine("tick", ticker.Every(0.1f, "t"));
   EXPECT_TRUE(ticker.steps.empty());
+  EXPECT_EQ(runtime.Routines().Count(), 0u);
+}
+
+// Starting a routine in play reaches no heap, however long its name: a drift's timer starts
+// with every slide (a copied name past a string's inline room allocated, on the web's
+// 32-bit strings from 11 letters on).
+TEST_F(RoutineTest, StartingOneInPlayAllocatesNothingWhateverItsName) {
+  ticker.StartRoutine("AWarmUpWithANameLongerThanAnyInlineRoom", ticker.Waits());
+  RunFor(0.2f);
+  const long before = alloc_counter::Count();
+  for (int i = 0; i < 20; ++i) {
+    ticker.StartRoutine("DriftFactor", ticker.Waits());
+    ticker.StartRoutine("ANameLongerThanAnyStringsInlineRoom", ticker.Waits());
+    RunFor(0.2f);
+  }
+  EXPECT_EQ(alloc_counter::Count() - before, 0);
   EXPECT_EQ(runtime.Routines().Count(), 0u);
 }
 
