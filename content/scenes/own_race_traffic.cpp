@@ -53,8 +53,8 @@ RouteTraffic::Way RouteTraffic::Step(const game::TrackManager& self, const game:
   const float ourMps = car.GetCurrentMPS();
   const float ourLateral = LateralOf(route, progress, car.GetTransform().Position());
   const engine::Vec3 along = route.GetRoutePoint(progress).direction;
-  // The first lane is the one the car stands in: off the grid every car keeps its own
-  // line instead of all steering for the route at once into each other.
+  // The first lane is the one the car stands in: off the grid the cars keep their own
+  // lines instead of all steering for the route at once, into each other.
   if (!started_) {
     started_ = true;
     offset_ = engine::Clamp(ourLateral, -maxOffset, maxOffset);
@@ -68,7 +68,10 @@ RouteTraffic::Way RouteTraffic::Step(const game::TrackManager& self, const game:
     const game::TrackManager* tracker = other.tracker.Get();
     const game::CarEngine* them = other.car.Get();
     if (!tracker || !them || count == near.size()) continue;
-    const float gap = WithinHalfALap(tracker->_progressDistance - progress);
+    float gap = WithinHalfALap(tracker->_progressDistance - progress);
+    // Behind the start line progress reads 0: on the grid the order is in the positions.
+    if (progress <= 0.0f || tracker->_progressDistance <= 0.0f)
+      gap = engine::Dot(them->GetTransform().Position() - car.GetTransform().Position(), along);
     const float closing = std::max(0.0f, ourMps - them->GetCurrentMPS());
     // Alongside or ahead within the time it takes to close up on it.
     if (gap < -std::max(0.7f * followGap, behindGap) || gap > followGap + lookGap + closing * trafficSeconds) continue;
@@ -112,7 +115,11 @@ RouteTraffic::Way RouteTraffic::Step(const game::TrackManager& self, const game:
     if (ahead.gap <= 0.0f || std::fabs(ahead.lateral - ourLateral) >= bodyClear) continue;
     const float room = ahead.gap - followGap;
     const float pace = std::max(ahead.mps, 0.0f);
-    way.mps = std::min(way.mps, room > 0.0f ? std::sqrt(pace * pace + 2.0f * brakingDecel * room) : pace + room);
+    float most = room > 0.0f ? std::sqrt(pace * pace + 2.0f * brakingDecel * room) : pace + room;
+    // Behind a car standing still (stalled on the grid, spun) with a lane clear of it
+    // chosen: on at a crawl, steering out, rather than waiting behind it for ever.
+    if (std::fabs(lane - ahead.lateral) >= passGap - 0.2f) most = std::max(most, creepMps);
+    way.mps = std::min(way.mps, most);
   }
   return way;
 }
@@ -126,7 +133,7 @@ void OwnRaceTrafficAdvice::OnPhysicsStep() {
     traffic.Find(*tracker_);
     traffic.laneChangeRate = 1.5f;
     traffic.followGap = 5.0f;
-    traffic.brakingDecel = 12.0f;
+    traffic.brakingDecel = 9.0f;
     traffic.lookGap = 25.0f;
   }
   if (!tracker_->_waypointManager) return;

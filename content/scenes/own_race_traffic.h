@@ -25,6 +25,7 @@ class RouteTraffic {
   float trafficSeconds = 3.0f;  // seconds of closing speed looked ahead for cars
   float laneChangeRate = 3.0f;  // metres a second across the road
   float brakingDecel = 8.0f;    // m/s^2 planned for slowing to a car's pace
+  float creepMps = 3.0f;        // past a car standing in the way, once a lane clear of it is chosen
   float behindGap = 5.5f;       // a car this far behind is still alongside: no lane change into it
   float besideGap = 10.0f;      // a car within this far either way is beside: lanes are held
   float lookGap = 10.0f;        // metres beyond the follow gap a car ahead is read at no closing speed

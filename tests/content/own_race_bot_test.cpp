@@ -84,6 +84,23 @@ TEST_F(OwnRaceBotTest, KeepsThePlayersCarOnItsLineThroughTheFastBends) {
   EXPECT_LT(widest, 2.0f) << "metres off the line at the widest";
 }
 
+// Held by the start lights the bot's car cannot move however it wants to: that is not
+// being stuck. It read as stuck and backed away from the green light at full throttle
+// for over a second, into the car behind it.
+TEST_F(OwnRaceBotTest, GoesForwardFromTheGreenLight) {
+  const auto [car, tracker] = MakeBotCar();
+  car->_start = false;  // the lights hold the car
+  RunFor(3.0f);
+  car->_start = true;
+  float slowest = 0.0f;
+  for (int i = 0; i < static_cast<int>(2.0f / kFrame); ++i) {
+    Frames(1);
+    slowest = std::min(slowest, car->GetCurrentMPS());
+  }
+  EXPECT_GT(slowest, -0.5f) << "m/s backwards after the green light";
+  EXPECT_GT(car->GetCurrentMPS(), 2.5f) << "away up the road";
+}
+
 // A slower car ahead on the road: the bot, and an AI driver with its eye on the traffic,
 // move across to a clear lane and go by without touching it. Without it the bot ran into
 // the back of the car in front at every corner of the first lap (and out of one such

@@ -97,6 +97,20 @@ void TheGridDoesNotDecideTheRace(const Races& races) {
   EXPECT_GE(orders.size(), static_cast<size_t>(kSeeds / 2)) << "distinct finishing orders";
 }
 
+void FasterCarsGetByCleanly(const Races& races) {
+  // The AI passed slowly and the bot backed away from the green light into the car behind:
+  // the car on pole won 9 of these ten races, and the cars touched 40 times (counted by
+  // both cars), most at the start.
+  int poleWins = 0, touches = 0;
+  for (const auto& race : races)
+    for (const content::OwnRaceCar& car : race.own.cars) {
+      poleWins += car.place == 1 && car.gridSlot == 0;
+      touches += car.contacts;
+    }
+  EXPECT_LE(poleWins, kSeeds * 7 / 10) << "races won from pole";
+  EXPECT_LE(touches, kSeeds / 2) << "touches between cars";
+}
+
 void BotWinsSomeRacesAndIsLastInFew(const Races& races) {
   int wins = 0, last = 0;
   for (const auto& race : races) {
@@ -113,7 +127,7 @@ TEST(OwnRaceSweep, TenSeededRacesRunCleanAndClose) {
   const Races races = RunSeeds();
   ASSERT_EQ(races.size(), static_cast<size_t>(kSeeds));
   for (auto check : {BotGetsByTheTrafficWithoutTheMarshal, RivalsSmokeOnlyWhereTheirWheelsSpinOrSlide,
-                     TheGridDoesNotDecideTheRace, BotWinsSomeRacesAndIsLastInFew})
+                     TheGridDoesNotDecideTheRace, FasterCarsGetByCleanly, BotWinsSomeRacesAndIsLastInFew})
     check(races);
 }
 

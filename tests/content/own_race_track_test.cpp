@@ -213,19 +213,25 @@ TEST_F(OwnRaceTrackTest, MarshalPutsACarThatMakesNoProgressBackOnTheRoute) {
   ASSERT_NE(marshal, nullptr);
   RunFor(19.0f);  // green at 11 s; the rivals are over the start line, the player with nobody driving is not
   ASSERT_TRUE(race.hud->running);
-  // The rivals stop where they are; the one with the road to itself is the one to be put
-  // back (two rivals running side by side would put it back a lane aside).
+  // On until a rival has the road to itself (two rivals running side by side would put it
+  // back a lane aside): the rivals stop where they are, and that one is to be put back.
   size_t stuck = 0;
+  auto alone = [&] {
+    for (size_t k : {1u, 2u, 3u}) {
+      float nearest = 1e9f;
+      for (size_t other : {1u, 2u, 3u})
+        if (other != k)
+          nearest = std::min(nearest, std::fabs(race.trackers[other]->_progressDistance - race.trackers[k]->_progressDistance));
+      if (nearest > marshal->clearance + 5.0f && race.trackers[k]->_progressDistance > 10.0f) return k;
+    }
+    return size_t{0};
+  };
+  for (int i = 0; i < 400 && (stuck = alone()) == 0; ++i) RunFor(0.05f);
+  ASSERT_NE(stuck, 0u) << "a rival on its own";
   for (size_t k : {1u, 2u, 3u}) {
     race.cars[k]->GetSceneObject().GetComponent<game::AiControl>()->_start = false;
     race.cars[k]->Body()->SetVelocity({});
-    float nearest = 1e9f;
-    for (size_t other : {1u, 2u, 3u})
-      if (other != k)
-        nearest = std::min(nearest, std::fabs(race.trackers[other]->_progressDistance - race.trackers[k]->_progressDistance));
-    if (nearest > marshal->clearance + 5.0f) stuck = k;
   }
-  ASSERT_NE(stuck, 0u) << "a rival on its own";
   game::WaypointManager& route = *race.route;
   const float progress = race.trackers[stuck]->_progressDistance;
   ASSERT_GT(progress, 10.0f);
