@@ -51,12 +51,15 @@ void RaceMarshal::OnFrame() {
     if (!tracker || !tracker->_waypointManager) continue;
     auto* car = tracker->GetSceneObject().GetComponent<game::CarEngine>();
     const float progress = tracker->_progressDistance;
-    if (!car || !car->_start || progress <= 0.0f || progress > watch.best + minimumGain) {
+    // Off the route (off the world, through the ground) a car is put back at once, even
+    // one still behind the start line: no wait for it to stop making progress.
+    const bool off = car && tracker->OffRoute();
+    if (!off && (!car || !car->_start || progress <= 0.0f || progress > watch.best + minimumGain)) {
       watch = {progress, 0.0f};
       continue;
     }
     watch.since += dt;
-    if (watch.since < stuckTime) continue;
+    if (!off && watch.since < stuckTime) continue;
 
     engine::Vec3 direction;
     float back = 0.0f;

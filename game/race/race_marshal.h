@@ -11,7 +11,8 @@ class TrackManager;
 // The track marshal of a race of the game's own cars: a car that has gained no
 // route progress for a while since it crossed the start line (nose in a wall,
 // spun across the road) is put back on the route at its progress point, facing
-// the way the race runs. A car on the grid or held by the start lights is left alone.
+// the way the race runs. A car on the grid or held by the start lights is left alone,
+// unless it has left the route (off the world): that one is put back at once.
 class RaceMarshal : public engine::Component {
  public:
   std::vector<engine::Handle<game::TrackManager>> trackers;

@@ -1,6 +1,7 @@
 #include "game/race/track_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/gizmos.h"
 #include "engine/scene/runtime.h"
@@ -9,7 +10,11 @@ namespace game {
 
 using engine::Vec3;
 
-void TrackManager::OnFirstFrame() { _progressDistance = 0.0f; }
+void TrackManager::OnFirstFrame() {
+  _progressDistance = 0.0f;
+  reached_ = false;
+  if (WaypointManager* route = _waypointManager.Get()) progressPoint_ = route->GetRoutePoint(0.0f);
+}
 
 void TrackManager::OnFrame() {
   const engine::Time& time = GetRuntime().GetTime();
@@ -29,10 +34,17 @@ void TrackManager::OnFrame() {
     progressPoint_ = route->GetRoutePoint(_progressDistance);
     Vec3 delta = progressPoint_.position - position;
     // Ahead of the progress point: close half the gap, so progress trails the car and never goes back.
-    if (engine::Dot(delta, progressPoint_.direction) < 0.0f) _progressDistance += 0.5f * delta.Length();
+    reached_ = reached_ || delta.Length() <= _offRoute;
+    if (!OffRoute() && engine::Dot(delta, progressPoint_.direction) < 0.0f) _progressDistance += 0.5f * delta.Length();
   }
 
   _lastPosition = position;
+}
+
+bool TrackManager::OffRoute() const {
+  const Vec3 at = GetTransform().Position();
+  const bool finite = std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
+  return !finite || (reached_ && !(engine::Distance(progressPoint_.position, at) <= _offRoute));
 }
 
 void TrackManager::OnEditorDraw(engine::Gizmos& gizmos) {

@@ -23,10 +23,16 @@ class TrackManager : public engine::Component {
   float _laso = 10.0f;  // target heading: fixed look-ahead
   float _lasf = 0.2f;   // target heading: look-ahead per unit of speed
   float _progressDistance = 0.0f;
+  // Metres from its progress point past which a car has left the route (thrown off the
+  // world, fallen through it): its progress waits for it to be put back, it never leaps
+  // by half its distance away (a car moved 5 km aside gained laps and ended the race).
+  // A car placed ahead of its progress (the grid aside) is caught up with until first reached.
+  float _offRoute = 30.0f;
   float _speed = 0.0f;
   engine::Vec3 _lastPosition;
 
   const RoutePoint& _progressPoint() const { return progressPoint_; }
+  bool OffRoute() const;
   int CurrentLap() const { return static_cast<int>(_progressDistance / kLapLength + 1.0f); }
 
   void OnFirstFrame() override;
@@ -35,6 +41,7 @@ class TrackManager : public engine::Component {
 
  private:
   RoutePoint progressPoint_;
+  bool reached_ = false;  // the car has been within _offRoute of its progress point
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 
 #include "content/play/race_bot.h"
 #include "content/play/race_runner.h"
+#include "content/scenes/race_entry.h"
 #include "content/ui/screen_player.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene.h"
@@ -16,6 +17,7 @@
 #include "engine/store/store.h"
 #include "game/vehicles/car_engine.h"
 #include "game/race/lap_race_marshal.h"
+#include "game/race/track_manager.h"
 #include "game/state/progress_keys.h"
 #include "game_fixture.h"
 #include "runtime_fixture.h"
@@ -136,6 +138,60 @@ TEST(OffWorldRace, ARaceWithItsCarsOffTheWorldWritesNumbersOnly) {
     EXPECT_EQ(store.GetInt(game::keys::TotalScores.name, 0), r.lap.driftPoints);
     EXPECT_GE(r.lap.driftPoints, 0);
     EXPECT_LT(r.lap.driftPoints, 100000);
+  }
+}
+
+// The own race's cars leave the world on the grid, behind the start line (their progress
+// still 0: the marshal left them there and the race never ended), or are thrown 5 km aside
+// mid-race (progress closed half that gap at once and the race ended in a frame): each is
+// put back, its progress never leaps, and the race runs to its finish with every car home.
+TEST(OffWorldRace, AnOwnCarOffTheRouteIsPutBackAndCountsOnFromWhereItWas) {
+  struct Case {
+    const char* name;
+    int frame;
+    engine::Vec3 by;
+  };
+  for (const Case& c : {Case{"through the ground on the grid", 60, kBelowTheWorld},
+                        Case{"thrown aside mid-race", 1200, kOffTheWorld}}) {
+    SCOPED_TRACE(c.name);
+    engine::Log::Capture log;
+    testing_support::TempDir dir;
+    content::RaceOptions options = testing_support::OneLapRace(0, 3, dir.File("progress.db"));
+    options.kind = content::RaceKind::OwnRace;
+    int frame = 0;
+    std::vector<game::TrackManager*> trackers;
+    std::vector<float> last;
+    float leap = 0.0f;  // the most progress any race car gained in one frame
+    options.onFrame = [&](engine::Runtime& runtime) {
+      if (++frame == 1) {
+        runtime.ActiveScene().FindObjectsOfType(trackers);
+        std::erase_if(trackers, [](game::TrackManager* t) { return !t->GetSceneObject().GetComponent<content::RaceEntry>(); });
+        last.assign(trackers.size(), 0.0f);
+      }
+      for (size_t k = 0; k < trackers.size(); ++k) {
+        leap = std::max(leap, trackers[k]->_progressDistance - last[k]);
+        last[k] = trackers[k]->_progressDistance;
+      }
+      if (frame != c.frame) return;
+      if (c.frame > 1000) {
+        for (game::TrackManager* t : trackers) ASSERT_GT(t->_progressDistance, 0.0f) << "over the line, racing";
+      } else {
+        for (game::TrackManager* t : trackers) ASSERT_EQ(t->_progressDistance, 0.0f) << "behind the line";
+      }
+      std::vector<game::CarEngine*> cars;
+      runtime.ActiveScene().FindObjectsOfType(cars);
+      for (game::CarEngine* car : cars) Push(*car->Body(), c.by);
+    };
+    const content::RaceResult r = testing_support::RaceOrFail(options);
+    ASSERT_EQ(trackers.size(), r.own.cars.size());
+    EXPECT_TRUE(r.finished);
+    EXPECT_LT(leap, 10.0f) << "metres of progress in one frame";
+    for (const content::OwnRaceCar& car : r.own.cars) {
+      SCOPED_TRACE(car.name);
+      EXPECT_FALSE(car.resetsAt.empty()) << "put back";
+      EXPECT_TRUE(car.finishTime.has_value()) << "home";
+      EXPECT_EQ(car.lap, 2) << "one lap, not more";
+    }
   }
 }
 
